@@ -1,0 +1,3 @@
+#include "core/Sorvane.h"
+
+int main(int argc, char** argv) { return SorvaneMain(argc, argv); }

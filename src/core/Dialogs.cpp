@@ -1,0 +1,82 @@
+#include "core/Dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+namespace {
+
+Handler& currentHandler() {
+    static Handler handler;
+    return handler;
+}
+
+Reply showReal(const Request& r) {
+    Reply reply;
+    if (r.kind == Request::Prompt) {
+        bool ok = false;
+        reply.value = QInputDialog::getText(nullptr, r.title, r.text, QLineEdit::Normal, r.value, &ok);
+        reply.answer = ok ? IdOk : IdCancel;
+        return reply;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (r.icon) {
+    case IconError: icon = QMessageBox::Critical; break;
+    case IconQuestion: icon = QMessageBox::Question; break;
+    case IconWarning: icon = QMessageBox::Warning; break;
+    case IconInformation: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (r.buttons) {
+    case OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    default: break;
+    }
+    QMessageBox box(icon, r.title, r.text, buttons);
+    switch (box.exec()) {
+    case QMessageBox::Cancel: reply.answer = IdCancel; break;
+    case QMessageBox::Yes: reply.answer = IdYes; break;
+    case QMessageBox::No: reply.answer = IdNo; break;
+    default: reply.answer = IdOk; break;
+    }
+    return reply;
+}
+
+Reply dispatch(const Request& r) {
+    const Handler& h = currentHandler();
+    return h ? h(r) : showReal(r);
+}
+
+} // namespace
+
+int message(const QString& text, const QString& title, int buttons, int icon) {
+    Request r;
+    r.kind = Request::Message;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.icon = icon;
+    return dispatch(r).answer;
+}
+
+bool prompt(const QString& title, const QString& label, QString& value) {
+    Request r;
+    r.kind = Request::Prompt;
+    r.title = title;
+    r.text = label;
+    r.value = value;
+    const Reply reply = dispatch(r);
+    if (reply.answer != IdOk) return false;
+    value = reply.value;
+    return true;
+}
+
+Handler setHandler(Handler handler) {
+    Handler previous = std::move(currentHandler());
+    currentHandler() = std::move(handler);
+    return previous;
+}
+
+} // namespace Dialogs

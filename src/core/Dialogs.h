@@ -1,0 +1,40 @@
+#pragma once
+// Every message box and text prompt of the program goes through these functions. Without a
+// handler they show real Qt dialogs; tests install a handler that answers from a script, so no
+// test ever blocks on a modal box.
+#include <QString>
+#include <functional>
+
+namespace Dialogs {
+
+// Button sets, icons and answers keep the values of the classic message-box API.
+enum Buttons { Ok = 0, OkCancel = 1, YesNoCancel = 3, YesNo = 4 };
+enum Icon { NoIcon = 0, IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInformation = 0x40 };
+enum Answer { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
+
+struct Request {
+    enum Kind { Message, Prompt } kind = Message;
+    QString title;
+    QString text;
+    int buttons = Ok;
+    int icon = NoIcon;
+    QString value; // a prompt's initial text
+};
+
+struct Reply {
+    int answer = IdOk;   // for a prompt: IdOk or IdCancel
+    QString value;       // a prompt's answer
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+// Shows a message box; returns the answer (IdOk, IdCancel, IdYes, IdNo).
+int message(const QString& text, const QString& title, int buttons = Ok, int icon = NoIcon);
+// Asks for a line of text; returns false when the user cancelled. `value` holds the initial
+// text on entry and the answer on return.
+bool prompt(const QString& title, const QString& label, QString& value);
+
+// Replaces the handler (an empty one restores the real dialogs); returns the previous one.
+Handler setHandler(Handler handler);
+
+} // namespace Dialogs

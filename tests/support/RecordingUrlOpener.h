@@ -1,0 +1,23 @@
+#pragma once
+// Records every URL the program asks the desktop to open, instead of opening it. An optional
+// action plays the browser (for example, fetching a sign-in page and following its redirect).
+#include <QList>
+#include <QUrl>
+#include <functional>
+
+#include "platform/UrlOpener.h"
+
+class RecordingUrlOpener {
+public:
+    explicit RecordingUrlOpener(std::function<void(const QUrl&)> action = {});
+    ~RecordingUrlOpener();
+    RecordingUrlOpener(const RecordingUrlOpener&) = delete;
+    RecordingUrlOpener& operator=(const RecordingUrlOpener&) = delete;
+
+    const QList<QUrl>& opened() const { return opened_; }
+
+private:
+    QList<QUrl> opened_;
+    std::function<void(const QUrl&)> action_;
+    UrlOpener::Handler previous_;
+};

@@ -1,0 +1,38 @@
+// The one main of every test program: a QApplication on the offscreen platform, with the home
+// and XDG folders pointed at a fresh temporary folder so that no test touches the real home.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/TestUtil.h"
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + "/sorvane-test-XXXXXX");
+    if (!home.isValid()) {
+        fprintf(stderr, "cannot create a temporary home folder\n");
+        return 2;
+    }
+    const QString root = home.path();
+    const struct {
+        const char* var;
+        const char* sub;
+    } folders[] = {{"HOME", "home"},
+                   {"XDG_DATA_HOME", "home/.local/share"},
+                   {"XDG_CONFIG_HOME", "home/.config"},
+                   {"XDG_CACHE_HOME", "home/.cache"},
+                   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& f : folders) {
+        const QString path = root + "/" + f.sub;
+        QDir().mkpath(path);
+        qputenv(f.var, path.toUtf8());
+    }
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Unit tests never need a display; the e2e tests talk to the X server through the
+    // platform layer's own connection, which reads DISPLAY itself.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

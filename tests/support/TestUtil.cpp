@@ -1,0 +1,50 @@
+#include "support/TestUtil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace TestUtil {
+
+TempDir::TempDir() : dir_(QDir::tempPath() + "/sorvane-t-XXXXXX") {}
+
+QString TempDir::write(const QString& name, const QByteArray& bytes) const {
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    return path;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void pumpEvents(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+QString sourceDir() { return qEnvironmentVariable("SORVANE_SOURCE_DIR", QStringLiteral(SORVANE_TEST_SOURCE_DIR)); }
+QString binaryDir() { return qEnvironmentVariable("SORVANE_BINARY_DIR", QStringLiteral(SORVANE_TEST_BINARY_DIR)); }
+
+} // namespace TestUtil

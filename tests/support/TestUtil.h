@@ -1,0 +1,36 @@
+#pragma once
+// Small helpers shared by the tests: temporary folders and files, bounded waits.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace TestUtil {
+
+// A fresh temporary folder for one test, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path(); }
+    // Full path of a name inside the folder.
+    QString file(const QString& name) const { return dir_.path() + "/" + name; }
+    // Writes bytes to a file inside the folder (creating sub-folders) and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray readAll(const QString& path);
+
+// Processes events until `done` answers true or `timeoutMs` has passed; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Processes events for `ms` milliseconds.
+void pumpEvents(int ms);
+
+// The source tree (for fixtures) and the build tree.
+QString sourceDir();
+QString binaryDir();
+
+} // namespace TestUtil
