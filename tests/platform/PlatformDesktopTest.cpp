@@ -1,13 +1,16 @@
 // Desktop services of the platform layer on real parts: the taskbar progress signal on the
-// (private) session bus, and posted messages through the event loop.
+// (private) session bus, posted messages through the event loop, and
+// termination signals turned into main-thread calls.
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "platform/PostedMessages.h"
 #include "platform/TaskbarProgress.h"
+#include "platform/TerminationSignals.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -27,24 +30,27 @@ public slots:
 } // namespace
 
 TEST(TaskbarProgress, LauncherEntrySignalCarriesProgressAndState) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) GTEST_SKIP() << "no session bus";
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    // A connection of its own, as a dock would have.
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dock");
     UpdateListener l;
     ASSERT_TRUE(bus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &l,
                             SLOT(onUpdate(QDBusMessage))));
+    // A round trip makes sure the bus has taken the match rule before anything is sent.
+    bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
     LauncherEntryTaskbar t("sorvane.desktop");
     ASSERT_TRUE(t.init());
+    auto last = [&](const char* key) { return l.updates.isEmpty() ? QVariant() : l.updates.last().value(key); };
     t.setProgressState(2);
     t.setProgressValue(1, 4);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return last("progress").toDouble() == 0.25; }));
+    EXPECT_TRUE(last("progress-visible").toBool());
+    EXPECT_EQ(l.uris.last(), "application://sorvane.desktop");
     t.setProgressState(4);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return last("urgent").toBool(); }));
     t.setProgressState(0);
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return l.updates.size() == 4; }));
-    EXPECT_EQ(l.uris.first(), "application://sorvane.desktop");
-    EXPECT_TRUE(l.updates[1].value("progress-visible").toBool());
-    EXPECT_DOUBLE_EQ(l.updates[1].value("progress").toDouble(), 0.25);
-    EXPECT_TRUE(l.updates[2].value("urgent").toBool());
-    EXPECT_FALSE(l.updates[3].value("progress-visible").toBool());
-    EXPECT_FALSE(l.updates[3].value("urgent").toBool());
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return !last("progress-visible").toBool(); }));
+    EXPECT_FALSE(last("urgent").toBool());
 }
 
 TEST(PostedMessages, ArriveLaterFromTheEventLoopInOrder) {
@@ -57,6 +63,17 @@ TEST(PostedMessages, ArriveLaterFromTheEventLoopInOrder) {
     EXPECT_EQ(got[0], (QList<qintptr>{1033, 0, 71421}));
     EXPECT_EQ(got[1], (QList<qintptr>{6031, 42, 7}));
     PostedMessages::setReceiver(old);
+}
+
+TEST(TerminationSignals, TermAndHupArriveOnTheMainThreadFromTheLoop) {
+    QList<int> got;
+    ASSERT_TRUE(TerminationSignals::install([&](int s) { got << s; }));
+    ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    EXPECT_TRUE(got.isEmpty()); // never inside the signal handler
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, (QList<int>{SIGTERM, SIGHUP}));
+    TerminationSignals::uninstall();
 }
 
 #include "PlatformDesktopTest.moc"

@@ -10,7 +10,7 @@
 
 class QSystemTrayIcon;
 
-class TrayIcon : public QObject {
+class SystemTray : public QObject {
     Q_OBJECT
 public:
     struct Balloon {
@@ -21,8 +21,8 @@ public:
     };
     using BalloonSink = std::function<void(const Balloon&)>;
 
-    explicit TrayIcon(QObject* parent = nullptr);
-    ~TrayIcon() override;
+    explicit SystemTray(QObject* parent = nullptr);
+    ~SystemTray() override;
 
     void setIcon(const QIcon& icon);
     QIcon icon() const { return icon_; }

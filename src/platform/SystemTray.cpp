@@ -1,13 +1,13 @@
-#include "TrayIcon.h"
+#include "SystemTray.h"
 
 #include <QSystemTrayIcon>
 
 namespace {
 int availableOverride = -1;
-TrayIcon::BalloonSink balloonSink;
+SystemTray::BalloonSink balloonSink;
 } // namespace
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
+SystemTray::SystemTray(QObject* parent) : QObject(parent) {
     tray_ = new QSystemTrayIcon(this);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         switch (r) {
@@ -28,29 +28,29 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
             break;
         }
     });
-    connect(tray_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
+    connect(tray_, &QSystemTrayIcon::messageClicked, this, &SystemTray::balloonClicked);
 }
 
-TrayIcon::~TrayIcon() = default;
+SystemTray::~SystemTray() = default;
 
-void TrayIcon::setIcon(const QIcon& icon) {
+void SystemTray::setIcon(const QIcon& icon) {
     icon_ = icon;
     tray_->setIcon(icon);
 }
 
-void TrayIcon::setToolTip(const QString& text) {
+void SystemTray::setToolTip(const QString& text) {
     toolTip_ = text;
     tray_->setToolTip(text);
 }
 
-void TrayIcon::setContextMenu(QMenu* menu) { tray_->setContextMenu(menu); }
+void SystemTray::setContextMenu(QMenu* menu) { tray_->setContextMenu(menu); }
 
-void TrayIcon::setVisible(bool on) {
+void SystemTray::setVisible(bool on) {
     visible_ = on;
     if (available()) tray_->setVisible(on);
 }
 
-void TrayIcon::showMessage(const Balloon& b) {
+void SystemTray::showMessage(const Balloon& b) {
     if (balloonSink) {
         balloonSink(b);
         return;
@@ -59,14 +59,14 @@ void TrayIcon::showMessage(const Balloon& b) {
     tray_->showMessage(b.title, b.text, QSystemTrayIcon::MessageIcon(kind), b.timeoutMs);
 }
 
-bool TrayIcon::available() {
+bool SystemTray::available() {
     if (availableOverride >= 0) return availableOverride == 1;
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayIcon::setAvailableOverride(int value) { availableOverride = value; }
+void SystemTray::setAvailableOverride(int value) { availableOverride = value; }
 
-TrayIcon::BalloonSink TrayIcon::setBalloonSink(BalloonSink sink) {
+SystemTray::BalloonSink SystemTray::setBalloonSink(BalloonSink sink) {
     BalloonSink old = std::move(balloonSink);
     balloonSink = std::move(sink);
     return old;
