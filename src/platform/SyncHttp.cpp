@@ -34,7 +34,7 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     }
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    r.body = reply->readAll();
+    if (reply->isOpen()) r.body = reply->readAll();
     r.error = reply->error();
     r.errorString = reply->errorString();
     r.location = reply->rawHeader("Location");
