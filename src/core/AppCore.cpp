@@ -1,6 +1,22 @@
 #include "core/AppCore.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QUrl>
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "core/Sorvane.h"
+#include "listservice/MALApiV3.h"
+#include "platform/PostedMessages.h"
+#include "platform/SystemTray.h"
+#include "platform/TaskbarProgress.h"
+#include "platform/UrlOpener.h"
+#include "ui/main.h"
 
 QString DataRoot;
 QString UserDir;
@@ -34,4 +50,428 @@ BusyGuard::~BusyGuard() noexcept(false) {
         return;
     }
     wasBusy_ ? BusyOn() : BusyOff();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up state
+
+QString AppTitle = QStringLiteral("Sorvane v2.991");
+QString CommonDataRoot;
+bool IsPortable = false;
+bool ShowSplash = true;
+bool CoreInitialized = false;
+bool NoSaveOnExit = false;
+TMALApi* MALApi = nullptr;
+SystemTray* TrayIcon = nullptr;
+bool LoggedOff = true;
+bool LoginPending = false;
+bool LinuxMode = false;
+bool VistaOrLaterFlag = true;
+bool UserIsAdminFlag = false;
+bool Win7OrLater = true;
+TaskbarBackend* TaskbarList = nullptr;
+bool TaskbarListFailed = false;
+bool AppMinimized = false;
+QImage* SchedulePicture = nullptr;
+QImage* SettingsPicture = nullptr;
+QWidget* MainFormRef = nullptr;
+QTabWidget* CoreMainTabs = nullptr;
+QWidget* CoreTabMainPanels = nullptr;
+QWidget* CoreTabMainSearch = nullptr;
+QWidget* CoreTabMainManga = nullptr;
+
+int TaskbarProgressState = 0;
+QString LastBalloonText;
+quint8 LoginState = 7;
+
+namespace {
+
+[[noreturn]] void haltNow(int code) {
+    fflush(stdout);
+    fflush(stderr);
+    ::_exit(code);
+}
+HaltHandler haltHandler = nullptr;
+
+} // namespace
+
+void HaltProgram(int code) {
+    if (haltHandler) haltHandler(code);
+    haltNow(code);
+}
+
+HaltHandler SetHaltHandler(HaltHandler handler) {
+    HaltHandler old = haltHandler;
+    haltHandler = handler;
+    return old;
+}
+
+QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// ---------------------------------------------------------------------------------------------
+// Status texts, tray, windows
+
+void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag) {
+    Q_UNUSED(Tag);
+    if (!SorvMain) return;
+    QLabel* l = SorvMain->StatusLabel;
+    l->setText(Text);
+    const QColor c = fromColorRef(UseColor ? Color : quint32(SorvMain->StatusLabelTag));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+    l->setVisible(!Text.isEmpty());
+}
+
+void SetStatusBarText(const QString& Text) {
+    if (SorvMain) SorvMain->StatusLab->setText(QStringLiteral("Status: ") + Text);
+}
+
+void SetTrayStatus(int ImageIndex, const QString& Text) {
+    if (ShuttingDown || !TrayIcon) return;
+    if (SorvMain && ImageIndex >= 0 && ImageIndex < SorvMain->TrayStatusBitmaps.size())
+        TrayIcon->setIcon(SorvMain->TrayStatusBitmaps.at(ImageIndex));
+    if (!Text.isEmpty()) TrayIcon->setToolTip(QStringLiteral("Sorvane :: ") + Text);
+}
+
+int BalloonKindNumber(const QString& Kind) {
+    if (Kind == QLatin1String("btInfo")) return 1;
+    if (Kind == QLatin1String("btWarning")) return 2;
+    if (Kind == QLatin1String("btError")) return 3;
+    return 0;
+}
+
+void ShowTrayBalloon(const QString& Title, const QString& Text, const QString& Kind, int TimeoutMs, bool Flag) {
+    Q_UNUSED(Flag);
+    if (!CoreInitialized) {
+        Dialogs::message(QStringLiteral("Critical error, app not completely initialized. Please report this. ") + Title +
+                             QStringLiteral("#") + Text,
+                         QStringLiteral("Sorvane"));
+        HaltProgram(0);
+        return;
+    }
+    const QString text = Text.isEmpty() ? Title : Text;
+    LastBalloonText = text;
+    if (TrayIcon) TrayIcon->showMessage({Title, text, BalloonKindNumber(Kind), TimeoutMs});
+}
+
+void RestoreMainWindow() { TrayIconMouseDown(Qt::LeftButton); }
+
+void TrayIconMouseDown(Qt::MouseButton button) {
+    if (button != Qt::LeftButton || !SorvMain) return;
+    AppMinimized = false;
+    SorvMain->setWindowState((SorvMain->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    ShowFormWindows(SorvMain);
+    SorvMain->raise();
+    SorvMain->activateWindow();
+}
+
+void TrayIconMouseUp(Qt::MouseButton button) {
+    if (button == Qt::MiddleButton) {
+        AppShutdown();
+        return;
+    }
+    if (!(LinuxMode || Opt_System_AlternateTrayMenu)) return;
+    if (button == Qt::RightButton && SorvMain) SorvMain->TrayIconMenu->popup(QCursor::pos());
+}
+
+void TrayBalloonClick() { SendEventCode(EvTrayBalloonClicked); }
+
+void AppMinimize() {
+    // Hiding needs a tray to come back from; without one the window stays on the taskbar.
+    if (Opt_System_MinimizeTray && SystemTray::available() && SorvMain) HideFormWindows(SorvMain);
+    AppMinimized = true;
+}
+
+void AppMessage(int msg, qintptr wParam, qintptr lParam) {
+    constexpr int WM_HOTKEY = 786;
+    if (msg == WM_HOTKEY) {
+        SendEvent(EvGlobalHotKey, int(wParam), 0, 0, QString(), QString(), QString());
+        return;
+    }
+    if (lParam != PostedMessages::Marker) return;
+    switch (msg) {
+    case 1032: RefreshAfterLogin(); break;
+    case 1033:
+        if (SorvMain) SorvMain->MainMenuPopup->popup(QCursor::pos());
+        break;
+    case 1035:
+        if (SorvMain) SorvMain->MenuLinksAndFolders->popup(QCursor::pos());
+        break;
+    case EvAnimeDataWindowClose:
+        SendEvent(EvAnimeDataWindowClose, int(wParam), 0, 0, QString(), QString(), QString());
+        break;
+    default: break;
+    }
+}
+
+void ShowFormWindows(QWidget* form) {
+    if (form) form->show();
+}
+
+void HideFormWindows(QWidget* form) {
+    if (form) form->hide();
+}
+
+bool OpenURL(const QString& Url) {
+    const QUrl url(Url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Links can be built from downloaded data: only web pages are handed to the desktop.
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
+    UrlOpener::open(url);
+    return true;
+}
+
+void OpenFolderInExplorer(const QString& Path) { UrlOpener::open(QUrl::fromLocalFile(Path)); }
+
+void OpenThemesFolder() { OpenFolderInExplorer(ThemesFolder); }
+
+namespace {
+bool taskbarUsable() { return Win7OrLater && !TaskbarListFailed && TaskbarList; }
+} // namespace
+
+void SetTaskbarProgressValue(bool Force, qint64 Completed, qint64 Total) {
+    if (!taskbarUsable()) return;
+    if (Force || Opt_System_UseW7Taskbar) TaskbarList->setProgressValue(Completed, Total);
+}
+
+void ClearTaskbarProgress(bool Force) {
+    if (!taskbarUsable()) return;
+    if (TaskbarProgressState != 0 && (Force || Opt_System_UseW7Taskbar)) {
+        TaskbarList->setProgressState(0);
+        TaskbarProgressState = 0;
+    }
+}
+
+void SetTaskbarProgressState(int State) {
+    if (!taskbarUsable()) return;
+    if (State != TaskbarProgressState && Opt_System_UseW7Taskbar) {
+        TaskbarList->setProgressState(State);
+        TaskbarProgressState = State;
+    }
+}
+
+void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enabled) {
+    if (!Form) return;
+    for (QWidget* w : Form->findChildren<QWidget*>()) {
+        if (w->parentWidget() == ParentControl) {
+            w->setEnabled(Enabled);
+            w->update();
+        }
+    }
+}
+
+void SelectMainPage(QWidget* Page, bool Show) {
+    if (!CoreMainTabs || !Page) return;
+    CoreMainTabs->setCurrentWidget(Page);
+    if (Show && CoreMainTabs->currentWidget() != Page) {
+        CoreMainTabs->setTabVisible(CoreMainTabs->indexOf(Page), true);
+        CoreMainTabs->setCurrentWidget(Page);
+    }
+    if (SorvMain) {
+        SorvMain->TabButtonAP->SetIsDown(Page == CoreTabMainPanels);
+        SorvMain->TabButtonMP->SetIsDown(Page == CoreTabMainManga);
+        SorvMain->TabButtonSR->SetIsDown(Page == CoreTabMainSearch);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login and connection state
+
+namespace {
+
+constexpr quint32 kOrange = 33023; // 0x0080FF
+constexpr quint32 kRed = 255;
+
+void enableLoginButton() {
+    if (SorvMain) SorvMain->LoginButton->setEnabled(true);
+}
+
+void networkError() {
+    const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
+    const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
+    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
+    SetConnectionState(5);
+}
+
+bool refreshRunning = false;
+bool refreshAgain = false;
+
+} // namespace
+
+void SetConnectionState(int State) {
+    switch (State) {
+    case 0:
+        SetStatusLabel(QStringLiteral("Logging in (MAL).."), kOrange, true, QStringLiteral("ConnState"));
+        SetTrayStatus(1, QStringLiteral("Logging In"));
+        LoginState = 0;
+        break;
+    case 1:
+        SetStatusLabel(QString(), kOrange, true, QStringLiteral("ConnState"));
+        SetTrayStatus(2, QStringLiteral("Logged In"));
+        ClearTaskbarProgress(false);
+        LoginState = 1;
+        BusyOff();
+        enableLoginButton();
+        LoggedOff = false;
+        break;
+    case 2:
+    case 3:
+    case 5: {
+        static const char* const texts[][2] = {{"Login failed.", "Login Failed"},
+                                               {"Service Disabled.", "Service Disabled"},
+                                               {"Network Error.", "Network Error"}};
+        const int i = State == 2 ? 0 : State == 3 ? 1 : 2;
+        SetStatusLabel(QString::fromLatin1(texts[i][0]), kRed, true, QStringLiteral("ConnState"));
+        SetTrayStatus(0, QString::fromLatin1(texts[i][1]));
+        SetTaskbarProgressValue(false, 1, 1);
+        SetTaskbarProgressState(State == 3 ? 8 : 4);
+        LoginState = 7;
+        enableLoginButton();
+        BusyOff();
+        break;
+    }
+    case 4:
+        if (SorvMain) {
+            SorvMain->AppUpdateCaption->setText(QStringLiteral("New update available!"));
+            SorvMain->UpdatesBar->show();
+            int tag = SorvMain->UpdatesBar->property("Tag").toInt();
+            if (tag >= 72) tag = 0;
+            SorvMain->UpdatesBar->setProperty("Tag", tag + 1);
+        }
+        return;
+    case 6:
+        SetStatusLabel(QStringLiteral("Checking Service.."), kOrange, true, QStringLiteral("ConnState"));
+        SetTrayStatus(1, QStringLiteral("Checking Service"));
+        LoginState = 6;
+        break;
+    case 7:
+        SetStatusLabel(QStringLiteral("Offline"), kRed, true, QStringLiteral("ConnState"));
+        SetTrayStatus(0, QStringLiteral("Offline"));
+        ClearTaskbarProgress(false);
+        LoginState = 7;
+        enableLoginButton();
+        BusyOff();
+        break;
+    default:
+        return;
+    }
+    QCoreApplication::processEvents();
+}
+
+void RefreshAfterLogin() {
+    if (!MALApi || ShuttingDown) return;
+    if (refreshRunning) {
+        refreshAgain = true;
+        return;
+    }
+    struct Running {
+        Running() { refreshRunning = true; }
+        ~Running() { refreshRunning = false; }
+    } running;
+    do {
+        refreshAgain = false;
+        if (MALApi->AuthReady) {
+            LoginPending = false;
+            MALApi->Api_GetUserInfo();
+        } else {
+            LoginPending = true;
+            MALApi->Login();
+        }
+    } while (refreshAgain && MALApi && !ShuttingDown);
+}
+
+void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
+    Q_UNUSED(Caller);
+    if (!MALApi) return;
+    const ROAResponse& t = MALApi->mAuth->Tokens;
+    Sys_AccessToken = t.access_token;
+    Sys_RefToken = t.refresh_token;
+    Sys_AccTokenExpires = t.TokenRefreshTime;
+    Sys_AccTokenLastRef = t.LastTokenRefresh;
+    switch (Reason) {
+    case crAuthTimeout:
+    case crAuthFailed:
+    case crRefreshFailed:
+        networkError();
+        if (MALApi) MALApi->AuthReady = false;
+        break;
+    case crAuthorized:
+        if (SorvMain) {
+            SorvMain->raise();
+            SorvMain->activateWindow();
+        }
+        if (LoginPending) RefreshAfterLogin();
+        break;
+    case crApiCallComplete:
+        if (!MALApi->mAuth->Response.Success) networkError();
+        break;
+    default:
+        break;
+    }
+}
+
+void LogOff() {
+    SendEventCode(EvLoggingOff);
+    SendEventCode(EvLoggedOff);
+    LoggedOff = true;
+    SelectMainPage(CoreTabMainPanels, false);
+}
+
+bool IsLoggedIn() { return true; }
+bool IsOnline() { return true; }
+
+// ---------------------------------------------------------------------------------------------
+// The core's reactions on the bus
+
+void CoreReactToEventCode(int ev) {
+    const int state = EventCodeConnectionState(ev);
+    if (state >= 0) SetConnectionState(state);
+    if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
+    const QString status = EventStatusText(false, ev, 0, QString(), QString());
+    if (!status.isEmpty()) SetStatusBarText(status);
+}
+
+void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3) {
+    Q_UNUSED(v3);
+    Q_UNUSED(st3);
+    switch (ev) {
+    case EvNetworkError:
+        if (v1 == 1) {
+            LogOff();
+            SetConnectionState(5);
+        } else if (v2 == 0) {
+            SetTaskbarProgressValue(false, 1, 1);
+            SetTaskbarProgressState(4);
+        }
+        break;
+    case EvLoginFailed:
+        Dialogs::message(QStringLiteral("login failed"), QStringLiteral("Sorvane"));
+        LogOff();
+        SetConnectionState(2);
+        break;
+    case EvServiceDisabled:
+        LogOff();
+        SetConnectionState(3);
+        break;
+    case EvSettingsSaved:
+        if (!Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
+        break;
+    default:
+        break;
+    }
+    const QString status = EventStatusText(true, ev, v1, st1, st2);
+    if (!status.isEmpty()) SetStatusBarText(status);
+}
+
+void CoreTaskbarOnDispatch(int ev) {
+    switch (DispatchTaskbarEffect(ev)) {
+    case TaskbarEffect::Clear:
+        ClearTaskbarProgress(false);
+        break;
+    case TaskbarEffect::Error:
+        SetTaskbarProgressValue(false, 1, 1);
+        SetTaskbarProgressState(4);
+        break;
+    case TaskbarEffect::None:
+        break;
+    }
 }
