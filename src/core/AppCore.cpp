@@ -261,11 +261,10 @@ void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enab
 
 void SelectMainPage(QWidget* Page, bool Show) {
     if (!CoreMainTabs || !Page) return;
-    CoreMainTabs->setCurrentWidget(Page);
-    if (Show && CoreMainTabs->currentWidget() != Page) {
-        CoreMainTabs->setTabVisible(CoreMainTabs->indexOf(Page), true);
-        CoreMainTabs->setCurrentWidget(Page);
-    }
+    // A hidden page cannot become the active one unless it is to be shown.
+    const int index = CoreMainTabs->indexOf(Page);
+    if (index >= 0 && !CoreMainTabs->isTabVisible(index) && Show) CoreMainTabs->setTabVisible(index, true);
+    if (index >= 0 && CoreMainTabs->isTabVisible(index)) CoreMainTabs->setCurrentIndex(index);
     if (SorvMain) {
         SorvMain->TabButtonAP->SetIsDown(Page == CoreTabMainPanels);
         SorvMain->TabButtonMP->SetIsDown(Page == CoreTabMainManga);
