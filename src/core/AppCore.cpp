@@ -356,6 +356,20 @@ void SetConnectionState(int State) {
     QCoreApplication::processEvents();
 }
 
+void CreateMALApi() {
+    MALApi = new TMALApi();
+    MALApi->FAuthCallback = MALApiCallback;
+    ROAResponse& t = MALApi->mAuth->Tokens;
+    t.access_token = Sys_AccessToken;
+    t.refresh_token = Sys_RefToken;
+    t.TokenRefreshTime = Sys_AccTokenExpires;
+    t.LastTokenRefresh = Sys_AccTokenLastRef;
+    MALApi->AuthReady = !Sys_AccessToken.isEmpty() && !Sys_RefToken.isEmpty();
+    // The client's debug lines go nowhere.
+    MALApi->FAddDebug = [](const QString&, quint8, bool) {};
+    MALApi->mAuth->FAddDebug = [](const QString&, quint8, bool) {};
+}
+
 void RefreshAfterLogin() {
     if (!MALApi || ShuttingDown) return;
     if (refreshRunning) {

@@ -144,6 +144,8 @@ void SelectMainPage(QWidget* Page, bool Show);
 extern quint8 LoginState;
 
 void SetConnectionState(int State);
+// Creates the one API client (MALApi) with the stored tokens; its reports go to MALApiCallback.
+void CreateMALApi();
 // Signs in (browser sign-in when tokens are missing) or fetches the user information. A call
 // made while one runs (from a timer or click inside its network wait) does not nest: the
 // running one repeats once when it is done.

@@ -41,16 +41,7 @@ bool hasParam(const QString& p) {
 void AppStartup() {
     LoginPending = false;
 
-    MALApi = new TMALApi();
-    MALApi->FAuthCallback = MALApiCallback;
-    MALApi->mAuth->Tokens.access_token = Sys_AccessToken;
-    MALApi->mAuth->Tokens.refresh_token = Sys_RefToken;
-    MALApi->mAuth->Tokens.TokenRefreshTime = Sys_AccTokenExpires;
-    MALApi->mAuth->Tokens.LastTokenRefresh = Sys_AccTokenLastRef;
-    MALApi->AuthReady = !Sys_AccessToken.isEmpty() && !Sys_RefToken.isEmpty();
-    // The client's debug lines go nowhere.
-    MALApi->FAddDebug = [](const QString&, quint8, bool) {};
-    MALApi->mAuth->FAddDebug = [](const QString&, quint8, bool) {};
+    CreateMALApi();
 
     SchedulePicture = new QImage();
     SettingsPicture = new QImage();
