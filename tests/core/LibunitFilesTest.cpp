@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "core/libunit_fileblock.h"
+#include "core/libunit.h"
 #include "support/TestUtil.h"
 
 using TestUtil::readAll;
