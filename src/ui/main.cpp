@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,6 +120,13 @@ QList<int> MainWheelScrollCodes(int notches, bool lineScrolling, int lines) {
 MainCloseAction MainCloseDecision(bool closeToTray, bool trayAvailable) {
     if (!closeToTray) return MainCloseAction::Exit;
     return trayAvailable ? MainCloseAction::ToTray : MainCloseAction::Minimize;
+}
+
+QString HandedOverThemeFile(const QString& param) {
+    if (param.isEmpty() || !param.endsWith(QLatin1String(".sorv2theme"), Qt::CaseInsensitive)) return {};
+    const QFileInfo fi(param);
+    if (!fi.isAbsolute() || fi.isSymLink() || !fi.isFile()) return {};
+    return fi.absoluteFilePath();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,6 +58,10 @@ enum class MainCloseAction { ToTray, Minimize, Exit };
 // normally, so it never becomes unreachable.
 MainCloseAction MainCloseDecision(bool closeToTray, bool trayAvailable);
 
+// The theme file a later instance handed over, when it may be installed: an existing regular
+// file (not a link to elsewhere, not a folder) whose name ends in ".sorv2theme". Empty otherwise.
+QString HandedOverThemeFile(const QString& param);
+
 class TSorvMain : public QWidget {
     Q_OBJECT
 public:
