@@ -1,13 +1,17 @@
 #include "core/Sorvane.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QImage>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QUrl>
-#include <unistd.h>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
+#include "core/InstanceControl.h"
+#include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
@@ -26,6 +30,42 @@ QStringList AppParams;
 QString PickRandomTheme(const QStringList& themes) {
     if (themes.isEmpty()) return {};
     return themes.at(int(QRandomGenerator::global()->bounded(quint32(themes.size()))));
+}
+
+namespace {
+
+QStringList rawLines(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    return lines;
+}
+
+} // namespace
+
+bool RawMultipleInstancesAllowed(const QString& settingsFile) {
+    static const QString line = QStringLiteral("   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>");
+    for (const QString& l : rawLines(settingsFile))
+        if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool RawShowSplash(const QString& settingsFile) {
+    const QString text = rawLines(settingsFile).join(QLatin1Char('\n'));
+    const QString open = QStringLiteral("<Main>"), close = QStringLiteral("</Main>");
+    const int start = text.indexOf(open, 0, Qt::CaseInsensitive);
+    if (start < 0 || text.indexOf(open, start + 1, Qt::CaseInsensitive) >= 0) return true;
+    const int end = text.indexOf(close, start, Qt::CaseInsensitive);
+    const QString section = text.mid(start, end < 0 ? -1 : end - start);
+    const QString key = QStringLiteral("<Opt_System_DisableSplash>"), keyEnd = QStringLiteral("</Opt_System_DisableSplash>");
+    const int k = section.indexOf(key, 0, Qt::CaseInsensitive);
+    if (k < 0) return true;
+    const int v = k + key.size();
+    const int e = section.indexOf(keyEnd, v, Qt::CaseInsensitive);
+    // The stored value is the "Disable splash screen" option: "1" turns the splash off.
+    return (e < 0 ? section.mid(v) : section.mid(v, e - v)) != QLatin1String("1");
 }
 
 namespace {
@@ -62,9 +102,9 @@ void AppStartup() {
     TrayIcon->setVisible(true);
 
     // A current desktop answers as a current Windows would.
-    VistaOrLaterFlag = true;
-    UserIsAdminFlag = ::geteuid() == 0;
-    Win7OrLater = true;
+    VistaOrLaterFlag = HasGetLocaleInfoEx();
+    UserIsAdminFlag = IsUserAdmin();
+    Win7OrLater = GetOSBuildNumber() >= 7000;
     TaskbarList = TaskbarProgress::backend();
     TaskbarListFailed = !TaskbarList->init();
 
@@ -72,9 +112,10 @@ void AppStartup() {
     SorvMain->StatusLabelTag = 33023;
 
     LinuxMode = false;
-    if (hasParam(QStringLiteral("/linux")))
+    if (AppParams.isEmpty() ? IsWine() : hasParam(QStringLiteral("/linux")))
         LinuxMode = Dialogs::message(QStringLiteral("Linux detected, please confirm"), QStringLiteral("Sorvane"),
                                      Dialogs::OkCancel) == Dialogs::IdOk;
+    if (!LinuxMode) RegisterFileAssociation(QStringLiteral("sorv2theme"), QCoreApplication::applicationFilePath());
 
     AppMinimized = false;
     ShuttingDown = false;
@@ -115,63 +156,114 @@ void AppShutdown() {
     QCoreApplication::quit();
 }
 
-int SorvaneMain(int argc, char** argv) {
-    SorvaneApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sorvane 2"));
-    AppParams = QCoreApplication::arguments().mid(1);
+namespace {
+
+// The club on the list service that the first start invites the user to join.
+constexpr const char* ClubJoinPath = "/clubs.php?action=join&id=";
+constexpr const char* ClubId = "70446";
+
+bool sessionQuerySaved = false;
+
+void saveOnSessionQuery() {
+    // The logout may still be cancelled: save now, end only when the quit really follows.
+    sessionQuerySaved = true;
+}
+
+} // namespace
+
+bool ProgramStart(const QString& resourceModulePath) {
+    // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppTitle = QStringLiteral("Sorvane v2.991 - ") + QUrl(ServiceAddresses::makerUrl()).host();
+    QGuiApplication::setApplicationDisplayName(AppTitle);
+    NoSaveOnExit = false;
+    sessionQuerySaved = false;
 
-    if (!LoadResourceModule(DefaultResourceModulePath())) {
+    // 9-10: the single-instance guard, with the permission read as raw text.
+    const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
+    if (CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
+        ReleaseInstanceGuard();
+        return false;
+    }
+
+    // 12: the resource module; without it nothing else happens, nothing is saved.
+    if (!LoadResourceModule(resourceModulePath)) {
         FreeResourceModule();
         Dialogs::message(QString::fromLatin1(ResourceModuleMissingText), QStringLiteral("Sorvane"));
-        return 0;
+        ReleaseInstanceGuard();
+        return false;
     }
 
+    // 13: the splash.
+    ShowSplash = RawShowSplash(settingsFile);
     if (ShowSplash) {
-        InitSplash = new TInitSplash();
         QImage picture;
-        if (LoadGraphicFromResource(picture, QStringLiteral("RUVIDIR"), true)) InitSplash->LoadSplash(picture);
+        if (LoadGraphicFromResource(picture, QStringLiteral("RUVIDIR"), true)) {
+            InitSplash = new TInitSplash();
+            InitSplash->LoadSplash(picture);
+        }
     }
 
+    // 14: the main window, its first page, the anime and manga pages hidden.
     SorvMain = new TSorvMain();
     SorvMain->MainTabs_->setCurrentIndex(0);
     SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainPanels), false);
     SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainManga), false);
+    SetInstanceReceiver({[] { RestoreMainWindow(); }, {}});
 
+    // 16: settings.
     SetDefaults();
 
+    // 17: the core.
     AppStartup();
 
+    // 20-22
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
 
-    if (Opt_System_MinimizeStartUp && SystemTray::available()) {
+    // 24: start minimised (hidden only when a tray can bring the window back), or show it.
+    if (Opt_System_MinimizeStartUp) {
         AppMinimized = true;
-    } else if (Opt_System_MinimizeStartUp) {
-        SorvMain->showMinimized();
+        if (!SystemTray::available()) SorvMain->showMinimized();
     } else {
         SorvMain->show();
     }
 
+    // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();
 
-    // The session ending or a service manager stopping the program ends it the ordinary way.
+    // The desktop session ending: save when asked, end when the quit follows. SIGTERM and
+    // SIGHUP end the program the ordinary way.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { saveOnSessionQuery(); });
     TerminationSignals::install([](int) {
         if (!CoreInitialized) HaltProgram(0);
         AppShutdown();
     });
+    return true;
+}
 
-    int rc = 0;
-    if (!ShuttingDown) rc = app.exec();
-    // The loop can also end from outside (the desktop session quitting the application).
-    if (!ShuttingDown) AppShutdown();
-
+void ProgramEnd() {
+    // The loop can also end from outside (the session manager quitting the application).
+    if (!ShuttingDown) {
+        NoSaveOnExit = sessionQuerySaved;
+        AppShutdown();
+    }
     TerminationSignals::uninstall();
     delete InitSplash;
     delete SorvMain;
     FreeResourceModule();
     FreeSettingsLists();
+    ReleaseInstanceGuard();
     FreeRetiredPlugins();
+    CoreInitialized = false;
+}
+
+int SorvaneMain(int argc, char** argv) {
+    SorvaneApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sorvane 2"));
+    AppParams = QCoreApplication::arguments().mid(1);
+    if (!ProgramStart(DefaultResourceModulePath())) return 0;
+    const int rc = ShuttingDown ? 0 : app.exec();
+    ProgramEnd();
     return rc;
 }

@@ -7,6 +7,13 @@
 
 int SorvaneMain(int argc, char** argv);
 
+// The start-up sequence up to the message loop, with the resource module at
+// `resourceModulePath`. False when the program ends here (exit code 0).
+bool ProgramStart(const QString& resourceModulePath);
+// The clean-up after the message loop: a shut-down that has not run yet (the desktop session
+// ended the loop), then the settings, the instance guard and the windows.
+void ProgramEnd();
+
 // Creates the core objects and the plug-ins; called once, after the settings were loaded.
 void AppStartup();
 // Unloads the plug-ins (they save their caches and logs), frees the core objects and ends the
@@ -19,3 +26,11 @@ extern QStringList AppParams;
 // The theme drawn for a random-theme start: every installed theme has the same chance.
 // Empty for an empty list.
 QString PickRandomTheme(const QStringList& themes);
+
+// Start-up reads two settings as raw text, before the settings are loaded:
+// several instances are allowed when the settings file holds the whole line
+// "   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>" (case ignored) ...
+bool RawMultipleInstancesAllowed(const QString& settingsFile);
+// ... and the splash shows unless the file's one "Main" section stores "1" for
+// Opt_System_DisableSplash.
+bool RawShowSplash(const QString& settingsFile);
