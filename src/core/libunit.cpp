@@ -593,14 +593,10 @@ bool IsVideoExtension(const QString& ext) {
 }
 
 QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
-    QStringList files;
-    GetProcessOpenFiles(exeName, files, processInfo, true, true, processInfo != nullptr);
-    for (const QString& name : files) {
-        const QString fileName = ExtractAfterLastBackslash(name);
+    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
+        const QString fileName = ExtractAfterLastBackslash(n);
         const qsizetype dot = fileName.lastIndexOf(u'.');
-        if (dot < 0 || !IsVideoExtension(fileName.mid(dot)))
-            continue;
-        return name.contains(QLatin1String(UnresolvedPathMarker)) ? fileName : name;
-    }
-    return {};
+        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
+    });
+    return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
 }

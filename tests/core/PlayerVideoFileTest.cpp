@@ -44,7 +44,13 @@ TEST(PlayerVideoFile, FirstOpenVideoInDescriptorOrder) {
     procs.add("vlc", {{dir.write("font.ttf", ""), false}, {dir.write("noext", ""), false},
                       {dir.write("dir.mkv/inner", ""), false}, {video, false}, {other, false}, {video, false}});
     EXPECT_EQ(GetPlayerVideoFile("vlc.exe"), video);
+    EXPECT_EQ(procs.mappedCalls, 0); // a descriptor named the video: the map list is not read
     EXPECT_EQ(GetPlayerVideoFile("mpv.exe"), "");
+
+    // a video only mapped into memory is found after the descriptors
+    const quint32 mapper = procs.add("kodi.bin", {{dir.write("font.ttf", ""), false}});
+    procs.mapped[mapper] = {{dir.write("lib.so", ""), false}, {other, false}};
+    EXPECT_EQ(GetPlayerVideoFile("Kodi.exe"), other);
 
     // a file removed while open keeps only its name
     procs.clear();
