@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <optional>
+
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/PlatformWindows.h"
