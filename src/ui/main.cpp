@@ -204,35 +204,44 @@ void TSorvMain::buildImageLists() {
 void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }
 
 void TSorvMain::buildTopArea() {
-    auto imgButton = [this](const char* name, const QString& hint, int x) {
+    // Plain pictures until a theme brings its own: a rounded tile with the button's sign.
+    auto tile = [](const QColor& fill, const QString& sign) {
+        QPixmap p(40, 40);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(fill.darker(130));
+        g.setBrush(fill);
+        g.drawRoundedRect(QRectF(0.5, 0.5, 39, 39), 6, 6);
+        g.setPen(Qt::white);
+        QFont f = g.font();
+        f.setPixelSize(15);
+        f.setBold(true);
+        g.setFont(f);
+        g.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, sign);
+        return p;
+    };
+    auto imgButton = [this, tile](const char* name, const QString& hint, int x, const QString& sign) {
         auto* b = named<TNImgButton>(name, this);
         b->setToolTip(hint);
-        QPixmap p(40, 40);
-        p.fill(QColor(0x3A, 0x5F, 0x9F));
-        b->SetPictureNormal(p);
-        QPixmap h = p;
-        h.fill(QColor(0x52, 0x7F, 0xC8));
-        b->SetPictureHover(h);
-        QPixmap d = p;
-        d.fill(QColor(0x25, 0x40, 0x70));
-        b->SetPictureDown(d);
-        b->SetPictureSelected(d);
-        QPixmap x0 = p;
-        x0.fill(Qt::gray);
-        b->SetPictureDisabled(x0);
+        b->SetPictureNormal(tile(QColor(0x3A, 0x5F, 0x9F), sign));
+        b->SetPictureHover(tile(QColor(0x52, 0x7F, 0xC8), sign));
+        b->SetPictureDown(tile(QColor(0x25, 0x40, 0x70), sign));
+        b->SetPictureSelected(tile(QColor(0x25, 0x40, 0x70), sign));
+        b->SetPictureDisabled(tile(QColor(0x90, 0x90, 0x90), sign));
         b->move(x, 8);
         connect(b, &TNImgButton::OnMouseLeave, this, [this] { TabButtonAPMouseLeave(); });
         return b;
     };
-    MainMenuButton = imgButton("MainMenuButton", QString(), 8);
-    TabButtonAP = imgButton("TabButtonAP", QStringLiteral("Anime List"), 56);
-    TabButtonMP = imgButton("TabButtonMP", QStringLiteral("Manga List"), 104);
-    TabButtonSR = imgButton("TabButtonSR", QStringLiteral("Misc/Tools"), 152);
-    TabButtonNP = imgButton("TabButtonNP", QStringLiteral("Now Playing"), 200);
-    LoginButton = imgButton("LoginButton", QString(), 248);
-    CloseButton = imgButton("CloseButton", QString(), 840);
-    MinimizeButton = imgButton("MinimizeButton", QString(), 792);
-    NewMalMessages = imgButton("NewMalMessages", QString(), 744);
+    MainMenuButton = imgButton("MainMenuButton", QString(), 8, QStringLiteral("\u2261"));
+    TabButtonAP = imgButton("TabButtonAP", QStringLiteral("Anime List"), 56, QStringLiteral("A"));
+    TabButtonMP = imgButton("TabButtonMP", QStringLiteral("Manga List"), 104, QStringLiteral("M"));
+    TabButtonSR = imgButton("TabButtonSR", QStringLiteral("Misc/Tools"), 152, QStringLiteral("T"));
+    TabButtonNP = imgButton("TabButtonNP", QStringLiteral("Now Playing"), 200, QStringLiteral("\u25B6"));
+    LoginButton = imgButton("LoginButton", QStringLiteral("Login"), 248, QStringLiteral("\u21BB"));
+    CloseButton = imgButton("CloseButton", QString(), 840, QStringLiteral("\u2715"));
+    MinimizeButton = imgButton("MinimizeButton", QString(), 792, QStringLiteral("_"));
+    NewMalMessages = imgButton("NewMalMessages", QString(), 744, QStringLiteral("\u2709"));
     CloseButton->hide();
     MinimizeButton->hide();
     NewMalMessages->hide();
