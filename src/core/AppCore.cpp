@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
 #include <QImage>
 #include <QUrl>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/libunit.h"
 #include "core/Sorvane.h"
 #include "listservice/MALApiV3.h"
 #include "platform/PostedMessages.h"
@@ -249,6 +253,26 @@ void SetTaskbarProgressState(int State) {
     }
 }
 
+void MoveAnimeFolder(int AnimeId, const QString& Folder, const QString& Target) {
+    std::optional<BusyGuard> busy(std::in_place);
+    QString folder = QDir::fromNativeSeparators(Folder);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QString name = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    QString target = QDir::fromNativeSeparators(Target);
+    while (target.size() > 1 && target.endsWith(QLatin1Char('/'))) target.chop(1);
+    const QString moved = target + QLatin1Char('/') + name;
+    // Only into an existing folder: a move that renamed the folder to Target would be reported
+    // as failed while the folder had in fact gone somewhere else.
+    if (!name.isEmpty() && QFileInfo(target).isDir() && MoveFolder(folder, target) && QFileInfo(moved).isDir()) {
+        SendEvent(EvTrayNotify, 1, 0, 3000, QStringLiteral("Move operation succesful"), moved, QStringLiteral("btInfo"),
+                  QStringLiteral("MoveAnimeFolder"));
+        busy.reset();
+        SendEvent(EvSetAnimeFolderRequest, AnimeId, 0, 0, moved, QString(), QString(), QStringLiteral("MoveAnimeFolder"));
+        return;
+    }
+    Dialogs::message(QStringLiteral("Move operation failed."), QStringLiteral("Sorvane"));
+}
+
 void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enabled) {
     if (!Form) return;
     for (QWidget* w : Form->findChildren<QWidget*>()) {
@@ -467,6 +491,9 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
         break;
     case EvSettingsSaved:
         if (!Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
+        break;
+    case EvMoveAnimeFolderRequest:
+        MoveAnimeFolder(v1, st1, st2);
         break;
     default:
         break;

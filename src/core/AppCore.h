@@ -132,6 +132,10 @@ void SetTaskbarProgressValue(bool Force, qint64 Completed, qint64 Total);
 void ClearTaskbarProgress(bool Force);
 void SetTaskbarProgressState(int State);
 
+// Moves an anime's folder into the folder Target (which must exist) and points the anime at the
+// moved folder; a tray balloon tells of success, a message of failure.
+void MoveAnimeFolder(int AnimeId, const QString& Folder, const QString& Target);
+
 // Enables or disables every control of Form whose parent is ParentControl.
 void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enabled);
 // Makes Page the main window's page (showing a hidden page when Show) and sets the page

@@ -1,5 +1,7 @@
 // Core services: taskbar progress, tray balloons and status, the status label, the connection
 // states, the bus's core reactions, posted messages, links, the main page and the shut-down.
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -302,4 +304,41 @@ TEST(CoreStartup, RandomThemeDrawsEveryThemeIncludingTheFirst) {
     for (int i = 0; i < 300; ++i) seen[PickRandomTheme(themes)]++;
     EXPECT_EQ(seen.keys(), themes);
     EXPECT_TRUE(PickRandomTheme({}).isEmpty());
+}
+
+TEST(CoreFolders, MoveAnimeFolderIntoAnotherFolder) {
+    CoreHarness h;
+    TestUtil::TempDir dir;
+    dir.write("Anime/Show/01.mkv", "x");
+    QDir().mkpath(dir.file("Done"));
+    // Asked through the bus, with the trailing separator the folder lists carry.
+    SendEvent(EvMoveAnimeFolderRequest, 77, 0, 0, dir.file("Anime/Show/"), dir.file("Done"), "");
+    EXPECT_TRUE(QFile::exists(dir.file("Done/Show/01.mkv")));
+    const auto note = h.events(EvTrayNotify);
+    ASSERT_EQ(note.size(), 1);
+    EXPECT_EQ(note[0].st1, "Move operation succesful");
+    EXPECT_EQ(note[0].st2, dir.file("Done/Show"));
+    const auto set = h.events(EvSetAnimeFolderRequest);
+    ASSERT_EQ(set.size(), 1);
+    EXPECT_EQ(set[0].v1, 77);
+    EXPECT_EQ(set[0].st1, dir.file("Done/Show"));
+    EXPECT_FALSE(Busy);
+    // The busy state ends before the folder is reassigned.
+    const QList<int> codes = h.codes();
+    EXPECT_LT(codes.indexOf(EvBusyOff), codes.indexOf(EvSetAnimeFolderRequest));
+}
+
+TEST(CoreFolders, FailedMoveIsReportedAndChangesNothing) {
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    TestUtil::TempDir dir;
+    dir.write("Anime/Show/01.mkv", "x");
+    dir.write("Done/Show/other.mkv", "x"); // a folder of that name is already there
+    MoveAnimeFolder(5, dir.file("Anime/Show"), dir.file("Done"));
+    MoveAnimeFolder(5, dir.file("Anime/Show"), dir.file("Missing")); // no such target folder
+    EXPECT_EQ(dialogs.texts(), "Move operation failed.\nMove operation failed.");
+    EXPECT_TRUE(QFile::exists(dir.file("Anime/Show/01.mkv")));
+    EXPECT_FALSE(QFile::exists(dir.file("Missing")));
+    EXPECT_TRUE(h.events(EvSetAnimeFolderRequest).isEmpty());
+    EXPECT_FALSE(Busy);
 }
