@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QUrl>
 
 #include "core/AppCore.h"
@@ -217,8 +218,10 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 17: the core.
     AppStartup();
 
-    // 20-22
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    // 21-22: the display warning, then the start-up event.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)
+        ShowTrayBalloon(QStringLiteral("ERROR: incompatible dpi"), QStringLiteral("Sorvane needs 96 dpi to work correctly"),
+                        QStringLiteral("btWarning"), 5000);
     SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
@@ -229,8 +232,22 @@ bool ProgramStart(const QString& resourceModulePath) {
         SorvMain->show();
     }
 
+    // 25: auto-login.
+    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) {
+        if (Opt_System_UserBox == QLatin1String("MAL Username") || Opt_System_UserBox.isEmpty() ||
+            PasswordBox_Text.isEmpty()) {
+            Dialogs::message(QStringLiteral("Auto-Login failed, wrong data in user/pass fields."), QStringLiteral("Sorvane"));
+        } else {
+            SorvMain->DoLogin();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();
+
+    // 28: after an update, the change log.
+    if (hasParam(QStringLiteral("/postupdate"))) OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
 
     // The desktop session ending: save when asked, end when the quit follows. SIGTERM and
     // SIGHUP end the program the ordinary way.
