@@ -321,38 +321,7 @@ bool refreshAgain = false;
 } // namespace
 
 void SetConnectionState(int State) {
-    switch (State) {
-    case 0:
-        SetStatusLabel(QStringLiteral("Logging in (MAL).."), kOrange, true, QStringLiteral("ConnState"));
-        SetTrayStatus(1, QStringLiteral("Logging In"));
-        LoginState = 0;
-        break;
-    case 1:
-        SetStatusLabel(QString(), kOrange, true, QStringLiteral("ConnState"));
-        SetTrayStatus(2, QStringLiteral("Logged In"));
-        ClearTaskbarProgress(false);
-        LoginState = 1;
-        BusyOff();
-        enableLoginButton();
-        LoggedOff = false;
-        break;
-    case 2:
-    case 3:
-    case 5: {
-        static const char* const texts[][2] = {{"Login failed.", "Login Failed"},
-                                               {"Service Disabled.", "Service Disabled"},
-                                               {"Network Error.", "Network Error"}};
-        const int i = State == 2 ? 0 : State == 3 ? 1 : 2;
-        SetStatusLabel(QString::fromLatin1(texts[i][0]), kRed, true, QStringLiteral("ConnState"));
-        SetTrayStatus(0, QString::fromLatin1(texts[i][1]));
-        SetTaskbarProgressValue(false, 1, 1);
-        SetTaskbarProgressState(State == 3 ? 8 : 4);
-        LoginState = 7;
-        enableLoginButton();
-        BusyOff();
-        break;
-    }
-    case 4:
+    if (State == 4) {
         if (SorvMain) {
             SorvMain->AppUpdateCaption->setText(QStringLiteral("New update available!"));
             SorvMain->UpdatesBar->show();
@@ -361,22 +330,43 @@ void SetConnectionState(int State) {
             SorvMain->UpdatesBar->setProperty("Tag", tag + 1);
         }
         return;
-    case 6:
-        SetStatusLabel(QStringLiteral("Checking Service.."), kOrange, true, QStringLiteral("ConnState"));
-        SetTrayStatus(1, QStringLiteral("Checking Service"));
-        LoginState = 6;
-        break;
-    case 7:
-        SetStatusLabel(QStringLiteral("Offline"), kRed, true, QStringLiteral("ConnState"));
-        SetTrayStatus(0, QStringLiteral("Offline"));
-        ClearTaskbarProgress(false);
-        LoginState = 7;
-        enableLoginButton();
-        BusyOff();
-        break;
-    default:
-        return;
     }
+    // What each state shows. Taskbar: 0 untouched, -1 cleared, else value 1 of 1 in that state.
+    struct Shown {
+        const char* label;
+        quint32 colour;
+        int trayPicture;
+        const char* trayText;
+        int taskbar;
+        quint8 loginState;
+        bool endsAttempt; // gives the login button back and ends the busy state
+    };
+    static const Shown states[] = {
+        {"Logging in (MAL)..", kOrange, 1, "Logging In", 0, 0, false},
+        {"", kOrange, 2, "Logged In", -1, 1, true},
+        {"Login failed.", kRed, 0, "Login Failed", 4, 7, true},
+        {"Service Disabled.", kRed, 0, "Service Disabled", 8, 7, true},
+        {nullptr, 0, 0, nullptr, 0, 0, false}, // 4: new version, above
+        {"Network Error.", kRed, 0, "Network Error", 4, 7, true},
+        {"Checking Service..", kOrange, 1, "Checking Service", 0, 6, false},
+        {"Offline", kRed, 0, "Offline", -1, 7, true},
+    };
+    if (State < 0 || State > 7) return;
+    const Shown& st = states[State];
+    SetStatusLabel(QString::fromLatin1(st.label), st.colour, true, QStringLiteral("ConnState"));
+    SetTrayStatus(st.trayPicture, QString::fromLatin1(st.trayText));
+    if (st.taskbar < 0) {
+        ClearTaskbarProgress(false);
+    } else if (st.taskbar > 0) {
+        SetTaskbarProgressValue(false, 1, 1);
+        SetTaskbarProgressState(st.taskbar);
+    }
+    LoginState = st.loginState;
+    if (st.endsAttempt) {
+        BusyOff();
+        enableLoginButton();
+    }
+    if (State == 1) LoggedOff = false;
     QCoreApplication::processEvents();
 }
 
