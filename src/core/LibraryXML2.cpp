@@ -131,11 +131,11 @@ void TLibXML2::ClearData() {
 
 void TLibXML2::SetMainNode(const QString& it) {
     Nodes = 0;
+    NodeLocsStart.clear(); // the position arrays always hold Nodes elements
+    NodeLocsEnd.clear();
     if (Data.isEmpty()) return;
     EntryNode = u'<' + it + u'>';
     ExitNode = QStringLiteral("</") + it + u'>';
-    NodeLocsStart.clear();
-    NodeLocsEnd.clear();
     // 0-based search positions; the stored positions are 1-based.
     qsizetype p = findTag(Data, EntryNode);
     while (p >= 0) {

@@ -225,3 +225,24 @@ TEST(DateTexts, UtcOffsetIsStandardTimeInWholeHours) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextHelperTwins, SecondNamesBehaveAsTheFirst) {
+    EXPECT_TRUE(StrContains("b", "abc") && !StrContains("", "abc"));
+    EXPECT_EQ(RPosChar("/", "a/b/c"), 4);
+    EXPECT_EQ(RPosChar("ab", "abab"), 0);
+    EXPECT_TRUE(IsDigits("42") && !IsDigits("-4"));
+    QStringList list;
+    SplitString(list, ';', " a ;; b ");
+    EXPECT_EQ(list, (QStringList{"a", "b"}));
+    QString s = "  x  ";
+    TrimSpaces(s);
+    EXPECT_EQ(s, "x");
+    s = " y  ";
+    TrimTrailingSpaces(s);
+    EXPECT_EQ(s, " y");
+    EXPECT_EQ(TrimTrailingSpacesOf("z "), "z");
+}
+
+} // namespace

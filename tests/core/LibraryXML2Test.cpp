@@ -77,6 +77,12 @@ TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
     EXPECT_EQ(xml.NodeData, "2");
     EXPECT_EQ(xml.Nodes, 0u);
     EXPECT_EQ(xml.GetItem("x"), ""); // ...but items of an empty document are empty
+    xml.Data = "<a>1</a>";
+    xml.SetMainNode("a");
+    xml.Data.clear();
+    xml.SetMainNode("a");
+    EXPECT_EQ(xml.Nodes, 0u);
+    EXPECT_TRUE(xml.NodeLocsStart.isEmpty() && xml.NodeLocsEnd.isEmpty());
 }
 
 struct ItemCase {

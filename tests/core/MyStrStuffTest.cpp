@@ -236,3 +236,19 @@ TEST(TextHelpers, ReplacingRunsAgainOnItsOutputButNeverHangs) {
 }
 
 } // namespace
+
+namespace {
+
+// Callers write plain "" literals, u"" literals and QStrings alike.
+TEST(TextHelpers, AcceptEveryKindOfTextArgument) {
+    const QString s = "Episode 12";
+    EXPECT_EQ(Pos("12", s), 9);
+    EXPECT_EQ(Pos(u"12", s), 9);
+    EXPECT_TRUE(InStr("Ep", s) && InStrNoCase("EP", s) && InStrNoCase(u"EP", u"ep"));
+    EXPECT_EQ(PosNoCase("EPI", s) + LastCharPos(" ", s), 1 + 8);
+    EXPECT_TRUE(IsNumeric("12") && IsNumeric(u"12") && IsNumeric(s.mid(8)));
+    EXPECT_TRUE(BitToBool("1", false));
+    EXPECT_EQ(strToIntDef("$10", -1) + strToIntDef(u"x", -1), 15);
+}
+
+} // namespace
