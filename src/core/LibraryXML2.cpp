@@ -169,6 +169,20 @@ QString TLibXML2::GetNodeData(quint32 node, bool TrimData) const {
     return text;
 }
 
+const TLibXML2::TagScan& TLibXML2::scanFor(bool ignoreCase) {
+    TagScan& scan = ignoreCase ? noCaseScan_ : exactScan_;
+    // The held copy shares NodeData's buffer, so the same data pointer means the same text.
+    if (scan.source.constData() == NodeData.constData() && scan.source.size() == NodeData.size()) return scan;
+    scan.source = NodeData;
+    // Lower-casing ASCII letters keeps every position, so positions found in the lower-cased
+    // text cut values out of the node's own text.
+    scan.text = ignoreCase ? asciiLower(NodeData) : NodeData;
+    scan.tagStarts.clear();
+    for (qsizetype p = scan.text.indexOf(u'<'); p >= 0; p = scan.text.indexOf(u'<', p + 1))
+        scan.tagStarts.append(p);
+    return scan;
+}
+
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     if (Data.isEmpty()) return {};
     // "<it>" and "</it>", lower-cased for the case-ignoring form, built without allocating.
@@ -185,21 +199,17 @@ QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     close.append(u'>');
     const QStringView openTag(open.constData(), open.size()), closeTag(close.constData(), close.size());
 
-    const QString* haystack = &NodeData;
-    if (ignoreCase) {
-        // Lower-casing ASCII letters keeps every position, so the positions found in the
-        // lower-cased copy cut the value out of the node's own text. The copy is made once per
-        // node text (the held copy shares NodeData's buffer, so equal data means the same text).
-        if (loweredFrom_.constData() != NodeData.constData() || loweredFrom_.size() != NodeData.size()) {
-            loweredFrom_ = NodeData;
-            lowered_ = asciiLower(NodeData);
+    const TagScan& scan = scanFor(ignoreCase);
+    const QStringView text(scan.text);
+    qsizetype s = -1;
+    for (const qsizetype p : scan.tagStarts)
+        if (text.mid(p, openTag.size()) == openTag) {
+            s = p;
+            break;
         }
-        haystack = &lowered_;
-    }
-    const qsizetype s = findTag(*haystack, openTag);
     if (s < 0) return {};
     const qsizetype from = s + openTag.size();
-    const qsizetype e = findTag(*haystack, closeTag, from);
+    const qsizetype e = findTag(text, closeTag, from);
     if (e < 0) return {};
     QString value = NodeData.mid(from, e - from);
     if (value == u"<![CDATA[]]>") return {};
