@@ -85,6 +85,23 @@ TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
     EXPECT_TRUE(xml.NodeLocsStart.isEmpty() && xml.NodeLocsEnd.isEmpty());
 }
 
+TEST(Store, ItemLookupsFollowEveryChangeOfTheNodeText) {
+    TLibXML2 xml;
+    xml.Data = "<n><t>1</t></n><n><t>2</t></n>";
+    xml.SetMainNode("n");
+    ASSERT_TRUE(xml.LoadNode(1));
+    EXPECT_EQ(xml.GetItem("T"), "1");
+    EXPECT_EQ(xml.GetItemCase("t"), "1");
+    ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
+    EXPECT_EQ(xml.GetItem("T"), "2");
+    EXPECT_EQ(xml.GetItemCase("t"), "2");
+    xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
+    EXPECT_EQ(xml.GetItem("T"), "3");
+    xml.NodeData[3] = '4'; // or change it in place
+    EXPECT_EQ(xml.GetItem("T"), "4");
+    EXPECT_EQ(xml.GetItemCase("t"), "4");
+}
+
 struct ItemCase {
     const char* name;
     QString nodeText;
