@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <time.h>
 
 #include "core/libunit.h"

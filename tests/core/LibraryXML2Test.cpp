@@ -201,10 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Windows1252", "\x93x\x94 \xE9",
                                QString::fromUtf8("\xE2\x80\x9Cx\xE2\x80\x9D \xC3\xA9\r\n")},
                       FileCase{"MixedLineBreaks", "a\nb\rc\r\n\r\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
-        FileCase{"LeadingLineFeed", "\na\r\n", "\r\na\r\n"},
-        FileCase{"LoneCarriageReturnAmongCrLf", "a\rb\r\n", "a\r\nb\r\n"},
-        FileCase{"CrLfWithoutFinalBreak", "a\r\nb", "a\r\nb\r\n"},
-                      FileCase{"Empty", "", ""}),
+                      FileCase{"LeadingLineFeed", "\na\r\n", "\r\na\r\n"},
+                      FileCase{"LoneCarriageReturnAmongCrLf", "a\rb\r\n", "a\r\nb\r\n"},
+                      FileCase{"CrLfWithoutFinalBreak", "a\r\nb", "a\r\nb\r\n"}, FileCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Store, MissingFileOrFolderReadsAsEmptyDocument) {

@@ -92,6 +92,9 @@ TEST(TextHelpers, SplitToListEdges) {
     QStringList list = {"X"};
     SplitToList(list, ',', "a, x ,b,X", "x", true); // removal ignores case and covers the whole list
     EXPECT_EQ(list, (QStringList{"a", "b"}));
+    EXPECT_EQ(JoinList(list, ';'), "a;b");
+    EXPECT_EQ(JoinList({"one"}, ';'), "one");
+    EXPECT_EQ(JoinList({}, ';'), "");
 }
 
 TEST(TextHelpers, LongWordsKeepLongOrWideWords) {
