@@ -574,3 +574,35 @@ bool DecompressStreamInPlace(QByteArray& data) {
     data = out;
     return true;
 }
+
+// ---- proxy set-up ----------------------------------------------------------------------------
+
+#include <QAbstractSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+
+#include "core/Settings.h"
+
+namespace {
+
+QNetworkProxy proxyFromSettings(QNetworkProxy::ProxyType type) {
+    // The port text is taken as it stands; text that is not a port gives port 0.
+    QNetworkProxy proxy(type, Opt_System_ProxyAddress, Opt_System_ProxyPort.trimmed().toUShort());
+    if (!Opt_System_ProxyUser.isEmpty()) {
+        proxy.setUser(Opt_System_ProxyUser);
+        proxy.setPassword(Opt_System_ProxyPass);
+    }
+    return proxy;
+}
+
+} // namespace
+
+void ApplyProxyToSslClient(QNetworkAccessManager& client) {
+    if (Opt_System_UseProxy) client.setProxy(proxyFromSettings(QNetworkProxy::HttpProxy));
+}
+
+void ApplyProxyToWebClient(QNetworkAccessManager& client) { ApplyProxyToSslClient(client); }
+
+void ApplyProxyToSocket(QAbstractSocket& socket) {
+    if (Opt_System_UseProxy) socket.setProxy(proxyFromSettings(QNetworkProxy::Socks5Proxy));
+}

@@ -168,3 +168,17 @@ bool ClearReadOnly(const QString& file);
 // Replaces `data` (a zlib stream with its header) by its inflated content. False, leaving
 // `data` untouched, when it is not a complete zlib stream.
 bool DecompressStreamInPlace(QByteArray& data);
+
+// ---- proxy set-up ----------------------------------------------------------------------------
+// With `Opt_System_UseProxy` on, these copy the proxy settings into a client right after its
+// creation (and again on EvProxySettingsChanged); with it off the client is left as it is.
+// The port is the stored text; an empty user name means no proxy authentication.
+
+class QNetworkAccessManager;
+class QAbstractSocket;
+
+// An HTTPS client and a plain HTTP client: an HTTP proxy.
+void ApplyProxyToSslClient(QNetworkAccessManager& client);
+void ApplyProxyToWebClient(QNetworkAccessManager& client);
+// A socket: a SOCKS 5 proxy.
+void ApplyProxyToSocket(QAbstractSocket& socket);
