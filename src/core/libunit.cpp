@@ -370,6 +370,7 @@ bool IsNowBetween(const QDateTime& Start, const QDateTime& End) {
 
 #include <zlib.h>
 
+#include "core/Settings.h"
 #include "platform/MoveFileNoReplace.h"
 
 
@@ -575,13 +576,90 @@ bool DecompressStreamInPlace(QByteArray& data) {
     return true;
 }
 
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
+    if (!FileExistsChecked(FilePath)) return -1;
+    QString name = Name;
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|")) RemoveChar(name, c, false);
+    const QFileInfo fi(FilePath);
+    const QString folder = fi.absolutePath() + QLatin1Char('/');
+    const QString old = fi.fileName();
+    const int dot = old.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? old.mid(dot) : QString();
+    const QString tag = QStringLiteral("[MID#%1#%2#]").arg(AnimeID).arg(Episode);
+
+    QString renamed;
+    if (TagOnly) {
+        if (InStrNoCase(tag, old)) return -2;
+        renamed = old;
+        DeleteFirst(renamed, ext);
+        renamed += tag + ext;
+    } else {
+        QString fansub;
+        if (old.startsWith(QLatin1Char('[')) && old.contains(QLatin1Char(']'))) fansub = old.mid(1, old.indexOf(QLatin1Char(']')) - 1);
+        renamed = PlgOpt_FileProcessing_RenameFilePattern;
+        ReplaceFirst(renamed, QStringLiteral("%FANSUB%"), fansub);
+        ReplaceFirst(renamed, QStringLiteral("%NAME%"), name);
+        ReplaceFirst(renamed, QStringLiteral("%EP%"), QString::asprintf(EpTotal >= 100 ? "%.3d" : "%.2d", Episode));
+        ReplaceFirst(renamed, QStringLiteral("%MALTAG%"), tag);
+        RemoveText(renamed, QStringLiteral("[]"), true);
+        renamed += ext;
+        if (renamed == old) return -2;
+    }
+    const int result = MoveFileNoReplace(folder + old, folder + renamed) ? 0 : -1;
+    FilePath = folder + renamed;
+    return result;
+}
+
+// ---- list-view logs ----------------------------------------------------------------------------
+
+#include <QSaveFile>
+#include <QTreeWidget>
+
+#include "core/Dialogs.h"
+#include "core/LibraryXML2.h"
+
+void LoadListViewLog(QTreeWidget* ListView, const QString& FileName) {
+    if (!ListView || !QFileInfo::exists(FileName)) return;
+    TLibXML2 xml(FileName);
+    xml.SetMainNode(QStringLiteral("LVItem"));
+    const int columns = ListView->columnCount();
+    ListView->setUpdatesEnabled(false);
+    ListView->clear();
+    QList<QTreeWidgetItem*> items;
+    for (quint32 n = 1; n <= xml.Nodes; ++n) {
+        xml.LoadNode(n);
+        auto* item = new QTreeWidgetItem;
+        for (int k = 0; k < columns; ++k) item->setText(k, xml.GetItem(ListView->headerItem()->text(k)));
+        items.append(item);
+    }
+    ListView->addTopLevelItems(items);
+    ListView->setUpdatesEnabled(true);
+}
+
+void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
+    if (!ListView) return;
+    const int columns = ListView->columnCount();
+    QByteArray out;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView->topLevelItem(i);
+        out += "<LVItem>\r\n";
+        for (int k = 0; k < columns; ++k) {
+            const QByteArray caption = ListView->headerItem()->text(k).toUtf8();
+            out += "  <" + caption + '>' + item->text(k).toUtf8() + "</" + caption + ">\r\n";
+        }
+        out += "</LVItem>\r\n";
+    }
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        Dialogs::message(QStringLiteral("Failed to save log: ") + f.errorString(), QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+}
+
 // ---- proxy set-up ----------------------------------------------------------------------------
 
 #include <QAbstractSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
-#include "core/Settings.h"
 
 namespace {
 

@@ -169,6 +169,23 @@ bool ClearReadOnly(const QString& file);
 // `data` untouched, when it is not a complete zlib stream.
 bool DecompressStreamInPlace(QByteArray& data);
 
+// Renames a media file by the rename pattern setting (or, with TagOnly, only adds the id tag
+// "[MID#<AnimeID>#<Episode>#]" before its extension) without ever replacing another file.
+// 0 renamed, -1 missing file or failed rename, -2 nothing to do. After a rename attempt FilePath
+// holds the new path, whether the rename succeeded or not.
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
+
+// ---- list-view logs ----------------------------------------------------------------------------
+// One "<LVItem>" block per row; inside, one line per column with the column's caption as the
+// tag. UTF-8 without byte-order mark, CR LF line ends.
+
+class QTreeWidget;
+
+// Replaces the rows by those of the file; nothing happens when the file does not exist.
+void LoadListViewLog(QTreeWidget* ListView, const QString& FileName);
+// Writes every row; a failure is shown as "Failed to save log: " and the reason.
+void SaveListViewLog(QTreeWidget* ListView, const QString& FileName);
+
 // ---- proxy set-up ----------------------------------------------------------------------------
 // With `Opt_System_UseProxy` on, these copy the proxy settings into a client right after its
 // creation (and again on EvProxySettingsChanged); with it off the client is left as it is.
