@@ -33,7 +33,7 @@ bool ensureFolder(const QString& path) { return QFileInfo(path).isDir() || QDir(
 
 QString profileFolder(const QString& name) { return DataRoot + QStringLiteral("Users/") + name; }
 
-QString currentProfileName() { return QFileInfo(QDir::cleanPath(UserDir)).fileName(); }
+QString currentProfileName() { return ExtractLastFolder(UserDir); }
 
 // The profile name stored in `defuser`: its first line, empty when there is none.
 QString readDefaultUser() {

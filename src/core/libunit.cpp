@@ -373,19 +373,22 @@ bool IsNowBetween(const QDateTime& Start, const QDateTime& End) {
 #include "core/Settings.h"
 #include "platform/MoveFileNoReplace.h"
 
+QString AddBackslash(const QString& path) {
+    return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString RemoveBackslash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path; }
+
+QString ExtractLastFolder(const QString& path) {
+    const QString p = RemoveBackslash(path);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.mid(slash + 1);
+}
 
 bool FileSearchDone = false;
 bool FolderSearchDone = false;
 
 namespace {
-
-bool isVideoExt(const QString& ext) {
-    return !ext.isEmpty() && QStringLiteral(".avi.mpg.mp4.rmvb.mkv.mov.ogm.divx.vob.wmv.flv.rm.3gp").contains(ext, Qt::CaseInsensitive);
-}
-
-QString slashed(const QString& folder) {
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // The visible sub-folders of `folder` in listing order; each real folder is searched once, so a
 // link back up the tree ends instead of looping.
@@ -405,7 +408,7 @@ QStringList subFolders(const QString& folder, QSet<QString>& visited) {
 
 void searchFilesIn(QStringList& list, const QString& dir, const QStringList& filters, qint64 size, bool SizeMatch, bool VideoOnly,
                    bool NoRecursion, bool StopAtFirst, QSet<QString>& visited) {
-    const QString folder = slashed(dir);
+    const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     // Folders that the mask matches are entries like files; hidden entries are left out.
     const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
@@ -421,7 +424,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot >= 0 ? name.mid(dot) : QString();
         if (VideoOnly) {
-            if (isVideoExt(ext)) list.append(folder + name);
+            if (IsVideoExtension(ext)) list.append(folder + name);
         } else if (!SizeMatch || fi.size() == size) {
             list.append(folder + name);
         }
@@ -437,7 +440,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
 }
 
 void searchFoldersIn(QStringList& list, const QString& dir, bool StopAtFirst, bool NoRecursion, QSet<QString>& visited) {
-    const QString folder = slashed(dir);
+    const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     const QStringList subs = subFolders(folder, visited);
     for (const QString& sub : subs) {
@@ -610,6 +613,16 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
     return result;
 }
 
+#include "playback/PluginRecognition.h"
+
+bool RemoveMalTag(QString& Name) {
+    NameEpSet tag;
+    ParseMalTagId(Name, tag);
+    if (tag.Ep == QLatin1String("-1") || tag.TagID.isEmpty() || !InStrNoCase(tag.TagID, Name)) return false;
+    RemoveText(Name, tag.TagID, true);
+    return true;
+}
+
 // ---- list-view logs ----------------------------------------------------------------------------
 
 #include <QSaveFile>
@@ -683,4 +696,34 @@ void ApplyProxyToWebClient(QNetworkAccessManager& client) { ApplyProxyToSslClien
 
 void ApplyProxyToSocket(QAbstractSocket& socket) {
     if (Opt_System_UseProxy) socket.setProxy(proxyFromSettings(QNetworkProxy::Socks5Proxy));
+}
+
+// =============================================================================================
+// ==== Paths, video files and the file a player holds open ====================================
+// =============================================================================================
+
+#include "playback/ProcessInfo.h"
+
+QString ExtractAfterLastBackslash(const QString& s) {
+    const qsizetype cut = std::max(s.lastIndexOf(u'/'), s.lastIndexOf(u'\\'));
+    return s.mid(cut + 1);
+}
+
+bool IsVideoExtension(const QString& ext) {
+    // Whole tokens of the list: "" and ".a" are no video extensions, though the text holds them.
+    static const QStringList extensions =
+        QStringLiteral(".avi.mpg.mp4.rmvb.mkv.mov.ogm.divx.vob.wmv.flv.rm.3gp").split(u'.', Qt::SkipEmptyParts);
+    if (ext.size() < 2 || !ext.startsWith(u'.'))
+        return false;
+    const QString token = asciiLower(ext.mid(1));
+    return extensions.contains(token);
+}
+
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
+    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
+        const QString fileName = ExtractAfterLastBackslash(n);
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
+    });
+    return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
 }

@@ -132,6 +132,14 @@ extern QList<MatchRecord> MangaMatches;
 // ==== Files and folders: searches, folder operations, renaming media files, streams ==========
 // =============================================================================================
 
+// Paths use "/" as the separator.
+// `path` with "/" appended unless it is empty or already ends with one.
+QString AddBackslash(const QString& path);
+// `path` without one trailing "/".
+QString RemoveBackslash(const QString& path);
+// The last component of a folder path (a trailing "/" is ignored); empty when it holds no "/".
+QString ExtractLastFolder(const QString& path);
+
 // Set by `SearchFiles` when it stops at its first hit or ends a search without recursion, and
 // tested before each sub-folder: a caller (or code running while the search pumps events) ends
 // a search by setting it. Every caller clears it before a search.
@@ -175,6 +183,10 @@ bool DecompressStreamInPlace(QByteArray& data);
 // holds the new path, whether the rename succeeded or not.
 int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
 
+// Removes every occurrence (case ignored) of the id tag that the recognition tag reader finds in
+// Name; true when a tag with an episode was found and removed.
+bool RemoveMalTag(QString& Name);
+
 // ---- list-view logs ----------------------------------------------------------------------------
 // One "<LVItem>" block per row; inside, one line per column with the column's caption as the
 // tag. UTF-8 without byte-order mark, CR LF line ends.
@@ -199,3 +211,17 @@ void ApplyProxyToSslClient(QNetworkAccessManager& client);
 void ApplyProxyToWebClient(QNetworkAccessManager& client);
 // A socket: a SOCKS 5 proxy.
 void ApplyProxyToSocket(QAbstractSocket& socket);
+
+// =============================================================================================
+// ==== Paths, video files and the file a player holds open ====================================
+// =============================================================================================
+class TProcessInfo;
+
+// The part after the last path separator ("/", or "\" of a marked name); `s` when it holds none.
+QString ExtractAfterLastBackslash(const QString& s);
+// True when `ext` (with its dot: ".mkv") is one of the video extensions, case ignored.
+bool IsVideoExtension(const QString& ext);
+// The first file with a video extension that a process of the executable holds open; a name
+// that no longer resolves (UnresolvedPathMarker) gives only its file name. Empty when none.
+// With `processInfo`, its snapshot is used instead of a fresh one.
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);
