@@ -1,4 +1,5 @@
-// Start-up to the main window shown, with an empty profile on a temporary data root: the whole
+// Start-up to the main window shown, with an empty profile on a temporary data root (made by
+// the first iteration): the whole
 // start-up sequence (instance guard, resource module, splash, main window, settings, core
 // objects, plug-ins) until the window is visible. The shut-down and the clean-up after the loop
 // are not timed. The application object is made once, as the program makes it before the
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
 #include "core/Sorvane.h"
 #include "ui/main.h"
 
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The first start asks for a profile name; later questions (the club invitation) say no.
+    Dialogs::setHandler([](const Dialogs::Request& r) {
+        return r.kind == Dialogs::Request::Prompt ? Dialogs::Reply{Dialogs::IdOk, QStringLiteral("bench")}
+                                                  : Dialogs::Reply{Dialogs::IdNo, {}};
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

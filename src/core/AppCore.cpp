@@ -60,8 +60,6 @@ BusyGuard::~BusyGuard() noexcept(false) {
 // Start-up state
 
 QString AppTitle = QStringLiteral("Sorvane v2.991");
-QString CommonDataRoot;
-bool IsPortable = false;
 bool ShowSplash = true;
 bool CoreInitialized = false;
 bool NoSaveOnExit = false;

@@ -56,8 +56,6 @@ class QImage;
 
 // The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
 extern QString AppTitle;
-extern QString CommonDataRoot;
-extern bool IsPortable;
 extern bool ShowSplash;
 extern bool CoreInitialized;
 extern bool NoSaveOnExit;

@@ -13,6 +13,7 @@
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "core/MySysStuff.h"
+#include "core/SwitchUser.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
@@ -45,6 +46,20 @@ QStringList rawLines(const QString& file) {
 }
 
 } // namespace
+
+bool WriteTestPasses(QString& error) {
+    QFile f(DataRoot + QStringLiteral("dummy"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = f.errorString();
+        return false;
+    }
+    f.close();
+    if (!f.remove()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
+}
 
 bool RawMultipleInstancesAllowed(const QString& settingsFile) {
     static const QString line = QStringLiteral("   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>");
@@ -179,6 +194,21 @@ bool ProgramStart(const QString& resourceModulePath) {
     QGuiApplication::setApplicationDisplayName(AppTitle);
     NoSaveOnExit = false;
     sessionQuerySaved = false;
+
+    // 4-6: the data root and its folders, the profile.
+    InitDataFolders();
+    if (!ChooseUserProfile()) return false;
+    AppTitle = QGuiApplication::applicationDisplayName(); // now with the profile
+
+    // 7: the data root must take a file.
+    if (QString error; !WriteTestPasses(error)) {
+        Dialogs::message(QStringLiteral("AppData write test failed, please report this: AppData = ") + GetAppDataFolder() +
+                             QStringLiteral(". Install folder = ") + QCoreApplication::applicationDirPath() +
+                             QStringLiteral(". Exception = ") + error +
+                             QStringLiteral(". Halting execution. It might work if you run it as admin."),
+                         QStringLiteral("Sorvane"));
+        return false;
+    }
 
     // 9-10: the single-instance guard, with the permission read as raw text.
     const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");

@@ -27,6 +27,10 @@ extern QStringList AppParams;
 // Empty for an empty list.
 QString PickRandomTheme(const QStringList& themes);
 
+// The start-up's write test: an empty file "dummy" is written into the data root and deleted.
+// False, with the reason in `error`, when that fails.
+bool WriteTestPasses(QString& error);
+
 // Start-up reads two settings as raw text, before the settings are loaded:
 // several instances are allowed when the settings file holds the whole line
 // "   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>" (case ignored) ...

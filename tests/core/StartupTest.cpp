@@ -1,8 +1,19 @@
-// Start-up decisions read from the settings file as raw text, before the settings are loaded.
+// The start-up sequence: decisions read from the settings file as raw text before the settings
+// are loaded, and the real sequence run in this process on a fresh data root.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "core/AppCore.h"
 #include "core/Sorvane.h"
+#include "platform/SystemTray.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/main.h"
 
 TEST(StartupRaw, MultipleInstancesLine) {
     const struct {
@@ -47,4 +58,91 @@ TEST(StartupRaw, SplashShowsUnlessDisabled) {
         EXPECT_EQ(RawShowSplash(f), c.show) << c.text;
     }
     EXPECT_TRUE(RawShowSplash(dir.file("missing.xml")));
+}
+
+namespace {
+
+// Runs the real start-up sequence in this process on a fresh data root below the test's home,
+// with every question answered by a script. The shut-down and the clean-up run at the end.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Sorvane 2/";
+        QDir(dataRoot).removeRecursively();
+        resources = TestUtil::binaryDir() + "/src/Resources.rcc";
+        ASSERT_TRUE(QFile::exists(resources));
+        oldSink = SystemTray::setBalloonSink([](const SystemTray::Balloon&) {});
+        SetHaltHandler(throwHalt);
+    }
+    void TearDown() override {
+        if (started) {
+            AppShutdown();
+            ProgramEnd();
+        }
+        SystemTray::setBalloonSink(oldSink);
+        SetHaltHandler(nullptr);
+        DataRoot.clear();
+        UserDir.clear();
+        QGuiApplication::setApplicationDisplayName(QString());
+    }
+    [[noreturn]] static void throwHalt(int code) { throw code; }
+
+    bool start(const QString& resourceFile) {
+        started = ProgramStart(resourceFile);
+        return started;
+    }
+
+    QString dataRoot;
+    QString resources;
+    bool started = false;
+    SystemTray::BalloonSink oldSink;
+};
+
+} // namespace
+
+TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Alice");
+    ASSERT_TRUE(start(resources)) << dialogs.texts().toStdString();
+    ASSERT_GE(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.asked()[0].kind, Dialogs::Request::Prompt);
+    EXPECT_EQ(dialogs.asked()[0].title, "New Sorvane user profile");
+    for (const char* sub : {"Themes", "ThemeThumbs", "AnimePics", "MangaPics", "Users/Alice/Settings"})
+        EXPECT_TRUE(QFileInfo(dataRoot + sub).isDir()) << sub;
+    EXPECT_TRUE(TestUtil::readAll(dataRoot + "defuser").startsWith("Alice"));
+    EXPECT_EQ(UserDir, dataRoot + "Users/Alice/");
+    EXPECT_FALSE(QFile::exists(dataRoot + "dummy")); // the write test cleans up after itself
+    ASSERT_NE(SorvMain, nullptr);
+    EXPECT_TRUE(SorvMain->isVisible());
+    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v2.991 - "));
+    EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
+    EXPECT_TRUE(CoreInitialized);
+    EXPECT_NE(MALApi, nullptr);
+}
+
+TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
+    ScriptedDialogs dialogs({Dialogs::IdCancel, {}});
+    EXPECT_FALSE(start(resources));
+    EXPECT_EQ(SorvMain, nullptr);
+    EXPECT_TRUE(QDir(dataRoot + "Users").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(dataRoot + "defuser"));
+}
+
+TEST_F(Startup, MissingResourceFileEndsBeforeAnyWindowAndSavesNothing) {
+    QDir().mkpath(dataRoot + "Users/Bob/Settings");
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("d", "Bob\r\n"), dataRoot + "defuser");
+    const QByteArray stored = " <Main>\r\n   <Opt_System_UserBox>bob</Opt_System_UserBox>\r\n </Main>\r\n";
+    const QString settings = dataRoot + "Users/Bob/Settings/SettingsExtended.xml";
+    QFile::copy(scratch.write("s", stored), settings);
+    const QDateTime written = QFileInfo(settings).lastModified();
+
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(start(scratch.file("nowhere/Resources.rcc")));
+    EXPECT_EQ(dialogs.texts(),
+              "Error: resource DLL not found. Try reinstalling Sorvane. Sorvane.exe must reside in the install folder.");
+    EXPECT_EQ(SorvMain, nullptr);
+    EXPECT_EQ(TestUtil::readAll(settings), stored);
+    EXPECT_EQ(QFileInfo(settings).lastModified(), written);
+    EXPECT_EQ(QDir(dataRoot + "Users/Bob/Settings").entryList(QDir::Files), QStringList({"SettingsExtended.xml"}));
 }
