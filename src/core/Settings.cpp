@@ -1,5 +1,15 @@
 #include "core/Settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <iterator>
 
 #include "core/AppCore.h"
@@ -91,3 +101,238 @@ void PluginStateChanged(int ev, Plugins plug) {
         *setting = ev == SigPluginLoaded ? 1 : 0;
     // The settings window, when open, greys its plug-in buttons here (settings window).
 }
+
+// ---- the store ----
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates the settings folder when it is missing; it is kept readable by the owner only, since
+// its files hold tokens.
+bool ensureSettingsFolder(QString* error) {
+    const QString folder = SettingsFolder();
+    if (QFileInfo(folder).isDir()) {
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+        return true;
+    }
+    const QString parent = QFileInfo(folder.chopped(1)).absolutePath();
+    if ((QDir().mkpath(parent) && QDir().mkdir(folder, kOwnerOnlyFolder)) || QFileInfo(folder).isDir())
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot create the folder ") + folder;
+    return false;
+}
+
+// Replaces a file of the settings folder as a whole (temporary file, then rename), readable by
+// the owner only. A failure leaves the old file as it was.
+bool writeSettingsFile(const QString& name, const QByteArray& bytes, QString* error) {
+    if (!ensureSettingsFolder(error))
+        return false;
+    QSaveFile file(SettingsFolder() + name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    file.setPermissions(kOwnerOnlyFile);
+    file.write(bytes);
+    if (!file.commit()) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QFile::setPermissions(SettingsFolder() + name, kOwnerOnlyFile);
+    return true;
+}
+
+} // namespace
+
+QString SettingsFolder() { return UserDir + QStringLiteral("Settings/"); }
+
+bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
+    QFile file(SettingsFolder() + QStringLiteral("PreInit"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    joinedClub = false;
+    wizardUsed = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.compare(QLatin1String("System_JoinedClub=1"), Qt::CaseInsensitive) == 0)
+            joinedClub = true;
+        if (line.compare(QLatin1String("System_WizardUsed=1"), Qt::CaseInsensitive) == 0)
+            wizardUsed = true;
+    }
+    return true;
+}
+
+void WritePreInitIfMissing() {
+    if (QFileInfo::exists(SettingsFolder() + QStringLiteral("PreInit")))
+        return;
+    writeSettingsFile(QStringLiteral("PreInit"), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n", nullptr);
+}
+
+void RefreshThemesList() {
+    ThemesList.clear();
+    static const QString extension = QStringLiteral(".sorv2theme");
+    const QDir folder(ThemesFolder);
+    const QStringList names =
+        folder.entryList({QStringLiteral("*") + extension}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names)
+        if (name.endsWith(extension, Qt::CaseSensitive))
+            ThemesList.append(name.chopped(extension.size()));
+    // The main window rebuilds its theme menu from ThemesList here (main window).
+}
+
+QString AutorunEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/sorvane2.desktop");
+}
+
+QString QuotedExecArgument(const QString& program) {
+    QString quoted;
+    for (QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void SetAutorun() {
+    const QString path = AutorunEntryPath();
+    if (!Opt_System_StartUpWindows) {
+        QFile::remove(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Sorvane 2\nExec=") +
+                          QuotedExecArgument(QCoreApplication::applicationFilePath()) + QStringLiteral("\nTerminal=false\n");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(entry.toUtf8());
+        file.commit();
+    }
+}
+
+// ---- window placements ----
+
+namespace {
+
+using PlacementEntries = QMap<QString, QMap<QString, QString>>;
+
+QString placementsFile() { return SettingsFolder() + QStringLiteral("Settings.xml"); }
+
+PlacementEntries readPlacements() {
+    PlacementEntries entries;
+    QFile file(placementsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QXmlStreamReader xml(&file);
+    QString path;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("Entry"))
+            path = xml.attributes().value(QLatin1String("path")).toString();
+        else if (xml.name() == QLatin1String("Value")) {
+            const QString name = xml.attributes().value(QLatin1String("name")).toString();
+            entries[path][name] = xml.readElementText();
+        }
+    }
+    return entries;
+}
+
+bool writePlacements(const PlacementEntries& entries) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Configuration"));
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        xml.writeStartElement(QStringLiteral("Entry"));
+        xml.writeAttribute(QStringLiteral("path"), entry.key());
+        for (auto v = entry->cbegin(); v != entry->cend(); ++v) {
+            xml.writeStartElement(QStringLiteral("Value"));
+            xml.writeAttribute(QStringLiteral("name"), v.key());
+            xml.writeCharacters(v.value());
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return writeSettingsFile(QStringLiteral("Settings.xml"), bytes, nullptr);
+}
+
+bool storeValues(const QString& path, const QMap<QString, QString>& values) {
+    PlacementEntries entries = readPlacements();
+    for (auto v = values.cbegin(); v != values.cend(); ++v)
+        entries[path][v.key()] = v.value();
+    return writePlacements(entries);
+}
+
+} // namespace
+
+namespace WindowPlacements {
+
+bool store(const QString& path, const QWidget* window) {
+    QRect r = window->normalGeometry();
+    if (!r.isValid())
+        r = window->geometry();
+    return storeValues(path, {{QStringLiteral("Left"), QString::number(r.x())},
+                              {QStringLiteral("Top"), QString::number(r.y())},
+                              {QStringLiteral("Width"), QString::number(r.width())},
+                              {QStringLiteral("Height"), QString::number(r.height())},
+                              {QStringLiteral("State"), window->isMaximized() ? QStringLiteral("Maximized")
+                                                                              : QStringLiteral("Normal")}});
+}
+
+bool restore(const QString& path, QWidget* window) {
+    const auto entries = readPlacements();
+    const auto entry = entries.constFind(path);
+    if (entry == entries.cend())
+        return false;
+    bool okW = false, okH = false, okX = false, okY = false;
+    const int w = entry->value(QStringLiteral("Width")).toInt(&okW);
+    const int h = entry->value(QStringLiteral("Height")).toInt(&okH);
+    const int x = entry->value(QStringLiteral("Left")).toInt(&okX);
+    const int y = entry->value(QStringLiteral("Top")).toInt(&okY);
+    if (!(okW && okH && okX && okY) || w <= 0 || h <= 0)
+        return false;
+    window->setGeometry(x, y, w, h);
+    if (entry->value(QStringLiteral("State")) == QLatin1String("Maximized"))
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+bool storeValue(const QString& path, const QString& name, const QString& v) { return storeValues(path, {{name, v}}); }
+
+QString value(const QString& path, const QString& name, const QString& fallback) {
+    const auto entries = readPlacements();
+    const auto entry = entries.constFind(path);
+    if (entry == entries.cend() || !entry->contains(name))
+        return fallback;
+    return entry->value(name);
+}
+
+bool storeBool(const QString& path, const QString& name, bool v) {
+    return storeValue(path, name, v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+bool boolValue(const QString& path, const QString& name, bool fallback) {
+    const QString v = value(path, name).trimmed().toUpper();
+    if (v == QLatin1String("TRUE") || v == QLatin1String("YES") || v == QLatin1String("Y"))
+        return true;
+    if (v == QLatin1String("FALSE") || v == QLatin1String("NO") || v == QLatin1String("N"))
+        return false;
+    return fallback;
+}
+
+} // namespace WindowPlacements

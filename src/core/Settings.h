@@ -7,6 +7,8 @@
 
 #include "core/PluginsEngine_definitions.h"
 
+class QWidget;
+
 #define SETTINGS_SECTION(name)
 #define SETTING_STR(name, def) extern QString name;
 #define SETTING_SECRET(name, def) extern QString name;
@@ -51,3 +53,46 @@ int* PlugPanelOf(Plugins id);
 
 // The settings side of a plug-in signal: records in memory whether the plug-in is on.
 void PluginStateChanged(int ev, Plugins plug);
+
+// ---- the store (files in UserDir + "Settings/") ----
+
+// The profile's settings folder, UserDir + "Settings/".
+QString SettingsFolder();
+
+// The two pre-init flags of the file "PreInit": each is on exactly when the file holds the line
+// "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,
+// `joinedClub` and `wizardUsed` are left as the caller set them. Returns whether it exists.
+bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
+// Writes "PreInit" with both lines on, when it is missing.
+void WritePreInitIfMissing();
+
+// Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder
+// lists them, each name without its extension.
+void RefreshThemesList();
+
+// Writes the desktop's autostart entry of the program when Opt_System_StartUpWindows is on,
+// otherwise removes it. Failures are ignored.
+void SetAutorun();
+// The autostart entry's path.
+QString AutorunEntryPath();
+// `program` as one quoted argument of a desktop entry's Exec key: inside the quotes '"', '`',
+// '$' and '\\' are escaped with a backslash, then the value's own escaping doubles every
+// backslash; '%' is written "%%".
+QString QuotedExecArgument(const QString& program);
+
+// The window placements and stored control states of the profile, kept in "Settings.xml"
+// (root "Configuration"). Every window shares the one file: storing one entry rewrites the file
+// with every other entry as it was.
+namespace WindowPlacements {
+// Stores `window`'s placement under `path` (e.g. "Software/Sorvane2/SettingsWindow").
+bool store(const QString& path, const QWidget* window);
+// Gives `window` the placement stored under `path`; false when there is none.
+bool restore(const QString& path, QWidget* window);
+// A stored control state: any text, and Booleans as "TRUE" / "FALSE".
+bool storeValue(const QString& path, const QString& name, const QString& value);
+QString value(const QString& path, const QString& name, const QString& fallback = {});
+bool storeBool(const QString& path, const QString& name, bool value);
+// "TRUE", "YES", "Y" read as True and "FALSE", "NO", "N" as False, case ignored; anything
+// else gives `fallback`.
+bool boolValue(const QString& path, const QString& name, bool fallback);
+} // namespace WindowPlacements
