@@ -12,14 +12,14 @@ PACKAGES=(
   # X11 through xcb
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
   libxkbcommon-dev
-  # zlib, OpenSSL
-  zlib1g-dev libssl-dev
+  # zlib, OpenSSL (the openssl command makes the HTTPS tests' certificates)
+  zlib1g-dev libssl-dev openssl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: X server, window manager, players and media tools
   xvfb xauth openbox wmctrl x11-utils mpv ffmpeg dbus dbus-x11 imagemagick
   # run time
-  ca-certificates shared-mime-info desktop-file-utils
+  ca-certificates shared-mime-info desktop-file-utils tzdata
 )
 
 missing=()

@@ -1,0 +1,33 @@
+#pragma once
+// Readers that fill the list service's objects from its JSON answers, and the date reader.
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+#include "listservice/MALApi.Vars.h"
+
+// A date of the service: "yyyy-MM-dd", "yyyy-MM" (first of the month) or "yyyy" (first of the
+// year). Any other length, and a text of those lengths that is no real date, reads as MALNoDate.
+QDate ParseMALDate(const QString& s);
+
+// An ISO 8601 time converted to UTC; MALNoDateTime() when it cannot be read.
+QDateTime ParseMALTime(const QString& s);
+
+// Fills `picture` from the member object `name` of `parent` ("medium", "large"). Without that
+// object the record is left as it was and the result is false.
+bool ParsePicture(const QJsonObject& parent, const QString& name, RPicture& picture);
+
+// Fill an entry from an anime or manga object of the service. `Full` also reads the members the
+// list fetch does not ask for (pictures, background, relations, recommendations, statistics).
+void ParseAnimeEntry(const QString& id, TAnimeEntry& entry, const QJsonObject& node, bool Full);
+void ParseMangaEntry(const QString& id, TMangaEntry& entry, const QJsonObject& node, bool Full);
+
+// Fill the entry's `User` from a "my_list_status" (or "list_status") object.
+void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m);
+void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m);
+
+// Member readers: a text (numbers give their decimal text), an integer (numeric texts count), a
+// floating-point number; absent or other members give an empty text or 0.
+QString MALJsonText(const QJsonObject& o, const QString& name);
+qint64 MALJsonInt(const QJsonObject& o, const QString& name);
+double MALJsonFloat(const QJsonObject& o, const QString& name);

@@ -1,0 +1,276 @@
+#include "listservice/MALApiV3.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "core/ServiceAddresses.h"
+#include "listservice/MALApi.Helpers.h"
+
+namespace {
+const QString FormType = QStringLiteral("application/x-www-form-urlencoded");
+constexpr int PageSize = 1000;
+
+const QString UserInfoQuery = QStringLiteral(
+    "?fields=id,name,picture,gender,birthday,location,joined_at,anime_statistics,time_zone,is_supported,is_online,"
+    "last_activity_at");
+const QString AnimeFields = QStringLiteral(
+    "id,title,main_picture,alternative_titles,start_date,end_date,synopsis,mean,rank,popularity,num_list_users,"
+    "num_scoring_users,nsfw,genres,created_at,updated_at,media_type,status,my_list_status,num_episodes,start_season,"
+    "broadcast,source,average_episode_duration,rating,studios,favorites_info");
+const QString AnimeStatusFields = QStringLiteral(
+    "my_list_status{status,score,num_watched_episodes,is_rewatching,start_date,finish_date,priority,"
+    "num_times_rewatched,rewatch_value,tags,comments,updated_at}");
+const QString MangaFields = QStringLiteral(
+    "id,title,main_picture,alternative_titles,start_date,end_date,synopsis,mean,rank,popularity,num_list_users,"
+    "num_scoring_users,nsfw,genres,created_at,updated_at,media_type,status,my_list_status,num_volumes,num_chapters,"
+    "authors");
+const QString MangaStatusFields = QStringLiteral(
+    "my_list_status{status,score,num_volumes_read,num_chapters_read,is_rereading,start_date,finish_date,priority,"
+    "num_times_reread,reread_value,tags,comments,updated_at}");
+
+QString api(const QString& path) { return ServiceAddresses::malApiUrl() + path; }
+
+QString date(const QDate& d) { return d.toString(QLatin1String(MALFormatSettings.ShortDateFormat)); }
+
+// The start and finish dates of an update, each only when it is a real date.
+void appendDates(QList<std::pair<QString, QString>>& f, const QDate& start, const QDate& finish) {
+    if (start != MALNoDate) f.append({QStringLiteral("start_date"), date(start)});
+    if (finish != MALNoDate) f.append({QStringLiteral("finish_date"), date(finish)});
+}
+
+QString serviceMessage(const QString& body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+    return doc.isObject() ? doc.object().value(QStringLiteral("message")).toString() : QString();
+}
+
+// Walks the "data" array of a list page; `fill` reads one node into the dictionary.
+template <typename Entry, typename Fill>
+bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>& seen, QString& next, Fill fill) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonObject root = doc.object();
+    const QJsonValue data = root.value(QStringLiteral("data"));
+    if (!doc.isObject() || !data.isArray()) return false;
+    for (const QJsonValue& item : data.toArray()) {
+        const QJsonValue nodeValue = item.toObject().value(QStringLiteral("node"));
+        if (!nodeValue.isObject()) continue;
+        const QJsonObject node = nodeValue.toObject();
+        const QString id = MALJsonText(node, QStringLiteral("id"));
+        if (id.isEmpty()) continue;
+        seen.insert(id);
+        Entry& e = dict[id];
+        fill(id, e, node);
+        e.MyList = true;
+    }
+    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QStringLiteral("next"));
+    return true;
+}
+} // namespace
+
+TMALApi::TMALApi() : mAuth(std::make_unique<TOA>()) {
+    mAuth->ServerIP = QStringLiteral("localhost");
+    mAuth->ServerPort = QStringLiteral("7700");
+    mAuth->OAData.ClientID = ServiceAddresses::malClientId();
+    mAuth->OAData.ClientSecret.clear();
+    mAuth->OAData.ClientWebPath = QStringLiteral("/sorvane");
+    mAuth->OAData.URLAuth = ServiceAddresses::malAuthUrl() + QStringLiteral("/authorize");
+    mAuth->OAData.URLAuthToken = ServiceAddresses::malAuthUrl() + QStringLiteral("/token");
+    mAuth->OAData.URLRedirect = QStringLiteral("http://localhost:7700/sorvane");
+    mAuth->OAData.URLAuthType = QStringLiteral("code");
+    mAuth->FAuthCallback = [this](CallbackReasons r, const QString& c) { ApiCallback(r, c); };
+    mAuth->FAddDebug = [this](const QString& txt, quint8 level, bool lf) {
+        if (FAddDebug) FAddDebug(txt, level, lf);
+    };
+}
+
+TMALApi::~TMALApi() = default;
+
+void TMALApi::report(CallbackReasons reason, const QString& caller) {
+    if (FAuthCallback) FAuthCallback(reason, caller);
+}
+
+void TMALApi::ApiCallback(CallbackReasons Reason, const QString& /*Caller*/) {
+    RResponseVars& r = mAuth->Response;
+    if (Reason == crWebSrvData) {
+        const QStringList lines = {QStringLiteral("<html><head>"), QStringLiteral("<title>Sorvane Auth</title>"),
+                                   QStringLiteral("</head><body>"), QStringLiteral("<br>"), QStringLiteral("<br>"),
+                                   QStringLiteral("<br>"), QStringLiteral("<br>"), QStringLiteral("<br>"),
+                                   QStringLiteral("<br>"),
+                                   QStringLiteral("<center>MAL Authentication process complete, you can close this "
+                                                  "window now.</center>"),
+                                   QStringLiteral("</body></html>")};
+        mAuth->WebResponse = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        return;
+    }
+    if (!r.Success) {
+        const QString message = serviceMessage(r.Body);
+        if (!message.isEmpty()) r.ErrorMsg += QStringLiteral(": ") + message;
+    }
+    // Only an outcome that says the tokens are no good ends the signed-in state; a failed call
+    // for any other reason (a busy server, a missing entry) leaves valid tokens in use.
+    if (r.Success)
+        AuthReady = true;
+    else if (Reason == crAuthFailed || Reason == crAuthTimeout || Reason == crRefreshFailed || r.HTTPCode == 401)
+        AuthReady = false;
+    if (Reason == crApiCallComplete && r.Success) return;
+    report(Reason, QStringLiteral("API Callback"));
+}
+
+void TMALApi::Login() {
+    LastCommand = 1;
+    mAuth->StartAuth();
+}
+
+void TMALApi::Api_GetUserInfo() {
+    LastCommand = 3;
+    LastURL = api(QStringLiteral("/users/@me")) + UserInfoQuery;
+    mAuth->ApiCall(LastURL, {}, callGET, FormType);
+    if (mAuth->Response.Success) report(crApiCallComplete, QStringLiteral("Api_GetUserInfo"));
+}
+
+void TMALApi::failFetch(const QString& message) {
+    RResponseVars& r = mAuth->Response;
+    r.Success = false;
+    r.ErrorMsg = message;
+    report(crApiCallComplete, QStringLiteral("API Callback"));
+}
+
+bool TMALApi::sameOrigin(const QString& url) const {
+    const QUrl a(url), b(ServiceAddresses::malApiUrl());
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+template <typename Entry>
+void TMALApi::fetchList(const QString& firstUrl, QHash<QString, Entry>& dict,
+                        bool (TMALApi::*readPage)(const QByteArray&, QSet<QString>&, QString&),
+                        const QString& caller) {
+    LastCommand = 10;
+    QSet<QString> seen;
+    QString url = firstUrl;
+    while (!url.isEmpty()) {
+        LastURL = url;
+        mAuth->ApiCall(url, {}, callGET, FormType);
+        RResponseVars& r = mAuth->Response;
+        if (!r.Success) {
+            // The request layer has reported this failure already; only the service's own
+            // explanation is kept. A refused request (another one still waiting) ends here too.
+            const QString message = serviceMessage(r.Body);
+            if (!message.isEmpty()) r.ErrorMsg = message;
+            return;
+        }
+        QString next;
+        if (!(this->*readPage)(r.Body.toUtf8(), seen, next)) {
+            failFetch(QStringLiteral("Error in data response"));
+            return;
+        }
+        // The bearer token goes to the API host only.
+        if (!next.isEmpty() && !sameOrigin(next)) {
+            failFetch(QStringLiteral("The list's next page lies outside the list service"));
+            return;
+        }
+        url = next;
+    }
+    for (auto it = dict.begin(); it != dict.end();) {
+        if (seen.contains(it.key()))
+            ++it;
+        else
+            it = dict.erase(it);
+    }
+    report(crApiCallComplete, caller);
+}
+
+bool TMALApi::ReadAnimePage(const QByteArray& body, QSet<QString>& seen, QString& next) {
+    return readPage(body, AList, seen, next, [](const QString& id, TAnimeEntry& e, const QJsonObject& node) {
+        ParseAnimeEntry(id, e, node, false);
+        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
+        if (m.isObject()) ParseAnimeListStatus(e, m.toObject());
+    });
+}
+
+bool TMALApi::ReadMangaPage(const QByteArray& body, QSet<QString>& seen, QString& next) {
+    return readPage(body, MList, seen, next, [](const QString& id, TMangaEntry& e, const QJsonObject& node) {
+        ParseMangaEntry(id, e, node, false);
+        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
+        if (m.isObject()) ParseMangaListStatus(e, m.toObject());
+    });
+}
+
+void TMALApi::Api_GetUserAList(const QString& User) {
+    int n = MyInfo.AnimeStats.num_items;
+    if (n > PageSize || n <= 0) n = PageSize;
+    QString path = QStringLiteral("/users/{user_name}/animelist");
+    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    fetchList(api(path) + QStringLiteral("?fields=") + AnimeFields + QLatin1Char(',') + AnimeStatusFields +
+                  QStringLiteral("&nsfw=1&limit=") + QString::number(n),
+              AList, &TMALApi::ReadAnimePage, QStringLiteral("Api_GetUserAList"));
+}
+
+void TMALApi::Api_GetUserMList(const QString& User) {
+    QString path = QStringLiteral("/users/{user_name}/mangalist");
+    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    fetchList(api(path) + QStringLiteral("?fields=") + MangaFields + QLatin1Char(',') + MangaStatusFields +
+                  QStringLiteral("&nsfw=1&limit=") + QString::number(PageSize),
+              MList, &TMALApi::ReadMangaPage, QStringLiteral("Api_GetUserAList"));
+}
+
+QByteArray TMALApi::AnimeUpdateBody(const TAnimeEntry& A) {
+    const RAnimeUserEntry& u = A.User;
+    QList<std::pair<QString, QString>> f = {
+        {QStringLiteral("status"), MALAnimeListStatus.toWord(u.status)},
+        {QStringLiteral("is_rewatching"), u.is_rewatching ? QStringLiteral("true") : QStringLiteral("false")},
+        {QStringLiteral("score"), QString::number(u.score)},
+        {QStringLiteral("num_watched_episodes"), QString::number(u.num_watched_episodes)}};
+    appendDates(f, u.start_date, u.finish_date);
+    return FormBody(f);
+}
+
+QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M) {
+    const RMangaUserEntry& u = M.User;
+    QList<std::pair<QString, QString>> f = {
+        {QStringLiteral("status"), MALMangaListStatus.toWord(u.status)},
+        {QStringLiteral("is_rereading"), u.is_rereading ? QStringLiteral("true") : QStringLiteral("false")},
+        {QStringLiteral("score"), QString::number(u.score)},
+        {QStringLiteral("num_volumes_read"), QString::number(u.num_volumes_read)},
+        {QStringLiteral("num_chapters_read"), QString::number(u.num_chapters_read)}};
+    appendDates(f, u.start_date, u.finish_date);
+    return FormBody(f);
+}
+
+bool TMALApi::modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller) {
+    mAuth->ApiCall(url, body, type, FormType);
+    const bool ok = mAuth->Response.Success;
+    if (ok) report(crApiCallComplete, caller);
+    return ok;
+}
+
+namespace {
+QString entryPath(const char* kind, const QString& id) {
+    return api(QStringLiteral("/%1/%2/my_list_status")
+                   .arg(QLatin1String(kind), QString::fromLatin1(QUrl::toPercentEncoding(id))));
+}
+} // namespace
+
+bool TMALApi::Api_UpdateAnimeEntry(const TAnimeEntry& A) {
+    LastCommand = 11;
+    return modify(entryPath("anime", A.id), AnimeUpdateBody(A), callPATCH, QStringLiteral("Api_UpdateAnimeEntry"));
+}
+
+bool TMALApi::Api_UpdateMangaEntry(const TMangaEntry& M) {
+    LastCommand = 21;
+    return modify(entryPath("manga", M.id), MangaUpdateBody(M), callPATCH, QStringLiteral("Api_UpdateMangaEntry"));
+}
+
+bool TMALApi::Api_DeleteUserAnime(const QString& AnimeID) {
+    LastCommand = 13;
+    LastURL = entryPath("anime", AnimeID);
+    return modify(LastURL, {}, callDELETE, QStringLiteral("Api_DeleteUserAnime"));
+}
+
+bool TMALApi::Api_DeleteUserManga(const QString& MangaID) {
+    LastCommand = 33;
+    LastURL = entryPath("manga", MangaID);
+    return modify(LastURL, {}, callDELETE, QStringLiteral("Api_DeleteUserManga"));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The one client of the list service's API version 2: sign-in, user information, the paged
+// fetch of the user's anime and manga lists into two dictionaries, list-status updates and
+// deletions. Every call is synchronous; outcomes also reach the owner through one callback.
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+#include "listservice/MALApi.Vars.h"
+#include "listservice/MyOAuthV2.h"
+
+class TMALApi {
+public:
+    TMALApi();
+    ~TMALApi();
+    TMALApi(const TMALApi&) = delete;
+    TMALApi& operator=(const TMALApi&) = delete;
+
+    void Login();
+    void Api_GetUserInfo();
+    void Api_GetUserAList(const QString& User);
+    void Api_GetUserMList(const QString& User);
+    bool Api_UpdateAnimeEntry(const TAnimeEntry& A);
+    bool Api_UpdateMangaEntry(const TMangaEntry& M);
+    bool Api_DeleteUserAnime(const QString& AnimeID);
+    bool Api_DeleteUserManga(const QString& MangaID);
+
+    // The form body of a list-status update.
+    static QByteArray AnimeUpdateBody(const TAnimeEntry& A);
+    static QByteArray MangaUpdateBody(const TMangaEntry& M);
+
+    // Reads one page of a list answer into the dictionary: every entry of its "data" array is
+    // added or refreshed and its id noted in `seen`; `next` receives the "paging" link. False
+    // (and nothing changed) when the page is not JSON or has no "data" array.
+    bool ReadAnimePage(const QByteArray& body, QSet<QString>& seen, QString& next);
+    bool ReadMangaPage(const QByteArray& body, QSet<QString>& seen, QString& next);
+
+    TAddDebug FAddDebug;
+    TCallbackEvent FAuthCallback;
+    std::unique_ptr<TOA> mAuth;
+    qint32 LastCommand = 0;
+    QString LastURL;
+    RUserInfo MyInfo;
+    bool AuthReady = false;
+    QHash<QString, TAnimeEntry> AList;
+    QHash<QString, TMangaEntry> MList;
+    QList<RFavEntry> AnimeFavs;
+
+private:
+    void ApiCallback(CallbackReasons Reason, const QString& Caller);
+    void report(CallbackReasons reason, const QString& caller);
+    // Marks the last answer a failure and reports it as the request layer reports failures.
+    void failFetch(const QString& message);
+    template <typename Entry>
+    void fetchList(const QString& url, QHash<QString, Entry>& dict,
+                   bool (TMALApi::*readPage)(const QByteArray&, QSet<QString>&, QString&), const QString& caller);
+    bool sameOrigin(const QString& url) const;
+    bool modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller);
+};

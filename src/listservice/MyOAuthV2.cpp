@@ -1,0 +1,295 @@
+#include "listservice/MyOAuthV2.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "platform/SyncHttp.h"
+#include "platform/UrlOpener.h"
+
+namespace {
+constexpr int PKCEVerifierLength = 43;
+constexpr qint64 MaxRefreshMargin = 3660;
+const QString FormType = QStringLiteral("application/x-www-form-urlencoded");
+
+qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
+
+QByteArray enc(const QString& s) { return QUrl::toPercentEncoding(s); }
+
+void fail(RResponseVars& r, const QString& message) {
+    r.HTTPCode = 0;
+    r.Success = false;
+    r.ErrorMsg = message;
+    r.Body.clear();
+}
+} // namespace
+
+RRedirectParams ParseRedirectQuery(const QString& query) {
+    // A browser may send "+" for a blank in a query; in a form-style query it is one.
+    QString text = query;
+    text.replace(QLatin1Char('+'), QStringLiteral("%20"));
+    const QUrlQuery q(text);
+    RRedirectParams p;
+    p.hasCode = q.hasQueryItem(QStringLiteral("code"));
+    p.code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    p.state = q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    p.error = q.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    return p;
+}
+
+QByteArray FormBody(const QList<std::pair<QString, QString>>& fields) {
+    QByteArray out;
+    for (const auto& [name, value] : fields) {
+        if (!out.isEmpty()) out += '&';
+        out += enc(name) + '=' + enc(value);
+    }
+    return out;
+}
+
+TOA::TOA() {
+    Timer.setInterval(60000);
+    RespTimer.setInterval(500);
+    QObject::connect(&Timer, &QTimer::timeout, &Timer, [this] { onTimeout(); });
+    QObject::connect(&RespTimer, &QTimer::timeout, &RespTimer, [this] { processRedirect(); });
+    SslC = QSslConfiguration::defaultConfiguration();
+    SslC.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    SslHttpCli.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    WebSrv.setHandler([this](const QString& path, const QString& query) { return onRedirect(path, query); });
+    ServerIP = QStringLiteral("localhost");
+    ServerPort = QStringLiteral("7700");
+}
+
+TOA::~TOA() {
+    *alive_ = false;
+    Timer.stop();
+    RespTimer.stop();
+    WebSrv.close();
+}
+
+void TOA::ClearTokens() {
+    Tokens.expires_in = 0;
+    Tokens.TokenRefreshTime = 0;
+    Tokens.LastTokenRefresh = 0;
+    Tokens.access_token.clear();
+    Tokens.refresh_token.clear();
+}
+
+void TOA::debug(const QString& text) const {
+    if (FAddDebug) FAddDebug(text, 0, true);
+}
+
+void TOA::callback(CallbackReasons reason) {
+    if (FAuthCallback) FAuthCallback(reason, QString());
+}
+
+void TOA::StartAuth() {
+    ClearTokens();
+    QRandomGenerator* rng = QRandomGenerator::system();
+    const int alphabetSize = int(sizeof(PKCEAlphabet)) - 1;
+    code_challenge.clear();
+    for (int i = 0; i < PKCEVerifierLength; ++i) code_challenge += PKCEAlphabet[rng->bounded(alphabetSize)];
+    quint32 stateWords[4];
+    rng->fillRange(stateWords);
+    state_ = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(stateWords), sizeof stateWords).toHex());
+
+    RespTimer.stop();
+    if (!WebSrv.listen(quint16(ServerPort.toUInt()))) {
+        Timer.stop();
+        fail(Response, QStringLiteral("Cannot listen for the sign-in answer on port %1: %2")
+                           .arg(ServerPort, WebSrv.errorString()));
+        callback(crAuthFailed);
+        return;
+    }
+    // The redirect URI names the port actually listened on.
+    QUrl redirect(OAData.URLRedirect.isEmpty() ? QStringLiteral("http://%1%2").arg(ServerIP, OAData.ClientWebPath)
+                                               : OAData.URLRedirect);
+    redirect.setPort(WebSrv.port());
+    OAData.URLRedirect = redirect.toString(QUrl::FullyEncoded);
+
+    const QByteArray url = OAData.URLAuth.toUtf8() + "?response_type=" + enc(OAData.URLAuthType) +
+                           "&client_id=" + enc(OAData.ClientID) + "&state=" + enc(state_) +
+                           "&redirect_uri=" + enc(OAData.URLRedirect) + "&code_challenge=" + enc(code_challenge) +
+                           "&code_challenge_method=plain";
+    AuthStage = 1;
+    Timer.start();
+    debug(QStringLiteral("Sign-in started, listening on port %1").arg(WebSrv.port()));
+    UrlOpener::open(QUrl::fromEncoded(url));
+}
+
+void TOA::onTimeout() {
+    Timer.stop();
+    WebSrv.close();
+    fail(Response, QStringLiteral("User didn't authorise in time"));
+    callback(crAuthTimeout);
+}
+
+std::optional<QByteArray> TOA::onRedirect(const QString& path, const QString& query) {
+    if (path != OAData.ClientWebPath) return std::nullopt;
+    Timer.stop();
+    WebResponse.clear();
+    callback(crWebSrvData);
+    RespParams = query;
+    RespTimer.start();
+    if (WebResponse.isEmpty()) return std::nullopt;
+    return WebResponse.toUtf8();
+}
+
+void TOA::processRedirect() {
+    if (inFlight_) return; // a request is still waiting: try again on the next tick
+    RespTimer.stop();
+    WebSrv.close();
+    const RRedirectParams p = ParseRedirectQuery(RespParams);
+    if (p.hasCode && !p.code.isEmpty()) {
+        if (p.state != state_) {
+            // An answer to another sign-in (or a forged one): its code is not exchanged.
+            fail(Response, QStringLiteral("The sign-in answer does not belong to this sign-in"));
+            callback(crAuthFailed);
+            return;
+        }
+        Response.HTTPCode = 200;
+        Response.Success = true;
+        AuthCode = p.code;
+        exchangeCode();
+        return;
+    }
+    fail(Response, p.error.isEmpty() ? QStringLiteral("No authorisation code received") : p.error);
+    Response.Body = RespParams;
+    callback(crAuthFailed);
+}
+
+void TOA::exchangeCode() {
+    const QByteArray body = FormBody({{QStringLiteral("client_id"), OAData.ClientID},
+                                      {QStringLiteral("client_secret"), OAData.ClientSecret},
+                                      {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                                      {QStringLiteral("code"), AuthCode},
+                                      {QStringLiteral("redirect_uri"), OAData.URLRedirect},
+                                      {QStringLiteral("code_verifier"), QString::fromLatin1(code_challenge)}});
+    AuthStage = 2;
+    const std::weak_ptr<bool> alive = alive_;
+    if (!send(OAData.URLAuthToken, "POST", body, FormType.toLatin1(), false)) return;
+    if (alive.expired()) return;
+    if (Response.Success) readTokens();
+    if (Response.Success) {
+        callback(crAuthorized);
+    } else {
+        Tokens.TokenRefreshTime = 0;
+        Tokens.LastTokenRefresh = 0;
+        callback(crAuthFailed);
+    }
+}
+
+void TOA::readTokens() {
+    const QJsonDocument doc = QJsonDocument::fromJson(Response.Body.toUtf8());
+    const QJsonObject o = doc.object();
+    const QString access = o.value(QStringLiteral("access_token")).toString();
+    if (!doc.isObject() || access.isEmpty()) {
+        // Not a token answer: the tokens we hold stay as they are.
+        Response.Success = false;
+        Response.ErrorMsg = QStringLiteral("Error in data response");
+        return;
+    }
+    const QString refresh = o.value(QStringLiteral("refresh_token")).toString();
+    Tokens.token_type = o.value(QStringLiteral("token_type")).toString();
+    Tokens.expires_in = o.value(QStringLiteral("expires_in")).toInteger();
+    Tokens.access_token = access;
+    if (!refresh.isEmpty()) Tokens.refresh_token = refresh;
+    const qint64 now = nowUtc();
+    // Refresh ahead of expiry, but never so early that a short-lived token is due at once.
+    const qint64 margin = qMin(MaxRefreshMargin, Tokens.expires_in / 2);
+    Tokens.TokenRefreshTime = now + Tokens.expires_in - margin;
+    Tokens.LastTokenRefresh = now;
+}
+
+bool TOA::RefRequired() const {
+    const qint64 now = nowUtc();
+    return now + 60 >= Tokens.TokenRefreshTime || now - Tokens.LastTokenRefresh >= 86400;
+}
+
+void TOA::RefreshToken() {
+    const QByteArray body = FormBody({{QStringLiteral("client_id"), OAData.ClientID},
+                                      {QStringLiteral("client_secret"), OAData.ClientSecret},
+                                      {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                                      {QStringLiteral("refresh_token"), Tokens.refresh_token},
+                                      {QStringLiteral("redirect_uri"), OAData.URLRedirect},
+                                      {QStringLiteral("code_verifier"), QString::fromLatin1(code_challenge)}});
+    AuthStage = 3;
+    const std::weak_ptr<bool> alive = alive_;
+    if (!send(OAData.URLAuthToken, "POST", body, FormType.toLatin1(), false)) return;
+    if (alive.expired()) return;
+    if (Response.Success) readTokens();
+    if (!Response.Success) Tokens.TokenRefreshTime = 0;
+    callback(Response.Success ? crTokenRefreshed : crRefreshFailed);
+}
+
+void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallType, const QString& PostType) {
+    if (inFlight_) {
+        fail(Response, QStringLiteral("Another request is in progress"));
+        return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    if (RefRequired()) {
+        RefreshToken();
+        if (alive.expired()) return;
+        if (RefRequired()) {
+            Response.Success = false;
+            Response.ErrorMsg = QStringLiteral("Error during token refresh");
+            return;
+        }
+    }
+    AuthStage = 4;
+    static const QByteArray verbs[] = {"GET", "POST", "PUT", "PATCH", "DELETE"};
+    QString url = xURL;
+    QByteArray body;
+    if (CallType == callGET) {
+        // Parameters go into the query; a URL that already carries one keeps it intact.
+        if (!url.contains(QLatin1Char('?')))
+            url += QLatin1Char('?') + QString::fromLatin1(Params);
+        else if (!Params.isEmpty())
+            url += QLatin1Char('&') + QString::fromLatin1(Params);
+    } else if (CallType != callDELETE) {
+        body = Params;
+    }
+    if (!send(url, verbs[CallType], body, PostType.toLatin1(), true)) return;
+    if (alive.expired()) return;
+    callback(crApiCallComplete);
+}
+
+bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& body, const QByteArray& contentType,
+               bool withBearer) {
+    if (inFlight_) {
+        fail(Response, QStringLiteral("Another request is in progress"));
+        return false;
+    }
+    QNetworkRequest request{QUrl(url)};
+    request.setSslConfiguration(SslC);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!body.isEmpty() || verb == "POST" || verb == "PUT" || verb == "PATCH")
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (withBearer) request.setRawHeader("Authorization", "Bearer " + Tokens.access_token.toUtf8());
+
+    // Token requests and answers carry secrets: only their size is logged.
+    const bool secret = !withBearer;
+    debug(QStringLiteral("%1 %2").arg(QString::fromLatin1(verb), url));
+    if (withBearer) debug(QStringLiteral("Authorization: Bearer (hidden)"));
+    if (!body.isEmpty()) debug(secret ? QStringLiteral("(%1 bytes of form data)").arg(body.size()) : QString::fromUtf8(body));
+
+    const std::weak_ptr<bool> alive = alive_;
+    inFlight_ = true;
+    const SyncHttp::Result r = SyncHttp::send(SslHttpCli, request, verb, body, TransferTimeoutMs);
+    if (alive.expired()) return false;
+    inFlight_ = false;
+
+    Response.HTTPCode = r.status;
+    Response.Success = r.status == 200;
+    Response.ErrorMsg = r.status != 0 ? r.reason : r.errorString;
+    Response.Body = QString::fromUtf8(r.body);
+    debug(QStringLiteral("Answer %1 %2").arg(r.status).arg(Response.ErrorMsg));
+    if (r.status == 0) debug(QStringLiteral("Api Call Error: ") + r.errorString);
+    debug(secret ? QStringLiteral("(%1 bytes of token answer)").arg(r.body.size()) : Response.Body);
+    return true;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// OAuth 2 client of the list service: browser sign-in with the authorization-code flow and PKCE
+// (method "plain"), the access and refresh tokens, their refresh when due, and every authorized
+// API request as a synchronous HTTPS call with a bearer token.
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/OAuthRedirectListener.h"
+
+struct ROAResponse {
+    QString token_type;
+    qint64 expires_in = 0; // seconds
+    QString access_token;
+    QString refresh_token;
+    qint64 TokenRefreshTime = 0; // Unix seconds (UTC) at which the token counts as due
+    qint64 LastTokenRefresh = 0; // Unix seconds (UTC) of the last successful exchange or refresh
+};
+
+struct RClientVars {
+    QString ClientID;
+    QString ClientSecret;
+    QString ClientWebPath;
+    QString URLAuth;
+    QString URLAuthToken;
+    QString URLRedirect;
+    QString URLAuthType;
+};
+
+struct RResponseVars {
+    qint32 HTTPCode = 0;
+    bool Success = false;
+    QString ErrorMsg;
+    QString Body;
+};
+
+enum CallTypes { callGET, callPOST, callPUT, callPATCH, callDELETE };
+
+enum CallbackReasons {
+    crAuthTimeout,
+    crWebSrvData,
+    crAuthorized,
+    crAuthFailed,
+    crTokenRefreshed,
+    crRefreshFailed,
+    crApiCallComplete
+};
+
+using TCallbackEvent = std::function<void(CallbackReasons Reason, const QString& Caller)>;
+using TAddDebug = std::function<void(const QString& txt, quint8 Level, bool LineFeed)>;
+
+// The characters of the PKCE code verifier, in this order.
+inline constexpr char PKCEAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstvuwxyz0123456789-._~";
+
+// What the browser's redirect carries: the percent-decoded values of "code", "state" and "error".
+struct RRedirectParams {
+    bool hasCode = false;
+    QString code, state, error;
+};
+RRedirectParams ParseRedirectQuery(const QString& query);
+
+// A form body ("a=1&b=2") with every name and value percent-encoded.
+QByteArray FormBody(const QList<std::pair<QString, QString>>& fields);
+
+class TOA {
+public:
+    TOA();
+    ~TOA();
+    TOA(const TOA&) = delete;
+    TOA& operator=(const TOA&) = delete;
+
+    void ClearTokens();
+    // Starts the browser sign-in; the outcome arrives through the callback.
+    void StartAuth();
+    // Refreshes the tokens (synchronously).
+    void RefreshToken();
+    // One authorized request; the outcome is in `Response`. A request started while another one
+    // is still waiting (a timer firing inside the wait) is refused: `Success` False, no callback.
+    void ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallType, const QString& PostType);
+    // True when the token is due for a refresh.
+    bool RefRequired() const;
+    // True while a request of this client is waiting for its answer.
+    bool Busy() const { return inFlight_; }
+
+    QTimer Timer;     // sign-in time-out
+    QTimer RespTimer; // delay between the browser's redirect and its processing
+    QString RespParams;
+    QString AuthCode;
+    QNetworkAccessManager SslHttpCli;
+    // TLS settings of every request; peers are verified. Tests add their own CA certificate.
+    QSslConfiguration SslC;
+    OAuthRedirectListener WebSrv;
+    QByteArray code_challenge;
+    TCallbackEvent FAuthCallback;
+    QString ServerIP;
+    QString ServerPort;
+    QString WebResponse;
+    ROAResponse Tokens;
+    RClientVars OAData;
+    RResponseVars Response;
+    qint32 AuthStage = 0;
+    TAddDebug FAddDebug;
+    // Transfer time-out of one request.
+    int TransferTimeoutMs = 30000;
+
+private:
+    void onTimeout();
+    std::optional<QByteArray> onRedirect(const QString& path, const QString& query);
+    void processRedirect();
+    void exchangeCode();
+    // Sends one request and fills `Response`; false (and no request) while another one runs.
+    bool send(const QString& url, const QByteArray& verb, const QByteArray& body, const QByteArray& contentType,
+              bool withBearer);
+    // Takes new tokens from a token endpoint answer in `Response`; keeps the old ones otherwise.
+    void readTokens();
+    void callback(CallbackReasons reason);
+    void debug(const QString& text) const;
+
+    QString state_;
+    bool inFlight_ = false;
+    // Lets code that waited in a nested event loop learn whether this object still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,45 @@
+#include "SyncHttp.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+namespace SyncHttp {
+
+Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
+            int transferTimeoutMs) {
+    request.setTransferTimeout(transferTimeoutMs > 0 ? transferTimeoutMs : DefaultTransferTimeoutMs);
+    QNetworkReply* raw = nullptr;
+    if (verb == "GET" && body.isEmpty())
+        raw = manager.get(request);
+    else if (verb == "DELETE" && body.isEmpty())
+        raw = manager.deleteResource(request);
+    else
+        raw = manager.sendCustomRequest(request, verb, body);
+
+    QPointer<QNetworkReply> reply(raw);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // The manager may be destroyed by code running inside the wait; its replies go with it.
+        QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    Result r;
+    if (!reply) {
+        r.error = QNetworkReply::OperationCanceledError;
+        r.errorString = QStringLiteral("Request cancelled");
+        return r;
+    }
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (reply->isOpen()) r.body = reply->readAll();
+    r.error = reply->error();
+    r.errorString = reply->errorString();
+    r.location = reply->rawHeader("Location");
+    reply->deleteLater();
+    return r;
+}
+
+} // namespace SyncHttp

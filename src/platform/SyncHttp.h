@@ -1,0 +1,33 @@
+#pragma once
+// Runs one HTTP request to its end while the caller waits: the reply is driven by a local event
+// loop, so timers, sockets and input keep being handled during the wait (callers that must not
+// run re-entrantly check their own busy state). Qt decodes gzip/deflate answers itself; no
+// Accept-Encoding header is set by hand.
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace SyncHttp {
+
+struct Result {
+    int status = 0;                                             // HTTP status, 0 when no HTTP answer came
+    QString reason;                                             // HTTP reason phrase
+    QByteArray body;                                            // answer bytes (already decoded)
+    QNetworkReply::NetworkError error = QNetworkReply::NoError; // transport or HTTP error
+    QString errorString;                                        // text of that error
+    QByteArray location;                                        // Location header of a redirect
+};
+
+// Default time-out for a transfer that stops making progress.
+constexpr int DefaultTransferTimeoutMs = 30000;
+
+// Sends `verb` (GET, POST, PUT, PATCH, DELETE, ...) with `body` through `manager`, whose proxy
+// settings are the caller's, and waits for the answer. A transfer that stalls for
+// `transferTimeoutMs` is aborted (error OperationCanceledError / TimeoutError).
+Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
+            const QByteArray& body = {}, int transferTimeoutMs = DefaultTransferTimeoutMs);
+
+} // namespace SyncHttp

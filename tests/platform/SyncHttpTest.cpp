@@ -1,0 +1,74 @@
+// The synchronous request helper against a real loopback server: answers, decoding, time-outs.
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/SyncHttp.h"
+#include "support/FakeHttpServer.h"
+
+using Response = FakeHttpServer::Response;
+
+TEST(SyncHttp, SendsMethodAndBodyAndReturnsTheAnswer) {
+    FakeHttpServer http;
+    http.route("PATCH", "/item/{id}", [](const FakeHttpServer::Request& r) {
+        return Response::text(201, "patched " + r.param("id").toUtf8() + " with " + r.body);
+    });
+    ASSERT_TRUE(http.listen());
+    QNetworkAccessManager nam;
+    QNetworkRequest req(QUrl(http.baseUrl() + "/item/7"));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    const SyncHttp::Result r = SyncHttp::send(nam, req, "PATCH", "x=1");
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.reason, "Created");
+    EXPECT_EQ(r.body, "patched 7 with x=1");
+    ASSERT_EQ(http.requests().size(), 1);
+    EXPECT_EQ(http.requests()[0].method, "PATCH");
+}
+
+TEST(SyncHttp, CompressedAnswersAreDecodedWithoutAHandSetHeader) {
+    const QByteArray plain = QByteArray("{\"data\":[]}").repeated(50);
+    FakeHttpServer http;
+    http.route("GET", "/z", [&](const FakeHttpServer::Request&) {
+        Response r = Response::text(200, qCompress(plain).mid(4), "application/json");
+        r.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "deflate"));
+        return r;
+    });
+    ASSERT_TRUE(http.listen());
+    QNetworkAccessManager nam;
+    const SyncHttp::Result r = SyncHttp::send(nam, QNetworkRequest(QUrl(http.baseUrl() + "/z")), "GET");
+    EXPECT_EQ(r.body, plain);
+    // Qt announced what it decodes by itself.
+    EXPECT_TRUE(http.requests()[0].header("Accept-Encoding").contains("deflate"));
+}
+
+TEST(SyncHttp, StalledTransferTimesOutAndTimersRunDuringTheWait) {
+    FakeHttpServer http;
+    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
+        Response r = Response::text(200, "late");
+        r.delayMs = 3000;
+        return r;
+    });
+    ASSERT_TRUE(http.listen());
+    QNetworkAccessManager nam;
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    const SyncHttp::Result r = SyncHttp::send(nam, QNetworkRequest(QUrl(http.baseUrl() + "/slow")), "GET", {}, 300);
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error, QNetworkReply::NoError);
+    EXPECT_TRUE(r.body.isEmpty());
+}
+
+TEST(SyncHttp, RefusedConnectionIsAnErrorWithoutStatus) {
+    quint16 port = 0;
+    {
+        FakeHttpServer closed;
+        ASSERT_TRUE(closed.listen());
+        port = closed.port();
+    }
+    QNetworkAccessManager nam;
+    const SyncHttp::Result r =
+        SyncHttp::send(nam, QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(port))), "GET");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.error, QNetworkReply::ConnectionRefusedError);
+}
