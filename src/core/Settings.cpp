@@ -13,6 +13,11 @@
 #include <iterator>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/LibraryXML2.h"
+#include "core/PluginsEngine.h"
+#include "core/Scramblers.h"
+#include "core/libunit.h"
 
 // The variables start empty and zero; SetDefaults gives them their defaults.
 #define SETTINGS_SECTION(name)
@@ -150,6 +155,202 @@ bool writeSettingsFile(const QString& name, const QByteArray& bytes, QString* er
 } // namespace
 
 QString SettingsFolder() { return UserDir + QStringLiteral("Settings/"); }
+
+namespace {
+
+// The side lists with their files, the group that saves them and the section after which the
+// settings file's writer saves them.
+struct SideList {
+    const char* file;
+    QStringList* list;
+    int group;
+    const char* afterSection;
+};
+const SideList kSideListFiles[] = {
+    {"PlgAnimeListBookmarks", &PlgAnimeListBookmarks, ListBookmarks, "Visual"},
+    {"PlgPlayNextRootFolders", &PlgPlayNextRootFolders, ListPlayNextFolders, "PlgMALUpdates"},
+    {"PlgPlayNextFolders", &PlgPlayNextFolders, ListPlayNextFolders, "PlgMALUpdates"},
+    {"PlgRecognitionPlayers", &PlgRecognitionPlayers, ListRecognitionPlayers, "PlgRecognition"},
+    {"PlgTorrentsSubs", &PlgTorrentsSubs, ListTorrents, "PlgSounds"},
+    {"PlgTorrentsDownloaded", &PlgTorrentsDownloaded, ListTorrents, "PlgSounds"},
+    {"PlgTorrentsGlobalDiscardStorage", &PlgTorrentsGlobalDiscardStorage, ListTorrents, "PlgSounds"},
+};
+
+// A side list file: one entry per line; a last line break adds no entry.
+QStringList readListFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = decodeText(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QByteArray listFileText(const QStringList& list) {
+    QByteArray bytes;
+    for (const QString& line : list)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// Removes the character at `offset` within every occurrence of `marker` (case ignored).
+void breakMarker(QString& v, const QString& marker, int offset) {
+    qsizetype i = 0;
+    while ((i = v.indexOf(marker, i, Qt::CaseInsensitive)) >= 0)
+        v.remove(i + offset, 1);
+}
+
+// Makes a stored text read back as written: the file is read line by line and every key is
+// found by its tags (ignoring case), with a CDATA wrapper removed, so line breaks become blanks
+// and any key or section tag, or CDATA marker, inside the value loses one bracket.
+QString neutralised(const QString& value) {
+    if (!value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1String("]]>")))
+        return value;
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    breakMarker(v, QStringLiteral("<![CDATA["), 0);
+    breakMarker(v, QStringLiteral("]]>"), 2);
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        const QString name = QString::fromLatin1(k->name);
+        breakMarker(v, QLatin1Char('<') + name + QLatin1Char('>'), 0);
+        breakMarker(v, QLatin1String("</") + name + QLatin1Char('>'), 0);
+    }
+    return v;
+}
+
+QString storedValue(const SettingKey& k) {
+    switch (k.type) {
+    case SettingType::String:
+        return neutralised(*k.str);
+    case SettingType::Secret:
+        // The password is kept only when the user asked for it.
+        if (k.str == &PasswordBox_Text && !Opt_System_SavePassword)
+            return {};
+        return EncodeCredential(*k.str);
+    case SettingType::Int:
+        return QString::number(*k.i32);
+    case SettingType::Int64:
+        return QString::number(*k.i64);
+    case SettingType::Bool:
+        return *k.b ? QStringLiteral("1") : QStringLiteral("0");
+    case SettingType::Section:
+        break;
+    }
+    return {};
+}
+
+void readKey(TLibXML2& xml, const SettingKey& k) {
+    const QString name = QString::fromLatin1(k.name);
+    switch (k.type) {
+    case SettingType::String:
+        *k.str = xml.GetItem(name);
+        break;
+    case SettingType::Secret:
+        *k.str = DecodeCredential(xml.GetItem(name));
+        break;
+    case SettingType::Int:
+        *k.i32 = xml.GetItemInt(name);
+        break;
+    case SettingType::Int64:
+        *k.i64 = xml.GetItemInt64(name);
+        break;
+    case SettingType::Bool: {
+        const QString text = xml.GetItem(name);
+        if (!text.isEmpty())
+            *k.b = text == QLatin1String("1");
+        break;
+    }
+    case SettingType::Section:
+        break;
+    }
+}
+
+} // namespace
+
+void LoadSettings() {
+    TLibXML2 xml;
+    const QString file = SettingsFolder() + QStringLiteral("SettingsExtended.xml");
+    if (FileExistsChecked(file))
+        xml.LoadFromFile(file);
+    bool sectionPresent = false;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section) {
+            xml.SetMainNode(QString::fromLatin1(k->name));
+            sectionPresent = xml.Nodes > 0 && xml.LoadNode(1);
+            continue;
+        }
+        if (sectionPresent)
+            readKey(xml, *k);
+    }
+    if (Opt_System_ScrollTypeLines == 0)
+        Opt_System_ScrollTypeLines = 5;
+
+    for (const SideList& s : kSideListFiles) {
+        const QString path = SettingsFolder() + QLatin1String(s.file);
+        if (FileExistsChecked(path))
+            *s.list = readListFile(path);
+    }
+    // The main window follows Opt_System_AlwaysOnTop, RefreshThemesList runs, and the window or
+    // panels alpha is applied here (main window and themes).
+}
+
+bool SaveSettings(bool OnlyList, int ListId, bool Force) {
+    SendEvent(EvSettingsSaved, 0, 0, 0, Force ? QStringLiteral("1") : QStringLiteral("0"), QString(), QString(),
+              QStringLiteral("SaveSettings"));
+    if (!Force && Opt_System_SSDSafe)
+        return true;
+
+    QStringList failures;
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    const char* section = nullptr;
+    auto closeSection = [&] {
+        if (!section)
+            return;
+        if (!OnlyList)
+            text += QStringLiteral(" </") + QLatin1String(section) + QLatin1Char('>') + crlf;
+        for (const SideList& s : kSideListFiles) {
+            if (qstrcmp(s.afterSection, section) != 0 || (OnlyList && s.group != ListId))
+                continue;
+            QString error;
+            if (!writeSettingsFile(QLatin1String(s.file), listFileText(*s.list), &error))
+                failures << error;
+        }
+    };
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section) {
+            closeSection();
+            section = k->name;
+            if (!OnlyList)
+                text += QStringLiteral(" <") + QLatin1String(section) + QLatin1Char('>') + crlf;
+        } else if (!OnlyList) {
+            const QString name = QString::fromLatin1(k->name);
+            text += QStringLiteral("   <") + name + QLatin1Char('>') + storedValue(*k) + QStringLiteral("</") + name +
+                    QLatin1Char('>') + crlf;
+        }
+    }
+    closeSection();
+
+    if (!OnlyList) {
+        QString error;
+        if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), text.toUtf8(), &error))
+            failures.prepend(error);
+    }
+    if (!failures.isEmpty()) {
+        Dialogs::message(QStringLiteral("Failed to save settings: ") + failures.join(QStringLiteral("; ")),
+                         QCoreApplication::applicationName());
+        return false;
+    }
+    return true;
+}
 
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
     QFile file(SettingsFolder() + QStringLiteral("PreInit"));

@@ -59,6 +59,27 @@ void PluginStateChanged(int ev, Plugins plug);
 // The profile's settings folder, UserDir + "Settings/".
 QString SettingsFolder();
 
+// Reads SettingsExtended.xml and the side lists. A missing file, section or key leaves defaults
+// as the loading rules say: a missing section keeps all its defaults; in a present section a
+// missing string key reads empty, a missing or non-numeric integer 0, and a missing Boolean
+// keeps its default ("1" is True, any other text False).
+void LoadSettings();
+
+// Side-list groups of SaveSettings.
+enum SettingsListId : int {
+    ListBookmarks = 4,
+    ListPlayNextFolders = 7,
+    ListRecognitionPlayers = 8,
+    ListTorrents = 16,
+};
+
+// Sends EvSettingsSaved (st1 "1" when forced, else "0"); then, unless the save is not forced and
+// Opt_System_SSDSafe is on, writes the settings file and every side list (OnlyList False), or
+// only the side lists of group ListId (OnlyList True). Every file is replaced whole. A side list
+// that cannot be written does not stop the rest; all failures are reported in one message
+// "Failed to save settings: ...". Returns whether everything it had to write was written.
+bool SaveSettings(bool OnlyList, int ListId, bool Force);
+
 // The two pre-init flags of the file "PreInit": each is on exactly when the file holds the line
 // "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,
 // `joinedClub` and `wizardUsed` are left as the caller set them. Returns whether it exists.
