@@ -29,20 +29,26 @@ void fillProfile() {
         PlgTorrentsDownloaded << QStringLiteral("[Group] Series %1 - %2 [1080p].mkv").arg(n / 12).arg(n % 12);
 }
 
-void BM_SaveSettings(benchmark::State& state) {
+// A full profile in a temporary folder, written once when `saved`.
+struct Profile {
+    explicit Profile(bool saved) {
+        UserDir = dir.path() + QStringLiteral("/");
+        fillProfile();
+        if (saved)
+            SaveSettings(false, 0, true);
+    }
     QTemporaryDir dir;
-    UserDir = dir.path() + QStringLiteral("/");
-    fillProfile();
+};
+
+void BM_SaveSettings(benchmark::State& state) {
+    Profile profile(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(SaveSettings(false, 0, true));
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSettings(benchmark::State& state) {
-    QTemporaryDir dir;
-    UserDir = dir.path() + QStringLiteral("/");
-    fillProfile();
-    SaveSettings(false, 0, true);
+    Profile profile(true);
     for (auto _ : state) {
         SetDefaults();
         LoadSettings();
@@ -51,10 +57,7 @@ void BM_LoadSettings(benchmark::State& state) {
 BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndSaveSettings(benchmark::State& state) {
-    QTemporaryDir dir;
-    UserDir = dir.path() + QStringLiteral("/");
-    fillProfile();
-    SaveSettings(false, 0, true);
+    Profile profile(true);
     for (auto _ : state) {
         SetDefaults();
         LoadSettings();

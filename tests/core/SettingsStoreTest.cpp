@@ -46,24 +46,31 @@ TEST_F(SettingsStore, DefaultsAreWrittenExactly) {
 void setEdgeValues(bool empty) {
     int i = 0;
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k, ++i) {
-        switch (k->type) {
-        case SettingType::String:
-        case SettingType::Secret:
+        if (k->str)
             *k->str = empty ? QString() : QString(" %1 <b>&amp; \"q\" \u00E9\u00AB\u263A\u0003 %2 ").arg(k->name).arg(i);
-            break;
-        case SettingType::Int:
+        else if (k->i32)
             *k->i32 = empty ? 0 : (i % 3 == 0 ? INT_MIN : i % 3 == 1 ? INT_MAX : -i);
-            break;
-        case SettingType::Int64:
+        else if (k->i64)
             *k->i64 = empty ? 0 : (i % 2 ? LLONG_MAX : LLONG_MIN + 1);
-            break;
-        case SettingType::Bool:
+        else if (k->b)
             *k->b = empty ? false : i % 2;
-            break;
-        case SettingType::Section:
-            break;
-        }
     }
+}
+
+// Every key's value as text, in table order.
+QStringList snapshot() {
+    QStringList values;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->str)
+            values << QString(k->name) + "=" + *k->str;
+        else if (k->i32)
+            values << QString(k->name) + "=" + QString::number(*k->i32);
+        else if (k->i64)
+            values << QString(k->name) + "=" + QString::number(*k->i64);
+        else if (k->b)
+            values << QString(k->name) + "=" + QString::number(*k->b);
+    }
+    return values;
 }
 
 TEST_F(SettingsStore, EveryKeyRoundTrips) {
@@ -74,55 +81,16 @@ TEST_F(SettingsStore, EveryKeyRoundTrips) {
         const QStringList bookmarks = {"12|3", empty ? "" : "\u00E9 x", "last"};
         PlgAnimeListBookmarks = bookmarks;
         ASSERT_TRUE(SaveSettings(false, 0, true));
+        if (Opt_System_ScrollTypeLines == 0)
+            Opt_System_ScrollTypeLines = 5; // a stored 0 reads as 5
+        const QStringList saved = snapshot();
 
         SetDefaults();
         LoadSettings();
-        // Compare against a fresh copy of the same values.
-        QStringList got;
-        for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
-            switch (k->type) {
-            case SettingType::String:
-            case SettingType::Secret:
-                got << *k->str;
-                break;
-            case SettingType::Int:
-                got << QString::number(*k->i32);
-                break;
-            case SettingType::Int64:
-                got << QString::number(*k->i64);
-                break;
-            case SettingType::Bool:
-                got << QString::number(*k->b);
-                break;
-            case SettingType::Section:
-                break;
-            }
-        }
-        setEdgeValues(empty);
-        Opt_System_SavePassword = true;
-        if (Opt_System_ScrollTypeLines == 0)
-            Opt_System_ScrollTypeLines = 5; // a stored 0 reads as 5
-        int i = 0;
-        for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
-            if (k->type == SettingType::Section)
-                continue;
-            QString expected;
-            switch (k->type) {
-            case SettingType::String:
-            case SettingType::Secret:
-                expected = *k->str;
-                break;
-            case SettingType::Int:
-                expected = QString::number(*k->i32);
-                break;
-            case SettingType::Int64:
-                expected = QString::number(*k->i64);
-                break;
-            default:
-                expected = QString::number(*k->b);
-            }
-            EXPECT_EQ(got.value(i++), expected) << k->name;
-        }
+        const QStringList loaded = snapshot();
+        ASSERT_EQ(loaded.size(), saved.size());
+        for (int i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(loaded[i].toStdString(), saved[i].toStdString());
         EXPECT_EQ(PlgAnimeListBookmarks, bookmarks);
     }
 }
