@@ -298,8 +298,9 @@ void LoadSettings() {
         if (FileExistsChecked(path))
             *s.list = readListFile(path);
     }
-    // The main window follows Opt_System_AlwaysOnTop, RefreshThemesList runs, and the window or
-    // panels alpha is applied here (main window and themes).
+    RefreshThemesList();
+    // The main window follows Opt_System_AlwaysOnTop, and the window or panels alpha is applied
+    // here (main window and themes).
 }
 
 bool SaveSettings(bool OnlyList, int ListId, bool Force) {
@@ -378,6 +379,8 @@ void WritePreInitIfMissing() {
 
 void RefreshThemesList() {
     ThemesList.clear();
+    if (ThemesFolder.isEmpty())
+        return;
     static const QString extension = QStringLiteral(".sorv2theme");
     const QDir folder(ThemesFolder);
     const QStringList names =

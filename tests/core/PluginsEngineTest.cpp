@@ -70,6 +70,7 @@ TEST_F(Bus, EventCodesGoOutWithEmptyArgumentsExceptServiceOnline) {
     plugins.load(PlugCheats);
     plugins.clear();
     SendEventCode(EvServiceOnline, "test");
+    SendEvent(EvServiceOnline, 1, 2, 3, "a", "b", "c", "test");
     EXPECT_TRUE(plugins.calls().isEmpty());
     // Codes nobody handles still go to every loaded plug-in.
     for (int ev : {EvCheckingService, EvForumCommentsRequest, EvMessagesIconLeftClick, EvIrcChatRequest}) {

@@ -62,6 +62,14 @@ TEST_F(SettingsFiles, ThemesListTakesExactlyTheThemeExtension) {
     QStringList names = ThemesList;
     names.sort();
     EXPECT_EQ(names, (QStringList{".hidden", "Blue", "a b"}));
+
+    // Before the data folders are known there is no list (never the working folder's files).
+    ThemesFolder.clear();
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(dir.path() + "/Themes");
+    RefreshThemesList();
+    QDir::setCurrent(working);
+    EXPECT_TRUE(ThemesList.isEmpty());
 }
 
 TEST_F(SettingsFiles, AutorunEntryFollowsTheOption) {
