@@ -21,11 +21,11 @@
 
 // The variables start empty and zero; SetDefaults gives them their defaults.
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) QString name;
-#define SETTING_SECRET(name, def) QString name;
-#define SETTING_INT(name, def) int name = 0;
-#define SETTING_INT64(name, def) qint64 name = 0;
-#define SETTING_BOOL(name, def) bool name = false;
+#define SETTING_STR(name, def, shown) QString name;
+#define SETTING_SECRET(name, def, shown) QString name;
+#define SETTING_INT(name, def, shown) int name = 0;
+#define SETTING_INT64(name, def, shown) qint64 name = 0;
+#define SETTING_BOOL(name, def, shown) bool name = false;
 #include "core/SettingsKeys.def"
 
 QStringList PlgAnimeListBookmarks;
@@ -39,13 +39,16 @@ QStringList ThemesList;
 
 namespace {
 
+constexpr bool InWindow = true;
+constexpr bool NotInWindow = false;
+
 const SettingKey kKeys[] = {
 #define SETTINGS_SECTION(name) {SettingType::Section, #name},
-#define SETTING_STR(name, def) {SettingType::String, #name, &name},
-#define SETTING_SECRET(name, def) {SettingType::Secret, #name, &name},
-#define SETTING_INT(name, def) {SettingType::Int, #name, nullptr, &name},
-#define SETTING_INT64(name, def) {SettingType::Int64, #name, nullptr, nullptr, &name},
-#define SETTING_BOOL(name, def) {SettingType::Bool, #name, nullptr, nullptr, nullptr, &name},
+#define SETTING_STR(name, def, shown) {SettingType::String, #name, shown, &name},
+#define SETTING_SECRET(name, def, shown) {SettingType::Secret, #name, shown, &name},
+#define SETTING_INT(name, def, shown) {SettingType::Int, #name, shown, nullptr, &name},
+#define SETTING_INT64(name, def, shown) {SettingType::Int64, #name, shown, nullptr, nullptr, &name},
+#define SETTING_BOOL(name, def, shown) {SettingType::Bool, #name, shown, nullptr, nullptr, nullptr, &name},
 #include "core/SettingsKeys.def"
 };
 
@@ -60,15 +63,27 @@ QStringList* const kSideLists[] = {
 const SettingKey* SettingKeysBegin() { return std::begin(kKeys); }
 const SettingKey* SettingKeysEnd() { return std::end(kKeys); }
 
+QString SettingControlName(const char* key) {
+    const QString name = QString::fromLatin1(key);
+    const struct {
+        const char* prefix;
+        const char* spelled;
+    } prefixes[] = {{"Opt_", "Options_"}, {"PlgOpt_", "PluginOptions_"}, {"Sys_", "System_"}};
+    for (const auto& p : prefixes)
+        if (name.startsWith(QLatin1String(p.prefix)))
+            return QLatin1String(p.spelled) + name.mid(qstrlen(p.prefix));
+    return name;
+}
+
 void SetDefaults() {
     for (QStringList* list : kSideLists)
         list->clear();
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) name = QString::fromUtf8(def);
-#define SETTING_SECRET(name, def) name = QString::fromUtf8(def);
-#define SETTING_INT(name, def) name = def;
-#define SETTING_INT64(name, def) name = def;
-#define SETTING_BOOL(name, def) name = def;
+#define SETTING_STR(name, def, shown) name = QString::fromUtf8(def);
+#define SETTING_SECRET(name, def, shown) name = QString::fromUtf8(def);
+#define SETTING_INT(name, def, shown) name = def;
+#define SETTING_INT64(name, def, shown) name = def;
+#define SETTING_BOOL(name, def, shown) name = def;
 #include "core/SettingsKeys.def"
 }
 

@@ -10,11 +10,11 @@
 class QWidget;
 
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) extern QString name;
-#define SETTING_SECRET(name, def) extern QString name;
-#define SETTING_INT(name, def) extern int name;
-#define SETTING_INT64(name, def) extern qint64 name;
-#define SETTING_BOOL(name, def) extern bool name;
+#define SETTING_STR(name, def, shown) extern QString name;
+#define SETTING_SECRET(name, def, shown) extern QString name;
+#define SETTING_INT(name, def, shown) extern int name;
+#define SETTING_INT64(name, def, shown) extern qint64 name;
+#define SETTING_BOOL(name, def, shown) extern bool name;
 #include "core/SettingsKeys.def"
 
 // Side lists, one entry per line, each in a file of its own beside the settings file.
@@ -33,7 +33,8 @@ enum class SettingType { Section, String, Secret, Int, Int64, Bool };
 struct SettingKey {
     SettingType type;
     const char* name;
-    QString* str = nullptr; // String, Secret
+    bool inSettingsWindow = false; // edited by the settings window
+    QString* str = nullptr;        // String, Secret
     int* i32 = nullptr;
     qint64* i64 = nullptr;
     bool* b = nullptr;
@@ -41,6 +42,9 @@ struct SettingKey {
 // The rows in file order: each section row is followed by its keys.
 const SettingKey* SettingKeysBegin();
 const SettingKey* SettingKeysEnd();
+// The name of the settings window's control bound to `key`: the key with its prefix spelled out
+// ("Opt_" as "Options_", "PlgOpt_" as "PluginOptions_", "Sys_" as "System_").
+QString SettingControlName(const char* key);
 
 // Empties the side lists and sets every setting to its default.
 void SetDefaults();
