@@ -61,6 +61,8 @@ BusyGuard::~BusyGuard() noexcept(false) {
 
 QString AppTitle = QStringLiteral("Sorvane v2.991");
 bool ShowSplash = true;
+bool System_JoinedClub = false;
+bool System_WizardUsed = true;
 bool CoreInitialized = false;
 bool NoSaveOnExit = false;
 TMALApi* MALApi = nullptr;
@@ -266,6 +268,7 @@ void MoveAnimeFolder(int AnimeId, const QString& Folder, const QString& Target) 
                   QStringLiteral("MoveAnimeFolder"));
         busy.reset();
         SendEvent(EvSetAnimeFolderRequest, AnimeId, 0, 0, moved, QString(), QString(), QStringLiteral("MoveAnimeFolder"));
+        SaveSettings(true, ListPlayNextFolders, true);
         return;
     }
     Dialogs::message(QStringLiteral("Move operation failed."), QStringLiteral("Sorvane"));

@@ -57,6 +57,9 @@ class QImage;
 // The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
 extern QString AppTitle;
 extern bool ShowSplash;
+// The two pre-init flags (file "PreInit"): the club question was answered; the wizard was used.
+extern bool System_JoinedClub;
+extern bool System_WizardUsed;
 extern bool CoreInitialized;
 extern bool NoSaveOnExit;
 extern TMALApi* MALApi;

@@ -169,7 +169,9 @@ void AppShutdown() {
     delete MALApi;
     MALApi = nullptr;
 
-    QCoreApplication::quit();
+    // Ends the loop directly: a quit request would first ask the windows to close, and the main
+    // window never closes by itself.
+    QCoreApplication::exit(0);
 }
 
 namespace {
@@ -180,12 +182,12 @@ constexpr const char* ClubId = "70446";
 
 bool sessionQuerySaved = false;
 
-void saveOnSessionQuery() {
-    // The logout may still be cancelled: save now, end only when the quit really follows.
-    sessionQuerySaved = true;
-}
-
 } // namespace
+
+void SessionSaveRequested() {
+    // The logout may still be cancelled: save now, end only when the quit really follows.
+    sessionQuerySaved = SaveSettings(false, 0, true);
+}
 
 bool ProgramStart(const QString& resourceModulePath) {
     // 2-3: fixed formats, the title.
@@ -194,6 +196,19 @@ bool ProgramStart(const QString& resourceModulePath) {
     QGuiApplication::setApplicationDisplayName(AppTitle);
     NoSaveOnExit = false;
     sessionQuerySaved = false;
+    // SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that they
+    // end it at once, as any early exit does.
+    TerminationSignals::install([](int) {
+        if (!CoreInitialized) HaltProgram(0);
+        AppShutdown();
+    });
+    // Every early end gives the signals back.
+    struct EarlyEnd {
+        bool armed = true;
+        ~EarlyEnd() {
+            if (armed) TerminationSignals::uninstall();
+        }
+    } earlyEnd;
 
     // 4-6: the data root and its folders, the profile.
     InitDataFolders();
@@ -209,6 +224,11 @@ bool ProgramStart(const QString& resourceModulePath) {
                          QStringLiteral("Sorvane"));
         return false;
     }
+
+    // 8: the pre-init flags.
+    System_JoinedClub = false;
+    System_WizardUsed = true;
+    const bool preInitExisted = ReadPreInit(System_JoinedClub, System_WizardUsed);
 
     // 9-10: the single-instance guard, with the permission read as raw text.
     const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
@@ -240,19 +260,35 @@ bool ProgramStart(const QString& resourceModulePath) {
     SorvMain->MainTabs_->setCurrentIndex(0);
     SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainPanels), false);
     SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainManga), false);
+    try {
+        SorvMain->RestorePlacement();
+    } catch (...) {
+        // A damaged placement file leaves the window where it is.
+    }
     SetInstanceReceiver({[] { RestoreMainWindow(); }, {}});
 
     // 16: settings.
     SetDefaults();
+    LoadSettings();
+    SetAutorun();
 
     // 17: the core.
     AppStartup();
+
+    // 18: on a profile's first start, the invitation to the program's club.
+    if (!System_JoinedClub &&
+        Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
+                         QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
+        OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QLatin1String(ClubId));
 
     // 21-22: the display warning, then the start-up event.
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)
         ShowTrayBalloon(QStringLiteral("ERROR: incompatible dpi"), QStringLiteral("Sorvane needs 96 dpi to work correctly"),
                         QStringLiteral("btWarning"), 5000);
     SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
+
+    // 23: the pre-init file, so that the club question is asked once per profile.
+    if (!preInitExisted) WritePreInitIfMissing();
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {
@@ -279,13 +315,9 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 28: after an update, the change log.
     if (hasParam(QStringLiteral("/postupdate"))) OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
 
-    // The desktop session ending: save when asked, end when the quit follows. SIGTERM and
-    // SIGHUP end the program the ordinary way.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { saveOnSessionQuery(); });
-    TerminationSignals::install([](int) {
-        if (!CoreInitialized) HaltProgram(0);
-        AppShutdown();
-    });
+    // The desktop session ending: save when asked, end when the quit follows.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { SessionSaveRequested(); });
+    earlyEnd.armed = false;
     return true;
 }
 
@@ -297,9 +329,12 @@ void ProgramEnd() {
     }
     TerminationSignals::uninstall();
     delete InitSplash;
+    if (SorvMain) SorvMain->SavePlacement();
     delete SorvMain;
     FreeResourceModule();
+    if (!NoSaveOnExit) SaveSettings(false, 0, true);
     FreeSettingsLists();
+    SetAutorun();
     ReleaseInstanceGuard();
     FreeRetiredPlugins();
     CoreInitialized = false;

@@ -20,6 +20,11 @@ void AppStartup();
 // event loop. Runs its work once; before the core has started it is a fatal error.
 void AppShutdown();
 
+// The desktop session asks to save before it ends: the settings are saved now. When the quit
+// follows, the clean-up does not save them again; when the logout is cancelled, nothing
+// changes for the next ordinary exit.
+void SessionSaveRequested();
+
 // The program's command-line arguments (without the program itself).
 extern QStringList AppParams;
 

@@ -327,6 +327,8 @@ void TSorvMain::buildPages() {
     Stats30Button = named<QPushButton>("Stats30Button", QStringLiteral("30"));
     Stats50Button = named<QPushButton>("Stats50Button", QStringLiteral("50"));
     Stats100Button = named<QPushButton>("Stats100Button", QStringLiteral("100"));
+    FriendsLV->setHeaderLabels({QStringLiteral("Friend"), QStringLiteral("Watching")});
+    PlayStatsLV->setHeaderLabels({QStringLiteral("Anime"), QStringLiteral("Viewers")});
     ButtonTagsEditor = named<QPushButton>("ButtonTagsEditor", QStringLiteral("Tags Editor"));
     ButtonSeasonBrowser = named<QPushButton>("ButtonSeasonBrowser", QStringLiteral("Season Browser"));
     ButtonBatchId = named<QPushButton>("ButtonBatchId", QStringLiteral("File && Folder Tools"));
@@ -543,13 +545,10 @@ const QStringList& TSorvMain::PlacementControls() {
     return names;
 }
 
-QMap<QString, QString> TSorvMain::PlacementValues() const {
+const QString TSorvMain::PlacementPath = QStringLiteral("Software/Sorvane2");
+
+QMap<QString, QString> TSorvMain::ControlValues() const {
     QMap<QString, QString> v;
-    const QRect g = geometry();
-    v["Left"] = QString::number(g.left());
-    v["Top"] = QString::number(g.top());
-    v["Width"] = QString::number(g.width());
-    v["Height"] = QString::number(g.height());
     for (const QString& key : PlacementControls()) {
         const QString name = key.section('.', 0, 0), prop = key.section('.', 1);
         QWidget* w = findChild<QWidget*>(name);
@@ -561,7 +560,7 @@ QMap<QString, QString> TSorvMain::PlacementValues() const {
         } else if (prop == "ItemIndex") {
             if (auto* c = qobject_cast<QComboBox*>(w)) v[key] = QString::number(c->currentIndex());
         } else if (prop == "Value") {
-            if (auto* s = qobject_cast<QSpinBox*>(w)) v[key] = QString::number(s->value());
+            if (auto* sp = qobject_cast<QSpinBox*>(w)) v[key] = QString::number(sp->value());
         } else if (prop == "Tag") {
             v[key] = QString::number(w->property("Tag").toInt());
         }
@@ -569,29 +568,21 @@ QMap<QString, QString> TSorvMain::PlacementValues() const {
     return v;
 }
 
-void TSorvMain::ApplyPlacementValues(const QMap<QString, QString>& v) {
-    bool okL, okT, okW, okH;
-    const int l = v.value("Left").toInt(&okL), t = v.value("Top").toInt(&okT);
-    const int w = v.value("Width").toInt(&okW), h = v.value("Height").toInt(&okH);
-    if (okW && okH && w > 0 && h > 0) resize(w, h);
-    if (okL && okT) move(l, t);
-    for (const QString& key : PlacementControls()) {
-        if (!v.contains(key)) continue;
-        const QString name = key.section('.', 0, 0), prop = key.section('.', 1), text = v.value(key);
+void TSorvMain::ApplyControlValues(const QMap<QString, QString>& v) {
+    for (auto it = v.cbegin(); it != v.cend(); ++it) {
+        const QString name = it.key().section('.', 0, 0), prop = it.key().section('.', 1), text = it.value();
         QWidget* c = findChild<QWidget*>(name);
         if (!c) continue;
         if (prop == "Checked" || prop == "Down") {
-            if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-                const QString u = text.toUpper();
-                b->setChecked(u == "TRUE" || u == "YES" || u == "Y");
-            }
+            const QString u = text.trimmed().toUpper();
+            if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setChecked(u == "TRUE" || u == "YES" || u == "Y");
         } else if (prop == "Date") {
             const QDate d = QDate::fromString(text, Qt::ISODate);
             if (auto* e = qobject_cast<QDateEdit*>(c); e && d.isValid()) e->setDate(d);
         } else if (prop == "ItemIndex") {
             if (auto* cb = qobject_cast<QComboBox*>(c)) cb->setCurrentIndex(text.toInt());
         } else if (prop == "Value") {
-            if (auto* s = qobject_cast<QSpinBox*>(c)) s->setValue(text.toInt());
+            if (auto* sp = qobject_cast<QSpinBox*>(c)) sp->setValue(text.toInt());
         } else if (prop == "Tag") {
             c->setProperty("Tag", text.toInt());
         }
@@ -599,6 +590,22 @@ void TSorvMain::ApplyPlacementValues(const QMap<QString, QString>& v) {
     // The anime page's legend, once closed for good, stays hidden.
     if (QWidget* legend = findChild<QWidget*>(QStringLiteral("APanelLegend")); legend && legend->property("Tag").toInt() == 2)
         legend->hide();
+}
+
+void TSorvMain::RestorePlacement() {
+    WindowPlacements::restore(PlacementPath, this);
+    QMap<QString, QString> values;
+    for (const QString& key : PlacementControls()) {
+        const QString v = WindowPlacements::value(PlacementPath, key);
+        if (!v.isEmpty()) values.insert(key, v);
+    }
+    ApplyControlValues(values);
+}
+
+void TSorvMain::SavePlacement() {
+    WindowPlacements::store(PlacementPath, this);
+    const QMap<QString, QString> values = ControlValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) WindowPlacements::storeValue(PlacementPath, it.key(), it.value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,7 +630,12 @@ void TSorvMain::moveEvent(QMoveEvent* e) {
 }
 
 void TSorvMain::closeEvent(QCloseEvent* e) {
-    // The window never closes by itself: closing runs the close command.
+    // The window never closes by itself: closing runs the close command. Once the program is
+    // shutting down there is nothing left to decide.
+    if (ShuttingDown) {
+        e->accept();
+        return;
+    }
     e->ignore();
     CloseButtonClick();
 }

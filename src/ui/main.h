@@ -192,12 +192,16 @@ public:
     void ExitSizeMove();
     bool InSizeMove() const { return inSizeMove_; }
 
-    // Placement: the window's geometry and the named filter values of the pages, as text.
-    QMap<QString, QString> PlacementValues() const;
-    void ApplyPlacementValues(const QMap<QString, QString>& values);
-
+    // Placement in the profile's "Settings.xml": the window's size and location and the stored
+    // control states of the pages. Restored by the start-up, saved when the window goes.
+    void RestorePlacement();
+    void SavePlacement();
+    // The stored control states ("Name.Property" -> text) of the controls that exist.
+    QMap<QString, QString> ControlValues() const;
+    void ApplyControlValues(const QMap<QString, QString>& values);
     // Names of the controls whose values the placement keeps (besides size and location).
     static const QStringList& PlacementControls();
+    static const QString PlacementPath;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/Settings.h"
 #include "core/Sorvane.h"
 #include "platform/SystemTray.h"
 #include "support/ScriptedDialogs.h"
@@ -104,9 +105,13 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     ScriptedDialogs dialogs({Dialogs::IdNo, {}});
     dialogs.answer(Dialogs::IdOk, "Alice");
     ASSERT_TRUE(start(resources)) << dialogs.texts().toStdString();
-    ASSERT_GE(dialogs.count(), 1);
+    ASSERT_EQ(dialogs.count(), 2) << dialogs.texts().toStdString();
     EXPECT_EQ(dialogs.asked()[0].kind, Dialogs::Request::Prompt);
     EXPECT_EQ(dialogs.asked()[0].title, "New Sorvane user profile");
+    EXPECT_EQ(dialogs.asked()[1].text,
+              "Please consider joining the Sorvane club in MAL. Click No if you are already there.");
+    EXPECT_EQ(TestUtil::readAll(dataRoot + "Users/Alice/Settings/PreInit"),
+              "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
     for (const char* sub : {"Themes", "ThemeThumbs", "AnimePics", "MangaPics", "Users/Alice/Settings"})
         EXPECT_TRUE(QFileInfo(dataRoot + sub).isDir()) << sub;
     EXPECT_TRUE(TestUtil::readAll(dataRoot + "defuser").startsWith("Alice"));
@@ -145,4 +150,53 @@ TEST_F(Startup, MissingResourceFileEndsBeforeAnyWindowAndSavesNothing) {
     EXPECT_EQ(TestUtil::readAll(settings), stored);
     EXPECT_EQ(QFileInfo(settings).lastModified(), written);
     EXPECT_EQ(QDir(dataRoot + "Users/Bob/Settings").entryList(QDir::Files), QStringList({"SettingsExtended.xml"}));
+}
+
+TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Carol");
+        ASSERT_TRUE(start(resources));
+        SorvMain->setGeometry(40, 50, 700, 400);
+        Opt_System_UserBox = "carol_on_mal";
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    const QString settings = dataRoot + "Users/Carol/Settings/";
+    EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>carol_on_mal<"));
+    EXPECT_TRUE(QFile::exists(settings + "Settings.xml"));
+
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString(); // no profile prompt, no club question
+    EXPECT_EQ(Opt_System_UserBox, "carol_on_mal");
+    EXPECT_EQ(SorvMain->size(), QSize(700, 400));
+}
+
+TEST_F(Startup, SessionSaveThenQuitSavesOnceAndACancelledLogoutStillSavesAtExit) {
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Dave");
+    ASSERT_TRUE(start(resources));
+    const QString file = dataRoot + "Users/Dave/Settings/SettingsExtended.xml";
+
+    // The logout is cancelled after the save: the next ordinary exit saves again.
+    Opt_System_UserBox = "before query";
+    SessionSaveRequested();
+    EXPECT_TRUE(TestUtil::readAll(file).contains(">before query<"));
+    Opt_System_UserBox = "after cancelled logout";
+    AppShutdown(); // the exit command
+    ProgramEnd();
+    started = false;
+    EXPECT_TRUE(TestUtil::readAll(file).contains(">after cancelled logout<"));
+
+    // The quit follows the save: the loop ends from outside and the settings saved for the
+    // session are not written a second time.
+    ASSERT_TRUE(start(resources));
+    SessionSaveRequested();
+    QFile::remove(file);
+    ProgramEnd(); // the shut-down runs here, as it does when the desktop ends the loop
+    started = false;
+    EXPECT_TRUE(ShuttingDown);
+    EXPECT_FALSE(QFile::exists(file));
 }
