@@ -56,14 +56,14 @@ bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>
         const QJsonValue nodeValue = item.toObject().value(QStringLiteral("node"));
         if (!nodeValue.isObject()) continue;
         const QJsonObject node = nodeValue.toObject();
-        const QString id = MALJsonText(node, QStringLiteral("id"));
+        const QString id = MALJsonText(node, QLatin1String("id"));
         if (id.isEmpty()) continue;
         seen.insert(id);
         Entry& e = dict[id];
         fill(id, e, node);
         e.MyList = true;
     }
-    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QStringLiteral("next"));
+    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QLatin1String("next"));
     return true;
 }
 } // namespace
