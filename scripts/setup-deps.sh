@@ -19,7 +19,7 @@ PACKAGES=(
   # end-to-end tests: X server, window manager, players and media tools
   xvfb xauth openbox wmctrl x11-utils mpv ffmpeg dbus dbus-x11 imagemagick
   # run time
-  ca-certificates shared-mime-info desktop-file-utils
+  ca-certificates shared-mime-info desktop-file-utils tzdata
 )
 
 missing=()

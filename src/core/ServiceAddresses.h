@@ -22,9 +22,42 @@ inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("
 // The OAuth client id registered with the list service: the build's default (CMake cache
 // variable SORVANE_MAL_CLIENT_ID) unless the environment names another.
 inline QString malClientId() { return fromEnv("SORVANE_MAL_CLIENT_ID", QStringLiteral(SORVANE_DEFAULT_CLIENT_ID)); }
-// The client key string sent as user agent to the maker's services.
+// The client key string: the user agent of most requests to the maker's services and to the list
+// service's web pages. A built-in key, configurable like the addresses.
 inline QString clientKey() {
     return fromEnv("SORVANE_CLIENT_KEY", QStringLiteral("api-sorvane-5C1E7A03F9D4B62E0A8F37C51D94E2B7"));
 }
+// An address on the maker's host: its base (without a trailing "/") followed by one of the
+// paths below.
+inline QString makerAddress(const char* path) {
+    QString base = makerUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QLatin1String(path);
+}
+// The maker's home address, sent as the referring page (Referer header) with that user agent.
+inline QString makerHome() { return makerAddress("/"); }
+
+// Requests to the maker's services (paths on the maker's host).
+inline constexpr const char* VersionPath = "/ver";
+inline constexpr const char* SeasonIndexPath = "/Sorvane/Seasons/index.txt";
+inline constexpr const char* SeasonDataPath = "/Sorvane/Seasons/"; // + season name + ".xml"
+inline constexpr const char* MostWatchedPath = "/apps/vodorovuzu2.php?mostwatchedxml="; // + query value
+inline constexpr const char* FriendsWatchingPath = "/apps/vodorovuzu2.php?userwatching="; // + user names
+inline constexpr const char* ChatPresencePath = "/apps/vodorovuzu2.php?livechat"; // POST id, user, username, anime
+inline constexpr const char* RecognitionReportPath = "/Sorvane/rec.php"; // POST addline
+
+// The maker's web pages, opened in the browser.
+inline constexpr const char* HelpWikiPath = "/Sorvane/wiki/index.php?title=Main_Page";
+inline constexpr const char* HelpFileFolderToolsPath = "/Sorvane/wiki/index.php?title=File/Folder_Tools";
+inline constexpr const char* HelpFileProcessingPath = "/Sorvane/wiki/index.php?title=File_processing";
+inline constexpr const char* DonationsPath = "/Sorvane/donations.htm";
+inline constexpr const char* ThemesPagePath = "/themes.php";
+inline constexpr const char* ThemeInfoPath = "/index.php?go=themes&action=info&id="; // + theme id
+inline constexpr const char* BugTrackerPath = "/Sorvane/bugs/view_all_bug_page.php";
+inline constexpr const char* ChangeLogPath = "/changelog.php";
+
+// The query item that links to the list service's web pages carry, appended with "?" or "&".
+inline constexpr const char* ListServiceReferer = "referer=sorvane";
 
 } // namespace ServiceAddresses

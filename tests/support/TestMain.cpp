@@ -1,10 +1,11 @@
-// The one main of every test program: a QApplication on the offscreen platform, with the home
-// and XDG folders pointed at a fresh temporary folder so that no test touches the real home.
-#include <QApplication>
+// The one main of every test program: the program's application object on the offscreen
+// platform, with the home and XDG folders pointed at a fresh temporary folder so that no test
+// touches the real home.
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/SorvaneApplication.h"
 #include "support/TestUtil.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     // platform layer's own connection, which reads DISPLAY itself.
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    SorvaneApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,78 @@
+#include "core/InstanceControl.h"
+
+#include <QGuiApplication>
+#include <QObject>
+
+#include "core/MySysStuff.h"
+#include "platform/InstanceGuard.h"
+
+InstanceGuard* InstanceMapping = nullptr;
+QString InstanceParam;
+bool SecondInstance = false;
+
+namespace {
+
+QString handedParam;
+InstanceReceiver receiver;
+bool pendingRestore = false;
+bool pendingParam = false;
+
+QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+
+void deliver() {
+    if (pendingRestore && receiver.restore) {
+        pendingRestore = false;
+        receiver.restore();
+    }
+    if (pendingParam && receiver.paramArrived) {
+        pendingParam = false;
+        receiver.paramArrived();
+    }
+}
+
+void onActivate(bool raise, const QString& title, const QString& param) {
+    if (raise) pendingRestore = true;
+    // Only a later instance of the same profile (its title carries the profile) hands over.
+    if (!param.isEmpty() && title == applicationTitle()) {
+        handedParam = param;
+        pendingParam = true;
+    }
+    deliver();
+}
+
+} // namespace
+
+bool CheckSingleInstance(bool AllowMultiple) {
+    InstanceParam.clear();
+    bool mustEnd = !AllowMultiple;
+    delete InstanceMapping;
+    InstanceMapping = new InstanceGuard();
+    QObject::connect(InstanceMapping, &InstanceGuard::activateRequested, InstanceMapping, &onActivate);
+    if (InstanceMapping->acquire()) return false;
+
+    SecondInstance = true;
+    QString param;
+    if (GetThemeFileParam(param)) InstanceParam = param;
+    // A start with a theme file, or one that may not run beside the first, brings the first
+    // instance to the front; a theme file is handed over and this instance ends.
+    const bool raise = !InstanceParam.isEmpty() || !AllowMultiple;
+    if (raise && InstanceMapping->sendActivate(true, applicationTitle(), InstanceParam) && !InstanceParam.isEmpty())
+        mustEnd = true;
+    // Staying beside the first: able to take the guard over when the first ends.
+    if (!mustEnd) InstanceMapping->registerAsLater();
+    return mustEnd;
+}
+
+void ReleaseInstanceGuard() {
+    if (!InstanceMapping) return;
+    InstanceMapping->release();
+    delete InstanceMapping;
+    InstanceMapping = nullptr;
+}
+
+void ReadInstanceParam(QString& S) { S = handedParam; }
+
+void SetInstanceReceiver(InstanceReceiver r) {
+    receiver = std::move(r);
+    deliver();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The program's own reader and writer of XML-like text. It does not parse XML: a document is
+// one text in memory, a "node" is the text between an opening tag and the next matching
+// closing tag, and an "item" is the text between a child's tags inside the current node, all
+// found by plain text search. Positions are 1-based. Every caller uses its own instance for one
+// document; nothing is shared between threads.
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+class TLibXML2 {
+public:
+    // End position of a node whose closing tag was not found.
+    static constexpr quint32 UnclosedNode = 0xFFFFFFFFu;
+
+    QList<quint32> NodeLocsStart; // per node: position of the first character after its opening tag
+    QList<quint32> NodeLocsEnd;   // per node: position of the last character before its closing tag
+    QString EntryNode;            // "<name>" of the current node name
+    QString ExitNode;             // "</name>"
+    QString Data;                 // the whole document
+    quint32 Nodes = 0;            // nodes found by the last SetMainNode
+    QString NodeData;             // inner text of the node made current by LoadNode
+
+    // An empty document; with a file name, that file is loaded.
+    explicit TLibXML2(const QString& fName = {});
+
+    // ---- loading (each replaces Data) ----
+    // Reads the file's lines (encoding by byte-order mark; without one UTF-8, else Windows-1252)
+    // and joins them with CR LF after every line. A missing file or folder gives an empty document.
+    void LoadFromFile(const QString& tf);
+    // Data := the lines joined with CR LF after every line.
+    void AssignTS(const QStringList& ts);
+    // Data := the stream's bytes from position 0, decoded with Encoding; a byte-order mark in the
+    // stream stays as the first character.
+    void LoadFromStream(QIODevice& st, QStringConverter::Encoding Encoding);
+    void ClearData();
+
+    // ---- reading ----
+    // Finds every node named `it` (case-sensitive), in document order.
+    void SetMainNode(const QString& it);
+    // Makes node `itm` (1..Nodes) current; false, with NodeData unchanged, for any other number.
+    bool LoadNode(quint32 itm);
+    void CloseNode() {}
+    // Inner text of node `node` (1-based); with TrimData characters up to U+0020 are removed at
+    // both ends. Empty for an unclosed node or a number out of range.
+    QString GetNodeData(quint32 node, bool TrimData) const;
+    // Child lookups in NodeData, tags compared ignoring (ASCII) case. A CDATA wrapper is removed.
+    QString GetItem(const QString& it);
+    int GetItemInt(const QString& it);
+    qint64 GetItemInt64(const QString& it);
+    // The same with tags compared exactly.
+    QString GetItemCase(const QString& it);
+    int GetItemIntCase(const QString& it);
+    qint64 GetItemInt64Case(const QString& it);
+
+    // ---- writing (each call appends one line and CR LF to Data) ----
+    void WNew();
+    void WAddData(const QString& s);
+    void WOpenNode(const QString& node, const QString& comment = {});
+    void WOpenSubNode(const QString& node, const QString& comment = {});
+    void WAddChild(const QString& child, const QString& xmldata);
+    void WAddChild(const QString& child, const QString& xmldata, const QString& comment, bool IncludeCData);
+    void WAddChildInt(const QString& child, qint32 xmldata);
+    void WAddChildInt(const QString& child, qint32 xmldata, const QString& comment, bool IncludeCData);
+    void WAddChildInt64(const QString& child, qint64 xmldata);
+    void WCloseSubNode(const QString& node);
+    void WCloseNode(const QString& node);
+    // Writes Header (when not empty) and the document, every line ended by CR LF, with the
+    // encoding's byte-order mark first, through a temporary file that replaces FileName only
+    // when everything was written. Missing folders are created. On failure a message box says
+    // why, the old file stays as it was, and the result is false.
+    bool WSave(const QString& FileName, const QString& Header = {},
+               QStringConverter::Encoding Encoding = QStringConverter::Utf8);
+
+private:
+    QString itemText(const QString& it, bool ignoreCase);
+    void addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata);
+
+    // NodeData with ASCII letters lower-cased, made once per node for the case-ignoring lookups.
+    QString loweredFrom_;
+    QString lowered_;
+};
+
+// The item `Item` of the only node named `Node` in `Text`; empty when there is not exactly one.
+QString ReadSingleItem(const QString& Text, const QString& Item, const QString& Node);

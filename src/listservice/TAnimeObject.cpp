@@ -1,0 +1,121 @@
+#include "listservice/TAnimeObject.h"
+
+namespace {
+
+QString seasonWord(const QString& apiSeason)
+{
+    QString word = apiSeason;
+    if (!word.isEmpty() && word.at(0) >= QLatin1Char('a') && word.at(0) <= QLatin1Char('z'))
+        word[0] = QChar(word.at(0).unicode() - 'a' + 'A');
+    return word;
+}
+
+} // namespace
+
+TAnime::TAnime()
+    : my_last_updated(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)
+{
+}
+
+QString TAnime::DisplayName() const
+{
+    return pd_NameOverride.isEmpty() ? show_title : pd_NameOverride;
+}
+
+void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
+{
+    series_animedb_id = src.series_animedb_id;
+    show_title = src.show_title;
+    series_synonym = src.series_synonym;
+    series_type = src.series_type;
+    series_episodes = src.series_episodes;
+    series_airingstatus = src.series_airingstatus;
+    series_imageurl = src.series_imageurl;
+    series_start = src.series_start;
+    series_end = src.series_end;
+    apiSeason = src.apiSeason;
+    apiSeasonYear = src.apiSeasonYear;
+    series_genres = src.series_genres;
+    series_related = src.series_related;
+    series_imageurl_simple = src.series_imageurl_simple;
+    my_id = src.my_id;
+    my_watched_episodes = src.my_watched_episodes;
+    my_start_date = src.my_start_date;
+    my_finish_date = src.my_finish_date;
+    my_score = src.my_score;
+    my_status = src.my_status;
+    my_rewatching = src.my_rewatching;
+    my_tags = src.my_tags;
+    my_last_updated = src.my_last_updated;
+    data_hassynonym = src.data_hassynonym;
+    data_UnknownEps = src.data_UnknownEps;
+    data_RealEps = src.data_RealEps;
+    process_series_synonym_CleanW = src.process_series_synonym_CleanW;
+    process_series_synonym_4chars = src.process_series_synonym_4chars;
+    process_series_synonym_4chars_delimited = src.process_series_synonym_4chars_delimited;
+    SeasonProcessed = src.SeasonProcessed;
+    Season = src.Season;
+
+    // An override's own name keys survive an update from the service.
+    if (!(UpdateMode && !pd_NameOverride.isEmpty())) {
+        process_name_CleanW = src.process_name_CleanW;
+        process_name_4chars = src.process_name_4chars;
+        process_name_4chars_delimited = src.process_name_4chars_delimited;
+    }
+
+    if (!PreserveLocalData) {
+        pd_AnimeFolder = src.pd_AnimeFolder;
+        pd_DiskEpisodes = src.pd_DiskEpisodes;
+        pd_NameOverride = src.pd_NameOverride;
+        AirData_HasData = src.AirData_HasData;
+        AirData_AirTime = src.AirData_AirTime;
+        AirData_Station = src.AirData_Station;
+        AirData_MinutesToAir = src.AirData_MinutesToAir;
+        extra_fansub = src.extra_fansub;
+        extra_priority = src.extra_priority;
+        extra_storage = src.extra_storage;
+        extra_storageVal = src.extra_storageVal;
+        extra_epsDled = src.extra_epsDled;
+        extra_TimesRewatched = src.extra_TimesRewatched;
+        extra_RewatchVal = src.extra_RewatchVal;
+        extra_comments = src.extra_comments;
+        ExtraDataLoaded = src.ExtraDataLoaded;
+    }
+}
+
+QString TAnime::ReadSeason()
+{
+    if (SeasonProcessed || apiSeasonYear == 0)
+        return Season;
+    const QString year = QString::number(apiSeasonYear);
+    Season = apiSeason.isEmpty() ? year : seasonWord(apiSeason) + QLatin1Char(' ') + year;
+    SeasonProcessed = true;
+    return Season;
+}
+
+QString TAnime::ReadSeasonReverse()
+{
+    if (SeasonRProcessed || apiSeasonYear == 0)
+        return SeasonR;
+    const QString year = QString::number(apiSeasonYear);
+    SeasonR = apiSeason.isEmpty() ? year : year + QLatin1Char(' ') + seasonWord(apiSeason);
+    SeasonRProcessed = true;
+    return SeasonR;
+}
+
+int CompareAnimeDisplayName(const TAnime& a, const TAnime& b)
+{
+    return QString::compare(a.DisplayName(), b.DisplayName(), Qt::CaseSensitive);
+}
+
+QString SimpleImageName(const QString& url)
+{
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    const QString rest = url.mid(slash + 1);
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    return rest.left(dot);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// One entry of the user's anime list as the program keeps it in memory.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Caption tables, indexed by the entry's code (index 0 holds no caption).
+inline constexpr std::array<const char*, 7> AnimeTypeNames = {"", "TV", "OVA", "Movie", "Special", "ONA", "Music Video"};
+inline constexpr std::array<const char*, 7> AnimeStatusNames = {"",        "Watching", "Completed", "On-Hold",
+                                                                 "Dropped", "",         "Plan To Watch"};
+
+// The caption of a code, empty for a code outside the table.
+template <size_t N>
+QString CaptionOf(const std::array<const char*, N>& table, int code)
+{
+    if (code < 1 || code >= static_cast<int>(N))
+        return {};
+    return QString::fromLatin1(table[static_cast<size_t>(code)]);
+}
+
+// The precomputed title keys the title matchers compare against.
+struct TitleMatchKeys {
+    QString CleanW;     // cleaned lower-case name
+    QString FourChars;  // its long words joined by single blanks
+    QStringList Words;  // the same long words, one per line
+};
+
+class TAnime {
+public:
+    TAnime();
+
+    // Copies src into this entry. PreserveLocalData keeps this entry's folder, disk count, name
+    // override, airing data and extras; UpdateMode keeps the name keys computed from an override.
+    void Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode);
+    // Season caption, season word first ("Spring 2024") or year first ("2024 Spring").
+    QString ReadSeason();
+    QString ReadSeasonReverse();
+
+    // pd_NameOverride when set, else show_title.
+    QString DisplayName() const;
+    // Computes the name keys from the display name and the synonym keys from series_synonym.
+    void BuildNameKeys();
+    void BuildSynonymKeys();
+
+private:
+    bool SeasonProcessed = false;
+    QString Season;
+    bool SeasonRProcessed = false;
+    QString SeasonR;
+
+public:
+    int series_animedb_id = 0;
+    QString show_title;
+    QStringList series_synonym;
+    int series_type = 0;
+    int series_episodes = 0;
+    int series_airingstatus = 0;
+    QString series_imageurl;
+    QDate series_start;
+    QDate series_end;
+    QString apiSeason;
+    int apiSeasonYear = 0;
+    QString series_genres;
+    QString series_related;
+    QString series_imageurl_simple;
+    int my_id = 0;
+    int my_watched_episodes = 0;
+    QDate my_start_date;
+    QDate my_finish_date;
+    int my_score = 0;
+    int my_status = 0;
+    bool my_rewatching = false;
+    QString my_tags;
+    QDateTime my_last_updated;
+    QString extra_fansub;
+    int extra_priority = 0;
+    int extra_storage = 0;
+    QString extra_storageVal;
+    int extra_epsDled = 0;
+    int extra_TimesRewatched = 0;
+    int extra_RewatchVal = 0;
+    QString extra_comments;
+    bool data_hassynonym = false;
+    bool data_UnknownEps = false;
+    int data_RealEps = 0;
+    bool AirData_HasData = false;
+    QString AirData_AirTime;
+    QString AirData_Station;
+    qint64 AirData_MinutesToAir = 0;
+    QString process_name_CleanW;
+    QString process_name_4chars;
+    QStringList process_series_synonym_CleanW;
+    QStringList process_series_synonym_4chars;
+    QList<QStringList> process_series_synonym_4chars_delimited;
+    QStringList process_name_4chars_delimited;
+    QString pd_AnimeFolder;
+    int pd_DiskEpisodes = 0;
+    bool ExtraDataLoaded = false;
+    QString pd_NameOverride;
+};
+
+// Sort order of the anime list: display names, ordinal and case-sensitive (<0, 0, >0).
+int CompareAnimeDisplayName(const TAnime& a, const TAnime& b);
+
+// The cover picture's file name without folder and extension: the text after the last "/" up
+// to the first "."; empty when the URL has no "/" or the rest no ".".
+QString SimpleImageName(const QString& url);

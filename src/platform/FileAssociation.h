@@ -1,0 +1,22 @@
+#pragma once
+// Registers a file type with the desktop (freedesktop shared-mime-info and desktop entries in
+// the user's own data folder) so that files with the extension open with the program.
+#include <QString>
+
+namespace FileAssociation {
+
+// The MIME type the program uses for files ending in "." + ext.
+QString mimeTypeFor(const QString& ext);
+// The desktop entry's file name for ext.
+QString desktopFileFor(const QString& ext);
+
+// Makes `exePath` the program that opens files ending in "." + ext: a MIME package, a desktop
+// entry (its Exec line quotes the path) and the default-application line. Writes only what
+// differs; when anything was written the desktop's caches are refreshed. Returns true when
+// something was written. Empty folders mean the user's XDG data and configuration homes.
+bool registerFileType(const QString& ext, const QString& exePath, const QString& dataHome = {}, const QString& configHome = {});
+
+// The Exec value that runs `exePath` with one file argument, quoted by the desktop entry rules.
+QString execLine(const QString& exePath);
+
+} // namespace FileAssociation

@@ -1,0 +1,241 @@
+#include "InstanceGuard.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray frame(const QByteArray& body) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << quint32(body.size());
+    out.append(body);
+    return out;
+}
+
+// Only processes of the same user may talk to the guard.
+bool peerIsSameUser(QLocalSocket* socket) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == geteuid();
+}
+
+} // namespace
+
+InstanceGuard::InstanceGuard(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent), name_(name), folder_(folder) {
+    if (folder_.isEmpty()) folder_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+InstanceGuard::~InstanceGuard() {
+    if (server_) server_->close();
+}
+
+QString InstanceGuard::path(const QString& suffix) const { return folder_ + QLatin1Char('/') + name_ + suffix; }
+
+bool InstanceGuard::listenOn(const QString& socketPath) {
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whoever holds the lock owns this name; a socket file left by a crashed holder is stale.
+    QLocalServer::removeServer(socketPath);
+    if (!server->listen(socketPath)) {
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &InstanceGuard::onNewConnection);
+    if (server_) server_->deleteLater();
+    server_ = server;
+    return true;
+}
+
+bool InstanceGuard::acquire() {
+    if (!QDir().mkpath(folder_)) throw std::runtime_error("Cannot create the runtime folder for the instance guard");
+    lock_ = std::make_unique<QLockFile>(path(QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0); // only a dead holder makes the lock stale, never its age
+    if (lock_->tryLock(0)) {
+        first_ = true;
+        if (!listenOn(path(QStringLiteral(".sock"))))
+            throw std::runtime_error("Cannot listen for other instances of the program");
+        return true;
+    }
+    if (lock_->error() != QLockFile::LockFailedError)
+        throw std::runtime_error("Cannot create the lock file of the instance guard");
+    lock_.reset();
+    return false;
+}
+
+bool InstanceGuard::send(const QString& socketPath, const QByteArray& body, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QLocalSocket socket;
+    // The first instance may be starting and not listen yet: try again for a short while.
+    for (;;) {
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(qMax(1, timeoutMs - int(clock.elapsed())))) break;
+        if (clock.elapsed() >= timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    socket.write(frame(body));
+    if (!socket.waitForBytesWritten(qMax(1, timeoutMs - int(clock.elapsed())))) return false;
+    // One byte back once the message was handled.
+    while (socket.bytesAvailable() < 1) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !socket.waitForReadyRead(left)) return false;
+    }
+    return socket.read(1) == "1";
+}
+
+bool InstanceGuard::sendActivate(bool raise, const QString& title, const QString& param, int timeoutMs) {
+    QByteArray body;
+    QDataStream s(&body, QIODevice::WriteOnly);
+    s << Marker << quint8(Activate) << raise << title << param;
+    return send(path(QStringLiteral(".sock")), body, timeoutMs);
+}
+
+bool InstanceGuard::registerAsLater(int timeoutMs) {
+    if (first_ || !ownSocket_.isEmpty()) return true;
+    const QString own = path(QStringLiteral("-%1.sock").arg(QCoreApplication::applicationPid()));
+    if (!listenOn(own)) return false;
+    ownSocket_ = own;
+    QByteArray body;
+    QDataStream s(&body, QIODevice::WriteOnly);
+    s << Marker << quint8(Register) << own;
+    return send(path(QStringLiteral(".sock")), body, timeoutMs);
+}
+
+void InstanceGuard::onNewConnection() {
+    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        // Drop connections that never finish their message.
+        QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() < 4) return;
+            QDataStream head(socket->peek(4));
+            quint32 size = 0;
+            head >> size;
+            if (size > MaxMessage) {
+                socket->abort();
+                return;
+            }
+            if (socket->bytesAvailable() < 4 + qint64(size)) return;
+            socket->read(4);
+            const QByteArray body = socket->read(size);
+            handle(socket, body);
+        });
+    }
+}
+
+void InstanceGuard::handle(QLocalSocket* socket, const QByteArray& body) {
+    QDataStream s(body);
+    quint32 marker = 0;
+    quint8 command = 0;
+    s >> marker >> command;
+    if (marker != Marker) {
+        socket->abort();
+        return;
+    }
+    bool ok = false;
+    switch (command) {
+    case Activate: {
+        bool raise = false;
+        QString title, param;
+        s >> raise >> title >> param;
+        if (s.status() == QDataStream::Ok && first_) {
+            socket->write("1");
+            socket->flush();
+            ok = true;
+            emit activateRequested(raise, title, param);
+        }
+        break;
+    }
+    case Register: {
+        QString other;
+        s >> other;
+        // Only sockets beside our own, named like a later instance's, are remembered.
+        if (s.status() == QDataStream::Ok && first_ && QFileInfo(other).absolutePath() == QFileInfo(path({})).absolutePath()
+            && QFileInfo(other).fileName().startsWith(name_ + QLatin1Char('-')) && other.endsWith(QLatin1String(".sock"))) {
+            laterOnes_.removeAll(other);
+            laterOnes_.append(other);
+            ok = true;
+        }
+        break;
+    }
+    case TakeOver: {
+        QStringList others;
+        s >> others;
+        if (s.status() == QDataStream::Ok && !first_ && !ownSocket_.isEmpty()) {
+            ok = true;
+            socket->write("1");
+            socket->flush();
+            // The old first frees the lock right after this answer.
+            QTimer::singleShot(0, this, [this, others] { takeOver(others); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ok) {
+        socket->abort();
+        return;
+    }
+    if (command == Register) socket->write("1");
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+void InstanceGuard::takeOver(const QStringList& others) {
+    auto lock = std::make_unique<QLockFile>(path(QStringLiteral(".lock")));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(5000)) return;
+    lock_ = std::move(lock);
+    first_ = true;
+    const QString own = ownSocket_;
+    ownSocket_.clear();
+    if (!listenOn(path(QStringLiteral(".sock")))) return;
+    QLocalServer::removeServer(own);
+    laterOnes_ = others;
+    laterOnes_.removeAll(own);
+    emit tookOver();
+}
+
+void InstanceGuard::release() {
+    if (first_) {
+        // Hand over to the newest later instance that still answers; it adopts the rest.
+        while (!laterOnes_.isEmpty()) {
+            const QString newest = laterOnes_.takeLast();
+            QByteArray body;
+            QDataStream s(&body, QIODevice::WriteOnly);
+            s << Marker << quint8(TakeOver) << laterOnes_;
+            if (send(newest, body, 2000)) break;
+        }
+        // Closing removes the socket file; it must happen before the lock is free, or it could
+        // remove the socket of the instance that takes over.
+        if (server_) server_->close();
+        if (lock_) lock_->unlock();
+        lock_.reset();
+        first_ = false;
+    } else if (server_) {
+        server_->close();
+        ownSocket_.clear();
+    }
+    if (server_) server_->deleteLater();
+}

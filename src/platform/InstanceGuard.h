@@ -1,0 +1,74 @@
+#pragma once
+// Tells the first running instance of the program from later ones and lets a later instance
+// talk to the first. A lock file in the user's runtime folder decides who is first (the lock is
+// freed by the system when its holder dies, so a crash never blocks the next start); the first
+// instance listens on a local socket beside it that only the same user can reach.
+//
+// A later instance that keeps running (several instances allowed) listens on a socket of its own
+// and registers with the first. When the first ends it hands the guard over to the newest
+// registered instance still running, so a later start still finds a running instance.
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+class InstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    // Every message carries this marker; anything else is dropped.
+    static constexpr quint32 Marker = 71421;
+    // Longest message accepted (a theme path and a window title fit many times).
+    static constexpr qint64 MaxMessage = 64 * 1024;
+
+    // `folder` holds the lock file and the sockets; empty = the user's runtime folder.
+    explicit InstanceGuard(const QString& name = QStringLiteral("Sorvane2"), const QString& folder = {}, QObject* parent = nullptr);
+    ~InstanceGuard() override;
+
+    // Tries to become the first instance. Returns true when this is the first instance (it then
+    // listens for later ones); false when another instance holds the guard. Throws
+    // std::runtime_error when the guard cannot be set up at all.
+    bool acquire();
+    bool isFirst() const { return first_; }
+
+    // From a later instance: asks the first to come to the front (`raise`) and, when `param` is
+    // not empty, hands it the parameter together with this instance's window title. Waits until
+    // the first has handled it. Returns false when no first instance answered.
+    bool sendActivate(bool raise, const QString& title, const QString& param, int timeoutMs = 5000);
+
+    // From a later instance that keeps running: listens on its own socket and registers with the
+    // first, so that it can take over the guard when the first ends.
+    bool registerAsLater(int timeoutMs = 3000);
+
+    // Gives the guard up. The first instance hands it over to the newest registered instance
+    // still running; a later instance only stops listening.
+    void release();
+
+signals:
+    // Received by the first instance from a later one.
+    void activateRequested(bool raise, const QString& title, const QString& param);
+    // This later instance has become the first.
+    void tookOver();
+
+private:
+    enum Command : quint8 { Activate = 1, Register = 2, TakeOver = 3 };
+
+    QString path(const QString& suffix) const;
+    bool listenOn(const QString& socketPath);
+    bool send(const QString& socketPath, const QByteArray& body, int timeoutMs);
+    void onNewConnection();
+    void handle(QLocalSocket* socket, const QByteArray& body);
+    void takeOver(const QStringList& others);
+
+    QString name_;
+    QString folder_;
+    std::unique_ptr<QLockFile> lock_;
+    QPointer<QLocalServer> server_;
+    QString ownSocket_;      // a later instance's own socket
+    QStringList laterOnes_;  // sockets of registered later instances, oldest first
+    bool first_ = false;
+};

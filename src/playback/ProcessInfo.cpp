@@ -1,0 +1,140 @@
+#include "playback/ProcessInfo.h"
+
+#include <QFileInfo>
+
+TProcessItem::TProcessItem(const ProcessEntry& entry)
+    : ProcessID(entry.pid), ParentProcessID(entry.parentPid), PriorityClassBase(entry.priority),
+      ThreadCount(entry.threadCount), entry_(entry) {
+    ExeFile = (!entry.exeName.isEmpty() ? entry.exeName
+               : !entry.argv0Name.isEmpty() ? entry.argv0Name
+                                            : entry.comm)
+                  .trimmed();
+}
+
+QString TProcessItem::FullPath() const {
+    QString path;
+    if (!platformProcesses().executablePath(ProcessID, path))
+        throw ProcessAccessError("cannot read the executable of process " + std::to_string(ProcessID));
+    return path.trimmed();
+}
+
+bool TProcessItem::IsExe(const QString& exe) const { return processMatchesExe(entry_, exe); }
+
+void TProcessCollection::UpdateProcesses() {
+    const QList<ProcessEntry> entries = platformProcesses().processes();
+    items_.clear();
+    items_.reserve(static_cast<size_t>(entries.size()));
+    for (const ProcessEntry& e : entries)
+        items_.emplace_back(e);
+    lastUpdate_ = QDateTime::currentDateTime();
+}
+
+const TProcessItem* TProcessCollection::FindByID(quint32 pid) const {
+    for (const TProcessItem& item : items_)
+        if (item.ProcessID == pid)
+            return &item;
+    return nullptr;
+}
+
+TProcessInfo::TProcessInfo(QObject* owner) : QObject(owner) {
+    timer_.setInterval(static_cast<int>(interval_));
+    connect(&timer_, &QTimer::timeout, this, [this] { UpdateList(); });
+    EnableDebugPrivilege();
+}
+
+TProcessCollection& TProcessInfo::RunningProcesses() {
+    if (processes_.Count() == 0)
+        UpdateList();
+    return processes_;
+}
+
+void TProcessInfo::UpdateList() {
+    bool cancel = false;
+    if (OnBeforeUpdateList)
+        OnBeforeUpdateList(this, cancel);
+    if (cancel)
+        return;
+    processes_.UpdateProcesses();
+    if (OnAfterUpdateList)
+        OnAfterUpdateList(this);
+}
+
+void TProcessInfo::SetActive(bool active) {
+    if (active == timer_.isActive())
+        return;
+    if (!active) {
+        timer_.stop();
+        return;
+    }
+    UpdateList();
+    if (interval_ > 0) // an interval of 0 means "stopped"
+        timer_.start();
+}
+
+void TProcessInfo::SetUpdateInterval(quint32 ms) {
+    interval_ = ms;
+    timer_.setInterval(static_cast<int>(ms));
+    if (ms == 0)
+        timer_.stop();
+}
+
+bool EnableDebugPrivilege() { return true; }
+
+namespace {
+// The snapshot to walk: `processInfo` as it stands with `reuse`, else a fresh one in `temporary`.
+TProcessCollection& snapshotFor(TProcessInfo* processInfo, bool reuse, std::unique_ptr<TProcessInfo>& temporary) {
+    if (reuse && processInfo)
+        return processInfo->RunningProcesses();
+    temporary = std::make_unique<TProcessInfo>();
+    temporary->UpdateList();
+    return temporary->RunningProcesses();
+}
+} // namespace
+
+bool IsProcessRunning(const QString& exeName, TProcessInfo* processInfo, bool reuse, const QString& pathFragment) {
+    std::unique_ptr<TProcessInfo> temporary;
+    for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary)) {
+        if (!item.IsExe(exeName))
+            continue;
+        if (pathFragment.isEmpty())
+            return true;
+        try {
+            if (item.FullPath().contains(pathFragment, Qt::CaseInsensitive))
+                return true;
+        } catch (const ProcessAccessError&) {
+            // not ours to read: counts as no match
+        }
+    }
+    return false;
+}
+
+void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo* processInfo,
+                         bool enablePrivilege, bool mapPaths, bool reuse) {
+    list.clear();
+    quint32 pid = 0;
+    {
+        std::unique_ptr<TProcessInfo> temporary;
+        for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary))
+            if (item.IsExe(exeName)) {
+                pid = item.ProcessID;
+                break;
+            }
+    }
+    if (pid == 0)
+        return;
+    if (enablePrivilege)
+        EnableDebugPrivilege();
+    GetPidOpenFiles(pid, list, mapPaths);
+}
+
+void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths) {
+    list.clear();
+    for (const OpenFileEntry& file : platformProcesses().openFiles(pid)) {
+        QString name = file.path;
+        if (name.isEmpty())
+            continue;
+        if (mapPaths && (file.deleted || !QFileInfo::exists(name)))
+            name.prepend(QLatin1String(UnresolvedPathMarker));
+        list.append(name);
+    }
+}

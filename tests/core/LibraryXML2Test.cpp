@@ -1,0 +1,312 @@
+// The line-based XML store: its reader finds nodes and items by plain text search, and its
+// writer must produce files that read back, byte for byte as the stored caches expect.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "core/LibraryXML2.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+struct NodeCase {
+    const char* name;
+    QString document;
+    QString node;
+    QStringList texts; // inner text of every node found, in order
+};
+
+void PrintTo(const NodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NodeReading : public ::testing::TestWithParam<NodeCase> {};
+
+TEST_P(NodeReading, FindsNodesInDocumentOrder) {
+    const NodeCase& c = GetParam();
+    TLibXML2 xml;
+    xml.Data = c.document;
+    xml.SetMainNode(c.node);
+    ASSERT_EQ(xml.Nodes, quint32(c.texts.size()));
+    ASSERT_EQ(xml.NodeLocsStart.size(), c.texts.size());
+    ASSERT_EQ(xml.NodeLocsEnd.size(), c.texts.size());
+    for (int i = 0; i < c.texts.size(); ++i) {
+        ASSERT_TRUE(xml.LoadNode(i + 1));
+        EXPECT_EQ(xml.NodeData, c.texts[i]) << "node " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, NodeReading,
+    ::testing::Values(NodeCase{"TwoNodes", "<a>1</a>\r\n<a>2</a>\r\n", "a", {"1", "2"}},
+                      NodeCase{"SecondUnclosed", "<a>1</a>\r\n<a>2\r\n", "a", {"1", ""}},
+                      NodeCase{"FirstUnclosedHidesLater", "<a>1<a>2", "a", {""}},
+                      NodeCase{"UnclosedAtVeryEnd", "<a>", "a", {""}},
+                      NodeCase{"NodeNamesAreCaseSensitive", "<A>1</A>", "a", {}},
+                      NodeCase{"AttributesAreNotTheOpeningTag", "<a>1</a><a id=\"2\">2</a>", "a", {"1"}},
+                      NodeCase{"EmptyNode", "<a></a><a>x</a>", "a", {"", "x"}},
+                      NodeCase{"NestedSameNameBelongsToParent", "<a><a>x</a></a>", "a", {"<a>x"}},
+                      NodeCase{"EmptyDocument", "", "a", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store, GetNodeDataTrimsControlCharactersOnRequestAndClampsNumbers) {
+    TLibXML2 xml;
+    xml.Data = "<a>\r\n\t x y \r\n</a><a>z";
+    xml.SetMainNode("a");
+    EXPECT_EQ(xml.GetNodeData(1, true), "x y");
+    EXPECT_EQ(xml.GetNodeData(1, false), "\r\n\t x y \r\n");
+    EXPECT_EQ(xml.GetNodeData(2, true), "");
+    EXPECT_EQ(xml.NodeLocsEnd[1], TLibXML2::UnclosedNode);
+    EXPECT_EQ(xml.GetNodeData(0, false), "");
+    EXPECT_EQ(xml.GetNodeData(3, false), "");
+}
+
+TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
+    TLibXML2 xml;
+    xml.Data = "<a>1</a><a>2</a>";
+    xml.SetMainNode("a");
+    ASSERT_TRUE(xml.LoadNode(2));
+    EXPECT_FALSE(xml.LoadNode(0));
+    EXPECT_FALSE(xml.LoadNode(3));
+    EXPECT_EQ(xml.NodeData, "2");
+    xml.ClearData(); // clearing the document keeps the node text...
+    EXPECT_EQ(xml.NodeData, "2");
+    EXPECT_EQ(xml.Nodes, 0u);
+    EXPECT_EQ(xml.GetItem("x"), ""); // ...but items of an empty document are empty
+}
+
+struct ItemCase {
+    const char* name;
+    QString nodeText;
+    QString item;
+    QString ignoringCase; // GetItem
+    QString exact;        // GetItemCase
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ItemReading : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(ItemReading, ReadsChildValues) {
+    const ItemCase& c = GetParam();
+    TLibXML2 xml;
+    xml.Data = "<n>" + c.nodeText + "</n>";
+    xml.SetMainNode("n");
+    ASSERT_TRUE(xml.LoadNode(1));
+    EXPECT_EQ(xml.GetItem(c.item), c.ignoringCase);
+    EXPECT_EQ(xml.GetItemCase(c.item), c.exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, ItemReading,
+    ::testing::Values(
+        ItemCase{"Plain", "<title>Foo &amp; Bar</title>", "title", "Foo &amp; Bar", "Foo &amp; Bar"},
+        ItemCase{"ItemTagIgnoresCaseValueKeepsIt", "<title>MiXed</title>", "TITLE", "MiXed", ""},
+        ItemCase{"CapitalTagsInDocument", "<Title>v</TITLE>", "title", "v", ""},
+        ItemCase{"CData", "<t><![CDATA[x < y & z]]></t>", "t", "x < y & z", "x < y & z"},
+        ItemCase{"EmptyCData", "<t><![CDATA[]]></t>", "t", "", ""},
+        ItemCase{"Missing", "<t>1</t>", "u", "", ""}, ItemCase{"Unclosed", "<t>1", "t", "", ""},
+        ItemCase{"FirstOccurrenceWinsEvenNested", "<sub><id>1</id></sub><id>2</id>", "id", "1", "1"},
+        ItemCase{"MultiLine", "<t>a\r\nb</t>", "t", "a\r\nb", "a\r\nb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store, NumberLookups) {
+    struct Case {
+        QString text;
+        int asInt;
+        qint64 asInt64;
+    };
+    const Case cases[] = {{"-", 0, 0},
+                          {"", 0, 0},
+                          {"5x", 0, 0},
+                          {"-5", -5, -5},
+                          {"$1F", 31, 31},
+                          {"0x1F", 31, 31},
+                          {"2147483647", 2147483647, 2147483647},
+                          {"2147483648", 0, 2147483648LL},
+                          {"-9223372036854775808", 0, std::numeric_limits<qint64>::min()},
+                          {"9223372036854775808", 0, 0}};
+    for (const Case& c : cases) {
+        TLibXML2 xml;
+        xml.Data = "<n><v>" + c.text + "</v></n>";
+        xml.SetMainNode("n");
+        ASSERT_TRUE(xml.LoadNode(1));
+        EXPECT_EQ(xml.GetItemInt("V"), c.asInt) << c.text.toStdString();
+        EXPECT_EQ(xml.GetItemInt64("V"), c.asInt64) << c.text.toStdString();
+        EXPECT_EQ(xml.GetItemIntCase("v"), c.asInt) << c.text.toStdString();
+        EXPECT_EQ(xml.GetItemInt64Case("V"), 0) << c.text.toStdString();
+    }
+}
+
+TEST(Store, ReadSingleItemNeedsExactlyOneNode) {
+    EXPECT_EQ(ReadSingleItem("<s><Multi>1</Multi></s>", "multi", "s"), "1");
+    EXPECT_EQ(ReadSingleItem("<s><m>1</m></s><s><m>2</m></s>", "m", "s"), "");
+    EXPECT_EQ(ReadSingleItem("<t><m>1</m></t>", "m", "s"), "");
+}
+
+struct FileCase {
+    const char* name;
+    QByteArray bytes;
+    QString data;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileLoading : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(FileLoading, DecodesAndJoinsLinesWithCrLf) {
+    TestUtil::TempDir dir;
+    TLibXML2 xml(dir.write("f.xml", GetParam().bytes));
+    EXPECT_EQ(xml.Data, GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, FileLoading,
+    ::testing::Values(FileCase{"Utf8Bom", "\xEF\xBB\xBF<a>\xC3\xA9</a>\r\n",
+                               QString::fromUtf8("<a>\xC3\xA9</a>\r\n")},
+                      FileCase{"Utf16LeBom", QByteArray("\xFF\xFE<\0a\0>\0\r\0\n\0", 12), "<a>\r\n"},
+                      FileCase{"Utf16BeBom", QByteArray("\xFE\xFF\0<\0a\0>", 8), "<a>\r\n"},
+                      FileCase{"Utf8WithoutBom", "\xE6\x97\xA5", QString::fromUtf8("\xE6\x97\xA5\r\n")},
+                      FileCase{"Windows1252", "\x93x\x94 \xE9",
+                               QString::fromUtf8("\xE2\x80\x9Cx\xE2\x80\x9D \xC3\xA9\r\n")},
+                      FileCase{"MixedLineBreaks", "a\nb\rc\r\n\r\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
+                      FileCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Store, MissingFileOrFolderReadsAsEmptyDocument) {
+    TestUtil::TempDir dir;
+    for (const QString& path :
+         {dir.file("missing.xml"), dir.file("no/such/folder.xml"), dir.path(), QString()}) {
+        TLibXML2 xml;
+        xml.Data = "old";
+        xml.LoadFromFile(path);
+        EXPECT_EQ(xml.Data, "") << path.toStdString();
+        xml.SetMainNode("a");
+        EXPECT_EQ(xml.Nodes, 0u);
+    }
+}
+
+TEST(Store, StreamAndListLoading) {
+    QByteArray bytes("\xEF\xBB\xBF<a>1</a>");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.readAll(); // the store rewinds the stream itself
+    TLibXML2 xml;
+    xml.LoadFromStream(buffer, QStringConverter::Utf8);
+    EXPECT_EQ(xml.Data, QString(QChar(0xFEFF)) + "<a>1</a>");
+
+    xml.AssignTS({"<a>", "x", "</a>"});
+    EXPECT_EQ(xml.Data, "<a>\r\nx\r\n</a>\r\n");
+    xml.AssignTS({});
+    EXPECT_EQ(xml.Data, "");
+}
+
+TEST(Store, WriterSequenceMatchesGoldenFile) {
+    TestUtil::TempDir dir;
+    TLibXML2 xml;
+    xml.WNew();
+    xml.WOpenNode("root", "");
+    xml.WOpenSubNode("e", "");
+    xml.WAddChild("t", "x", "", true);
+    xml.WAddChildInt("n", 0);
+    xml.WCloseSubNode("e");
+    xml.WCloseNode("root");
+    xml.WOpenNode("more", "cache");
+    xml.WOpenSubNode("e", "one entry");
+    xml.WAddChild("empty", "", "", true);
+    xml.WAddChild("raw", "a < b & \"c\"");
+    xml.WAddChild("note", "two\r\nlines", "multi", false);
+    xml.WAddChildInt("flag", -7, "", true);
+    xml.WAddChildInt64("big", -9000000000LL);
+    xml.WCloseSubNode("e");
+    xml.WAddData("plain text");
+    xml.WCloseNode("more");
+    const QString path = dir.file("sub/folder/golden.xml"); // missing folders are created
+    ASSERT_TRUE(xml.WSave(path, "", QStringConverter::Utf8));
+    EXPECT_EQ(TestUtil::readAll(path),
+              TestUtil::readAll(TestUtil::sourceDir() + "/tests/core/data/writer_golden.xml"));
+
+    ASSERT_TRUE(xml.WSave(path, "<?xml version=\"1.0\"?>", QStringConverter::Utf16LE));
+    const QByteArray utf16 = TestUtil::readAll(path);
+    EXPECT_TRUE(utf16.startsWith(QByteArray("\xFF\xFE<\0?\0", 6)));
+    EXPECT_TRUE(utf16.endsWith(QByteArray(">\0\r\0\n\0", 6)));
+}
+
+TEST(Store, WrittenValuesReadBackThroughAFile) {
+    const QStringList values = {"plain",        "a</t>b then more", "a</T>b",       "x]]>y", "<![CDATA[z",
+                                "<![CDATA[]]>", "<![CDATA[q]]>",    "two\r\nlines", "",      "  blanks  "};
+    for (const bool cdata : {false, true}) {
+        TestUtil::TempDir dir;
+        TLibXML2 out;
+        out.WNew();
+        out.WOpenNode("list");
+        for (const QString& v : values) {
+            out.WOpenSubNode("e");
+            out.WAddChild("t", v, "", cdata);
+            out.WAddChildInt("after", 42);
+            out.WCloseSubNode("e");
+        }
+        out.WCloseNode("list");
+        ASSERT_TRUE(out.WSave(dir.file("list.xml")));
+
+        TLibXML2 in(dir.file("list.xml"));
+        in.SetMainNode("e");
+        ASSERT_EQ(in.Nodes, quint32(values.size()));
+        for (int i = 0; i < values.size(); ++i) {
+            ASSERT_TRUE(in.LoadNode(i + 1));
+            // A value's own closing tag is the one sequence that cannot come back raw.
+            QString expected = values[i];
+            expected.replace("</t>", "&lt;/t>").replace("</T>", "&lt;/T>");
+            EXPECT_EQ(in.GetItem("t"), expected) << "cdata " << cdata << ": " << values[i].toStdString();
+            EXPECT_EQ(in.GetItemInt("after"), 42) << values[i].toStdString();
+        }
+    }
+}
+
+TEST(Store, FailedSaveIntoAFileAsFolderShowsMessageAndReturnsFalse) {
+    TestUtil::TempDir dir;
+    const QString blocker = dir.write("blocker", "not a folder");
+    ScriptedDialogs dialogs;
+    TLibXML2 xml;
+    xml.WAddData("<a>1</a>");
+    EXPECT_FALSE(xml.WSave(blocker + "/cache.xml"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.texts().contains("blocker")) << dialogs.texts().toStdString();
+    EXPECT_EQ(TestUtil::readAll(blocker), "not a folder");
+}
+
+TEST(Store, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
+    // A file-size limit makes every write past it fail, for root too, as a full disk would.
+    TestUtil::TempDir dir;
+    const QByteArray old = "\xEF\xBB\xBF<a>old</a>\r\n";
+    const QString path = dir.write("cache.xml", old);
+    TLibXML2 xml;
+    for (int i = 0; i < 2000; ++i)
+        xml.WAddChildInt("entry", i);
+
+    ScriptedDialogs dialogs;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = xml.WSave(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(TestUtil::readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cache.xml"}); // no temporary left
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Registering the theme file type with the desktop: the files it writes, quoting of the
+// program's path, and a second registration that changes nothing.
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/FileAssociation.h"
+#include "support/TestUtil.h"
+
+using TestUtil::readAll;
+
+namespace {
+struct Stamp {
+    ino_t inode = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+Stamp stamp(const QString& path) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+} // namespace
+
+TEST(FileAssociation, ExecLineQuotesThePath) {
+    EXPECT_EQ(FileAssociation::execLine("/usr/bin/sorvane"), "\"/usr/bin/sorvane\" %f");
+    EXPECT_EQ(FileAssociation::execLine("/opt/My Apps/$x/so\"r`v\\e 100%"),
+              "\"/opt/My Apps/\\\\$x/so\\\\\"r\\\\`v\\\\\\\\e 100%%\" %f");
+}
+
+TEST(FileAssociation, RegistersOnceAndTheSecondRunWritesNothing) {
+    TestUtil::TempDir dir;
+    const QString data = dir.file("data"), config = dir.file("config");
+    dir.write("config/mimeapps.list", "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\nx-scheme-handler/http=browser.desktop\n");
+    const QString exe = "/opt/Sorvane 2/sorvane";
+
+    ASSERT_TRUE(FileAssociation::registerFileType("sorv2theme", exe, data, config));
+    const QString package = data + "/mime/packages/sorvane2-sorv2theme.xml";
+    const QString desktop = data + "/applications/sorvane2-sorv2theme.desktop";
+    const QString list = config + "/mimeapps.list";
+    EXPECT_TRUE(readAll(package).contains("<glob pattern=\"*.sorv2theme\"/>"));
+    EXPECT_TRUE(readAll(desktop).contains("Exec=\"/opt/Sorvane 2/sorvane\" %f\n"));
+    EXPECT_TRUE(readAll(desktop).contains("MimeType=application/x-sorv2theme;\n"));
+    EXPECT_EQ(readAll(list), "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\nx-scheme-handler/http=browser.desktop\n"
+                             "application/x-sorv2theme=sorvane2-sorv2theme.desktop\n");
+
+    const Stamp before[] = {stamp(package), stamp(desktop), stamp(list)};
+    EXPECT_FALSE(FileAssociation::registerFileType("sorv2theme", exe, data, config));
+    const Stamp after[] = {stamp(package), stamp(desktop), stamp(list)};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(before[i] == after[i]) << i;
+
+    // Another program path rewrites only the desktop entry.
+    EXPECT_TRUE(FileAssociation::registerFileType("sorv2theme", "/usr/bin/sorvane", data, config));
+    EXPECT_TRUE(stamp(package) == before[0]);
+    EXPECT_TRUE(readAll(desktop).contains("Exec=\"/usr/bin/sorvane\" %f\n"));
+}
+
+TEST(FileAssociation, TheDesktopDatabaseLearnsTheType) {
+    if (QStandardPaths::findExecutable("update-mime-database").isEmpty()) GTEST_SKIP() << "shared-mime-info not installed";
+    TestUtil::TempDir dir;
+    ASSERT_TRUE(FileAssociation::registerFileType("sorv2theme", "/usr/bin/sorvane", dir.file("data"), dir.file("config")));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return QFileInfo::exists(dir.file("data/mime/application/x-sorv2theme.xml")); }, 20000));
+}

@@ -1,0 +1,124 @@
+// The /proc process layer on the test's own process and on real child processes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/PlatformProcesses.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+QStringList pathsOf(const QList<OpenFileEntry>& files) {
+    QStringList paths;
+    for (const OpenFileEntry& f : files)
+        paths << f.path;
+    return paths;
+}
+
+// Holds POSIX descriptors open for the test's lifetime.
+struct Fds {
+    std::vector<int> fds;
+    ~Fds() {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    int open(const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        fds.push_back(fd);
+        return fd;
+    }
+};
+
+TEST(PlatformProcesses, OwnProcessIsListedWithItsNamesAndParent) {
+    const QList<ProcessEntry> list = platformProcesses().processes();
+    const auto self = std::find_if(list.begin(), list.end(),
+                                   [](const ProcessEntry& e) { return e.pid == quint32(::getpid()); });
+    ASSERT_NE(self, list.end());
+    EXPECT_EQ(self->parentPid, quint32(::getppid()));
+    EXPECT_GE(self->threadCount, 1u);
+    EXPECT_EQ(self->exeName, "test_platform");
+    EXPECT_EQ(self->argv0Name, "test_platform");
+    EXPECT_EQ(self->comm, "test_platform");
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                               [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; }));
+
+    QString path;
+    ASSERT_TRUE(platformProcesses().executablePath(quint32(::getpid()), path));
+    EXPECT_EQ(QFileInfo(path).fileName(), "test_platform");
+    EXPECT_TRUE(QFileInfo(path).isAbsolute());
+}
+
+TEST(PlatformProcesses, OpenFilesKeepDescriptorOrderSkipPipesAndFlagDeletedFiles) {
+    TestUtil::TempDir dir;
+    const QString video = dir.write("Show - 05.mkv", "x");
+    const QString gone = dir.write("gone.avi", "y");
+    Fds fds;
+    ASSERT_GE(fds.open(video), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    fds.fds.push_back(pipeFds[0]);
+    fds.fds.push_back(pipeFds[1]);
+    ASSERT_GE(fds.open(gone), 0);
+    ASSERT_GE(fds.open(video), 0); // the same file through a second descriptor
+    ASSERT_TRUE(QFile::remove(gone));
+
+    const QList<OpenFileEntry> files = platformProcesses().openFiles(quint32(::getpid()));
+    QList<OpenFileEntry> ours;
+    for (const OpenFileEntry& f : files)
+        if (f.path.startsWith(dir.path()))
+            ours.append(f);
+    ASSERT_EQ(pathsOf(ours), QStringList({video, gone, video}));
+    EXPECT_FALSE(ours[0].deleted);
+    EXPECT_TRUE(ours[1].deleted);
+    for (const OpenFileEntry& f : files)
+        EXPECT_TRUE(f.path.startsWith('/')) << f.path.toStdString();
+    // The program's own executable is mapped, so it is among the mapped files.
+    QString exe;
+    ASSERT_TRUE(platformProcesses().executablePath(quint32(::getpid()), exe));
+    EXPECT_TRUE(pathsOf(files).contains(exe));
+}
+
+TEST(PlatformProcesses, UnknownProcessHasNoFilesAndNoPath) {
+    const quint32 unused = 0x7ffffff0; // above any pid_max
+    EXPECT_TRUE(platformProcesses().openFiles(unused).isEmpty());
+    QString path;
+    EXPECT_FALSE(platformProcesses().executablePath(unused, path));
+}
+
+TEST(PlatformProcesses, ExecutableNamesMatchTheirLinuxProcesses) {
+    struct Case {
+        const char* comm;
+        const char* exe;
+        const char* argv0;
+        const char* wanted;
+        bool matches;
+    } cases[] = {
+        {"mpv", "mpv", "mpv", "mpv.exe", true},
+        {"vlc", "vlc", "vlc", "VLC.EXE", true},
+        {"vlc", "vlc", "vlc", "vlc", true},
+        {"smplayer", "smplayer", "smplayer", "smplayer.exe", true},
+        {"kodi.bin", "kodi.bin", "kodi.bin", "Kodi.exe", true},
+        {"kodi", "kodi", "kodi", "Kodi.exe", true},
+        // the kernel name holds 15 characters; the full name comes from argv[0]
+        {"PotPlayerMini.e", "wine64-preloader", "PotPlayerMini.exe", "PotPlayerMini.exe", true},
+        {"DivX Plus Playe", "", "DivX Plus Player.exe", "DivX Plus Player.exe", true},
+        {"PotPlayerMini64", "wine64-preloader", "PotPlayerMini64.exe", "PotPlayerMini.exe", false},
+        {"mpv", "mpv", "mpv", "mpv-hc.exe", false},
+        {"mpvx", "mpvx", "mpvx", "mpv.exe", false},
+        {"bash", "bash", "bash", "", false},
+        {"mpv", "mpv", "mpv", "kodi.exe", false},
+    };
+    for (const Case& c : cases) {
+        ProcessEntry e;
+        e.comm = c.comm;
+        e.exeName = c.exe;
+        e.argv0Name = c.argv0;
+        EXPECT_EQ(processMatchesExe(e, c.wanted), c.matches) << c.comm << " / " << c.wanted;
+    }
+}
+
+} // namespace
