@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "core/MyStrStuff.h"
 #include "core/ServiceAddresses.h"
 #include "listservice/MALApi.Helpers.h"
 
@@ -39,6 +40,9 @@ void appendDates(QList<std::pair<QString, QString>>& f, const QDate& start, cons
     if (start != MALNoDate) f.append({QStringLiteral("start_date"), date(start)});
     if (finish != MALNoDate) f.append({QStringLiteral("finish_date"), date(finish)});
 }
+
+// A user name as one path segment ("@me" stays as it is).
+QString userSegment(const QString& user) { return QString::fromLatin1(QUrl::toPercentEncoding(user, "@")); }
 
 QString serviceMessage(const QString& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
@@ -202,7 +206,7 @@ void TMALApi::Api_GetUserAList(const QString& User) {
     int n = MyInfo.AnimeStats.num_items;
     if (n > PageSize || n <= 0) n = PageSize;
     QString path = QStringLiteral("/users/{user_name}/animelist");
-    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + AnimeFields + QLatin1Char(',') + AnimeStatusFields +
                   QStringLiteral("&nsfw=1&limit=") + QString::number(n),
               AList, &TMALApi::ReadAnimePage, QStringLiteral("Api_GetUserAList"));
@@ -210,7 +214,7 @@ void TMALApi::Api_GetUserAList(const QString& User) {
 
 void TMALApi::Api_GetUserMList(const QString& User) {
     QString path = QStringLiteral("/users/{user_name}/mangalist");
-    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + MangaFields + QLatin1Char(',') + MangaStatusFields +
                   QStringLiteral("&nsfw=1&limit=") + QString::number(PageSize),
               MList, &TMALApi::ReadMangaPage, QStringLiteral("Api_GetUserAList"));

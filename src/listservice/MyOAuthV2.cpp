@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "core/libunit.h"
 #include "platform/SyncHttp.h"
 #include "platform/UrlOpener.h"
 
@@ -18,7 +19,7 @@ const QString FormType = QStringLiteral("application/x-www-form-urlencoded");
 
 qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
 
-QByteArray enc(const QString& s) { return QUrl::toPercentEncoding(s); }
+QByteArray enc(const QString& s) { return URLEncode(s).toLatin1(); }
 
 void fail(RResponseVars& r, const QString& message) {
     r.HTTPCode = 0;
