@@ -88,7 +88,7 @@ TMALApi::TMALApi() : mAuth(std::make_unique<TOA>()) {
     };
 }
 
-TMALApi::~TMALApi() = default;
+TMALApi::~TMALApi() { *alive_ = false; }
 
 void TMALApi::report(CallbackReasons reason, const QString& caller) {
     if (FAuthCallback) FAuthCallback(reason, caller);
@@ -129,7 +129,7 @@ void TMALApi::Login() {
 void TMALApi::Api_GetUserInfo() {
     LastCommand = 3;
     LastURL = api(QStringLiteral("/users/@me")) + UserInfoQuery;
-    mAuth->ApiCall(LastURL, {}, callGET, FormType);
+    if (!call(LastURL, {}, callGET)) return;
     if (mAuth->Response.Success) report(crApiCallComplete, QStringLiteral("Api_GetUserInfo"));
 }
 
@@ -138,6 +138,12 @@ void TMALApi::failFetch(const QString& message) {
     r.Success = false;
     r.ErrorMsg = message;
     report(crApiCallComplete, QStringLiteral("API Callback"));
+}
+
+bool TMALApi::call(const QString& url, const QByteArray& params, CallTypes type) {
+    const std::weak_ptr<bool> alive = alive_;
+    mAuth->ApiCall(url, params, type, FormType);
+    return !alive.expired();
 }
 
 bool TMALApi::sameOrigin(const QString& url) const {
@@ -156,7 +162,7 @@ void TMALApi::fetchList(const QString& firstUrl, QHash<QString, Entry>& dict,
     QString url = firstUrl;
     while (!url.isEmpty()) {
         LastURL = url;
-        mAuth->ApiCall(url, {}, callGET, FormType);
+        if (!call(url, {}, callGET)) return;
         RResponseVars& r = mAuth->Response;
         if (!r.Success) {
             // The request layer has reported this failure already; only the service's own
@@ -244,7 +250,7 @@ QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M) {
 }
 
 bool TMALApi::modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller) {
-    mAuth->ApiCall(url, body, type, FormType);
+    if (!call(url, body, type)) return false;
     const bool ok = mAuth->Response.Success;
     if (ok) report(crApiCallComplete, caller);
     return ok;
