@@ -31,6 +31,12 @@ double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) {
 }
 
 namespace {
+// Stores a text read from an answer. A list is read again and again with mostly the same texts:
+// keeping the stored copy when it is equal spares the allocator the churn of replacing it.
+void keep(QString& field, QString&& value) {
+    if (field != value) field = std::move(value);
+}
+
 // The decimal number of `count` digits at `pos`, or -1 when one of them is no digit.
 int digits(const QString& s, int pos, int count) {
     int v = 0;
@@ -99,8 +105,8 @@ void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
     const QJsonValue v = node.value("alternative_titles"_L1);
     if (!v.isObject()) return;
     const QJsonObject o = v.toObject();
-    alt.en = MALJsonText(o, "en"_L1);
-    alt.jp = MALJsonText(o, "ja"_L1);
+    keep(alt.en, MALJsonText(o, "en"_L1));
+    keep(alt.jp, MALJsonText(o, "ja"_L1));
     if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, "jp"_L1);
     const QJsonValue syns = o.value("synonyms"_L1);
     if (!syns.isArray()) {
@@ -111,8 +117,9 @@ void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
     for (const QJsonValue& s : syns.toArray()) alt.Syns.append(s.toString());
     // ";" is the separator at which the lists split the alternative titles, so a synonym that
     // holds a comma stays one synonym.
-    alt.tmp_alt_synonyms = alt.en + QLatin1Char(';') + alt.jp + QLatin1Char(';');
-    for (const QString& s : alt.Syns) alt.tmp_alt_synonyms += s + QLatin1Char(';');
+    QString joined = alt.en + QLatin1Char(';') + alt.jp + QLatin1Char(';');
+    for (const QString& s : alt.Syns) joined += s + QLatin1Char(';');
+    keep(alt.tmp_alt_synonyms, std::move(joined));
 }
 
 QList<RRelatedEntry> parseRelated(const QJsonArray& a) {
@@ -121,11 +128,11 @@ QList<RRelatedEntry> parseRelated(const QJsonArray& a) {
         const QJsonObject e = v.toObject();
         const QJsonObject n = e.value("node"_L1).toObject();
         RRelatedEntry r;
-        r.ID = MALJsonText(n, "id"_L1);
-        r.title = MALJsonText(n, "title"_L1);
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
         ParsePicture(n, "main_picture"_L1, r.main_picture);
-        r.rel_type = MALJsonText(e, "relation_type"_L1);
-        r.rel_type_formatted = MALJsonText(e, "relation_type_formatted"_L1);
+        keep(r.rel_type, MALJsonText(e, "relation_type"_L1));
+        keep(r.rel_type_formatted, MALJsonText(e, "relation_type_formatted"_L1));
         out.append(r);
     }
     return out;
@@ -136,19 +143,19 @@ template <typename Entry>
 void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MALWordTable& types,
                  const MALWordTable& states, bool Full) {
     e.id = id;
-    e.title = MALJsonText(node, "title"_L1);
+    keep(e.title, MALJsonText(node, "title"_L1));
     ParsePicture(node, "main_picture"_L1, e.main_picture);
     parseAltTitles(node, e.alt_titles);
     e.start_date = ParseMALDate(MALJsonText(node, "start_date"_L1));
     e.end_date = ParseMALDate(MALJsonText(node, "end_date"_L1));
-    e.synopsis = MALJsonText(node, "synopsis"_L1);
+    keep(e.synopsis, MALJsonText(node, "synopsis"_L1));
     e.mean = MALJsonFloat(node, "mean"_L1);
     e.rank = quint32(MALJsonInt(node, "rank"_L1));
     e.popularity = quint32(MALJsonInt(node, "popularity"_L1));
     e.num_list_users = quint32(MALJsonInt(node, "num_list_users"_L1));
     e.num_scoring_users = quint32(MALJsonInt(node, "num_scoring_users"_L1));
-    e.nsfw = MALJsonText(node, "nsfw"_L1);
-    e.genres = joinNames(node, "genres"_L1);
+    keep(e.nsfw, MALJsonText(node, "nsfw"_L1));
+    keep(e.genres, joinNames(node, "genres"_L1));
     e.created_at = dateAsTime(MALJsonText(node, "created_at"_L1));
     e.updated_at = dateAsTime(MALJsonText(node, "updated_at"_L1));
     e.media_type = types.toValue(MALJsonText(node, "media_type"_L1));
@@ -158,19 +165,19 @@ void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MAL
     for (const QJsonValue& v : node.value("pictures"_L1).toArray()) {
         RPicture p;
         const QJsonObject o = v.toObject();
-        p.medium = MALJsonText(o, "medium"_L1);
-        p.large = MALJsonText(o, "large"_L1);
+        keep(p.medium, MALJsonText(o, "medium"_L1));
+        keep(p.large, MALJsonText(o, "large"_L1));
         e.pictures.append(p);
     }
-    e.background = MALJsonText(node, "background"_L1);
+    keep(e.background, MALJsonText(node, "background"_L1));
     e.related_anime = parseRelated(node.value("related_anime"_L1).toArray());
     e.related_manga = parseRelated(node.value("related_manga"_L1).toArray());
     e.recommendations.clear();
     for (const QJsonValue& v : node.value("recommendations"_L1).toArray()) {
         const QJsonObject n = v.toObject().value("node"_L1).toObject();
         RRec r;
-        r.ID = MALJsonText(n, "id"_L1);
-        r.title = MALJsonText(n, "title"_L1);
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
         ParsePicture(n, "main_picture"_L1, r.main_picture);
         r.num_rec = qint32(MALJsonInt(v.toObject(), "num_recommendations"_L1));
         e.recommendations.append(r);
@@ -183,11 +190,11 @@ void parseUserCommon(Entry& u, const QJsonObject& m) {
     u.start_date = ParseMALDate(MALJsonText(m, "start_date"_L1));
     u.finish_date = ParseMALDate(MALJsonText(m, "finish_date"_L1));
     u.priority = qint32(MALJsonInt(m, "priority"_L1));
-    u.comments = MALJsonText(m, "comments"_L1);
+    keep(u.comments, MALJsonText(m, "comments"_L1));
     u.updated_at = ParseMALTime(MALJsonText(m, "updated_at"_L1));
     QStringList tags;
     for (const QJsonValue& t : m.value("tags"_L1).toArray()) tags.append(t.toString());
-    u.tags = tags.join(QLatin1Char(' ')).trimmed();
+    keep(u.tags, tags.join(QLatin1Char(' ')).trimmed());
 }
 
 } // namespace
@@ -196,8 +203,8 @@ bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& p
     const QJsonValue v = parent.value(name);
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
-    picture.medium = MALJsonText(o, "medium"_L1);
-    picture.large = MALJsonText(o, "large"_L1);
+    keep(picture.medium, MALJsonText(o, "medium"_L1));
+    keep(picture.large, MALJsonText(o, "large"_L1));
     return true;
 }
 
@@ -206,18 +213,18 @@ void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node,
     e.num_episodes = qint32(MALJsonInt(node, "num_episodes"_L1));
     const QJsonValue season = node.value("start_season"_L1);
     if (season.isObject()) {
-        e.start_season = MALJsonText(season.toObject(), "season"_L1);
+        keep(e.start_season, MALJsonText(season.toObject(), "season"_L1));
         e.start_season_year = qint32(MALJsonInt(season.toObject(), "year"_L1));
     }
     const QJsonValue broadcast = node.value("broadcast"_L1);
     if (broadcast.isObject()) {
-        e.broadcast_day = MALJsonText(broadcast.toObject(), "day_of_the_week"_L1);
-        e.broadcast_time = MALJsonText(broadcast.toObject(), "start_time"_L1);
+        keep(e.broadcast_day, MALJsonText(broadcast.toObject(), "day_of_the_week"_L1));
+        keep(e.broadcast_time, MALJsonText(broadcast.toObject(), "start_time"_L1));
     }
-    e.source = MALJsonText(node, "source"_L1);
+    keep(e.source, MALJsonText(node, "source"_L1));
     e.avg_ep_time = qint32(MALJsonInt(node, "average_episode_duration"_L1));
-    e.rating = MALJsonText(node, "rating"_L1);
-    e.studios = joinNames(node, "studios"_L1);
+    keep(e.rating, MALJsonText(node, "rating"_L1));
+    keep(e.studios, joinNames(node, "studios"_L1));
     const QJsonValue fav = node.value("favorites_info"_L1);
     if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), "added_at"_L1));
     if (Full) {
