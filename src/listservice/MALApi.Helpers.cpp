@@ -106,14 +106,12 @@ void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
     if (!v.isObject()) return;
     const QJsonObject o = v.toObject();
     keep(alt.en, MALJsonText(o, "en"_L1));
+    // The service names the Japanese title "ja"; "jp" is read when that is absent.
     keep(alt.jp, MALJsonText(o, "ja"_L1));
     if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, "jp"_L1);
     const QJsonValue syns = o.value("synonyms"_L1);
-    if (!syns.isArray()) {
-        alt.Syns.clear();
-        return;
-    }
     alt.Syns.clear();
+    if (!syns.isArray()) return;
     for (const QJsonValue& s : syns.toArray()) alt.Syns.append(s.toString());
     // ";" is the separator at which the lists split the alternative titles, so a synonym that
     // holds a comma stays one synonym.
