@@ -1,5 +1,7 @@
 // The main window: its named components, key and wheel forwarding, closing, the move alpha rule
 // and the theme hand-over check.
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -252,4 +254,38 @@ TEST(MainWindow, OnlyExistingThemeFilesAreAcceptedFromALaterInstance) {
                  {"Blue.sorv2theme", false}, // relative: depends on the other instance's folder
                  {"", false}};
     for (const auto& c : cases) EXPECT_EQ(!HandedOverThemeFile(c.param).isEmpty(), c.ok) << c.param.toStdString();
+}
+
+TEST(MainWindow, PlacementAndFilterStatesComeBackFromSettingsXml) {
+    TestUtil::TempDir profile;
+    UserDir = profile.path() + "/";
+    QDir().mkpath(profile.file("Settings"));
+    auto addControls = [](TSorvMain* w) {
+        auto* airing = new QCheckBox(w->TabMainPanels);
+        airing->setObjectName("FiltersAiring");
+        auto* legend = new QWidget(w->TabMainPanels);
+        legend->setObjectName("APanelLegend");
+        return std::pair{airing, legend};
+    };
+    {
+        CoreHarness h;
+        auto [airing, legend] = addControls(h.window);
+        airing->setChecked(true);
+        legend->setProperty("Tag", 2);
+        h.window->resize(640, 420);
+        h.window->SavePlacement();
+    }
+    const QByteArray stored = TestUtil::readAll(profile.file("Settings/Settings.xml"));
+    EXPECT_TRUE(stored.contains("Sorvane2"));
+    EXPECT_TRUE(stored.contains("FiltersAiring.Checked"));
+    {
+        CoreHarness h;
+        auto [airing, legend] = addControls(h.window);
+        legend->show();
+        h.window->RestorePlacement();
+        EXPECT_TRUE(airing->isChecked());
+        EXPECT_TRUE(legend->isHidden()); // closed for good
+        EXPECT_EQ(h.window->size(), QSize(640, 420));
+    }
+    UserDir.clear();
 }
