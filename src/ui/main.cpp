@@ -503,7 +503,7 @@ void TSorvMain::CloseButtonClick() {
 
 void TSorvMain::Exit1Click() { AppShutdown(); }
 
-void TSorvMain::MinimizeButtonClick() { AppMinimize(); }
+void TSorvMain::MinimizeButtonClick() { showMinimized(); }
 
 void TSorvMain::FormMouseMove(QWidget*, Qt::MouseButtons buttons) {
     if (!(buttons & Qt::LeftButton) || LinuxMode) return;
@@ -638,6 +638,18 @@ void TSorvMain::closeEvent(QCloseEvent* e) {
     }
     e->ignore();
     CloseButtonClick();
+}
+
+void TSorvMain::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // The application's minimise hook: the core decides whether the window goes to the tray.
+    // It runs once the minimising is done (showMinimized() shows the window after the change).
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && !ShuttingDown)
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (isMinimized() && !ShuttingDown) AppMinimize();
+            },
+            Qt::QueuedConnection);
 }
 
 void TSorvMain::mousePressEvent(QMouseEvent* e) {

@@ -31,6 +31,7 @@ CoreHarness::CoreHarness() {
     LoggedOff = true;
     LoginPending = false;
     LinuxMode = false;
+    AppMinimized = false;
     ShuttingDown = false;
     CoreInitialized = true;
     plugins.load(PlugCheats);

@@ -207,11 +207,15 @@ TEST(MainWindow, MinimiseToTrayNeedsATray) {
     Opt_System_MinimizeTray = true;
     h.window->show();
     SystemTray::setAvailableOverride(0);
-    AppMinimize();
+    h.window->MinimizeButtonClick();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return AppMinimized; }));
     EXPECT_TRUE(h.window->isVisible());
+    EXPECT_TRUE(h.window->isMinimized());
+    RestoreMainWindow();
+    EXPECT_FALSE(h.window->isMinimized());
     SystemTray::setAvailableOverride(1);
-    AppMinimize();
-    EXPECT_TRUE(h.window->isHidden());
+    h.window->MinimizeButtonClick();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return h.window->isHidden(); }));
     EXPECT_TRUE(AppMinimized);
     RestoreMainWindow();
     EXPECT_TRUE(h.window->isVisible());
