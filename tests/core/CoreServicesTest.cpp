@@ -342,3 +342,26 @@ TEST(CoreFolders, FailedMoveIsReportedAndChangesNothing) {
     EXPECT_TRUE(h.events(EvSetAnimeFolderRequest).isEmpty());
     EXPECT_FALSE(Busy);
 }
+
+TEST(CoreTray, MouseHandlers) {
+    {
+        CoreHarness h;
+        h.window->hide();
+        TrayIconMouseDown(Qt::RightButton);
+        EXPECT_TRUE(h.window->isHidden());
+        TrayIconMouseDown(Qt::LeftButton);
+        EXPECT_TRUE(h.window->isVisible());
+        // The right button opens the menu itself only in Linux mode or with the alternate menu.
+        TrayIconMouseUp(Qt::RightButton);
+        EXPECT_FALSE(h.window->TrayIconMenu->isVisible());
+        LinuxMode = true;
+        TrayIconMouseUp(Qt::RightButton);
+        EXPECT_TRUE(h.window->TrayIconMenu->isVisible());
+        h.window->TrayIconMenu->hide();
+        TrayBalloonClick();
+        EXPECT_EQ(h.events(EvTrayBalloonClicked).size(), 1);
+        EXPECT_FALSE(ShuttingDown);
+        TrayIconMouseUp(Qt::MiddleButton);
+        EXPECT_TRUE(ShuttingDown);
+    }
+}
