@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "listservice/PluginAnimeList.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ namespace {
 //   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
+    case PlugAnimeList:
+        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
     default:
         return {};
     }
