@@ -109,6 +109,15 @@ bool differs(const TAnime& a, const TAnime& b)
         || a.my_last_updated != b.my_last_updated || a.data_UnknownEps != b.data_UnknownEps;
 }
 
+// The service's texts may hold HTML entities. Every reference starts with "&" and the one other
+// decoded form is a line break tag, so texts without either are left alone (the decoding runs
+// hundreds of replacements).
+void decodeEntities(QString& s)
+{
+    if (s.contains(QLatin1Char('&')) || s.contains(QLatin1String("<br />")))
+        DecodeHTMLEntities(s);
+}
+
 std::unique_ptr<TAnime> copyOf(const TAnime& a)
 {
     auto c = std::make_unique<TAnime>();
@@ -213,14 +222,14 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
         return false;
     a.show_title = xml.GetItemCase(QStringLiteral("series_title"));
     if (!FromCache)
-        DecodeHTMLEntities(a.show_title);
+        decodeEntities(a.show_title);
     a.BuildNameKeys();
 
     // Alternative titles. The service's text goes in as it is: no code-page round trip, which
     // would turn letters outside it into "?" or empty the whole text.
     QString synonyms = xml.GetItemCase(QStringLiteral("series_synonyms"));
     if (!FromCache)
-        DecodeHTMLEntities(synonyms);
+        decodeEntities(synonyms);
     a.series_synonym.clear();
     if (!synonyms.isEmpty()) {
         SplitToList(a.series_synonym, QLatin1Char(';'), synonyms, a.DisplayName(), true);
@@ -316,7 +325,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
             before.append(a->series_animedb_id);
         const bool firstLoad = CurrentAnimes.empty();
         if (!firstLoad) {
-            mergeParsed();
+            MergeAnimes();
             CopyCurrentToAnimes();
         }
         BuildCurrentAnimes();
@@ -358,7 +367,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
               QStringLiteral("ParseAnimeList"));
 }
 
-void TPlgAnimeList::mergeParsed()
+void TPlgAnimeList::MergeAnimes()
 {
     QHash<int, TAnime*> live;
     live.reserve(static_cast<qsizetype>(CurrentAnimes.size()));

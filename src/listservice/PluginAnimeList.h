@@ -110,6 +110,8 @@ public:
     // Loading, merging, cache.
     void ParseAnimeList(bool FromCache);
     bool ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache);
+    // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes.
+    void MergeAnimes();
     void CopyCurrentToAnimes();
     void BuildCurrentAnimes();
     void SaveAnimeListCache();
@@ -162,7 +164,6 @@ public:
 private:
     TAnime* liveEntry(int id) const;
     void touched(TAnime& a);
-    void mergeParsed();
 
     // Entries of status groups left out of the live list by the list settings. They never reach
     // queries or panels, but the cache keeps them so that their local data survive.
