@@ -378,10 +378,6 @@ bool FolderSearchDone = false;
 
 namespace {
 
-bool isVideoExt(const QString& ext) {
-    return !ext.isEmpty() && QStringLiteral(".avi.mpg.mp4.rmvb.mkv.mov.ogm.divx.vob.wmv.flv.rm.3gp").contains(ext, Qt::CaseInsensitive);
-}
-
 QString slashed(const QString& folder) {
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -420,7 +416,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot >= 0 ? name.mid(dot) : QString();
         if (VideoOnly) {
-            if (isVideoExt(ext)) list.append(folder + name);
+            if (IsVideoExtension(ext)) list.append(folder + name);
         } else if (!SizeMatch || fi.size() == size) {
             list.append(folder + name);
         }
@@ -573,4 +569,34 @@ bool DecompressStreamInPlace(QByteArray& data) {
     if (rc != Z_STREAM_END) return false;
     data = out;
     return true;
+}
+
+// =============================================================================================
+// ==== Paths, video files and the file a player holds open ====================================
+// =============================================================================================
+
+#include "playback/ProcessInfo.h"
+
+QString ExtractAfterLastBackslash(const QString& s) {
+    const qsizetype cut = std::max(s.lastIndexOf(u'/'), s.lastIndexOf(u'\\'));
+    return s.mid(cut + 1);
+}
+
+bool IsVideoExtension(const QString& ext) {
+    // Whole tokens of the list: "" and ".a" are no video extensions, though the text holds them.
+    static const QStringList extensions =
+        QStringLiteral(".avi.mpg.mp4.rmvb.mkv.mov.ogm.divx.vob.wmv.flv.rm.3gp").split(u'.', Qt::SkipEmptyParts);
+    if (ext.size() < 2 || !ext.startsWith(u'.'))
+        return false;
+    const QString token = asciiLower(ext.mid(1));
+    return extensions.contains(token);
+}
+
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
+    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
+        const QString fileName = ExtractAfterLastBackslash(n);
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
+    });
+    return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
 }

@@ -168,3 +168,17 @@ bool ClearReadOnly(const QString& file);
 // Replaces `data` (a zlib stream with its header) by its inflated content. False, leaving
 // `data` untouched, when it is not a complete zlib stream.
 bool DecompressStreamInPlace(QByteArray& data);
+
+// =============================================================================================
+// ==== Paths, video files and the file a player holds open ====================================
+// =============================================================================================
+class TProcessInfo;
+
+// The part after the last path separator ("/", or "\" of a marked name); `s` when it holds none.
+QString ExtractAfterLastBackslash(const QString& s);
+// True when `ext` (with its dot: ".mkv") is one of the video extensions, case ignored.
+bool IsVideoExtension(const QString& ext);
+// The first file with a video extension that a process of the executable holds open; a name
+// that no longer resolves (UnresolvedPathMarker) gives only its file name. Empty when none.
+// With `processInfo`, its snapshot is used instead of a fresh one.
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);

@@ -125,7 +125,7 @@ public:
         return !path.isEmpty();
     }
 
-    QList<OpenFileEntry> openFiles(quint32 pid) override {
+    QList<OpenFileEntry> descriptorFiles(quint32 pid) override {
         QList<OpenFileEntry> files;
         char path[96];
         std::snprintf(path, sizeof path, "/proc/%u/fd", pid);
@@ -148,17 +148,16 @@ public:
             entry.deleted = stripDeletedSuffix(entry.path);
             files.append(entry);
         }
-        appendMappedFiles(pid, files);
         return files;
     }
 
-private:
-    static void appendMappedFiles(quint32 pid, QList<OpenFileEntry>& files) {
+    QList<OpenFileEntry> mappedFiles(quint32 pid) override {
+        QList<OpenFileEntry> files;
         char path[320];
         std::snprintf(path, sizeof path, "/proc/%u/maps", pid);
         FILE* f = std::fopen(path, "re");
         if (!f)
-            return;
+            return files;
         QSet<QString> seen;
         char* line = nullptr;
         size_t cap = 0;
@@ -181,6 +180,7 @@ private:
         }
         std::free(line);
         std::fclose(f);
+        return files;
     }
 };
 

@@ -37,10 +37,12 @@ public:
     virtual QList<ProcessEntry> processes() = 0;
     // The full path of the process's executable; false when the process is gone or not ours.
     virtual bool executablePath(quint32 pid, QString& path) = 0;
-    // The files the process holds open: its descriptors in number order (pipes, sockets and
-    // other non-file objects skipped; one file through two descriptors appears twice), then each
-    // file it has mapped into memory once. Empty when the process is gone or not readable.
-    virtual QList<OpenFileEntry> openFiles(quint32 pid) = 0;
+    // The files the process holds open through descriptors, in descriptor order (pipes, sockets
+    // and other non-file objects skipped; one file through two descriptors appears twice).
+    // Empty when the process is gone or not readable.
+    virtual QList<OpenFileEntry> descriptorFiles(quint32 pid) = 0;
+    // The files the process has mapped into memory, each once, in address order.
+    virtual QList<OpenFileEntry> mappedFiles(quint32 pid) = 0;
 };
 
 // The layer in use: the /proc implementation unless a test installed another.

@@ -108,18 +108,36 @@ bool IsProcessRunning(const QString& exeName, TProcessInfo* processInfo, bool re
     return false;
 }
 
+namespace {
+
+quint32 firstProcessOf(const QString& exeName, TProcessInfo* processInfo, bool reuse) {
+    std::unique_ptr<TProcessInfo> temporary;
+    for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary))
+        if (item.IsExe(exeName))
+            return item.ProcessID;
+    return 0;
+}
+
+// The names of open files as the lookup reports them.
+QStringList namesOf(const QList<OpenFileEntry>& files, bool mapPaths) {
+    QStringList names;
+    for (const OpenFileEntry& file : files) {
+        QString name = file.path;
+        if (name.isEmpty())
+            continue;
+        if (mapPaths && (file.deleted || !QFileInfo::exists(name)))
+            name.prepend(QLatin1String(UnresolvedPathMarker));
+        names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
 void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo* processInfo,
                          bool enablePrivilege, bool mapPaths, bool reuse) {
     list.clear();
-    quint32 pid = 0;
-    {
-        std::unique_ptr<TProcessInfo> temporary;
-        for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary))
-            if (item.IsExe(exeName)) {
-                pid = item.ProcessID;
-                break;
-            }
-    }
+    const quint32 pid = firstProcessOf(exeName, processInfo, reuse);
     if (pid == 0)
         return;
     if (enablePrivilege)
@@ -128,13 +146,20 @@ void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo
 }
 
 void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths) {
-    list.clear();
-    for (const OpenFileEntry& file : platformProcesses().openFiles(pid)) {
-        QString name = file.path;
-        if (name.isEmpty())
-            continue;
-        if (mapPaths && (file.deleted || !QFileInfo::exists(name)))
-            name.prepend(QLatin1String(UnresolvedPathMarker));
-        list.append(name);
-    }
+    list = namesOf(platformProcesses().descriptorFiles(pid), mapPaths) +
+           namesOf(platformProcesses().mappedFiles(pid), mapPaths);
+}
+
+QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
+                            const std::function<bool(const QString&)>& wanted) {
+    const quint32 pid = firstProcessOf(exeName, processInfo, reuse);
+    if (pid == 0)
+        return {};
+    for (const QString& name : namesOf(platformProcesses().descriptorFiles(pid), true))
+        if (wanted(name))
+            return name;
+    for (const QString& name : namesOf(platformProcesses().mappedFiles(pid), true))
+        if (wanted(name))
+            return name;
+    return {};
 }

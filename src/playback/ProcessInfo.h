@@ -106,3 +106,9 @@ void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo
 // twice), then its mapped files. With `mapPaths`, a name that no longer names an existing file
 // (removed while open) carries UnresolvedPathMarker in front.
 void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths);
+
+// The first name, in GetProcessOpenFiles order and marked as with `mapPaths`, that `wanted`
+// accepts, from the first process of the executable; empty when none. Mapped files are read only
+// when no descriptor qualifies, which spares the long map list of a player that shows a video.
+QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
+                            const std::function<bool(const QString&)>& wanted);

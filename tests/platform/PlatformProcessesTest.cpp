@@ -66,7 +66,7 @@ TEST(PlatformProcesses, OpenFilesKeepDescriptorOrderSkipPipesAndFlagDeletedFiles
     ASSERT_GE(fds.open(video), 0); // the same file through a second descriptor
     ASSERT_TRUE(QFile::remove(gone));
 
-    const QList<OpenFileEntry> files = platformProcesses().openFiles(quint32(::getpid()));
+    const QList<OpenFileEntry> files = platformProcesses().descriptorFiles(quint32(::getpid()));
     QList<OpenFileEntry> ours;
     for (const OpenFileEntry& f : files)
         if (f.path.startsWith(dir.path()))
@@ -76,15 +76,19 @@ TEST(PlatformProcesses, OpenFilesKeepDescriptorOrderSkipPipesAndFlagDeletedFiles
     EXPECT_TRUE(ours[1].deleted);
     for (const OpenFileEntry& f : files)
         EXPECT_TRUE(f.path.startsWith('/')) << f.path.toStdString();
-    // The program's own executable is mapped, so it is among the mapped files.
+    // The program's own executable is mapped, so it is among the mapped files, once.
     QString exe;
     ASSERT_TRUE(platformProcesses().executablePath(quint32(::getpid()), exe));
-    EXPECT_TRUE(pathsOf(files).contains(exe));
+    const QStringList mapped = pathsOf(platformProcesses().mappedFiles(quint32(::getpid())));
+    EXPECT_EQ(mapped.count(exe), 1);
+    for (const QString& path : mapped)
+        EXPECT_TRUE(path.startsWith('/')) << path.toStdString();
 }
 
 TEST(PlatformProcesses, UnknownProcessHasNoFilesAndNoPath) {
     const quint32 unused = 0x7ffffff0; // above any pid_max
-    EXPECT_TRUE(platformProcesses().openFiles(unused).isEmpty());
+    EXPECT_TRUE(platformProcesses().descriptorFiles(unused).isEmpty());
+    EXPECT_TRUE(platformProcesses().mappedFiles(unused).isEmpty());
     QString path;
     EXPECT_FALSE(platformProcesses().executablePath(unused, path));
 }

@@ -68,15 +68,18 @@ TEST(ProcessInfo, OpenFilesOfTheFirstProcessWithUnresolvedNamesMarked) {
     const QString removed = dir.file("old.avi");
     FakePlatformProcesses procs;
     procs.add("bash", {{dir.write("other.mkv", "z"), false}});
-    procs.add("mpv", {{video, false}, {removed, true}, {video, false}, {dir.file("missing.mp4"), false}});
+    const quint32 mpv =
+        procs.add("mpv", {{video, false}, {removed, true}, {video, false}, {dir.file("missing.mp4"), false}});
+    const QString lib = dir.write("libmpv.so", "");
+    procs.mapped[mpv] = {{lib, false}};
     procs.add("mpv", {{dir.write("second.mkv", "y"), false}});
 
     QStringList files{"stale"};
     GetProcessOpenFiles("mpv.exe", files, nullptr, true, true, false);
-    EXPECT_EQ(files, QStringList({video, "\\##\\" + removed, video, "\\##\\" + dir.file("missing.mp4")}));
+    EXPECT_EQ(files, QStringList({video, "\\##\\" + removed, video, "\\##\\" + dir.file("missing.mp4"), lib}));
 
     GetProcessOpenFiles("mpv.exe", files, nullptr, false, false, false);
-    EXPECT_EQ(files, QStringList({video, removed, video, dir.file("missing.mp4")}));
+    EXPECT_EQ(files, QStringList({video, removed, video, dir.file("missing.mp4"), lib}));
 
     GetProcessOpenFiles("vlc.exe", files, nullptr, false, true, false);
     EXPECT_TRUE(files.isEmpty());

@@ -26,6 +26,7 @@ void FakePlatformProcesses::clear() {
     entries_.clear();
     files_.clear();
     paths_.clear();
+    mapped.clear();
 }
 
 QList<ProcessEntry> FakePlatformProcesses::processes() {
@@ -40,4 +41,9 @@ bool FakePlatformProcesses::executablePath(quint32 pid, QString& path) {
     return !path.isEmpty();
 }
 
-QList<OpenFileEntry> FakePlatformProcesses::openFiles(quint32 pid) { return files_.value(pid); }
+QList<OpenFileEntry> FakePlatformProcesses::descriptorFiles(quint32 pid) { return files_.value(pid); }
+
+QList<OpenFileEntry> FakePlatformProcesses::mappedFiles(quint32 pid) {
+    ++mappedCalls;
+    return mapped.value(pid);
+}

@@ -10,7 +10,8 @@ public:
     ~FakePlatformProcesses() override;
 
     // Adds a process named `name` (kernel name, executable and argv[0] alike) holding `files`
-    // open; returns its id. Ids rise in the order of adding, so that is the snapshot order.
+    // open through descriptors; returns its id. Ids rise in the order of adding, so that is the
+    // snapshot order.
     quint32 add(const QString& name, const QList<OpenFileEntry>& files = {}, const QString& exePath = {});
     void add(const ProcessEntry& entry, const QList<OpenFileEntry>& files = {}, const QString& exePath = {});
     void clear();
@@ -21,7 +22,12 @@ public:
 
     QList<ProcessEntry> processes() override;
     bool executablePath(quint32 pid, QString& path) override;
-    QList<OpenFileEntry> openFiles(quint32 pid) override;
+    QList<OpenFileEntry> descriptorFiles(quint32 pid) override;
+    QList<OpenFileEntry> mappedFiles(quint32 pid) override;
+
+    // Files each process has mapped, and how often mapped files were asked for.
+    QHash<quint32, QList<OpenFileEntry>> mapped;
+    int mappedCalls = 0;
 
 private:
     QList<ProcessEntry> entries_;

@@ -1,0 +1,36 @@
+#pragma once
+// The release-name parser: turns a player title, a file name or a torrent title into a series name
+// and an episode number, and the word comparison that the title matchers use.
+#include <QString>
+#include <QStringList>
+
+// The result of a parse.
+struct NameEpSet {
+    QString Name;        // the series name, cleaned for comparison; empty when none
+    QString Ep = "-1";   // the episode as written (digits only, 1-4 characters); "0" none; "-1" not parsed
+    QString TagID;       // the list-service tag found in the name (ParseMalTagId only)
+    qint32 AnimeID = 0;  // the anime id of that tag (ParseMalTagId only)
+    bool IsRaw = false;  // an untranslated release
+    bool UnNumbered = false; // the name carried no episode number; the parser supplied one
+    qint32 MaxEps = -1;  // the episode total an "x of y" group states; -1 when none
+};
+
+// Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
+// left as the caller set them. Reads the recognition settings at every call.
+void ParseReleaseName(const QString& name, NameEpSet& result);
+// The normalisation behind ParseReleaseName: strips extension, bracket groups, tags and noise and
+// leaves the episode number as the last word. May set Ep ("0" as a mark), MaxEps and UnNumbered.
+void NormalizeReleaseName(QString& name, NameEpSet& result);
+// True for a raw (untranslated) release.
+bool IsRawRelease(const QString& name);
+// The text between a leading "[" and the first "]"; empty when the name does not start with one.
+QString GetReleaseGroup(const QString& name);
+// Every character below code 256 that is not a letter, digit, "&", "!" or blank becomes a blank;
+// blanks are then trimmed and runs of them collapsed. Characters from code 256 up are kept.
+QString CleanTitleChars(const QString& text);
+// The first number below 500 that stands alone in square brackets; 0 when none.
+qint32 BracketEpisodeNumber(const QString& name);
+// Word comparison of two titles; on a match `count` may be set to the number of matching words.
+bool MatchWords(const QString& a, const QString& b, qint32& count);
+// The same comparison on word lists that the caller has prepared (no case folding, no splitting).
+bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);

@@ -1,0 +1,33 @@
+#pragma once
+// Media player detection: which watched player runs and what it plays, as one text that the
+// release-name parser can read.
+#include <QString>
+
+class TProcessInfo;
+
+// The executable of the last player whose media was read ("mplayerc.exe", "vlc.exe", …).
+extern QString CurrentPlayerExe;
+// The title suffix of the last detection (" - VLC media player", …).
+extern QString LastPlayerTitleSuffix;
+
+// The text of the last poll's answer when no player shows media.
+inline constexpr char NoPlayersFound[] = "No players/media found";
+
+// The poll over the watched players (and the browser when that source is on). Leaves `result`
+// untouched while the application is busy.
+void GetPlayingMedia(QString& result);
+// One player by its code ("01#" … "24#"): its media text, empty when it does not run or shows none.
+void DetectPlayerMedia(const QString& code, QString& suffix, QString& media);
+// One browser ("Firefox", "Chrome", "IE", "Opera", "Safari", "Luna") showing a title with `pattern`.
+void GetBrowserMedia(const QString& browser, const QString& pattern, QString& suffix, QString& media);
+// The title up to and including the first video extension in it; empty when none.
+QString CutAfterVideoExtension(const QString& title);
+// The newest entry of Windows Media Player's recent files: none is kept here, so always "abc.avi".
+void GetWmpRecentFile(QString& result);
+// The file BSPlayer plays, asked by window messages: none reach it here, so always empty.
+void GetBSPlayerFile(QString& result);
+// The main window of the last detected player; 0 when unknown.
+quint32 GetCurrentPlayerWindow();
+// The full path under which the current player holds a file named `fileName` open; empty when
+// play-next is not loaded, has no root folder, or no such file is open.
+void LocatePlayerOpenFile(const QString& fileName, QString& path);

@@ -1,0 +1,212 @@
+// The release-name parser on the forms that player titles, file names and browser titles take.
+#include <gtest/gtest.h>
+
+#include "core/Settings.h"
+#include "playback/ReleaseParser.h"
+
+namespace {
+
+// Sets the four parser settings for one test and restores them afterwards.
+class ParserSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {PlgOpt_Recognition_UsePlayer, PlgOpt_Recognition_UseWeb, PlgOpt_Recognition_WebStreamingSite,
+                  PlgOpt_Recognition_WebBrowser};
+        PlgOpt_Recognition_UsePlayer = true;
+        PlgOpt_Recognition_UseWeb = false;
+        PlgOpt_Recognition_WebStreamingSite = 0;
+        PlgOpt_Recognition_WebBrowser = 0;
+    }
+    void TearDown() override {
+        PlgOpt_Recognition_UsePlayer = saved_.usePlayer;
+        PlgOpt_Recognition_UseWeb = saved_.useWeb;
+        PlgOpt_Recognition_WebStreamingSite = saved_.site;
+        PlgOpt_Recognition_WebBrowser = saved_.browser;
+    }
+
+private:
+    struct {
+        bool usePlayer, useWeb;
+        decltype(PlgOpt_Recognition_WebStreamingSite) site;
+        decltype(PlgOpt_Recognition_WebBrowser) browser;
+    } saved_{};
+};
+
+struct Expected {
+    const char* input;
+    const char* name;
+    const char* ep;
+    bool raw;
+    bool unnumbered;
+    int maxEps;
+};
+
+void expectParses(const Expected& c) {
+    NameEpSet r;
+    r.TagID = "[MID#1#2#]";
+    r.AnimeID = 77;
+    ParseReleaseName(QString::fromUtf8(c.input), r);
+    EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+    EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+    EXPECT_EQ(r.IsRaw, c.raw) << c.input;
+    EXPECT_EQ(r.UnNumbered, c.unnumbered) << c.input;
+    EXPECT_EQ(r.MaxEps, c.maxEps) << c.input;
+    EXPECT_EQ(r.TagID, "[MID#1#2#]") << c.input; // the tag fields are the caller's
+    EXPECT_EQ(r.AnimeID, 77) << c.input;
+}
+
+using ReleaseParser = ParserSettings;
+
+TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
+    const Expected cases[] = {
+        {"[Group] Show Name - 05 [720p].mkv", "Show Name", "05", false, false, -1},
+        {"[Group] Show Name - 05v2 [1080p].mkv", "Show Name", "05", false, false, -1},
+        {"[Group] Show Name - 05 END.mkv", "Show Name", "05", false, false, -1},
+        {"Show Name Episode 05.avi", "Show Name", "05", false, false, -1},
+        {"[Grp] Show - 105.mkv", "Show", "105", false, false, -1},
+        {"[Grp] Some Show - 05 [720p][ABCD1234].mkv", "Some Show", "05", false, false, -1},
+        {"[Grp]_Some_Show_-_12v2_(1280x720_h264).mkv", "Some Show", "12", false, false, -1},
+        {"Show [05 of 12].avi", "Show", "05", false, false, 12},
+        {"Show [5 OF 12].avi", "Show", "5", false, false, -1}, // the total needs a lower-case " of "
+        {"[Grp] Show [05 of 12].avi", "Show", "01", false, true, -1},
+        {"[Grp] Show [07].mkv", "Show", "7", false, true, -1},
+        {"[Grp] Movie Title [BD 1080p].mkv", "Movie Title", "01", false, true, -1},
+        {"[Grp] Movie [2009].mkv", "Movie", "01", false, true, -1},      // a year is no episode
+        {"[Grp] Movie [2009][03].mkv", "Movie", "3", false, true, -1},
+        {"01 Some Title.mkv", "Some Title", "01", false, false, -1},
+        {"01 Some Title 2.mkv", "01 Some Title", "2", false, false, -1}, // a digit later: stays
+        {"Show OAV2.mkv", "Show OAV", "2", false, false, -1},
+        {"Show.Name.S01E05.mkv", "Show Name S01E", "05", false, false, -1},
+        {"Some Show Episode 7 Final.mkv", "Some Show", "7", false, false, -1},
+        {"[Raw] Show 100500.mkv", "Show", "0", true, false, -1},
+        {"Show Name RAW] 03.mp4", "Show Name RAW", "03", true, false, -1},
+        {"12345.mkv", "", "0", false, false, -1},
+        {"Show Ep 08 (DVDRip XviD).avi", "Show", "08", false, false, -1},
+        {"Show Vol 2.mkv", "Show", "2", false, false, -1},
+        {"Show~Name! 03.mkv", "ShowName", "03", false, false, -1},
+        {"Show Part 2 - 04.mkv", "Show", "04", false, false, -1},
+        {"Show%5BGrp%5D 06.mkv", "Show", "06", false, false, -1},
+        {"Show (Grp 04.mkv", "Show Grp", "04", false, false, -1}, // an unbalanced "(" goes alone
+        // an unbalanced "[" takes as many characters as the position of the first ")" plus one
+        {"Show [Grp) 04.mkv", "Show", "01", false, true, -1},
+        {"[Grp) Show 04.mkv", "Show", "04", false, false, -1},
+        {"Show (TV) [Grp] 04.mkv", "Show", "04", false, false, -1},
+        {"Show{v2} 09.mkv", "Show", "09", false, false, -1},
+        {"Pokémon 12.mkv", "Pok mon", "12", false, false, -1},
+        {"進撃の巨人 03.mkv", "進撃の巨人", "03", false, false, -1},
+        {"Show Name - 05.mkv - VLC media player", "Show Name", "05", false, false, -1},
+        // digit groups beyond 32 bits are passed over, never an error
+        {"Show [05 of 99999999999].mkv", "Show", "05", false, false, -1},
+        {"[Grp] Show [99999999999].mkv", "Show", "01", false, true, -1},
+        {"Show 99999999999999999999.mkv", "Show", "0", false, false, -1},
+        {"", "", "0", false, false, -1},
+        {"[", "", "0", false, false, -1},
+        {"(]", "", "0", false, false, -1},
+        {"- ... -", "", "0", false, false, -1},
+        {"x", "x", "01", false, true, -1},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+}
+
+TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
+    PlgOpt_Recognition_UsePlayer = false;
+    expectParses({"Show 2.5", "Show 2", "5", false, false, -1});
+    PlgOpt_Recognition_UsePlayer = true;
+    expectParses({"Show 2.5", "Show", "2", false, false, -1});
+}
+
+TEST_F(ReleaseParser, BrowserTitles) {
+    PlgOpt_Recognition_UsePlayer = false;
+    PlgOpt_Recognition_UseWeb = true;
+    PlgOpt_Recognition_WebStreamingSite = 0;
+    expectParses({"Watch Show Name Episode 4", "Show Name", "4", false, false, -1});
+    expectParses({"Show Name Episode 3 Part 2 ", "Show Name", "3", false, false, -1});
+    expectParses({"\u201cShow\u201d 【字幕】 9", "Show", "9", false, false, -1});
+    expectParses({"A Title Without Digits", "", "0", false, false, -1});
+    PlgOpt_Recognition_WebStreamingSite = 2;
+    expectParses({"Show 11 Broadcast Yourself", "Show", "11", false, false, -1});
+    expectParses({"Watch Show 11", "Watch Show", "11", false, false, -1}); // only sites 0 and 3 drop it
+    PlgOpt_Recognition_WebBrowser = 4;
+    expectParses({"Loading Show 2", "Show", "2", false, false, -1});
+}
+
+TEST(ReleaseParserHelpers, ReleaseGroupAndRawMarks) {
+    EXPECT_EQ(GetReleaseGroup("[Group] Show - 01.mkv"), "Group");
+    EXPECT_EQ(GetReleaseGroup("[] Show"), "");
+    EXPECT_EQ(GetReleaseGroup("Show [Group]"), "");
+    EXPECT_EQ(GetReleaseGroup("[Group Show"), "");
+    for (const char* raw : {"[RAW] Show", "Show raw] 1", "[Leopard-Raws] Show", "Show RAW 01"})
+        EXPECT_TRUE(IsRawRelease(raw)) << raw;
+    for (const char* notRaw : {"Show Raw", "Drawn Together 01", "Rawhide 01"})
+        EXPECT_FALSE(IsRawRelease(notRaw)) << notRaw;
+}
+
+TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Pokémon", "Pok mon"},                // é is below 256
+        {"  Show:  The -- Movie!  ", "Show The Movie!"},
+        {"Tom & Jerry", "Tom & Jerry"},
+        {"鋼の錬金術師 FA", "鋼の錬金術師 FA"}, // CJK kept
+        {"Ω-Show", "Ω Show"},                  // Ω is above 255
+        {"...", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanTitleChars(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(ReleaseParserHelpers, BracketEpisodeNumber) {
+    const struct {
+        const char* in;
+        int out;
+    } cases[] = {
+        {"[Grp] Show [07].mkv", 7}, {"[Grp] Show [1080][499]", 499}, {"[500] [2010]", 0},
+        {"Show ]3[ [4]", 0},        {"[12", 0},                      {"[4294967296][8]", 8},
+        {"[]", 0},                  {"[-3][03]", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BracketEpisodeNumber(c.in), c.out) << c.in;
+}
+
+TEST(ReleaseParserHelpers, MatchWords) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool match;
+        int count; // the count after the call, passed in as -5
+    } cases[] = {
+        {"Fullmetal Alchemist Brotherhood", "Fullmetal Alchemist", true, 2},
+        {"Kanon", "Kanon", true, 1},
+        {"Kanon", "Air", false, -5},
+        {"KANON", "kanon", true, 1},
+        {"Air Gear", "Air Master", false, -5},           // one common word is not enough
+        {"Toradora", "Tora Dora", true, 2},              // one word against joined words
+        {"Toradora", "Tora Dora Dora", false, -5},
+        {"Clannad After Story", "Clannadafter Story x", true, -5},
+        {"Higurashi Kai", "Higurashikai Extra", true, -5}, // joined texts contain each other
+        {"Ab Cd", "Ab Ce", false, -5},                   // joined texts too short
+        {"a a b", "a c", true, 2},
+        {"a a b", "a b", true, 3},                       // every place in A counts
+        {"", "Kanon", false, -5},
+        {"   ", "Kanon", false, -5},
+    };
+    for (const auto& c : cases) {
+        qint32 count = -5;
+        EXPECT_EQ(MatchWords(c.a, c.b, count), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ(count, c.count) << c.a << " / " << c.b;
+    }
+}
+
+TEST(ReleaseParserHelpers, MatchWordListsCountsTheSecondListAndKeepsCase) {
+    qint32 count = 0;
+    EXPECT_TRUE(MatchWordLists({"a", "b"}, {"a", "a", "b"}, count));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(MatchWordLists({"Kanon"}, {"kanon"}, count));
+    EXPECT_FALSE(MatchWordLists({""}, {""}, count));
+    EXPECT_FALSE(MatchWordLists({}, {"a"}, count));
+}
+
+} // namespace
