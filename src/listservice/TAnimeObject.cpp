@@ -1,26 +1,9 @@
 #include "listservice/TAnimeObject.h"
 
 #include "core/MyStrStuff.h"
+#include "playback/ReleaseParser.h"
 
 namespace {
-
-// The title cleaning of the match keys: every character below code 256 that is not a digit, an
-// ASCII letter, "&", "!" or a blank becomes a blank; blanks at both ends go and runs of blanks
-// become one.
-QString cleanTitle(const QString& title)
-{
-    QString s = title;
-    for (QChar& c : s) {
-        const ushort u = c.unicode();
-        const bool keep = u >= 256 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')
-            || u == '&' || u == '!' || u == ' ';
-        if (!keep)
-            c = QLatin1Char(' ');
-    }
-    TrimBlanks(s);
-    CollapseBlanks(s);
-    return s;
-}
 
 QString seasonWord(const QString& apiSeason)
 {
@@ -143,7 +126,7 @@ QString SimpleImageName(const QString& url)
 TitleMatchKeys TitleMatchKeysOf(const QString& title)
 {
     TitleMatchKeys k;
-    k.CleanW = cleanTitle(title).toLower();
+    k.CleanW = CleanTitleChars(title).toLower();
     k.FourChars = LongWordsOf(k.CleanW);
     k.Words = k.FourChars.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return k;
