@@ -819,6 +819,7 @@ void TPlgAnimeList::AddOrUpdateAnimeBookmark(int ID, int Ep)
         PlgAnimeListBookmarks[existing] = line;
     else
         PlgAnimeListBookmarks.append(line);
+    SaveSettings(true, ListBookmarks, false);
     SendEvent(EvBookmarkAdded, ID, newEp, 0, comment, QString(), QString(), QStringLiteral("PlgAnimeList"));
 }
 
@@ -829,6 +830,7 @@ void TPlgAnimeList::DeleteBookmark(int AnID, int Ep)
     if (i < 0)
         return;
     PlgAnimeListBookmarks.removeAt(i);
+    SaveSettings(true, ListBookmarks, false);
     SendEvent(EvBookmarkDeleted, AnID, Ep, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
 }
 

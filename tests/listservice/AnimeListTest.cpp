@@ -458,6 +458,9 @@ TEST_F(AnimeListTest, BookmarksAddUpdateAndDelete)
     list.DeleteBookmark(21, 6);
     list.DeleteBookmark(21, 77); // none: nothing happens
     EXPECT_EQ(PlgAnimeListBookmarks, QStringList({"[|21|][|x|][|a|]", "[|30|][|2|][||]"}));
+    // Each change reached the side list's file at once.
+    EXPECT_EQ(TestUtil::readAll(UserDir + "Settings/PlgAnimeListBookmarks").trimmed(),
+              QByteArray("[|21|][|x|][|a|]\r\n[|30|][|2|][||]"));
 
     AnimePanelsLoaded = 0;
     list.AddOrUpdateAnimeBookmark(30, 3);
