@@ -501,3 +501,30 @@ TEST_F(AnimeListTest, RelatedShowsFirstParentWinsFilterIgnoresCase)
     list.UnBlockRelatedShowClick(1);
     EXPECT_EQ(list.RelatedShows.size(), 3);
 }
+
+// Fetched texts: entities are decoded, every letter of the alternative titles is kept, the
+// display name is not repeated among them, and the service's oddities are normalised.
+TEST_F(AnimeListTest, FetchedEntryIsNormalised)
+{
+    load();
+    Node n = node(11, "Tom &amp; Jerry &quot;Classic&quot;", 2, 0, 5);
+    n.synonyms = QString::fromUtf8("Caf\xC3\xA9 &amp; Chat; tom & jerry \"classic\" ;;\xE7\x8C\xAB\xE3\x81\xA8\xE3\x83\x8D\xE3\x82\xBA\xE3\x83\x9F;");
+    n.tags = "undefined";
+    QString text = fetchText({n});
+    text.replace("<series_type>1</series_type>", "<series_type>0</series_type>");
+    text.replace("<my_rewatching>0</my_rewatching>", "<my_rewatching>1</my_rewatching>");
+    PlgAnimeList->HTMLParseStrings = text;
+    PlgAnimeList->ParseAnimeList(false);
+
+    const TAnime& a = entry(11);
+    EXPECT_EQ(a.show_title, "Tom & Jerry \"Classic\"");
+    EXPECT_EQ(a.series_synonym, QStringList({QString::fromUtf8("Café & Chat"), QString::fromUtf8("猫とネズミ")}));
+    EXPECT_TRUE(a.data_hassynonym);
+    EXPECT_EQ(a.series_type, 1);       // unknown type
+    EXPECT_EQ(a.my_status, 1);         // re-watching a completed series
+    EXPECT_TRUE(a.my_rewatching);
+    EXPECT_EQ(a.my_tags, "");
+    EXPECT_TRUE(a.data_UnknownEps);
+    EXPECT_EQ(a.series_episodes, 15);
+    EXPECT_EQ(a.data_RealEps, 0);
+}
