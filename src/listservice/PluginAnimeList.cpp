@@ -499,6 +499,13 @@ void TPlgAnimeList::SaveAnimeListCache()
 // ---------------------------------------------------------------------------------------------
 // Events
 
+template <typename T>
+T TPlgAnimeList::fieldOf(int id, T TAnime::*field, T notFound) const
+{
+    const TAnime* a = liveEntry(id);
+    return a ? a->*field : notFound;
+}
+
 TAnime* TPlgAnimeList::liveEntry(int id) const
 {
     const int i = GetIndexByAnimeID(id);
@@ -656,14 +663,12 @@ QString TPlgAnimeList::AnimeInfobyID_series_title(int id) const
 
 int TPlgAnimeList::AnimeInfobyID_series_episodes(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->series_episodes : -1;
+    return fieldOf(id, &TAnime::series_episodes, -1);
 }
 
 int TPlgAnimeList::AnimeInfobyID_series_airingstatus(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->series_airingstatus : -1;
+    return fieldOf(id, &TAnime::series_airingstatus, -1);
 }
 
 QString TPlgAnimeList::AnimeInfobyID_series_imageurl(int id, bool simple) const
@@ -676,50 +681,42 @@ QString TPlgAnimeList::AnimeInfobyID_series_imageurl(int id, bool simple) const
 
 int TPlgAnimeList::AnimeInfobyID_my_id(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->my_id : -1;
+    return fieldOf(id, &TAnime::my_id, -1);
 }
 
 int TPlgAnimeList::AnimeInfobyID_my_watched_episodes(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->my_watched_episodes : -1;
+    return fieldOf(id, &TAnime::my_watched_episodes, -1);
 }
 
 int TPlgAnimeList::AnimeInfobyID_my_score(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->my_score : -1;
+    return fieldOf(id, &TAnime::my_score, -1);
 }
 
 int TPlgAnimeList::AnimeInfobyID_my_status(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->my_status : -1;
+    return fieldOf(id, &TAnime::my_status, -1);
 }
 
 QString TPlgAnimeList::AnimeInfobyID_my_tags(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->my_tags : QString();
+    return fieldOf(id, &TAnime::my_tags, QString());
 }
 
 bool TPlgAnimeList::AnimeInfobyID_data_UnknownEps(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->data_UnknownEps : false;
+    return fieldOf(id, &TAnime::data_UnknownEps, false);
 }
 
 QString TPlgAnimeList::AnimeInfobyID_AnimeFolder(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->pd_AnimeFolder : QString();
+    return fieldOf(id, &TAnime::pd_AnimeFolder, QString());
 }
 
 QString TPlgAnimeList::AnimeInfobyID_NameOverride(int id) const
 {
-    const TAnime* a = liveEntry(id);
-    return a ? a->pd_NameOverride : QString();
+    return fieldOf(id, &TAnime::pd_NameOverride, QString());
 }
 
 int TPlgAnimeList::GetAiredEpisodes(int id) const

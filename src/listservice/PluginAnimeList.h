@@ -163,6 +163,9 @@ public:
 
 private:
     TAnime* liveEntry(int id) const;
+    // A field of the live entry of id, or notFound.
+    template <typename T>
+    T fieldOf(int id, T TAnime::*field, T notFound) const;
     void touched(TAnime& a);
 
     // Entries of status groups left out of the live list by the list settings. They never reach
