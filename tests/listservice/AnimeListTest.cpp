@@ -528,3 +528,24 @@ TEST_F(AnimeListTest, FetchedEntryIsNormalised)
     EXPECT_EQ(a.series_episodes, 15);
     EXPECT_EQ(a.data_RealEps, 0);
 }
+
+// Folders come from the play-next folder list when play-next starts and after every parse while
+// it runs; 12031 keeps a single entry in step.
+TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
+{
+    RecordingPlugins playNext {{PlugPlayNext}};
+    load();
+    fetch({node(1, "One"), node(2, "Two")});
+    PlgPlayNextFolders = QStringList {"[|1|][|/videos/one/|]", "[|x|][|/bad|]", "[|99|][|/videos/gone|]", "junk"};
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "");
+
+    playNext.load(PlugPlayNext);
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "/videos/one/");
+
+    PlgPlayNextFolders.append("[|2|][|/videos/two|]");
+    fetch({node(1, "One"), node(2, "Two")});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "/videos/two");
+
+    SendEvent(EvAnimeFolderUpdated, 2, 0, 0, "", {}, {});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "");
+}
