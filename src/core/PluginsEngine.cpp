@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "listservice/PluginAnimeList.h"
 #include "ui/main.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 //   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
+    case PlugAnimeList:
+        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
     default:
         return {};
     }
