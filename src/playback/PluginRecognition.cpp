@@ -1,9 +1,14 @@
 #include "playback/PluginRecognition.h"
 
-#include "core/MyStrStuff.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+
+#include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
+#include "core/Settings.h"
+#include "listservice/TAnimeObject.h"
 
 void ParseMalTagId(const QString& name, NameEpSet& r) {
     r.Ep = QStringLiteral("-1");
@@ -25,3 +30,296 @@ void ParseMalTagId(const QString& name, NameEpSet& r) {
     const QString ep = Copy(t, 1, Pos(u"#", t) - 1);
     r.Ep = IsNumeric(ep) ? ep : QStringLiteral("-1");
 }
+
+bool NextSeasonVariant(QString& s) {
+    static const QString k2nd = QStringLiteral(" 2nd"), kS2 = QStringLiteral(" s2"),
+                         k2ndSeason = QStringLiteral(" 2nd season"), kSeason2 = QStringLiteral(" season 2"),
+                         kSecondSeason = QStringLiteral(" second season");
+    if (s.size() > 3 && s.endsWith(k2nd)) {
+        s.replace(k2nd, kS2);
+    } else if (s.contains(kS2, Qt::CaseInsensitive)) {
+        s.replace(kS2, k2ndSeason);
+    } else if (s.contains(k2ndSeason)) {
+        s.replace(k2ndSeason, kSeason2);
+    } else if (s.contains(kSeason2)) {
+        s.replace(kSeason2, kSecondSeason);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+MatchStatusFilters MatchStatusFilters::fromSettings() {
+    return {PlgOpt_Recognition_CheckWatching, PlgOpt_Recognition_CheckOnHold, PlgOpt_Recognition_CheckPtw,
+            PlgOpt_Recognition_CheckCompleted};
+}
+
+// ---- TitleMatcher ------------------------------------------------------------------------
+
+bool TitleMatcher::passesStatus(const TAnime& e) const {
+    switch (e.my_status) {
+    case 1: return filters_.Watching;
+    case 2: return filters_.Completed;
+    case 3: return filters_.OnHold;
+    case 6: return filters_.PlanToWatch;
+    default: return true;
+    }
+}
+
+void TitleMatcher::walk(const Args& a, const std::function<bool(const TAnime&)>& visit) const {
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID)
+            continue;
+        if (!a.FolderMode) {
+            if (!passesStatus(e) || e.series_airingstatus == 3)
+                continue;
+            if (a.Limit1Ep && e.series_episodes != 1)
+                continue;
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps)
+                continue;
+        }
+        if (visit(e))
+            return;
+        if (a.SingleIDCheck)
+            return; // ids are unique: the one entry in range was seen
+    }
+}
+
+int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
+    if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck)
+        return -2;
+    if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
+        return -1;
+    return e.series_animedb_id;
+}
+
+int TitleMatcher::walkVariants(const QString& name, const Args& a,
+                               const std::function<bool(const QString&, const TAnime&)>& matches) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
+        return -1;
+    QString variant = asciiLower(name);
+    // The chain has five spellings; the bound only guards against a name that keeps rewriting.
+    for (int round = 0; round < 16; ++round) {
+        std::optional<int> result;
+        walk(a, [&](const TAnime& e) {
+            if (!matches(variant, e))
+                return false;
+            result = resultFor(e, a);
+            return true;
+        });
+        if (result)
+            return *result;
+        const QString before = variant;
+        if (!NextSeasonVariant(variant) || variant == before)
+            break;
+    }
+    return -1;
+}
+
+int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
+    if (name.isEmpty() || episodeCheck == 0)
+        return -1;
+    NameEpSet tag;
+    ParseMalTagId(name, tag);
+    if (tag.Ep == QLatin1String("-1"))
+        return -1;
+    if (!entries_)
+        return -2;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (!passesStatus(e) || e.series_airingstatus == 3 || e.series_animedb_id != tag.AnimeID)
+            continue;
+        if (episodeCheck != -1 && e.my_watched_episodes >= episodeCheck)
+            return -2;
+        tagEpisode = strToIntDef(tag.Ep, 0);
+        return tag.AnimeID;
+    }
+    return -2;
+}
+
+int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(name, a, [](const QString& n, const TAnime& e) { return e.process_name_CleanW == n; });
+}
+
+int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(name, a, [](const QString& n, const TAnime& e) {
+        if (!e.data_hassynonym)
+            return false;
+        if (e.series_synonym.size() != e.process_series_synonym_CleanW.size())
+            Dialogs::message(QStringLiteral("MisMatch: ") + e.show_title, QString());
+        const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
+        for (qsizetype i = 0; i < n2; ++i)
+            if (e.process_series_synonym_CleanW[i] == n)
+                return true;
+        return false;
+    });
+}
+
+int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // The blank-free form is made once from the name as given, before the season rounds.
+    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(asciiLower(name)));
+    return walkVariants(name, a, [&noBlanks](const QString& n, const TAnime& e) {
+        const QString reduced = KeepAlphaNumeric(n);
+        const QString key = KeepAlphaNumeric(e.process_name_CleanW);
+        return key == reduced || WithoutBlanks(key) == noBlanks;
+    });
+}
+
+int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(name, a, [](const QString& n, const TAnime& e) {
+        if (!e.data_hassynonym)
+            return false;
+        const QString reduced = KeepAlphaNumeric(n);
+        return std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                           [&](const QString& s) { return KeepAlphaNumeric(s) == reduced; });
+    });
+}
+
+int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    if (name.isEmpty() || NPepcheck == 0 || !entries_)
+        return -1;
+    QString n = asciiLower(name);
+    TrimBlanks(n);
+    if (!n.contains(QLatin1Char(' ')))
+        return -1;
+    std::optional<int> result;
+    walk(a, [&](const TAnime& e) {
+        if (!FolderMode && n.size() > e.DisplayName().size())
+            return false;
+        if (asciiLower(Copy(e.process_name_CleanW, 1, n.size())) != n)
+            return false;
+        result = resultFor(e, a);
+        return true;
+    });
+    return result.value_or(-1);
+}
+
+int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
+                             const QAbstractItemView* FIDs) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
+        return -1;
+    QString words;
+    if (!PNList) {
+        words = asciiLower(name);
+        if (words.size() < 4)
+            return -1;
+        KeepLongWords(words);
+        TrimRightBlanks(words);
+        if (words.size() < 4)
+            return -1;
+    }
+    struct Candidate {
+        int id;
+        int count;
+    };
+    std::vector<Candidate> candidates; // a fresh table for every call
+    bool watched = false;
+    walk(a, [&](const TAnime& e) {
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords) {
+            if (key.size() < 4)
+                return false;
+            // A match by containment leaves the count as it was: it starts at 0 for every key,
+            // so such a candidate never outranks one that shares words.
+            qint32 count = 0;
+            const bool hit = PNList ? MatchWordLists(keyWords, *PNList, count) : MatchWords(words, key, count);
+            if (!hit)
+                return false;
+            if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
+                watched = true;
+                return true;
+            }
+            if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
+                return false;
+            candidates.push_back({e.series_animedb_id, count});
+            return false;
+        };
+        if (!synonyms)
+            return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
+        if (!e.data_hassynonym)
+            return false;
+        for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
+            static const QStringList none;
+            const QStringList& kw =
+                i < e.process_series_synonym_4chars_delimited.size() ? e.process_series_synonym_4chars_delimited[i] : none;
+            if (tryKey(e.process_series_synonym_4chars[i], kw))
+                return true;
+        }
+        return false;
+    });
+    if (watched)
+        return -2;
+    if (candidates.empty())
+        return -1;
+    const Candidate* picked = nullptr;
+    for (const Candidate& c : candidates) {
+        if (c.count <= 0 || (picked && c.count <= picked->count))
+            continue;
+        if (a.FolderMode && FIDs &&
+            IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0)
+            continue;
+        picked = &c;
+    }
+    if (!picked) {
+        if (a.FolderMode)
+            return -1;
+        picked = &candidates.front();
+    }
+    return picked->id;
+}
+
+int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+                         const QAbstractItemView* FIDs) const {
+    return matchWords(false, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
+                      FIDs);
+}
+
+int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+                         const QAbstractItemView* FIDs) const {
+    return matchWords(true, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
+                      FIDs);
+}
+
+// ---- one recognition round -----------------------------------------------------------------
+
+int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+    int tagEp = 0;
+    int id = m.MatchID(media, -1, tagEp);
+    if (id == -2 || (id == -1 && onlyTags))
+        return id;
+    if (id > 0) {
+        R.Ep = QString::number(tagEp);
+        return id;
+    }
+    const QString N = CleanTitleChars(R.Name);
+    const int e = strToIntDef(R.Ep, 0);
+    const int maxEps = R.MaxEps;
+    const bool one = R.UnNumbered;
+    id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 3)
+        id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1)
+        id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1)
+        id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    return id;
+}
+
