@@ -23,10 +23,11 @@ const TitleMatcher::Entries& bigList() {
         for (int i = 0; i < 5000; ++i) {
             auto a = std::make_unique<TAnime>();
             a->series_animedb_id = i + 1;
-            a->show_title = QStringLiteral("%1 %2 %3 %4")
-                                .arg(QString::fromUtf8(words[i % nWords]), QString::fromUtf8(words[(i / nWords) % nWords]),
-                                     QString::fromUtf8(words[(i / 7) % nWords]))
-                                .arg(i);
+            // One to five words and a number, as list titles vary.
+            QStringList title;
+            for (int w = 0; w <= i % 5; ++w)
+                title << QString::fromUtf8(words[(i / (w + 1) + w * 7) % nWords]);
+            a->show_title = title.join(' ') + QStringLiteral(" %1").arg(i);
             if (i % 3 == 0) {
                 a->series_synonym = {QStringLiteral("Alt Title %1").arg(i), QStringLiteral("%1 Another Name").arg(i)};
                 a->data_hassynonym = true;
@@ -56,9 +57,15 @@ void runRound(benchmark::State& state, const QString& media) {
 }
 
 void BM_RoundNoMatch(benchmark::State& state) {
-    runRound(state, QStringLiteral("[Group] Completely Unknown Series Title 2nd - 05 [720p][ABCD1234].mkv"));
+    runRound(state, QStringLiteral("[Group] Completely Unknown Series Title - 05 [720p][ABCD1234].mkv"));
 }
 BENCHMARK(BM_RoundNoMatch)->Unit(benchmark::kMicrosecond);
+
+// A season suffix: the title matchers walk the list once for each of its five spellings.
+void BM_RoundNoMatchSeasonSuffix(benchmark::State& state) {
+    runRound(state, QStringLiteral("[Group] Completely Unknown Series Title 2nd - 05 [720p][ABCD1234].mkv"));
+}
+BENCHMARK(BM_RoundNoMatchSeasonSuffix)->Unit(benchmark::kMicrosecond);
 
 void BM_RoundMatch1(benchmark::State& state) {
     // The last entry of the list: Match1 walks all of it before it finds the title.
@@ -68,5 +75,6 @@ void BM_RoundMatch1(benchmark::State& state) {
 BENCHMARK(BM_RoundMatch1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
 
 BENCHMARK_MAIN();

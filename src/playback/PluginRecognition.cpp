@@ -56,6 +56,29 @@ MatchStatusFilters MatchStatusFilters::fromSettings() {
 
 // ---- TitleMatcher ------------------------------------------------------------------------
 
+namespace {
+
+bool isAlphaNumeric(char16_t u) {
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+// True when `key` with only its blanks, digits and ASCII letters kept (KeepAlphaNumeric), and
+// without its blanks too when `dropBlanks`, equals `target`; compares without building the text.
+bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
+    qsizetype j = 0;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (!(isAlphaNumeric(u) || (u == u' ' && !dropBlanks)))
+            continue;
+        if (j >= target.size() || target[j] != c)
+            return false;
+        ++j;
+    }
+    return j == target.size();
+}
+
+} // namespace
+
 bool TitleMatcher::passesStatus(const TAnime& e) const {
     switch (e.my_status) {
     case 1: return filters_.Watching;
@@ -66,7 +89,8 @@ bool TitleMatcher::passesStatus(const TAnime& e) const {
     }
 }
 
-void TitleMatcher::walk(const Args& a, const std::function<bool(const TAnime&)>& visit) const {
+template <class Visit>
+void TitleMatcher::walk(const Args& a, Visit&& visit) const {
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
         if (a.SingleIDCheck && e.series_animedb_id != a.SID)
@@ -94,16 +118,17 @@ int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
     return e.series_animedb_id;
 }
 
-int TitleMatcher::walkVariants(const QString& name, const Args& a,
-                               const std::function<bool(const QString&, const TAnime&)>& matches) const {
+template <class Prepare>
+int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare) const {
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
         return -1;
     QString variant = asciiLower(name);
     // The chain has five spellings; the bound only guards against a name that keeps rewriting.
     for (int round = 0; round < 16; ++round) {
         std::optional<int> result;
+        const auto matches = prepare(variant, round);
         walk(a, [&](const TAnime& e) {
-            if (!matches(variant, e))
+            if (!matches(e))
                 return false;
             result = resultFor(e, a);
             return true;
@@ -141,22 +166,26 @@ int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode
 int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(name, a, [](const QString& n, const TAnime& e) { return e.process_name_CleanW == n; });
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [&n](const TAnime& e) { return e.process_name_CleanW == n; };
+    });
 }
 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(name, a, [](const QString& n, const TAnime& e) {
-        if (!e.data_hassynonym)
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [&n](const TAnime& e) {
+            if (!e.data_hassynonym)
+                return false;
+            if (e.series_synonym.size() != e.process_series_synonym_CleanW.size())
+                Dialogs::message(QStringLiteral("MisMatch: ") + e.show_title, QString());
+            const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
+            for (qsizetype i = 0; i < n2; ++i)
+                if (e.process_series_synonym_CleanW[i] == n)
+                    return true;
             return false;
-        if (e.series_synonym.size() != e.process_series_synonym_CleanW.size())
-            Dialogs::message(QStringLiteral("MisMatch: ") + e.show_title, QString());
-        const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
-        for (qsizetype i = 0; i < n2; ++i)
-            if (e.process_series_synonym_CleanW[i] == n)
-                return true;
-        return false;
+        };
     });
 }
 
@@ -165,22 +194,24 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
     const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(asciiLower(name)));
-    return walkVariants(name, a, [&noBlanks](const QString& n, const TAnime& e) {
-        const QString reduced = KeepAlphaNumeric(n);
-        const QString key = KeepAlphaNumeric(e.process_name_CleanW);
-        return key == reduced || WithoutBlanks(key) == noBlanks;
+    return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
+        // The blank-free comparison is the same in every round: only the first can succeed.
+        return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
+            return reducesTo(e.process_name_CleanW, reduced, false) ||
+                   (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
+        };
     });
 }
 
 int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(name, a, [](const QString& n, const TAnime& e) {
-        if (!e.data_hassynonym)
-            return false;
-        const QString reduced = KeepAlphaNumeric(n);
-        return std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
-                           [&](const QString& s) { return KeepAlphaNumeric(s) == reduced; });
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [reduced = KeepAlphaNumeric(n)](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [&](const QString& syn) { return reducesTo(syn, reduced, false); });
+        };
     });
 }
 
@@ -210,6 +241,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
         return -1;
     QString words;
+    QStringList nameWords;
     if (!PNList) {
         words = asciiLower(name);
         if (words.size() < 4)
@@ -218,6 +250,9 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         TrimRightBlanks(words);
         if (words.size() < 4)
             return -1;
+        // The name's words, split once: comparing them with an entry's ready word list is the
+        // word comparison of the name with the entry's key.
+        SplitToList(nameWords, QLatin1Char(' '), words);
     }
     struct Candidate {
         int id;
@@ -232,7 +267,13 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words.
             qint32 count = 0;
-            const bool hit = PNList ? MatchWordLists(keyWords, *PNList, count) : MatchWords(words, key, count);
+            bool hit;
+            if (PNList)
+                hit = MatchWordLists(keyWords, *PNList, count);
+            else if (!keyWords.isEmpty())
+                hit = MatchWordLists(keyWords, nameWords, count);
+            else
+                hit = MatchWords(words, key, count);
             if (!hit)
                 return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {

@@ -86,13 +86,15 @@ public:
 
 private:
     // Calls `visit` for each entry in range that passes the filters, until it returns true.
-    void walk(const Args& a, const std::function<bool(const TAnime&)>& visit) const;
+    template <class Visit>
+    void walk(const Args& a, Visit&& visit) const;
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
     static int resultFor(const TAnime& e, const Args& a);
-    // One walk per season spelling of the name; `matches` compares a prepared name with an entry.
-    int walkVariants(const QString& name, const Args& a,
-                     const std::function<bool(const QString& variant, const TAnime&)>& matches) const;
+    // One walk per season spelling of the name; `prepare(spelling, round)` makes the entry test
+    // of one spelling (round 0 is the name as given).
+    template <class Prepare>
+    int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 
