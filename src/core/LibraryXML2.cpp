@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
@@ -20,21 +21,36 @@ const QString CDataClose = QStringLiteral("]]>");
 
 // The text's lines (split at CR LF, CR or LF; a break at the very end ends the last line) each
 // followed by CR LF.
-QString linesWithCrLf(QStringView text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    qsizetype start = 0;
+QString linesWithCrLf(const QString& text) {
+    // Files this program wrote already have CR LF after every line: keep them as they are.
+    // A branch-free pass the compiler can vectorise: every LF must follow a CR, and there must
+    // be as many CRs as LFs.
+    const auto* d = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
+    int carriageReturns = 0, lineFeeds = 0, loneLineFeeds = n > 0 && d[0] == u'\n';
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = d[i], before = d[i - 1];
+        carriageReturns += c == u'\r';
+        lineFeeds += c == u'\n';
+        loneLineFeeds += (c == u'\n') & (before != u'\r');
+    }
+    carriageReturns += n > 0 && d[0] == u'\r';
+    lineFeeds += n > 0 && d[0] == u'\n';
+    const bool asIs = n == 0 || (text.endsWith(CrLf) && loneLineFeeds == 0 && carriageReturns == lineFeeds);
+    if (asIs) return text;
+    QString out;
+    out.reserve(n + n / 16 + 2);
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n') continue;
-        out += text.mid(start, i - start);
+        out += QStringView(text).mid(start, i - start);
         out += CrLf;
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
     if (start < n) {
-        out += text.mid(start);
+        out += QStringView(text).mid(start);
         out += CrLf;
     }
     return out;
@@ -55,6 +71,18 @@ QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
     default:
         return {};
     }
+}
+
+// First index of `needle` in `haystack` at or after `from`: candidates are found with the
+// vectorised one-character search, then compared whole. Tags start with "<", which is rare
+// enough in node texts for this to beat a general substring search.
+qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) {
+    const QChar first = needle.front();
+    const QStringView rest = needle.mid(1);
+    const qsizetype last = haystack.size() - needle.size();
+    for (qsizetype p = haystack.indexOf(first, from); p >= 0 && p <= last; p = haystack.indexOf(first, p + 1))
+        if (haystack.mid(p + 1, rest.size()) == rest) return p;
+    return -1;
 }
 
 std::optional<qint64> itemNumber(const QString& text, qint64 min, qint64 max) {
@@ -103,18 +131,18 @@ void TLibXML2::ClearData() {
 
 void TLibXML2::SetMainNode(const QString& it) {
     Nodes = 0;
+    NodeLocsStart.clear(); // the position arrays always hold Nodes elements
+    NodeLocsEnd.clear();
     if (Data.isEmpty()) return;
     EntryNode = u'<' + it + u'>';
     ExitNode = QStringLiteral("</") + it + u'>';
-    NodeLocsStart.clear();
-    NodeLocsEnd.clear();
     // 0-based search positions; the stored positions are 1-based.
-    qsizetype p = Data.indexOf(EntryNode);
+    qsizetype p = findTag(Data, EntryNode);
     while (p >= 0) {
         ++Nodes;
         const qsizetype start = p + EntryNode.size(); // 0-based index of the first inner character
         NodeLocsStart.append(quint32(start + 1));
-        const qsizetype q = Data.indexOf(ExitNode, start);
+        const qsizetype q = findTag(Data, ExitNode, start);
         if (q < 0) {
             // No closing tag: the node still counts, reads as empty, and ends the search.
             NodeLocsEnd.append(UnclosedNode);
@@ -122,7 +150,7 @@ void TLibXML2::SetMainNode(const QString& it) {
         }
         NodeLocsEnd.append(quint32(q)); // 1-based position of the last inner character
         // The next node is searched from the last inner character on, so nodes never overlap.
-        p = Data.indexOf(EntryNode, std::max<qsizetype>(q - 1, 0));
+        p = findTag(Data, EntryNode, std::max<qsizetype>(q - 1, 0));
     }
 }
 
@@ -141,31 +169,53 @@ QString TLibXML2::GetNodeData(quint32 node, bool TrimData) const {
     return text;
 }
 
+const TLibXML2::TagScan& TLibXML2::scanFor(bool ignoreCase) {
+    TagScan& scan = ignoreCase ? noCaseScan_ : exactScan_;
+    // The held copy shares NodeData's buffer, so the same data pointer means the same text.
+    if (scan.source.constData() == NodeData.constData() && scan.source.size() == NodeData.size()) return scan;
+    scan.source = NodeData;
+    // Lower-casing ASCII letters keeps every position, so positions found in the lower-cased
+    // text cut values out of the node's own text.
+    scan.text = ignoreCase ? asciiLower(NodeData) : NodeData;
+    scan.tagStarts.clear();
+    for (qsizetype p = scan.text.indexOf(u'<'); p >= 0; p = scan.text.indexOf(u'<', p + 1))
+        scan.tagStarts.append(p);
+    return scan;
+}
+
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     if (Data.isEmpty()) return {};
-    QString open = u'<' + it + u'>';
-    QString close = QStringLiteral("</") + it + u'>';
-    const QString* haystack = &NodeData;
-    if (ignoreCase) {
-        // Lower-casing ASCII letters keeps every position, so the positions found in the
-        // lower-cased copy cut the value out of the node's own text.
-        if (loweredFrom_.constData() != NodeData.constData() || loweredFrom_.size() != NodeData.size()) {
-            loweredFrom_ = NodeData;
-            lowered_ = asciiLower(NodeData);
-        }
-        haystack = &lowered_;
-        open = asciiLower(open);
-        close = asciiLower(close);
+    // "<it>" and "</it>", lower-cased for the case-ignoring form, built without allocating.
+    QVarLengthArray<QChar, 64> open, close;
+    open.append(u'<');
+    close.append(u'<');
+    close.append(u'/');
+    for (const QChar c : it) {
+        const QChar t = ignoreCase && c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+        open.append(t);
+        close.append(t);
     }
-    const qsizetype s = haystack->indexOf(open);
+    open.append(u'>');
+    close.append(u'>');
+    const QStringView openTag(open.constData(), open.size()), closeTag(close.constData(), close.size());
+
+    const TagScan& scan = scanFor(ignoreCase);
+    const QStringView text(scan.text);
+    qsizetype s = -1;
+    for (const qsizetype p : scan.tagStarts)
+        if (text.mid(p, openTag.size()) == openTag) {
+            s = p;
+            break;
+        }
     if (s < 0) return {};
-    const qsizetype from = s + open.size();
-    const qsizetype e = haystack->indexOf(close, from);
+    const qsizetype from = s + openTag.size();
+    const qsizetype e = findTag(text, closeTag, from);
     if (e < 0) return {};
     QString value = NodeData.mid(from, e - from);
     if (value == u"<![CDATA[]]>") return {};
-    DeleteFirst(value, CDataOpen);
-    DeleteFirst(value, CDataClose);
+    // The first opening marker is removed, then the first closing one, wherever they stand.
+    for (const QString* marker : {&CDataOpen, &CDataClose})
+        if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
     return value;
 }
 

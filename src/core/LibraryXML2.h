@@ -79,8 +79,17 @@ private:
     void addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata);
 
     // NodeData with ASCII letters lower-cased, made once per node for the case-ignoring lookups.
-    QString loweredFrom_;
-    QString lowered_;
+    // A node text prepared for item lookups: the text (ASCII lower-cased for the case-ignoring
+    // form) and the position of every "<" in it, found once per node so that each lookup only
+    // compares the tags instead of searching the node from its start again.
+    struct TagScan {
+        QString source; // the NodeData it was made for (shares its buffer)
+        QString text;
+        QList<qsizetype> tagStarts;
+    };
+    const TagScan& scanFor(bool ignoreCase);
+    TagScan exactScan_;
+    TagScan noCaseScan_;
 };
 
 // The item `Item` of the only node named `Node` in `Text`; empty when there is not exactly one.

@@ -45,6 +45,8 @@ int strToIntDef(QStringView s, int def);
 qint64 strToInt64Def(QStringView s, qint64 def);
 
 // ---- substring and position tests --------------------------------------------------------
+// (Functions taking QStringView also come with QString overloads further down, so that both
+// u"" literals and plain "" literals can be passed.)
 
 bool InStr(QStringView sub, QStringView s);
 bool InStrNoCase(QStringView sub, QStringView s);
@@ -146,3 +148,39 @@ QString ReplacedAll(const QString& s, const QString& search, const QString& repl
 // `replacement`. Does nothing for an empty replacement or search, or when that character would
 // stay the same.
 void ReplaceChar(QString& s, const QString& search, const QString& replacement);
+
+// ---- QString overloads of the QStringView functions (for "" literals) ----------------------
+
+inline qsizetype Pos(const QString& sub, const QString& s, qsizetype from = 1) {
+    return Pos(QStringView(sub), QStringView(s), from);
+}
+inline int strToIntDef(const QString& s, int def) {
+    return strToIntDef(QStringView(s), def);
+}
+inline qint64 strToInt64Def(const QString& s, qint64 def) {
+    return strToInt64Def(QStringView(s), def);
+}
+inline bool InStr(const QString& sub, const QString& s) {
+    return InStr(QStringView(sub), QStringView(s));
+}
+inline bool InStrNoCase(const QString& sub, const QString& s) {
+    return InStrNoCase(QStringView(sub), QStringView(s));
+}
+inline bool InStrAllNoCase(const QStringList& list, const QString& s) {
+    return InStrAllNoCase(list, QStringView(s));
+}
+inline qsizetype PosNoCase(const QString& sub, const QString& s) {
+    return PosNoCase(QStringView(sub), QStringView(s));
+}
+inline qsizetype LastCharPos(const QString& ch, const QString& s) {
+    return LastCharPos(QStringView(ch), QStringView(s));
+}
+inline bool HasWideChar(const QString& s) {
+    return HasWideChar(QStringView(s));
+}
+inline bool IsNumeric(const QString& s) {
+    return IsNumeric(QStringView(s));
+}
+inline bool BitToBool(const QString& s, bool Default) {
+    return BitToBool(QStringView(s), Default);
+}

@@ -28,6 +28,15 @@ inline qsizetype RPosChar(QStringView ch, QStringView s) {
 inline bool IsDigits(QStringView s) {
     return IsNumeric(s);
 }
+inline bool StrContains(const QString& sub, const QString& s) {
+    return InStr(sub, s);
+}
+inline qsizetype RPosChar(const QString& ch, const QString& s) {
+    return LastCharPos(ch, s);
+}
+inline bool IsDigits(const QString& s) {
+    return IsNumeric(s);
+}
 inline void SplitString(QStringList& list, QChar delim, const QString& text, const QString& RemoveText = {},
                         bool DoRemove = false) {
     SplitToList(list, delim, text, RemoveText, DoRemove);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <time.h>
 
 #include "core/libunit.h"
@@ -222,6 +223,27 @@ TEST(DateTexts, UtcOffsetIsStandardTimeInWholeHours) {
             "%20\\d\\d:\\d\\d:\\d\\d%20GMT\\+0100%20\\(Romance%20Standard%20Time\\)$");
         EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextHelperTwins, SecondNamesBehaveAsTheFirst) {
+    EXPECT_TRUE(StrContains("b", "abc") && !StrContains("", "abc"));
+    EXPECT_EQ(RPosChar("/", "a/b/c"), 4);
+    EXPECT_EQ(RPosChar("ab", "abab"), 0);
+    EXPECT_TRUE(IsDigits("42") && !IsDigits("-4"));
+    QStringList list;
+    SplitString(list, ';', " a ;; b ");
+    EXPECT_EQ(list, (QStringList{"a", "b"}));
+    QString s = "  x  ";
+    TrimSpaces(s);
+    EXPECT_EQ(s, "x");
+    s = " y  ";
+    TrimTrailingSpaces(s);
+    EXPECT_EQ(s, " y");
+    EXPECT_EQ(TrimTrailingSpacesOf("z "), "z");
 }
 
 } // namespace

@@ -77,6 +77,29 @@ TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
     EXPECT_EQ(xml.NodeData, "2");
     EXPECT_EQ(xml.Nodes, 0u);
     EXPECT_EQ(xml.GetItem("x"), ""); // ...but items of an empty document are empty
+    xml.Data = "<a>1</a>";
+    xml.SetMainNode("a");
+    xml.Data.clear();
+    xml.SetMainNode("a");
+    EXPECT_EQ(xml.Nodes, 0u);
+    EXPECT_TRUE(xml.NodeLocsStart.isEmpty() && xml.NodeLocsEnd.isEmpty());
+}
+
+TEST(Store, ItemLookupsFollowEveryChangeOfTheNodeText) {
+    TLibXML2 xml;
+    xml.Data = "<n><t>1</t></n><n><t>2</t></n>";
+    xml.SetMainNode("n");
+    ASSERT_TRUE(xml.LoadNode(1));
+    EXPECT_EQ(xml.GetItem("T"), "1");
+    EXPECT_EQ(xml.GetItemCase("t"), "1");
+    ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
+    EXPECT_EQ(xml.GetItem("T"), "2");
+    EXPECT_EQ(xml.GetItemCase("t"), "2");
+    xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
+    EXPECT_EQ(xml.GetItem("T"), "3");
+    xml.NodeData[3] = '4'; // or change it in place
+    EXPECT_EQ(xml.GetItem("T"), "4");
+    EXPECT_EQ(xml.GetItemCase("t"), "4");
 }
 
 struct ItemCase {
@@ -178,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Windows1252", "\x93x\x94 \xE9",
                                QString::fromUtf8("\xE2\x80\x9Cx\xE2\x80\x9D \xC3\xA9\r\n")},
                       FileCase{"MixedLineBreaks", "a\nb\rc\r\n\r\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
-                      FileCase{"Empty", "", ""}),
+                      FileCase{"LeadingLineFeed", "\na\r\n", "\r\na\r\n"},
+                      FileCase{"LoneCarriageReturnAmongCrLf", "a\rb\r\n", "a\r\nb\r\n"},
+                      FileCase{"CrLfWithoutFinalBreak", "a\r\nb", "a\r\nb\r\n"}, FileCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Store, MissingFileOrFolderReadsAsEmptyDocument) {

@@ -92,6 +92,9 @@ TEST(TextHelpers, SplitToListEdges) {
     QStringList list = {"X"};
     SplitToList(list, ',', "a, x ,b,X", "x", true); // removal ignores case and covers the whole list
     EXPECT_EQ(list, (QStringList{"a", "b"}));
+    EXPECT_EQ(JoinList(list, ';'), "a;b");
+    EXPECT_EQ(JoinList({"one"}, ';'), "one");
+    EXPECT_EQ(JoinList({}, ';'), "");
 }
 
 TEST(TextHelpers, LongWordsKeepLongOrWideWords) {
@@ -233,6 +236,22 @@ TEST(TextHelpers, ReplacingRunsAgainOnItsOutputButNeverHangs) {
         ReplaceChar(t, c.search, c.replacement);
         EXPECT_EQ(t, c.expected) << c.text.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Callers write plain "" literals, u"" literals and QStrings alike.
+TEST(TextHelpers, AcceptEveryKindOfTextArgument) {
+    const QString s = "Episode 12";
+    EXPECT_EQ(Pos("12", s), 9);
+    EXPECT_EQ(Pos(u"12", s), 9);
+    EXPECT_TRUE(InStr("Ep", s) && InStrNoCase("EP", s) && InStrNoCase(u"EP", u"ep"));
+    EXPECT_EQ(PosNoCase("EPI", s) + LastCharPos(" ", s), 1 + 8);
+    EXPECT_TRUE(IsNumeric("12") && IsNumeric(u"12") && IsNumeric(s.mid(8)));
+    EXPECT_TRUE(BitToBool("1", false));
+    EXPECT_EQ(strToIntDef("$10", -1) + strToIntDef(u"x", -1), 15);
 }
 
 } // namespace
