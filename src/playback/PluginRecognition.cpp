@@ -89,8 +89,11 @@ bool TitleMatcher::passesStatus(const TAnime& e) const {
     }
 }
 
-template <class Visit>
-void TitleMatcher::walk(const Args& a, Visit&& visit) const {
+const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
+    if (rangeKey_ == key)
+        return range_;
+    range_.clear();
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
         if (a.SingleIDCheck && e.series_animedb_id != a.SID)
@@ -103,11 +106,19 @@ void TitleMatcher::walk(const Args& a, Visit&& visit) const {
             if (a.MaxEps > -1 && e.series_episodes != a.MaxEps)
                 continue;
         }
-        if (visit(e))
-            return;
+        range_.push_back(&e);
         if (a.SingleIDCheck)
-            return; // ids are unique: the one entry in range was seen
+            break; // ids are unique: the one entry in range was found
     }
+    rangeKey_ = key;
+    return range_;
+}
+
+template <class Visit>
+void TitleMatcher::walk(const Args& a, Visit&& visit) const {
+    for (const TAnime* e : range(a))
+        if (visit(*e))
+            return;
 }
 
 int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
@@ -174,12 +185,16 @@ int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(name, a, [](const QString& n, int) {
-        return [&n](const TAnime& e) {
+    // Entries whose synonym keys were not built from all their synonyms. The boxes are shown
+    // after the walk: a modal box runs the event loop, which must not happen over the range.
+    QStringList mismatched;
+    const int result = walkVariants(name, a, [&mismatched](const QString& n, int) {
+        return [&n, &mismatched](const TAnime& e) {
             if (!e.data_hassynonym)
                 return false;
-            if (e.series_synonym.size() != e.process_series_synonym_CleanW.size())
-                Dialogs::message(QStringLiteral("MisMatch: ") + e.show_title, QString());
+            if (e.series_synonym.size() != e.process_series_synonym_CleanW.size() &&
+                !mismatched.contains(e.show_title))
+                mismatched << e.show_title;
             const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
             for (qsizetype i = 0; i < n2; ++i)
                 if (e.process_series_synonym_CleanW[i] == n)
@@ -187,6 +202,9 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             return false;
         };
     });
+    for (const QString& title : mismatched)
+        Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+    return result;
 }
 
 int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
@@ -226,7 +244,8 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         return -1;
     std::optional<int> result;
     walk(a, [&](const TAnime& e) {
-        if (!FolderMode && n.size() > e.DisplayName().size())
+        const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
+        if (!FolderMode && n.size() > shown)
             return false;
         if (asciiLower(Copy(e.process_name_CleanW, 1, n.size())) != n)
             return false;

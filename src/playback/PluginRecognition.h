@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "playback/ReleaseParser.h"
@@ -48,7 +50,8 @@ struct MatchStatusFilters {
 class TitleMatcher {
 public:
     using Entries = std::vector<std::unique_ptr<TAnime>>;
-    // `entries` null means the anime list is not loaded: every matcher answers -1.
+    // `entries` null means the anime list is not loaded: every matcher answers -1. A matcher keeps
+    // the entries in range that it found: make a new one once the list changed.
     TitleMatcher(const Entries* entries, MatchStatusFilters filters) : entries_(entries), filters_(filters) {}
 
     int MatchID(const QString& name, int episodeCheck, int& tagEpisode) const;
@@ -98,8 +101,14 @@ private:
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 
+    // The entries in range that pass the filters of `a`, in list order. A poll runs several
+    // matchers (and season spellings) with the same filters: the range is made once for them.
+    const std::vector<const TAnime*>& range(const Args& a) const;
+
     const Entries* entries_;
     MatchStatusFilters filters_;
+    mutable std::vector<const TAnime*> range_;
+    mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
 };
 
 // The program's parse-and-match round for one media text, as a poll runs it: the anime id
