@@ -35,3 +35,5 @@ BusyGuard::~BusyGuard() noexcept(false) {
     }
     wasBusy_ ? BusyOn() : BusyOff();
 }
+
+QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }

@@ -1,5 +1,6 @@
 #pragma once
 // Core services shared by every subsystem: the busy state, and the core's globals.
+#include <QColor>
 #include <QString>
 #include <exception>
 
@@ -38,3 +39,6 @@ private:
     bool wasBusy_;
     int exceptionsAtStart_;
 };
+
+// A colour written as a Windows COLORREF value (0x00BBGGRR): 0x0000FF is red.
+QColor fromColorRef(quint32 colorRef);
