@@ -269,9 +269,6 @@ QString EventStatusText(bool fromSendEvent, int ev, int v1, const QString& st1, 
 
 void SendEventCode(int ev, const QString& Tag) {
     Q_UNUSED(Tag);
-    // Nothing sends the "service online" code; the bus never passes it on.
-    if (ev == EvServiceOnline)
-        return;
     // The core's reactions come first: the connection state (EventCodeConnectionState), the
     // taskbar reset of EvSettingsSaved and the status text of EvNoMedia (EventStatusText) are
     // applied here by the core services.
@@ -289,6 +286,9 @@ void SendEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString
 }
 
 void DispatchEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3) {
+    // Nothing sends the "service online" code; the bus never passes it on, however it comes.
+    if (ev == EvServiceOnline)
+        return;
     // The taskbar progress follows DispatchTaskbarEffect(ev) here (core services).
     for (Plugins id : kDispatchOrder) {
         // Checked just before each call: a plug-in created or freed by an earlier handler of

@@ -1,16 +1,31 @@
 #include "core/Settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <iterator>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/LibraryXML2.h"
+#include "core/PluginsEngine.h"
+#include "core/Scramblers.h"
+#include "core/libunit.h"
 
 // The variables start empty and zero; SetDefaults gives them their defaults.
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) QString name;
-#define SETTING_SECRET(name, def) QString name;
-#define SETTING_INT(name, def) int name = 0;
-#define SETTING_INT64(name, def) qint64 name = 0;
-#define SETTING_BOOL(name, def) bool name = false;
+#define SETTING_STR(name, def, shown) QString name;
+#define SETTING_SECRET(name, def, shown) QString name;
+#define SETTING_INT(name, def, shown) int name = 0;
+#define SETTING_INT64(name, def, shown) qint64 name = 0;
+#define SETTING_BOOL(name, def, shown) bool name = false;
 #include "core/SettingsKeys.def"
 
 QStringList PlgAnimeListBookmarks;
@@ -24,13 +39,16 @@ QStringList ThemesList;
 
 namespace {
 
+constexpr bool InWindow = true;
+constexpr bool NotInWindow = false;
+
 const SettingKey kKeys[] = {
 #define SETTINGS_SECTION(name) {SettingType::Section, #name},
-#define SETTING_STR(name, def) {SettingType::String, #name, &name},
-#define SETTING_SECRET(name, def) {SettingType::Secret, #name, &name},
-#define SETTING_INT(name, def) {SettingType::Int, #name, nullptr, &name},
-#define SETTING_INT64(name, def) {SettingType::Int64, #name, nullptr, nullptr, &name},
-#define SETTING_BOOL(name, def) {SettingType::Bool, #name, nullptr, nullptr, nullptr, &name},
+#define SETTING_STR(name, def, shown) {SettingType::String, #name, shown, &name},
+#define SETTING_SECRET(name, def, shown) {SettingType::Secret, #name, shown, &name},
+#define SETTING_INT(name, def, shown) {SettingType::Int, #name, shown, nullptr, &name},
+#define SETTING_INT64(name, def, shown) {SettingType::Int64, #name, shown, nullptr, nullptr, &name},
+#define SETTING_BOOL(name, def, shown) {SettingType::Bool, #name, shown, nullptr, nullptr, nullptr, &name},
 #include "core/SettingsKeys.def"
 };
 
@@ -45,15 +63,27 @@ QStringList* const kSideLists[] = {
 const SettingKey* SettingKeysBegin() { return std::begin(kKeys); }
 const SettingKey* SettingKeysEnd() { return std::end(kKeys); }
 
+QString SettingControlName(const char* key) {
+    const QString name = QString::fromLatin1(key);
+    const struct {
+        const char* prefix;
+        const char* spelled;
+    } prefixes[] = {{"Opt_", "Options_"}, {"PlgOpt_", "PluginOptions_"}, {"Sys_", "System_"}};
+    for (const auto& p : prefixes)
+        if (name.startsWith(QLatin1String(p.prefix)))
+            return QLatin1String(p.spelled) + name.mid(qstrlen(p.prefix));
+    return name;
+}
+
 void SetDefaults() {
     for (QStringList* list : kSideLists)
         list->clear();
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) name = QString::fromUtf8(def);
-#define SETTING_SECRET(name, def) name = QString::fromUtf8(def);
-#define SETTING_INT(name, def) name = def;
-#define SETTING_INT64(name, def) name = def;
-#define SETTING_BOOL(name, def) name = def;
+#define SETTING_STR(name, def, shown) name = QString::fromUtf8(def);
+#define SETTING_SECRET(name, def, shown) name = QString::fromUtf8(def);
+#define SETTING_INT(name, def, shown) name = def;
+#define SETTING_INT64(name, def, shown) name = def;
+#define SETTING_BOOL(name, def, shown) name = def;
 #include "core/SettingsKeys.def"
 }
 
@@ -91,3 +121,437 @@ void PluginStateChanged(int ev, Plugins plug) {
         *setting = ev == SigPluginLoaded ? 1 : 0;
     // The settings window, when open, greys its plug-in buttons here (settings window).
 }
+
+// ---- the store ----
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates the settings folder when it is missing; it is kept readable by the owner only, since
+// its files hold tokens.
+bool ensureSettingsFolder(QString* error) {
+    const QString folder = SettingsFolder();
+    if (QFileInfo(folder).isDir()) {
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+        return true;
+    }
+    const QString parent = QFileInfo(folder.chopped(1)).absolutePath();
+    if ((QDir().mkpath(parent) && QDir().mkdir(folder, kOwnerOnlyFolder)) || QFileInfo(folder).isDir())
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot create the folder ") + folder;
+    return false;
+}
+
+// Replaces a file of the settings folder as a whole (temporary file, then rename), readable by
+// the owner only. A failure leaves the old file as it was.
+bool writeSettingsFile(const QString& name, const QByteArray& bytes, QString* error) {
+    if (!ensureSettingsFolder(error))
+        return false;
+    QSaveFile file(SettingsFolder() + name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    file.setPermissions(kOwnerOnlyFile);
+    file.write(bytes);
+    if (!file.commit()) {
+        if (error)
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QFile::setPermissions(SettingsFolder() + name, kOwnerOnlyFile);
+    return true;
+}
+
+} // namespace
+
+QString SettingsFolder() { return UserDir + QStringLiteral("Settings/"); }
+
+namespace {
+
+// The side lists with their files, the group that saves them and the section after which the
+// settings file's writer saves them.
+struct SideList {
+    const char* file;
+    QStringList* list;
+    int group;
+    const char* afterSection;
+};
+const SideList kSideListFiles[] = {
+    {"PlgAnimeListBookmarks", &PlgAnimeListBookmarks, ListBookmarks, "Visual"},
+    {"PlgPlayNextRootFolders", &PlgPlayNextRootFolders, ListPlayNextFolders, "PlgMALUpdates"},
+    {"PlgPlayNextFolders", &PlgPlayNextFolders, ListPlayNextFolders, "PlgMALUpdates"},
+    {"PlgRecognitionPlayers", &PlgRecognitionPlayers, ListRecognitionPlayers, "PlgRecognition"},
+    {"PlgTorrentsSubs", &PlgTorrentsSubs, ListTorrents, "PlgSounds"},
+    {"PlgTorrentsDownloaded", &PlgTorrentsDownloaded, ListTorrents, "PlgSounds"},
+    {"PlgTorrentsGlobalDiscardStorage", &PlgTorrentsGlobalDiscardStorage, ListTorrents, "PlgSounds"},
+};
+
+// A side list file: one entry per line; a last line break adds no entry.
+QStringList readListFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = decodeText(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QByteArray listFileText(const QStringList& list) {
+    QByteArray bytes;
+    for (const QString& line : list)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// Removes the character at `offset` within every occurrence of `marker` (case ignored).
+void breakMarker(QString& v, const QString& marker, int offset) {
+    qsizetype i = 0;
+    while ((i = v.indexOf(marker, i, Qt::CaseInsensitive)) >= 0)
+        v.remove(i + offset, 1);
+}
+
+// Makes a stored text read back as written: the file is read line by line and every key is
+// found by its tags (ignoring case), with a CDATA wrapper removed, so line breaks become blanks
+// and any key or section tag, or CDATA marker, inside the value loses one bracket.
+QString neutralised(const QString& value) {
+    if (!value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1String("]]>")))
+        return value;
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    breakMarker(v, QStringLiteral("<![CDATA["), 0);
+    breakMarker(v, QStringLiteral("]]>"), 2);
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        const QString name = QString::fromLatin1(k->name);
+        breakMarker(v, QLatin1Char('<') + name + QLatin1Char('>'), 0);
+        breakMarker(v, QLatin1String("</") + name + QLatin1Char('>'), 0);
+    }
+    return v;
+}
+
+QString storedValue(const SettingKey& k) {
+    switch (k.type) {
+    case SettingType::String:
+        return neutralised(*k.str);
+    case SettingType::Secret:
+        // The password is kept only when the user asked for it.
+        if (k.str == &PasswordBox_Text && !Opt_System_SavePassword)
+            return {};
+        return EncodeCredential(*k.str);
+    case SettingType::Int:
+        return QString::number(*k.i32);
+    case SettingType::Int64:
+        return QString::number(*k.i64);
+    case SettingType::Bool:
+        return *k.b ? QStringLiteral("1") : QStringLiteral("0");
+    case SettingType::Section:
+        break;
+    }
+    return {};
+}
+
+void readKey(TLibXML2& xml, const SettingKey& k) {
+    const QString name = QString::fromLatin1(k.name);
+    switch (k.type) {
+    case SettingType::String:
+        *k.str = xml.GetItem(name);
+        break;
+    case SettingType::Secret:
+        *k.str = DecodeCredential(xml.GetItem(name));
+        break;
+    case SettingType::Int:
+        *k.i32 = xml.GetItemInt(name);
+        break;
+    case SettingType::Int64:
+        *k.i64 = xml.GetItemInt64(name);
+        break;
+    case SettingType::Bool: {
+        const QString text = xml.GetItem(name);
+        if (!text.isEmpty())
+            *k.b = text == QLatin1String("1");
+        break;
+    }
+    case SettingType::Section:
+        break;
+    }
+}
+
+} // namespace
+
+void LoadSettings() {
+    TLibXML2 xml;
+    const QString file = SettingsFolder() + QStringLiteral("SettingsExtended.xml");
+    if (FileExistsChecked(file))
+        xml.LoadFromFile(file);
+    bool sectionPresent = false;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section) {
+            xml.SetMainNode(QString::fromLatin1(k->name));
+            sectionPresent = xml.Nodes > 0 && xml.LoadNode(1);
+            continue;
+        }
+        if (sectionPresent)
+            readKey(xml, *k);
+    }
+    if (Opt_System_ScrollTypeLines == 0)
+        Opt_System_ScrollTypeLines = 5;
+
+    for (const SideList& s : kSideListFiles) {
+        const QString path = SettingsFolder() + QLatin1String(s.file);
+        if (FileExistsChecked(path))
+            *s.list = readListFile(path);
+    }
+    RefreshThemesList();
+    // The main window follows Opt_System_AlwaysOnTop, and the window or panels alpha is applied
+    // here (main window and themes).
+}
+
+bool SaveSettings(bool OnlyList, int ListId, bool Force) {
+    SendEvent(EvSettingsSaved, 0, 0, 0, Force ? QStringLiteral("1") : QStringLiteral("0"), QString(), QString(),
+              QStringLiteral("SaveSettings"));
+    if (!Force && Opt_System_SSDSafe)
+        return true;
+
+    QStringList failures;
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    const char* section = nullptr;
+    auto closeSection = [&] {
+        if (!section)
+            return;
+        if (!OnlyList)
+            text += QStringLiteral(" </") + QLatin1String(section) + QLatin1Char('>') + crlf;
+        for (const SideList& s : kSideListFiles) {
+            if (qstrcmp(s.afterSection, section) != 0 || (OnlyList && s.group != ListId))
+                continue;
+            QString error;
+            if (!writeSettingsFile(QLatin1String(s.file), listFileText(*s.list), &error))
+                failures << error;
+        }
+    };
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section) {
+            closeSection();
+            section = k->name;
+            if (!OnlyList)
+                text += QStringLiteral(" <") + QLatin1String(section) + QLatin1Char('>') + crlf;
+        } else if (!OnlyList) {
+            const QString name = QString::fromLatin1(k->name);
+            text += QStringLiteral("   <") + name + QLatin1Char('>') + storedValue(*k) + QStringLiteral("</") + name +
+                    QLatin1Char('>') + crlf;
+        }
+    }
+    closeSection();
+
+    if (!OnlyList) {
+        QString error;
+        if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), text.toUtf8(), &error))
+            failures.prepend(error);
+    }
+    if (!failures.isEmpty()) {
+        Dialogs::message(QStringLiteral("Failed to save settings: ") + failures.join(QStringLiteral("; ")),
+                         QCoreApplication::applicationName());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
+    QFile file(SettingsFolder() + QStringLiteral("PreInit"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    joinedClub = false;
+    wizardUsed = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.compare(QLatin1String("System_JoinedClub=1"), Qt::CaseInsensitive) == 0)
+            joinedClub = true;
+        if (line.compare(QLatin1String("System_WizardUsed=1"), Qt::CaseInsensitive) == 0)
+            wizardUsed = true;
+    }
+    return true;
+}
+
+void WritePreInitIfMissing() {
+    if (QFileInfo::exists(SettingsFolder() + QStringLiteral("PreInit")))
+        return;
+    writeSettingsFile(QStringLiteral("PreInit"), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n", nullptr);
+}
+
+void RefreshThemesList() {
+    ThemesList.clear();
+    if (ThemesFolder.isEmpty())
+        return;
+    static const QString extension = QStringLiteral(".sorv2theme");
+    const QDir folder(ThemesFolder);
+    const QStringList names =
+        folder.entryList({QStringLiteral("*") + extension}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names)
+        if (name.endsWith(extension, Qt::CaseSensitive))
+            ThemesList.append(name.chopped(extension.size()));
+    // The main window rebuilds its theme menu from ThemesList here (main window).
+}
+
+QString AutorunEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/sorvane2.desktop");
+}
+
+QString QuotedExecArgument(const QString& program) {
+    QString quoted;
+    for (QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void SetAutorun() {
+    const QString path = AutorunEntryPath();
+    if (!Opt_System_StartUpWindows) {
+        QFile::remove(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Sorvane 2\nExec=") +
+                          QuotedExecArgument(QCoreApplication::applicationFilePath()) + QStringLiteral("\nTerminal=false\n");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(entry.toUtf8());
+        file.commit();
+    }
+}
+
+// ---- window placements ----
+
+namespace {
+
+using PlacementEntries = QMap<QString, QMap<QString, QString>>;
+
+QString placementsFile() { return SettingsFolder() + QStringLiteral("Settings.xml"); }
+
+PlacementEntries readPlacements() {
+    PlacementEntries entries;
+    QFile file(placementsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QXmlStreamReader xml(&file);
+    QString path;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("Entry"))
+            path = xml.attributes().value(QLatin1String("path")).toString();
+        else if (xml.name() == QLatin1String("Value")) {
+            const QString name = xml.attributes().value(QLatin1String("name")).toString();
+            entries[path][name] = xml.readElementText();
+        }
+    }
+    return entries;
+}
+
+bool writePlacements(const PlacementEntries& entries) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Configuration"));
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        xml.writeStartElement(QStringLiteral("Entry"));
+        xml.writeAttribute(QStringLiteral("path"), entry.key());
+        for (auto v = entry->cbegin(); v != entry->cend(); ++v) {
+            xml.writeStartElement(QStringLiteral("Value"));
+            xml.writeAttribute(QStringLiteral("name"), v.key());
+            xml.writeCharacters(v.value());
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return writeSettingsFile(QStringLiteral("Settings.xml"), bytes, nullptr);
+}
+
+bool storeValues(const QString& path, const QMap<QString, QString>& values) {
+    PlacementEntries entries = readPlacements();
+    for (auto v = values.cbegin(); v != values.cend(); ++v)
+        entries[path][v.key()] = v.value();
+    return writePlacements(entries);
+}
+
+} // namespace
+
+namespace WindowPlacements {
+
+bool store(const QString& path, const QWidget* window) {
+    QRect r = window->normalGeometry();
+    if (!r.isValid())
+        r = window->geometry();
+    return storeValues(path, {{QStringLiteral("Left"), QString::number(r.x())},
+                              {QStringLiteral("Top"), QString::number(r.y())},
+                              {QStringLiteral("Width"), QString::number(r.width())},
+                              {QStringLiteral("Height"), QString::number(r.height())},
+                              {QStringLiteral("State"), window->isMaximized() ? QStringLiteral("Maximized")
+                                                                              : QStringLiteral("Normal")}});
+}
+
+bool restore(const QString& path, QWidget* window) {
+    const auto entries = readPlacements();
+    const auto entry = entries.constFind(path);
+    if (entry == entries.cend())
+        return false;
+    bool okW = false, okH = false, okX = false, okY = false;
+    const int w = entry->value(QStringLiteral("Width")).toInt(&okW);
+    const int h = entry->value(QStringLiteral("Height")).toInt(&okH);
+    const int x = entry->value(QStringLiteral("Left")).toInt(&okX);
+    const int y = entry->value(QStringLiteral("Top")).toInt(&okY);
+    if (!(okW && okH && okX && okY) || w <= 0 || h <= 0)
+        return false;
+    window->setGeometry(x, y, w, h);
+    if (entry->value(QStringLiteral("State")) == QLatin1String("Maximized"))
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+bool storeValue(const QString& path, const QString& name, const QString& v) { return storeValues(path, {{name, v}}); }
+
+QString value(const QString& path, const QString& name, const QString& fallback) {
+    const auto entries = readPlacements();
+    const auto entry = entries.constFind(path);
+    if (entry == entries.cend() || !entry->contains(name))
+        return fallback;
+    return entry->value(name);
+}
+
+bool storeBool(const QString& path, const QString& name, bool v) {
+    return storeValue(path, name, v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+bool boolValue(const QString& path, const QString& name, bool fallback) {
+    const QString v = value(path, name).trimmed().toUpper();
+    if (v == QLatin1String("TRUE") || v == QLatin1String("YES") || v == QLatin1String("Y"))
+        return true;
+    if (v == QLatin1String("FALSE") || v == QLatin1String("NO") || v == QLatin1String("N"))
+        return false;
+    return fallback;
+}
+
+} // namespace WindowPlacements

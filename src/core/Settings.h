@@ -7,12 +7,14 @@
 
 #include "core/PluginsEngine_definitions.h"
 
+class QWidget;
+
 #define SETTINGS_SECTION(name)
-#define SETTING_STR(name, def) extern QString name;
-#define SETTING_SECRET(name, def) extern QString name;
-#define SETTING_INT(name, def) extern int name;
-#define SETTING_INT64(name, def) extern qint64 name;
-#define SETTING_BOOL(name, def) extern bool name;
+#define SETTING_STR(name, def, shown) extern QString name;
+#define SETTING_SECRET(name, def, shown) extern QString name;
+#define SETTING_INT(name, def, shown) extern int name;
+#define SETTING_INT64(name, def, shown) extern qint64 name;
+#define SETTING_BOOL(name, def, shown) extern bool name;
 #include "core/SettingsKeys.def"
 
 // Side lists, one entry per line, each in a file of its own beside the settings file.
@@ -31,7 +33,8 @@ enum class SettingType { Section, String, Secret, Int, Int64, Bool };
 struct SettingKey {
     SettingType type;
     const char* name;
-    QString* str = nullptr; // String, Secret
+    bool inSettingsWindow = false; // edited by the settings window
+    QString* str = nullptr;        // String, Secret
     int* i32 = nullptr;
     qint64* i64 = nullptr;
     bool* b = nullptr;
@@ -39,6 +42,9 @@ struct SettingKey {
 // The rows in file order: each section row is followed by its keys.
 const SettingKey* SettingKeysBegin();
 const SettingKey* SettingKeysEnd();
+// The name of the settings window's control bound to `key`: the key with its prefix spelled out
+// ("Opt_" as "Options_", "PlgOpt_" as "PluginOptions_", "Sys_" as "System_").
+QString SettingControlName(const char* key);
 
 // Empties the side lists and sets every setting to its default.
 void SetDefaults();
@@ -51,3 +57,67 @@ int* PlugPanelOf(Plugins id);
 
 // The settings side of a plug-in signal: records in memory whether the plug-in is on.
 void PluginStateChanged(int ev, Plugins plug);
+
+// ---- the store (files in UserDir + "Settings/") ----
+
+// The profile's settings folder, UserDir + "Settings/".
+QString SettingsFolder();
+
+// Reads SettingsExtended.xml and the side lists. A missing file, section or key leaves defaults
+// as the loading rules say: a missing section keeps all its defaults; in a present section a
+// missing string key reads empty, a missing or non-numeric integer 0, and a missing Boolean
+// keeps its default ("1" is True, any other text False).
+void LoadSettings();
+
+// Side-list groups of SaveSettings.
+enum SettingsListId : int {
+    ListBookmarks = 4,
+    ListPlayNextFolders = 7,
+    ListRecognitionPlayers = 8,
+    ListTorrents = 16,
+};
+
+// Sends EvSettingsSaved (st1 "1" when forced, else "0"); then, unless the save is not forced and
+// Opt_System_SSDSafe is on, writes the settings file and every side list (OnlyList False), or
+// only the side lists of group ListId (OnlyList True). Every file is replaced whole. A side list
+// that cannot be written does not stop the rest; all failures are reported in one message
+// "Failed to save settings: ...". Returns whether everything it had to write was written.
+bool SaveSettings(bool OnlyList, int ListId, bool Force);
+
+// The two pre-init flags of the file "PreInit": each is on exactly when the file holds the line
+// "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,
+// `joinedClub` and `wizardUsed` are left as the caller set them. Returns whether it exists.
+bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
+// Writes "PreInit" with both lines on, when it is missing.
+void WritePreInitIfMissing();
+
+// Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder
+// lists them, each name without its extension.
+void RefreshThemesList();
+
+// Writes the desktop's autostart entry of the program when Opt_System_StartUpWindows is on,
+// otherwise removes it. Failures are ignored.
+void SetAutorun();
+// The autostart entry's path.
+QString AutorunEntryPath();
+// `program` as one quoted argument of a desktop entry's Exec key: inside the quotes '"', '`',
+// '$' and '\\' are escaped with a backslash, then the value's own escaping doubles every
+// backslash; '%' is written "%%".
+QString QuotedExecArgument(const QString& program);
+
+// The window placements and stored control states of the profile, kept in "Settings.xml"
+// (root "Configuration"). Every window shares the one file: storing one entry rewrites the file
+// with every other entry as it was.
+namespace WindowPlacements {
+// Stores `window`'s placement under `path` (e.g. "Software/Sorvane2/SettingsWindow").
+bool store(const QString& path, const QWidget* window);
+// Gives `window` the placement stored under `path`; false when there is none.
+bool restore(const QString& path, QWidget* window);
+// A stored control state: any text, and Booleans as "TRUE" / "FALSE".
+bool storeValue(const QString& path, const QString& name, const QString& value);
+QString value(const QString& path, const QString& name, const QString& fallback = {});
+bool storeBool(const QString& path, const QString& name, bool value);
+// "TRUE", "YES", "Y" read as True and "FALSE", "NO", "N" as False, case ignored; anything
+// else gives `fallback`.
+bool boolValue(const QString& path, const QString& name, bool fallback);
+} // namespace WindowPlacements

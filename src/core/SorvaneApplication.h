@@ -16,7 +16,8 @@ public:
     // Runs `work` once control is back at the top-level event loop: right after the outermost
     // event delivery in progress returns, or after the next one when none is in progress. Work
     // still queued when the application object goes away runs then. Without a
-    // SorvaneApplication, it runs on the next turn of whichever event loop comes first.
+    // SorvaneApplication, it runs on the next turn of whichever event loop comes first. Main
+    // thread only.
     static void runAtTopLevel(std::function<void()> work);
 
     // The message shown for an exception that escaped an event handler.

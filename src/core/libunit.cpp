@@ -370,17 +370,25 @@ bool IsNowBetween(const QDateTime& Start, const QDateTime& End) {
 
 #include <zlib.h>
 
+#include "core/Settings.h"
 #include "platform/MoveFileNoReplace.h"
 
+QString AddBackslash(const QString& path) {
+    return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString RemoveBackslash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path; }
+
+QString ExtractLastFolder(const QString& path) {
+    const QString p = RemoveBackslash(path);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.mid(slash + 1);
+}
 
 bool FileSearchDone = false;
 bool FolderSearchDone = false;
 
 namespace {
-
-QString slashed(const QString& folder) {
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 // The visible sub-folders of `folder` in listing order; each real folder is searched once, so a
 // link back up the tree ends instead of looping.
@@ -400,7 +408,7 @@ QStringList subFolders(const QString& folder, QSet<QString>& visited) {
 
 void searchFilesIn(QStringList& list, const QString& dir, const QStringList& filters, qint64 size, bool SizeMatch, bool VideoOnly,
                    bool NoRecursion, bool StopAtFirst, QSet<QString>& visited) {
-    const QString folder = slashed(dir);
+    const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     // Folders that the mask matches are entries like files; hidden entries are left out.
     const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
@@ -432,7 +440,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
 }
 
 void searchFoldersIn(QStringList& list, const QString& dir, bool StopAtFirst, bool NoRecursion, QSet<QString>& visited) {
-    const QString folder = slashed(dir);
+    const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     const QStringList subs = subFolders(folder, visited);
     for (const QString& sub : subs) {
@@ -569,6 +577,125 @@ bool DecompressStreamInPlace(QByteArray& data) {
     if (rc != Z_STREAM_END) return false;
     data = out;
     return true;
+}
+
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
+    if (!FileExistsChecked(FilePath)) return -1;
+    QString name = Name;
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|")) RemoveChar(name, c, false);
+    const QFileInfo fi(FilePath);
+    const QString folder = fi.absolutePath() + QLatin1Char('/');
+    const QString old = fi.fileName();
+    const int dot = old.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? old.mid(dot) : QString();
+    const QString tag = QStringLiteral("[MID#%1#%2#]").arg(AnimeID).arg(Episode);
+
+    QString renamed;
+    if (TagOnly) {
+        if (InStrNoCase(tag, old)) return -2;
+        renamed = old;
+        DeleteFirst(renamed, ext);
+        renamed += tag + ext;
+    } else {
+        QString fansub;
+        if (old.startsWith(QLatin1Char('[')) && old.contains(QLatin1Char(']'))) fansub = old.mid(1, old.indexOf(QLatin1Char(']')) - 1);
+        renamed = PlgOpt_FileProcessing_RenameFilePattern;
+        ReplaceFirst(renamed, QStringLiteral("%FANSUB%"), fansub);
+        ReplaceFirst(renamed, QStringLiteral("%NAME%"), name);
+        ReplaceFirst(renamed, QStringLiteral("%EP%"), QString::asprintf(EpTotal >= 100 ? "%.3d" : "%.2d", Episode));
+        ReplaceFirst(renamed, QStringLiteral("%MALTAG%"), tag);
+        RemoveText(renamed, QStringLiteral("[]"), true);
+        renamed += ext;
+        if (renamed == old) return -2;
+    }
+    const int result = MoveFileNoReplace(folder + old, folder + renamed) ? 0 : -1;
+    FilePath = folder + renamed;
+    return result;
+}
+
+#include "playback/PluginRecognition.h"
+
+bool RemoveMalTag(QString& Name) {
+    NameEpSet tag;
+    ParseMalTagId(Name, tag);
+    if (tag.Ep == QLatin1String("-1") || tag.TagID.isEmpty() || !InStrNoCase(tag.TagID, Name)) return false;
+    RemoveText(Name, tag.TagID, true);
+    return true;
+}
+
+// ---- list-view logs ----------------------------------------------------------------------------
+
+#include <QSaveFile>
+#include <QTreeWidget>
+
+#include "core/Dialogs.h"
+#include "core/LibraryXML2.h"
+
+void LoadListViewLog(QTreeWidget* ListView, const QString& FileName) {
+    if (!ListView || !QFileInfo::exists(FileName)) return;
+    TLibXML2 xml(FileName);
+    xml.SetMainNode(QStringLiteral("LVItem"));
+    const int columns = ListView->columnCount();
+    ListView->setUpdatesEnabled(false);
+    ListView->clear();
+    QList<QTreeWidgetItem*> items;
+    for (quint32 n = 1; n <= xml.Nodes; ++n) {
+        xml.LoadNode(n);
+        auto* item = new QTreeWidgetItem;
+        for (int k = 0; k < columns; ++k) item->setText(k, xml.GetItem(ListView->headerItem()->text(k)));
+        items.append(item);
+    }
+    ListView->addTopLevelItems(items);
+    ListView->setUpdatesEnabled(true);
+}
+
+void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
+    if (!ListView) return;
+    const int columns = ListView->columnCount();
+    QByteArray out;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView->topLevelItem(i);
+        out += "<LVItem>\r\n";
+        for (int k = 0; k < columns; ++k) {
+            const QByteArray caption = ListView->headerItem()->text(k).toUtf8();
+            out += "  <" + caption + '>' + item->text(k).toUtf8() + "</" + caption + ">\r\n";
+        }
+        out += "</LVItem>\r\n";
+    }
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        Dialogs::message(QStringLiteral("Failed to save log: ") + f.errorString(), QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+}
+
+// ---- proxy set-up ----------------------------------------------------------------------------
+
+#include <QAbstractSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+
+
+namespace {
+
+QNetworkProxy proxyFromSettings(QNetworkProxy::ProxyType type) {
+    // The port text is taken as it stands; text that is not a port gives port 0.
+    QNetworkProxy proxy(type, Opt_System_ProxyAddress, Opt_System_ProxyPort.trimmed().toUShort());
+    if (!Opt_System_ProxyUser.isEmpty()) {
+        proxy.setUser(Opt_System_ProxyUser);
+        proxy.setPassword(Opt_System_ProxyPass);
+    }
+    return proxy;
+}
+
+} // namespace
+
+void ApplyProxyToSslClient(QNetworkAccessManager& client) {
+    if (Opt_System_UseProxy) client.setProxy(proxyFromSettings(QNetworkProxy::HttpProxy));
+}
+
+void ApplyProxyToWebClient(QNetworkAccessManager& client) { ApplyProxyToSslClient(client); }
+
+void ApplyProxyToSocket(QAbstractSocket& socket) {
+    if (Opt_System_UseProxy) socket.setProxy(proxyFromSettings(QNetworkProxy::Socks5Proxy));
 }
 
 // =============================================================================================

@@ -141,6 +141,14 @@ extern QList<MatchRecord> MangaMatches;
 // ==== Files and folders: searches, folder operations, renaming media files, streams ==========
 // =============================================================================================
 
+// Paths use "/" as the separator.
+// `path` with "/" appended unless it is empty or already ends with one.
+QString AddBackslash(const QString& path);
+// `path` without one trailing "/".
+QString RemoveBackslash(const QString& path);
+// The last component of a folder path (a trailing "/" is ignored); empty when it holds no "/".
+QString ExtractLastFolder(const QString& path);
+
 // Set by `SearchFiles` when it stops at its first hit or ends a search without recursion, and
 // tested before each sub-folder: a caller (or code running while the search pumps events) ends
 // a search by setting it. Every caller clears it before a search.
@@ -177,6 +185,41 @@ bool ClearReadOnly(const QString& file);
 // Replaces `data` (a zlib stream with its header) by its inflated content. False, leaving
 // `data` untouched, when it is not a complete zlib stream.
 bool DecompressStreamInPlace(QByteArray& data);
+
+// Renames a media file by the rename pattern setting (or, with TagOnly, only adds the id tag
+// "[MID#<AnimeID>#<Episode>#]" before its extension) without ever replacing another file.
+// 0 renamed, -1 missing file or failed rename, -2 nothing to do. After a rename attempt FilePath
+// holds the new path, whether the rename succeeded or not.
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
+
+// Removes every occurrence (case ignored) of the id tag that the recognition tag reader finds in
+// Name; true when a tag with an episode was found and removed.
+bool RemoveMalTag(QString& Name);
+
+// ---- list-view logs ----------------------------------------------------------------------------
+// One "<LVItem>" block per row; inside, one line per column with the column's caption as the
+// tag. UTF-8 without byte-order mark, CR LF line ends.
+
+class QTreeWidget;
+
+// Replaces the rows by those of the file; nothing happens when the file does not exist.
+void LoadListViewLog(QTreeWidget* ListView, const QString& FileName);
+// Writes every row; a failure is shown as "Failed to save log: " and the reason.
+void SaveListViewLog(QTreeWidget* ListView, const QString& FileName);
+
+// ---- proxy set-up ----------------------------------------------------------------------------
+// With `Opt_System_UseProxy` on, these copy the proxy settings into a client right after its
+// creation (and again on EvProxySettingsChanged); with it off the client is left as it is.
+// The port is the stored text; an empty user name means no proxy authentication.
+
+class QNetworkAccessManager;
+class QAbstractSocket;
+
+// An HTTPS client and a plain HTTP client: an HTTP proxy.
+void ApplyProxyToSslClient(QNetworkAccessManager& client);
+void ApplyProxyToWebClient(QNetworkAccessManager& client);
+// A socket: a SOCKS 5 proxy.
+void ApplyProxyToSocket(QAbstractSocket& socket);
 
 // =============================================================================================
 // ==== Paths, video files and the file a player holds open ====================================

@@ -1,93 +1,136 @@
 #include "listservice/MALApi.Helpers.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 #include <cmath>
 
-QString MALJsonText(const QJsonObject& o, const QString& name) {
+using namespace Qt::Literals::StringLiterals;
+
+QString MALJsonText(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isString()) return v.toString();
     if (v.isDouble()) {
         const double d = v.toDouble();
         return d == std::floor(d) && std::fabs(d) < 9.0e15 ? QString::number(qint64(d)) : QString::number(d);
     }
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isBool()) return v.toBool() ? "true"_L1 : "false"_L1;
     return {};
 }
 
-qint64 MALJsonInt(const QJsonObject& o, const QString& name) {
+qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isDouble()) return v.toInteger(qint64(v.toDouble()));
     if (v.isString()) return v.toString().toLongLong();
     return 0;
 }
 
-double MALJsonFloat(const QJsonObject& o, const QString& name) {
+double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) return v.toString().toDouble();
     return 0;
 }
 
+namespace {
+// Stores a text read from an answer. A list is read again and again with mostly the same texts:
+// keeping the stored copy when it is equal spares the allocator the churn of replacing it.
+void keep(QString& field, QString&& value) {
+    if (field != value) field = std::move(value);
+}
+
+// The decimal number of `count` digits at `pos`, or -1 when one of them is no digit.
+int digits(const QString& s, int pos, int count) {
+    int v = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd" (MALFormatSettings), read by hand: this runs several times for every list entry.
+QDate readDate(const QString& s) {
+    const QChar sep = QLatin1Char(MALFormatSettings.DateSeparator);
+    if (s.size() < 10 || s[4] != sep || s[7] != sep) return {};
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return {};
+    return QDate(y, m, d); // invalid for a day that does not exist
+}
+} // namespace
+
 QDate ParseMALDate(const QString& s) {
-    QString full;
+    QDate d;
     switch (s.size()) {
-    case 10: full = s; break;
-    case 7: full = s + QStringLiteral("-01"); break;
-    case 4: full = s + QStringLiteral("-01-01"); break;
+    case 10: d = readDate(s); break;
+    case 7: d = readDate(s + "-01"_L1); break;
+    case 4: d = readDate(s + "-01-01"_L1); break;
     default: return MALNoDate;
     }
-    const QDate d = QDate::fromString(full, QLatin1String(MALFormatSettings.ShortDateFormat));
     return d.isValid() ? d : MALNoDate;
 }
 
 QDateTime ParseMALTime(const QString& s) {
+    // The service's form "yyyy-MM-ddTHH:mm:ss+HH:mm" is read directly; other ISO forms by Qt.
+    if (s.size() == 25 && s[10] == QLatin1Char('T') && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':') &&
+        (s[19] == QLatin1Char('+') || s[19] == QLatin1Char('-')) && s[22] == QLatin1Char(':')) {
+        const QDate d = readDate(s.left(10));
+        const int h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
+        const int oh = digits(s, 20, 2), om = digits(s, 23, 2);
+        const QTime t(h, mi, sec);
+        if (d.isValid() && t.isValid() && oh >= 0 && om >= 0 && oh < 24 && om < 60) {
+            const int offset = (oh * 3600 + om * 60) * (s[19] == QLatin1Char('-') ? -1 : 1);
+            return QDateTime(d, t, Qt::UTC).addSecs(-offset);
+        }
+        return MALNoDateTime();
+    }
     const QDateTime t = QDateTime::fromString(s, Qt::ISODate);
     return t.isValid() ? t.toUTC() : MALNoDateTime();
 }
 
 namespace {
 
-QDateTime dateAsTime(const QString& s) { return QDateTime(ParseMALDate(s), QTime(0, 0), QTimeZone::utc()); }
+QDateTime dateAsTime(const QString& s) {
+    const QDate d = ParseMALDate(s);
+    return d == MALNoDate ? MALNoDateTime() : QDateTime(d, QTime(0, 0), Qt::UTC);
+}
 
 // The "name" members of the array's elements, joined by ",".
-QString joinNames(const QJsonObject& o, const QString& member) {
+QString joinNames(const QJsonObject& o, QLatin1StringView member) {
     QStringList names;
-    for (const QJsonValue& v : o.value(member).toArray()) names.append(MALJsonText(v.toObject(), QStringLiteral("name")));
+    for (const QJsonValue& v : o.value(member).toArray()) names.append(MALJsonText(v.toObject(), "name"_L1));
     return names.join(QLatin1Char(','));
 }
 
 void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
-    const QJsonValue v = node.value(QStringLiteral("alternative_titles"));
+    const QJsonValue v = node.value("alternative_titles"_L1);
     if (!v.isObject()) return;
     const QJsonObject o = v.toObject();
-    alt.en = MALJsonText(o, QStringLiteral("en"));
-    alt.jp = MALJsonText(o, QStringLiteral("ja"));
-    if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, QStringLiteral("jp"));
-    const QJsonValue syns = o.value(QStringLiteral("synonyms"));
-    if (!syns.isArray()) {
-        alt.Syns.clear();
-        return;
-    }
+    keep(alt.en, MALJsonText(o, "en"_L1));
+    // The service names the Japanese title "ja"; "jp" is read when that is absent.
+    keep(alt.jp, MALJsonText(o, "ja"_L1));
+    if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, "jp"_L1);
+    const QJsonValue syns = o.value("synonyms"_L1);
     alt.Syns.clear();
+    if (!syns.isArray()) return;
     for (const QJsonValue& s : syns.toArray()) alt.Syns.append(s.toString());
     // ";" is the separator at which the lists split the alternative titles, so a synonym that
     // holds a comma stays one synonym.
-    alt.tmp_alt_synonyms = alt.en + QLatin1Char(';') + alt.jp + QLatin1Char(';');
-    for (const QString& s : alt.Syns) alt.tmp_alt_synonyms += s + QLatin1Char(';');
+    QString joined = alt.en + QLatin1Char(';') + alt.jp + QLatin1Char(';');
+    for (const QString& s : alt.Syns) joined += s + QLatin1Char(';');
+    keep(alt.tmp_alt_synonyms, std::move(joined));
 }
 
 QList<RRelatedEntry> parseRelated(const QJsonArray& a) {
     QList<RRelatedEntry> out;
     for (const QJsonValue& v : a) {
         const QJsonObject e = v.toObject();
-        const QJsonObject n = e.value(QStringLiteral("node")).toObject();
+        const QJsonObject n = e.value("node"_L1).toObject();
         RRelatedEntry r;
-        r.ID = MALJsonText(n, QStringLiteral("id"));
-        r.title = MALJsonText(n, QStringLiteral("title"));
-        ParsePicture(n, QStringLiteral("main_picture"), r.main_picture);
-        r.rel_type = MALJsonText(e, QStringLiteral("relation_type"));
-        r.rel_type_formatted = MALJsonText(e, QStringLiteral("relation_type_formatted"));
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
+        ParsePicture(n, "main_picture"_L1, r.main_picture);
+        keep(r.rel_type, MALJsonText(e, "relation_type"_L1));
+        keep(r.rel_type_formatted, MALJsonText(e, "relation_type_formatted"_L1));
         out.append(r);
     }
     return out;
@@ -98,147 +141,147 @@ template <typename Entry>
 void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MALWordTable& types,
                  const MALWordTable& states, bool Full) {
     e.id = id;
-    e.title = MALJsonText(node, QStringLiteral("title"));
-    ParsePicture(node, QStringLiteral("main_picture"), e.main_picture);
+    keep(e.title, MALJsonText(node, "title"_L1));
+    ParsePicture(node, "main_picture"_L1, e.main_picture);
     parseAltTitles(node, e.alt_titles);
-    e.start_date = ParseMALDate(MALJsonText(node, QStringLiteral("start_date")));
-    e.end_date = ParseMALDate(MALJsonText(node, QStringLiteral("end_date")));
-    e.synopsis = MALJsonText(node, QStringLiteral("synopsis"));
-    e.mean = MALJsonFloat(node, QStringLiteral("mean"));
-    e.rank = quint32(MALJsonInt(node, QStringLiteral("rank")));
-    e.popularity = quint32(MALJsonInt(node, QStringLiteral("popularity")));
-    e.num_list_users = quint32(MALJsonInt(node, QStringLiteral("num_list_users")));
-    e.num_scoring_users = quint32(MALJsonInt(node, QStringLiteral("num_scoring_users")));
-    e.nsfw = MALJsonText(node, QStringLiteral("nsfw"));
-    e.genres = joinNames(node, QStringLiteral("genres"));
-    e.created_at = dateAsTime(MALJsonText(node, QStringLiteral("created_at")));
-    e.updated_at = dateAsTime(MALJsonText(node, QStringLiteral("updated_at")));
-    e.media_type = types.toValue(MALJsonText(node, QStringLiteral("media_type")));
-    e.status = states.toValue(MALJsonText(node, QStringLiteral("status")));
+    e.start_date = ParseMALDate(MALJsonText(node, "start_date"_L1));
+    e.end_date = ParseMALDate(MALJsonText(node, "end_date"_L1));
+    keep(e.synopsis, MALJsonText(node, "synopsis"_L1));
+    e.mean = MALJsonFloat(node, "mean"_L1);
+    e.rank = quint32(MALJsonInt(node, "rank"_L1));
+    e.popularity = quint32(MALJsonInt(node, "popularity"_L1));
+    e.num_list_users = quint32(MALJsonInt(node, "num_list_users"_L1));
+    e.num_scoring_users = quint32(MALJsonInt(node, "num_scoring_users"_L1));
+    keep(e.nsfw, MALJsonText(node, "nsfw"_L1));
+    keep(e.genres, joinNames(node, "genres"_L1));
+    e.created_at = dateAsTime(MALJsonText(node, "created_at"_L1));
+    e.updated_at = dateAsTime(MALJsonText(node, "updated_at"_L1));
+    e.media_type = types.toValue(MALJsonText(node, "media_type"_L1));
+    e.status = states.toValue(MALJsonText(node, "status"_L1));
     if (!Full) return;
     e.pictures.clear();
-    for (const QJsonValue& v : node.value(QStringLiteral("pictures")).toArray()) {
+    for (const QJsonValue& v : node.value("pictures"_L1).toArray()) {
         RPicture p;
         const QJsonObject o = v.toObject();
-        p.medium = MALJsonText(o, QStringLiteral("medium"));
-        p.large = MALJsonText(o, QStringLiteral("large"));
+        keep(p.medium, MALJsonText(o, "medium"_L1));
+        keep(p.large, MALJsonText(o, "large"_L1));
         e.pictures.append(p);
     }
-    e.background = MALJsonText(node, QStringLiteral("background"));
-    e.related_anime = parseRelated(node.value(QStringLiteral("related_anime")).toArray());
-    e.related_manga = parseRelated(node.value(QStringLiteral("related_manga")).toArray());
+    keep(e.background, MALJsonText(node, "background"_L1));
+    e.related_anime = parseRelated(node.value("related_anime"_L1).toArray());
+    e.related_manga = parseRelated(node.value("related_manga"_L1).toArray());
     e.recommendations.clear();
-    for (const QJsonValue& v : node.value(QStringLiteral("recommendations")).toArray()) {
-        const QJsonObject n = v.toObject().value(QStringLiteral("node")).toObject();
+    for (const QJsonValue& v : node.value("recommendations"_L1).toArray()) {
+        const QJsonObject n = v.toObject().value("node"_L1).toObject();
         RRec r;
-        r.ID = MALJsonText(n, QStringLiteral("id"));
-        r.title = MALJsonText(n, QStringLiteral("title"));
-        ParsePicture(n, QStringLiteral("main_picture"), r.main_picture);
-        r.num_rec = qint32(MALJsonInt(v.toObject(), QStringLiteral("num_recommendations")));
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
+        ParsePicture(n, "main_picture"_L1, r.main_picture);
+        r.num_rec = qint32(MALJsonInt(v.toObject(), "num_recommendations"_L1));
         e.recommendations.append(r);
     }
 }
 
 template <typename Entry>
 void parseUserCommon(Entry& u, const QJsonObject& m) {
-    u.score = qint32(MALJsonInt(m, QStringLiteral("score")));
-    u.start_date = ParseMALDate(MALJsonText(m, QStringLiteral("start_date")));
-    u.finish_date = ParseMALDate(MALJsonText(m, QStringLiteral("finish_date")));
-    u.priority = qint32(MALJsonInt(m, QStringLiteral("priority")));
-    u.comments = MALJsonText(m, QStringLiteral("comments"));
-    u.updated_at = ParseMALTime(MALJsonText(m, QStringLiteral("updated_at")));
+    u.score = qint32(MALJsonInt(m, "score"_L1));
+    u.start_date = ParseMALDate(MALJsonText(m, "start_date"_L1));
+    u.finish_date = ParseMALDate(MALJsonText(m, "finish_date"_L1));
+    u.priority = qint32(MALJsonInt(m, "priority"_L1));
+    keep(u.comments, MALJsonText(m, "comments"_L1));
+    u.updated_at = ParseMALTime(MALJsonText(m, "updated_at"_L1));
     QStringList tags;
-    for (const QJsonValue& t : m.value(QStringLiteral("tags")).toArray()) tags.append(t.toString());
-    u.tags = tags.join(QLatin1Char(' ')).trimmed();
+    for (const QJsonValue& t : m.value("tags"_L1).toArray()) tags.append(t.toString());
+    keep(u.tags, tags.join(QLatin1Char(' ')).trimmed());
 }
 
 } // namespace
 
-bool ParsePicture(const QJsonObject& parent, const QString& name, RPicture& picture) {
+bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& picture) {
     const QJsonValue v = parent.value(name);
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
-    picture.medium = MALJsonText(o, QStringLiteral("medium"));
-    picture.large = MALJsonText(o, QStringLiteral("large"));
+    keep(picture.medium, MALJsonText(o, "medium"_L1));
+    keep(picture.large, MALJsonText(o, "large"_L1));
     return true;
 }
 
 void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALAnimeTypes, MALAiringStatus, Full);
-    e.num_episodes = qint32(MALJsonInt(node, QStringLiteral("num_episodes")));
-    const QJsonValue season = node.value(QStringLiteral("start_season"));
+    e.num_episodes = qint32(MALJsonInt(node, "num_episodes"_L1));
+    const QJsonValue season = node.value("start_season"_L1);
     if (season.isObject()) {
-        e.start_season = MALJsonText(season.toObject(), QStringLiteral("season"));
-        e.start_season_year = qint32(MALJsonInt(season.toObject(), QStringLiteral("year")));
+        keep(e.start_season, MALJsonText(season.toObject(), "season"_L1));
+        e.start_season_year = qint32(MALJsonInt(season.toObject(), "year"_L1));
     }
-    const QJsonValue broadcast = node.value(QStringLiteral("broadcast"));
+    const QJsonValue broadcast = node.value("broadcast"_L1);
     if (broadcast.isObject()) {
-        e.broadcast_day = MALJsonText(broadcast.toObject(), QStringLiteral("day_of_the_week"));
-        e.broadcast_time = MALJsonText(broadcast.toObject(), QStringLiteral("start_time"));
+        keep(e.broadcast_day, MALJsonText(broadcast.toObject(), "day_of_the_week"_L1));
+        keep(e.broadcast_time, MALJsonText(broadcast.toObject(), "start_time"_L1));
     }
-    e.source = MALJsonText(node, QStringLiteral("source"));
-    e.avg_ep_time = qint32(MALJsonInt(node, QStringLiteral("average_episode_duration")));
-    e.rating = MALJsonText(node, QStringLiteral("rating"));
-    e.studios = joinNames(node, QStringLiteral("studios"));
-    const QJsonValue fav = node.value(QStringLiteral("favorites_info"));
-    if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), QStringLiteral("added_at")));
+    keep(e.source, MALJsonText(node, "source"_L1));
+    e.avg_ep_time = qint32(MALJsonInt(node, "average_episode_duration"_L1));
+    keep(e.rating, MALJsonText(node, "rating"_L1));
+    keep(e.studios, joinNames(node, "studios"_L1));
+    const QJsonValue fav = node.value("favorites_info"_L1);
+    if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), "added_at"_L1));
     if (Full) {
-        const QJsonObject st = node.value(QStringLiteral("statistics")).toObject();
-        const QJsonObject s = st.value(QStringLiteral("status")).toObject();
-        e.statistics.watching = qint32(MALJsonInt(s, QStringLiteral("watching")));
-        e.statistics.completed = qint32(MALJsonInt(s, QStringLiteral("completed")));
-        e.statistics.on_hold = qint32(MALJsonInt(s, QStringLiteral("on_hold")));
-        e.statistics.dropped = qint32(MALJsonInt(s, QStringLiteral("dropped")));
-        e.statistics.ptw = qint32(MALJsonInt(s, QStringLiteral("plan_to_watch")));
-        e.statistics.num_list_users = qint32(MALJsonInt(st, QStringLiteral("num_list_users")));
+        const QJsonObject st = node.value("statistics"_L1).toObject();
+        const QJsonObject s = st.value("status"_L1).toObject();
+        e.statistics.watching = qint32(MALJsonInt(s, "watching"_L1));
+        e.statistics.completed = qint32(MALJsonInt(s, "completed"_L1));
+        e.statistics.on_hold = qint32(MALJsonInt(s, "on_hold"_L1));
+        e.statistics.dropped = qint32(MALJsonInt(s, "dropped"_L1));
+        e.statistics.ptw = qint32(MALJsonInt(s, "plan_to_watch"_L1));
+        e.statistics.num_list_users = qint32(MALJsonInt(st, "num_list_users"_L1));
         e.promo_videos.clear();
-        for (const QJsonValue& v : node.value(QStringLiteral("videos")).toArray()) {
+        for (const QJsonValue& v : node.value("videos"_L1).toArray()) {
             const QJsonObject o = v.toObject();
-            e.promo_videos.append({MALJsonText(o, QStringLiteral("title")), MALJsonText(o, QStringLiteral("url")),
-                                   MALJsonText(o, QStringLiteral("player_url")),
-                                   MALJsonText(o, QStringLiteral("thumbnail"))});
+            e.promo_videos.append({MALJsonText(o, "title"_L1), MALJsonText(o, "url"_L1),
+                                   MALJsonText(o, "player_url"_L1),
+                                   MALJsonText(o, "thumbnail"_L1)});
         }
     }
 }
 
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALMangaTypes, MALPublishingStatus, Full);
-    e.num_volumes = qint32(MALJsonInt(node, QStringLiteral("num_volumes")));
-    e.num_chapters = qint32(MALJsonInt(node, QStringLiteral("num_chapters")));
+    e.num_volumes = qint32(MALJsonInt(node, "num_volumes"_L1));
+    e.num_chapters = qint32(MALJsonInt(node, "num_chapters"_L1));
     e.authors.clear();
-    for (const QJsonValue& v : node.value(QStringLiteral("authors")).toArray()) {
+    for (const QJsonValue& v : node.value("authors"_L1).toArray()) {
         const QJsonObject a = v.toObject();
-        const QJsonObject n = a.value(QStringLiteral("node")).toObject();
-        e.authors.append({MALJsonText(n, QStringLiteral("id")), MALJsonText(n, QStringLiteral("first_name")),
-                          MALJsonText(n, QStringLiteral("last_name")), MALJsonText(a, QStringLiteral("role"))});
+        const QJsonObject n = a.value("node"_L1).toObject();
+        e.authors.append({MALJsonText(n, "id"_L1), MALJsonText(n, "first_name"_L1),
+                          MALJsonText(n, "last_name"_L1), MALJsonText(a, "role"_L1)});
     }
     if (Full) {
         e.serialization.clear();
-        for (const QJsonValue& v : node.value(QStringLiteral("serialization")).toArray()) {
-            const QJsonObject n = v.toObject().value(QStringLiteral("node")).toObject();
-            e.serialization.append({MALJsonText(n, QStringLiteral("id")), MALJsonText(n, QStringLiteral("name")),
-                                    MALJsonText(v.toObject(), QStringLiteral("role"))});
+        for (const QJsonValue& v : node.value("serialization"_L1).toArray()) {
+            const QJsonObject n = v.toObject().value("node"_L1).toObject();
+            e.serialization.append({MALJsonText(n, "id"_L1), MALJsonText(n, "name"_L1),
+                                    MALJsonText(v.toObject(), "role"_L1)});
         }
     }
 }
 
 void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) {
     RAnimeUserEntry& u = entry.User;
-    u.status = MALAnimeListStatus.toValue(MALJsonText(m, QStringLiteral("status")));
+    u.status = MALAnimeListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_watched_episodes = qint32(MALJsonInt(m, QStringLiteral("num_episodes_watched")));
-    u.is_rewatching = m.value(QStringLiteral("is_rewatching")).toBool();
-    u.num_times_rewatched = qint32(MALJsonInt(m, QStringLiteral("num_times_rewatched")));
-    u.rewatch_value = qint32(MALJsonInt(m, QStringLiteral("rewatch_value")));
+    u.num_watched_episodes = qint32(MALJsonInt(m, "num_episodes_watched"_L1));
+    u.is_rewatching = m.value("is_rewatching"_L1).toBool();
+    u.num_times_rewatched = qint32(MALJsonInt(m, "num_times_rewatched"_L1));
+    u.rewatch_value = qint32(MALJsonInt(m, "rewatch_value"_L1));
 }
 
 void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) {
     RMangaUserEntry& u = entry.User;
-    u.status = MALMangaListStatus.toValue(MALJsonText(m, QStringLiteral("status")));
+    u.status = MALMangaListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_volumes_read = qint32(MALJsonInt(m, QStringLiteral("num_volumes_read")));
-    u.num_chapters_read = qint32(MALJsonInt(m, QStringLiteral("num_chapters_read")));
-    u.is_rereading = m.value(QStringLiteral("is_rereading")).toBool();
-    u.num_times_reread = qint32(MALJsonInt(m, QStringLiteral("num_times_reread")));
-    u.reread_value = qint32(MALJsonInt(m, QStringLiteral("reread_value")));
+    u.num_volumes_read = qint32(MALJsonInt(m, "num_volumes_read"_L1));
+    u.num_chapters_read = qint32(MALJsonInt(m, "num_chapters_read"_L1));
+    u.is_rereading = m.value("is_rereading"_L1).toBool();
+    u.num_times_reread = qint32(MALJsonInt(m, "num_times_reread"_L1));
+    u.reread_value = qint32(MALJsonInt(m, "reread_value"_L1));
 }

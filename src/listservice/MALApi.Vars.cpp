@@ -1,9 +1,11 @@
 #include "listservice/MALApi.Vars.h"
 
-#include <QTimeZone>
 #include <iterator>
 
-QDateTime MALNoDateTime() { return QDateTime(MALNoDate, QTime(0, 0), QTimeZone::utc()); }
+QDateTime MALNoDateTime() {
+    static const QDateTime value(MALNoDate, QTime(0, 0), Qt::UTC);
+    return value;
+}
 
 qint32 MALWordTable::toValue(const QString& word) const {
     for (int i = 0; i < count; ++i)

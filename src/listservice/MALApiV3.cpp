@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "core/MyStrStuff.h"
 #include "core/ServiceAddresses.h"
 #include "listservice/MALApi.Helpers.h"
 
@@ -40,6 +41,9 @@ void appendDates(QList<std::pair<QString, QString>>& f, const QDate& start, cons
     if (finish != MALNoDate) f.append({QStringLiteral("finish_date"), date(finish)});
 }
 
+// A user name as one path segment ("@me" stays as it is).
+QString userSegment(const QString& user) { return QString::fromLatin1(QUrl::toPercentEncoding(user, "@")); }
+
 QString serviceMessage(const QString& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
     return doc.isObject() ? doc.object().value(QStringLiteral("message")).toString() : QString();
@@ -56,14 +60,14 @@ bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>
         const QJsonValue nodeValue = item.toObject().value(QStringLiteral("node"));
         if (!nodeValue.isObject()) continue;
         const QJsonObject node = nodeValue.toObject();
-        const QString id = MALJsonText(node, QStringLiteral("id"));
+        const QString id = MALJsonText(node, QLatin1String("id"));
         if (id.isEmpty()) continue;
         seen.insert(id);
         Entry& e = dict[id];
         fill(id, e, node);
         e.MyList = true;
     }
-    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QStringLiteral("next"));
+    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QLatin1String("next"));
     return true;
 }
 } // namespace
@@ -84,7 +88,7 @@ TMALApi::TMALApi() : mAuth(std::make_unique<TOA>()) {
     };
 }
 
-TMALApi::~TMALApi() = default;
+TMALApi::~TMALApi() { *alive_ = false; }
 
 void TMALApi::report(CallbackReasons reason, const QString& caller) {
     if (FAuthCallback) FAuthCallback(reason, caller);
@@ -125,7 +129,7 @@ void TMALApi::Login() {
 void TMALApi::Api_GetUserInfo() {
     LastCommand = 3;
     LastURL = api(QStringLiteral("/users/@me")) + UserInfoQuery;
-    mAuth->ApiCall(LastURL, {}, callGET, FormType);
+    if (!call(LastURL, {}, callGET)) return;
     if (mAuth->Response.Success) report(crApiCallComplete, QStringLiteral("Api_GetUserInfo"));
 }
 
@@ -134,6 +138,12 @@ void TMALApi::failFetch(const QString& message) {
     r.Success = false;
     r.ErrorMsg = message;
     report(crApiCallComplete, QStringLiteral("API Callback"));
+}
+
+bool TMALApi::call(const QString& url, const QByteArray& params, CallTypes type) {
+    const std::weak_ptr<bool> alive = alive_;
+    mAuth->ApiCall(url, params, type, FormType);
+    return !alive.expired();
 }
 
 bool TMALApi::sameOrigin(const QString& url) const {
@@ -152,7 +162,7 @@ void TMALApi::fetchList(const QString& firstUrl, QHash<QString, Entry>& dict,
     QString url = firstUrl;
     while (!url.isEmpty()) {
         LastURL = url;
-        mAuth->ApiCall(url, {}, callGET, FormType);
+        if (!call(url, {}, callGET)) return;
         RResponseVars& r = mAuth->Response;
         if (!r.Success) {
             // The request layer has reported this failure already; only the service's own
@@ -202,7 +212,7 @@ void TMALApi::Api_GetUserAList(const QString& User) {
     int n = MyInfo.AnimeStats.num_items;
     if (n > PageSize || n <= 0) n = PageSize;
     QString path = QStringLiteral("/users/{user_name}/animelist");
-    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + AnimeFields + QLatin1Char(',') + AnimeStatusFields +
                   QStringLiteral("&nsfw=1&limit=") + QString::number(n),
               AList, &TMALApi::ReadAnimePage, QStringLiteral("Api_GetUserAList"));
@@ -210,7 +220,7 @@ void TMALApi::Api_GetUserAList(const QString& User) {
 
 void TMALApi::Api_GetUserMList(const QString& User) {
     QString path = QStringLiteral("/users/{user_name}/mangalist");
-    path.replace(path.indexOf(QLatin1String("{user_name}")), 11, QString::fromLatin1(QUrl::toPercentEncoding(User, "@")));
+    ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + MangaFields + QLatin1Char(',') + MangaStatusFields +
                   QStringLiteral("&nsfw=1&limit=") + QString::number(PageSize),
               MList, &TMALApi::ReadMangaPage, QStringLiteral("Api_GetUserAList"));
@@ -240,7 +250,7 @@ QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M) {
 }
 
 bool TMALApi::modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller) {
-    mAuth->ApiCall(url, body, type, FormType);
+    if (!call(url, body, type)) return false;
     const bool ok = mAuth->Response.Success;
     if (ok) report(crApiCallComplete, caller);
     return ok;

@@ -49,6 +49,7 @@ public:
     QList<RFavEntry> AnimeFavs;
 
 private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     void ApiCallback(CallbackReasons Reason, const QString& Caller);
     void report(CallbackReasons reason, const QString& caller);
     // Marks the last answer a failure and reports it as the request layer reports failures.
@@ -57,5 +58,8 @@ private:
     void fetchList(const QString& url, QHash<QString, Entry>& dict,
                    bool (TMALApi::*readPage)(const QByteArray&, QSet<QString>&, QString&), const QString& caller);
     bool sameOrigin(const QString& url) const;
+    // One request through mAuth; false when this client was destroyed while it waited (code
+    // running inside the wait may do that), in which case the caller must touch nothing.
+    bool call(const QString& url, const QByteArray& params, CallTypes type);
     bool modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller);
 };

@@ -8,17 +8,18 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "core/libunit.h"
 #include "platform/SyncHttp.h"
 #include "platform/UrlOpener.h"
 
 namespace {
 constexpr int PKCEVerifierLength = 43;
 constexpr qint64 MaxRefreshMargin = 3660;
-const QString FormType = QStringLiteral("application/x-www-form-urlencoded");
+constexpr char FormType[] = "application/x-www-form-urlencoded";
 
 qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
 
-QByteArray enc(const QString& s) { return QUrl::toPercentEncoding(s); }
+QByteArray enc(const QString& s) { return URLEncode(s).toLatin1(); }
 
 void fail(RResponseVars& r, const QString& message) {
     r.HTTPCode = 0;
@@ -170,7 +171,7 @@ void TOA::exchangeCode() {
                                       {QStringLiteral("code_verifier"), QString::fromLatin1(code_challenge)}});
     AuthStage = 2;
     const std::weak_ptr<bool> alive = alive_;
-    if (!send(OAData.URLAuthToken, "POST", body, FormType.toLatin1(), false)) return;
+    if (!send(OAData.URLAuthToken, "POST", body, FormType, false)) return;
     if (alive.expired()) return;
     if (Response.Success) readTokens();
     if (Response.Success) {
@@ -218,7 +219,7 @@ void TOA::RefreshToken() {
                                       {QStringLiteral("code_verifier"), QString::fromLatin1(code_challenge)}});
     AuthStage = 3;
     const std::weak_ptr<bool> alive = alive_;
-    if (!send(OAData.URLAuthToken, "POST", body, FormType.toLatin1(), false)) return;
+    if (!send(OAData.URLAuthToken, "POST", body, FormType, false)) return;
     if (alive.expired()) return;
     if (Response.Success) readTokens();
     if (!Response.Success) Tokens.TokenRefreshTime = 0;

@@ -174,3 +174,121 @@ TEST(FileFacts, SizeAndReadOnly) {
     EXPECT_TRUE(QFileInfo(f).permission(QFileDevice::WriteOwner));
     EXPECT_FALSE(ClearReadOnly(dir.file("absent")));
 }
+
+// ---- renaming media files by the pattern --------------------------------------------------------
+
+#include "core/Settings.h"
+
+TEST(RenameByTemplate, PatternTable) {
+    struct Case {
+        const char* pattern;
+        const char* file;
+        const char* name;
+        int episode, total;
+        bool tagOnly;
+        int result;
+        const char* after; // the file's name afterwards
+    };
+    const Case cases[] = {
+        {"[%FANSUB%] %NAME% - %EP% %MALTAG%", "[Grp] show 07 [720p].mkv", "Show: The/Movie?*|", 7, 12, false, 0,
+         "[Grp] Show TheMovie - 07 [MID#42#7#].mkv"},
+        {"[%FANSUB%] %NAME% - %EP% %MALTAG%", "show 07.mkv", "Show", 7, 12, false, 0, " Show - 07 [MID#42#7#].mkv"},
+        {"%NAME% - %EP%", "a.avi", "Show", 7, 120, false, 0, "Show - 007.avi"},
+        {"%NAME% %MALTAG%", "a.avi", "Show", 7, 12, false, 0, "Show [MID#42#7#].avi"},
+        {"%NAME% - %EP%", "Show - 07.avi", "Show", 7, 12, false, -2, "Show - 07.avi"},
+        {"", "x.mkv", "", 7, 12, true, 0, "x[MID#42#7#].mkv"},
+        {"", "x[mid#42#7#].mkv", "", 7, 12, true, -2, "x[mid#42#7#].mkv"},
+    };
+    const QString savedPattern = PlgOpt_FileProcessing_RenameFilePattern;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestUtil::TempDir dir;
+        PlgOpt_FileProcessing_RenameFilePattern = c.pattern;
+        const QString original = dir.write(c.file, "video");
+        QString path = original;
+        EXPECT_EQ(RenameByTemplate(path, c.name, c.episode, c.tagOnly, c.total, 42), c.result);
+        EXPECT_EQ(path, c.result == 0 ? dir.file(c.after) : original);
+        EXPECT_EQ(readAll(dir.file(c.after)), "video");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+    PlgOpt_FileProcessing_RenameFilePattern = savedPattern;
+}
+
+TEST(RenameByTemplate, ExistingTargetFailsAndNothingIsOverwritten) {
+    TestUtil::TempDir dir;
+    const QString file = dir.write("x.mkv", "mine");
+    dir.write("x[MID#42#7#].mkv", "someone else's");
+    QString path = file;
+    EXPECT_EQ(RenameByTemplate(path, "", 7, true, 12, 42), -1);
+    EXPECT_EQ(path, dir.file("x[MID#42#7#].mkv")); // the attempted name, for the caller's report
+    EXPECT_EQ(readAll(file), "mine");
+    EXPECT_EQ(readAll(dir.file("x[MID#42#7#].mkv")), "someone else's");
+
+    QString missing = dir.file("gone.mkv");
+    EXPECT_EQ(RenameByTemplate(missing, "", 7, true, 12, 42), -1);
+    EXPECT_EQ(missing, dir.file("gone.mkv"));
+}
+
+// ---- list-view logs -------------------------------------------------------------------------------
+
+#include <QTreeWidget>
+
+#include "support/ScriptedDialogs.h"
+
+TEST(ListViewLog, SavesAndReadsBackByColumnCaption) {
+    TestUtil::TempDir dir;
+    QTreeWidget view;
+    view.setHeaderLabels({"Name", "Size", "Status"});
+    auto* a = new QTreeWidgetItem(QStringList{"[Grp] Ünïcode 東京 - 01.mkv", "350 MB", "done"});
+    auto* b = new QTreeWidgetItem(QStringList{"second", "", "queued"});
+    view.addTopLevelItems({a, b});
+    const QString file = dir.file("TorrentsLog2.log");
+    SaveListViewLog(&view, file);
+    const QByteArray bytes = readAll(file);
+    // UTF-8 without a byte-order mark, so names outside any single-byte code page survive.
+    EXPECT_TRUE(bytes.startsWith(QString("<LVItem>\r\n  <Name>[Grp] Ünïcode 東京 - 01.mkv</Name>\r\n").toUtf8()));
+    EXPECT_TRUE(bytes.endsWith("  <Status>queued</Status>\r\n</LVItem>\r\n"));
+
+    QTreeWidget back;
+    back.setHeaderLabels({"Name", "Size", "State"}); // a renamed column reads back empty
+    back.addTopLevelItem(new QTreeWidgetItem(QStringList{"stale"}));
+    LoadListViewLog(&back, file);
+    ASSERT_EQ(back.topLevelItemCount(), 2);
+    EXPECT_EQ(back.topLevelItem(0)->text(0), a->text(0));
+    EXPECT_EQ(back.topLevelItem(0)->text(1), "350 MB");
+    EXPECT_EQ(back.topLevelItem(0)->text(2), "");
+    EXPECT_EQ(back.topLevelItem(1)->text(0), "second");
+
+    LoadListViewLog(&back, dir.file("absent.log")); // nothing happens
+    EXPECT_EQ(back.topLevelItemCount(), 2);
+}
+
+TEST(ListViewLog, AFailedSaveIsReported) {
+    TestUtil::TempDir dir;
+    const QString blocker = dir.write("not-a-folder", "x");
+    QTreeWidget view;
+    view.setHeaderLabels({"Name"});
+    view.addTopLevelItem(new QTreeWidgetItem(QStringList{"row"}));
+    ScriptedDialogs dialogs;
+    SaveListViewLog(&view, blocker + "/TorrentsLog2.log");
+    EXPECT_TRUE(dialogs.texts().startsWith("Failed to save log: "));
+    EXPECT_EQ(readAll(blocker), "x");
+}
+
+TEST(RemoveMalTag, RemovesEveryCopyOfATagWithAnEpisode) {
+    const struct {
+        const char* in;
+        bool removed;
+        const char* out;
+    } cases[] = {
+        {"[Grp] Show - 07 [MID#42#7#].mkv", true, "[Grp] Show - 07 .mkv"},
+        {"Show [MID#42#7#] again [mid#42#7#].mkv", true, "Show  again .mkv"},
+        {"Show [MID#42##].mkv", false, "Show [MID#42##].mkv"}, // no episode: no tag
+        {"Show - 07.mkv", false, "Show - 07.mkv"},
+    };
+    for (const auto& c : cases) {
+        QString name = c.in;
+        EXPECT_EQ(RemoveMalTag(name), c.removed) << c.in;
+        EXPECT_EQ(name, c.out);
+    }
+}

@@ -136,3 +136,27 @@ TEST_F(SysInfoFixture, DiskSumsCountEachLocalDeviceOnceAndSkipPseudoAndUnreadyOn
     EXPECT_TRUE(IsDriveReady(a));
     EXPECT_FALSE(IsDriveReady("/no/such/mount/point"));
 }
+
+#include <QCoreApplication>
+
+#include "support/RecordingUrlOpener.h"
+
+TEST(SysDesktop, ShellOpenHandsFilesAsFileUrlsAndLinksAsTheyAre) {
+    TestUtil::TempDir dir;
+    dir.write("license.txt", "text");
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    RecordingUrlOpener opener;
+    ShellOpen("license.txt");
+    ShellOpen("https://myanimelist.net/anime/1?referer=sorvane");
+    ASSERT_EQ(opener.opened().size(), 2);
+    EXPECT_EQ(opener.opened()[0], QUrl::fromLocalFile(dir.file("license.txt")));
+    EXPECT_EQ(opener.opened()[1].toString(), "https://myanimelist.net/anime/1?referer=sorvane");
+}
+
+TEST(SysDesktop, VersionTextOnlyForTheProgramItself) {
+    const QString saved = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion("2.0.1");
+    EXPECT_EQ(GetFileVersionText(QCoreApplication::applicationFilePath()), "2.0.1.0");
+    EXPECT_EQ(GetFileVersionText("/bin/sh"), "");
+    QCoreApplication::setApplicationVersion(saved);
+}

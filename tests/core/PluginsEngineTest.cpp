@@ -70,6 +70,7 @@ TEST_F(Bus, EventCodesGoOutWithEmptyArgumentsExceptServiceOnline) {
     plugins.load(PlugCheats);
     plugins.clear();
     SendEventCode(EvServiceOnline, "test");
+    SendEvent(EvServiceOnline, 1, 2, 3, "a", "b", "c", "test");
     EXPECT_TRUE(plugins.calls().isEmpty());
     // Codes nobody handles still go to every loaded plug-in.
     for (int ev : {EvCheckingService, EvForumCommentsRequest, EvMessagesIconLeftClick, EvIrcChatRequest}) {
@@ -304,3 +305,51 @@ TEST(Application, ExceptionEscapingAHandlerIsShownAndTheLoopGoesOn) {
 }
 
 } // namespace
+
+// A class plug-in written the way the program's plug-ins are, registered through the engine's
+// entry template under the typed-code plug-in's id.
+struct TestClassPlugin {
+    TestClassPlugin();
+    ~TestClassPlugin();
+    void PluginEvent(int ev, int v1, int, int, const QString& st1, const QString&, const QString&) {
+        events << QString("%1:%2:%3").arg(ev).arg(v1).arg(st1);
+    }
+    void PluginSignal(int ev, Plugins plug) { events << QString("signal %1:%2").arg(ev).arg(int(plug)); }
+    QStringList events;
+};
+TestClassPlugin* TestClassPluginInstance = nullptr;
+int TestClassPluginsAlive = 0;
+
+TestClassPlugin::TestClassPlugin() {
+    ++TestClassPluginsAlive;
+    TestClassPluginInstance = this;
+    PlgCheatsLoaded = true;
+    SendPluginSignal(SigPluginLoaded, PlugCheats);
+}
+
+TestClassPlugin::~TestClassPlugin() {
+    PlgCheatsLoaded = false;
+    --TestClassPluginsAlive;
+    SendPluginSignal(SigPluginUnloaded, PlugCheats);
+}
+
+TEST(ClassPluginEntry, CreatesDeliversAndFreesThroughTheInstanceVariable) {
+    const PluginHandlers entry = ClassPluginHandlers<TestClassPlugin, TestClassPluginInstance>();
+    const PluginHandlers previous = SetPluginHandlers(PlugCheats, entry);
+
+    entry.create();
+    ASSERT_NE(TestClassPluginInstance, nullptr);
+    EXPECT_TRUE(IsPluginLoaded(PlugCheats));
+    SendEvent(EvTrayNotify, 7, 0, 0, "title", "", "");
+    EXPECT_EQ(TestClassPluginInstance->events,
+              (QStringList{QString("signal %1:%2").arg(SigPluginLoaded).arg(int(PlugCheats)), "17026:7:title"}));
+
+    // The instance variable is cleared before the object goes.
+    std::function<void()> deleter = entry.detach();
+    EXPECT_EQ(TestClassPluginInstance, nullptr);
+    EXPECT_EQ(TestClassPluginsAlive, 1);
+    deleter();
+    EXPECT_EQ(TestClassPluginsAlive, 0);
+    EXPECT_FALSE(IsPluginLoaded(PlugCheats));
+    SetPluginHandlers(PlugCheats, previous);
+}

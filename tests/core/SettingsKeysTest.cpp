@@ -76,3 +76,34 @@ TEST(SettingsKeys, KeyNamesAreUniqueIgnoringCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsKeys, SettingsWindowBinding) {
+    const QList<QPair<const char*, QString>> names = {
+        {"Opt_System_CloseToTray", "Options_System_CloseToTray"},
+        {"PlgOpt_Recognition_RecognitionLevel", "PluginOptions_Recognition_RecognitionLevel"},
+        {"Sys_Language", "System_Language"},
+        {"PgOpt_Torrents_KeepTorrentsLog", "PgOpt_Torrents_KeepTorrentsLog"},
+        {"PlugPanelSounds", "PlugPanelSounds"},
+    };
+    for (const auto& [key, control] : names)
+        EXPECT_EQ(SettingControlName(key), control) << key;
+
+    // The keys that only their owners write never appear in the window.
+    QStringList notShown;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k)
+        if (k->type != SettingType::Section && !k->inSettingsWindow)
+            notShown << k->name;
+    notShown.sort();
+    QStringList expected = {"ThemeStore", "LastOnlineTheme", "Sys_AccessToken", "Sys_RefToken", "Sys_AccTokenExpires",
+                            "Sys_AccTokenLastRef", "PlugPanelRemoteControl", "Opt_System_UserBox", "PasswordBox_Text",
+                            "Opt_System_AutoLogin", "Opt_System_SavePassword", "Opt_System_AutoReLogin",
+                            "Opt_System_ReLoginThrottle", "Opt_System_AdvancedMode", "PlgOpt_AnimeList_LastViewed",
+                            "PlgOpt_MangaList_LastViewed", "PlgOpt_Twitter_Username", "PlgOpt_Twitter_Password",
+                            "PlgOpt_Twitter_CAuthenticated"};
+    expected.sort();
+    EXPECT_EQ(notShown, expected);
+}
+
+} // namespace

@@ -29,6 +29,24 @@ TEST(MALApiHelpers, DatesByLengthAndMalformedDatesAreEmpty) {
     EXPECT_EQ(MALNoDate, QDate(1900, 1, 1));
 }
 
+TEST(MALApiHelpers, TimeStampsAreTakenAsUtc) {
+    const auto utc = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2024-03-01T12:00:00+09:00", utc(2024, 3, 1, 3, 0)},
+        {"2024-03-01T22:30:00-05:00", utc(2024, 3, 2, 3, 30)},
+        {"2024-03-01T12:00:00Z", utc(2024, 3, 1, 12, 0)},
+        {"2024-03-01T12:00:00.250+00:00", utc(2024, 3, 1, 12, 0).addMSecs(250)},
+        {"2024-02-30T12:00:00+00:00", MALNoDateTime()},
+        {"2024-03-01T25:00:00+00:00", MALNoDateTime()},
+        {"", MALNoDateTime()},
+        {"soon", MALNoDateTime()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseMALTime(c.text), c.expected) << c.text;
+}
+
 TEST(MALApiHelpers, WordTablesIgnoreCaseAndFallBack) {
     EXPECT_EQ(MALAnimeTypes.toValue("TV"), 1);
     EXPECT_EQ(MALAnimeTypes.toValue("cm"), 0);

@@ -1,5 +1,6 @@
 // The API client against the loopback fake: paged list fetches with faults, updates, deletions,
 // the signed-in state and re-entry while a request waits.
+#include <QJsonArray>
 #include <QTimer>
 
 #include "support/TestUtil.h"
@@ -241,4 +242,19 @@ TEST_F(Changes, SecondRequestWhileOneWaitsIsRefused) {
     EXPECT_EQ(calls[0].caller, "Api_DeleteUserAnime");
     EXPECT_TRUE(response().Success);
     EXPECT_TRUE(api->AuthReady);
+}
+
+TEST_F(Changes, ClientFreedWhileARequestWaitsTouchesNothing) {
+    signedIn();
+    fake.putAnime(FakeListService::animeNode(1, "One"), FakeListService::animeListStatus("watching", 1));
+    fake.http().route("GET", "/v2/users/{user}/animelist", [](const FakeHttpServer::Request&) {
+        FakeHttpServer::Response r = FakeHttpServer::Response::json(200, QJsonObject{{"data", QJsonArray()}});
+        r.delayMs = 300;
+        return r;
+    });
+    QTimer::singleShot(50, [&] { api.reset(); }); // say, the program shuts down inside the wait
+    TMALApi* client = api.get();
+    client->Api_GetUserAList("@me");
+    EXPECT_EQ(api, nullptr);
+    EXPECT_TRUE(calls.isEmpty());
 }

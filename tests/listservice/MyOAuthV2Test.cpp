@@ -149,6 +149,18 @@ TEST_F(SignIn, NoAnswerInTimeEndsTheSignIn) {
     EXPECT_FALSE(api->AuthReady);
 }
 
+TEST_F(SignIn, BusyPortFailsAtOnceWithoutOpeningTheBrowser) {
+    OAuthRedirectListener other;
+    ASSERT_TRUE(other.listen(0));
+    api->mAuth->ServerPort = QString::number(other.port());
+    RecordingUrlOpener opener;
+    api->Login();
+    ASSERT_TRUE(called(crAuthFailed));
+    EXPECT_TRUE(response().ErrorMsg.startsWith("Cannot listen for the sign-in answer")) << response().ErrorMsg.toStdString();
+    EXPECT_TRUE(opener.opened().isEmpty());
+    EXPECT_FALSE(api->mAuth->Timer.isActive());
+}
+
 TEST_F(SignIn, ServiceRefusalReachesTheOwnerWithItsMessage) {
     fake.denySignIn = true;
     Browser browser;
