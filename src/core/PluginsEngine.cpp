@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "ui/AnimePanels.h"
 
 namespace {
 
@@ -12,6 +13,13 @@ namespace {
 //   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
+    case PlugAnimePanels: {
+        PluginHandlers h;
+        h.create = AnimePanelsLoad;
+        h.unload = AnimePanelsUnload;
+        h.event = AnimePanelsPluginEvent;
+        return h;
+    }
     default:
         return {};
     }
