@@ -4,13 +4,16 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -226,10 +229,28 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     AnimeListView2->setSelectionMode(QAbstractItemView::SingleSelection);
     AnimeListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AnimeListView2->setFont(QFont(QStringLiteral("Segoe UI")));
+    AnimeListView2->header()->setMinimumSectionSize(1);
     const int widths[ColCount] = {1, 152, 88, 55, 27, 35, 40, 85, 120};
     for (int c = 0; c < ColCount; ++c)
         AnimeListView2->setColumnWidth(c, widths[c]);
     TabCurrent->layout()->addWidget(AnimeListView2);
+    // Plain type icons until the main window hands over its pictures.
+    for (const char* type : {"TV", "OVA", "MOV", "SP", "ONA", "MV"}) {
+        QPixmap icon(16, 16);
+        icon.fill(Qt::transparent);
+        QPainter g(&icon);
+        g.setPen(Qt::NoPen);
+        g.setBrush(fromColorRef(0x996633));
+        g.drawRoundedRect(QRectF(0, 2, 16, 12), 2, 2);
+        g.setPen(Qt::white);
+        QFont f = g.font();
+        f.setPixelSize(std::strlen(type) > 2 ? 6 : 8);
+        f.setBold(true);
+        g.setFont(f);
+        g.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, QString::fromLatin1(type));
+        g.end();
+        AnimeListPainter->TypeImages.append(QIcon(icon));
+    }
     AnimeListView2->viewport()->installEventFilter(this);
     connect(AnimeListView2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -299,6 +320,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         l->addWidget(b);
     if (!FiltersIncludeText) {
         FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
+        FiltersIncludeText->setMinimumWidth(160);
         l->addWidget(FiltersIncludeText, 1);
     } else {
         l->addStretch(1);
@@ -422,16 +444,17 @@ void TAnimePanels::buildInfoPanel()
     v->addWidget(APanelScore);
     v->addWidget(APanelStatus);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
     APanelMenuButton = button("APanelMenuButton", "Menu", APanelContainer);
     JvSpeedButton4 = button("JvSpeedButton4", "Bookmark", APanelContainer);
     APanelButtonAnimeInfoWindow = button("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
     APanelButtonPlayNext = button("APanelButtonPlayNext", "Next", APanelContainer);
     APanelButtonOpenFolder = button("APanelButtonOpenFolder", "Open/Set Folder", APanelContainer);
     APanelButtonTT = button("APanelButtonTT", "Torrents", APanelContainer);
+    int cell = 0;
     for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
                                                        APanelButtonPlayNext, APanelButtonTT})
-        buttons->addWidget(w);
+        buttons->addWidget(w, cell / 3, cell % 3), ++cell;
     v->addLayout(buttons);
     v->addWidget(APanelButtonOpenFolder);
     Label6 = named<QLabel>("Label6", APanelContainer);
