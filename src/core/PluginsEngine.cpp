@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
+#include "ui/AnimePanels.h"
 #include "ui/main.h"
 
 namespace {
@@ -16,6 +17,13 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugAnimePanels: {
+        PluginHandlers h;
+        h.create = AnimePanelsLoad;
+        h.unload = AnimePanelsUnload;
+        h.event = AnimePanelsPluginEvent;
+        return h;
+    }
     default:
         return {};
     }
