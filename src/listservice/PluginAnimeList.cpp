@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
+#include "listservice/MALApiV3.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ TPlgAnimeList::TPlgAnimeList()
     PlgAnimeList = this;
     ListTimer.setSingleShot(true);
     ListTimer.setInterval(1000);
+    QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveAnimeList2(); });
     AiringTimer.setInterval(60000);
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
@@ -208,6 +210,71 @@ TPlgAnimeList::~TPlgAnimeList()
 
 // ---------------------------------------------------------------------------------------------
 // Fetch and parse
+
+void TPlgAnimeList::RetrieveAnimeList2()
+{
+    if (!IsLoggedIn())
+        return;
+    if (Busy) {
+        ListTimer.start();
+        return;
+    }
+    bool fetched = false;
+    {
+        SetTaskbarProgressState(1); // indeterminate
+        BusyGuard busy;
+        SetStatusLabel(QStringLiteral("Retrieving Anime List.."), 0, false, QStringLiteral("PlgAnimeList"));
+        SetTrayStatus(3, QStringLiteral("Loading Anime List"));
+        HTMLParseStrings.clear();
+        SendEventCode(EvAnimeListLoading, QStringLiteral("RetrieveAnimeList2"));
+        if (MALApi) {
+            MALApi->Api_GetUserAList(QStringLiteral("@me"));
+            fetched = MALApi && MALApi->mAuth->Response.Success;
+        }
+    }
+    // A failed fetch leaves the list as it is; the core reports the failure.
+    if (fetched)
+        LoadSocketData();
+}
+
+void TPlgAnimeList::LoadSocketData()
+{
+    if (!MALApi)
+        return;
+    TLibXML2 xml;
+    xml.WNew();
+    for (auto it = MALApi->AList.cbegin(); it != MALApi->AList.cend(); ++it) {
+        const TAnimeEntry& e = it.value();
+        if (!e.MyList)
+            continue;
+        xml.WOpenSubNode(QStringLiteral("anime"));
+        xml.WAddChild(QStringLiteral("series_animedb_id"), e.id);
+        xml.WAddChild(QStringLiteral("series_title"), e.title, QString(), true);
+        xml.WAddChild(QStringLiteral("series_synonyms"), e.alt_titles.tmp_alt_synonyms, QString(), true);
+        xml.WAddChildInt(QStringLiteral("series_type"), e.media_type);
+        xml.WAddChildInt(QStringLiteral("series_episodes"), e.num_episodes);
+        xml.WAddChildInt(QStringLiteral("series_status"), e.status);
+        xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(e.start_date));
+        xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(e.end_date));
+        xml.WAddChild(QStringLiteral("apiSeason"), e.start_season);
+        xml.WAddChildInt(QStringLiteral("apiSeasonYear"), e.start_season_year);
+        xml.WAddChild(QStringLiteral("series_image"),
+                      e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large);
+        xml.WAddChild(QStringLiteral("series_genres"), e.genres);
+        xml.WAddChildInt(QStringLiteral("my_id"), 0);
+        xml.WAddChildInt(QStringLiteral("my_watched_episodes"), e.User.num_watched_episodes);
+        xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(e.User.start_date));
+        xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(e.User.finish_date));
+        xml.WAddChildInt(QStringLiteral("my_score"), e.User.score);
+        xml.WAddChildInt(QStringLiteral("my_status"), e.User.status);
+        xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(e.User.is_rewatching));
+        xml.WAddChild(QStringLiteral("my_tags"), e.User.tags);
+        xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(e.User.updated_at));
+        xml.WCloseSubNode(QStringLiteral("anime"));
+    }
+    HTMLParseStrings = xml.Data;
+    ParseAnimeList(false);
+}
 
 bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache)
 {
@@ -283,6 +350,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         xml.Data = HTMLParseStrings;
         HTMLParseStrings.clear();
         BusyGuard busy;
+        SetStatusLabel(QStringLiteral("Parsing Anime List..."), 0, false, QStringLiteral("PlgAnimeList"));
         QCoreApplication::processEvents();
 
         Animes.clear();
@@ -363,6 +431,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         if (IsPluginLoaded(PlugPlayNext))
             ApplyAnimeFolders();
     }
+    SetStatusLabel(QString(), 0, false, QStringLiteral("PlgAnimeList"));
     SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
               QStringLiteral("ParseAnimeList"));
 }
@@ -527,6 +596,10 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         return;
     case EvLoggedOff:
         AiringTimer.stop();
+        return;
+    case EvAnimeAdded:
+    case EvAnimeListRefreshRequest:
+        RetrieveAnimeList2();
         return;
     case EvAnimeListParsed:
         ProcessRelatedList(LastRelatedFilter);
@@ -755,6 +828,12 @@ void TPlgAnimeList::ResetEpisodesCounters()
 {
     for (auto& a : CurrentAnimes)
         a->pd_DiskEpisodes = 0;
+}
+
+void TPlgAnimeList::OpenMALInfoPage(int id) const
+{
+    OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/anime/") + QString::number(id)
+            + QStringLiteral("?referer=sorvane"));
 }
 
 // ---------------------------------------------------------------------------------------------

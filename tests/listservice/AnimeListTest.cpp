@@ -6,8 +6,12 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
+#include "support/FakeListService.h"
+#include "core/ServiceAddresses.h"
 #include "support/RecordingPlugins.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 
@@ -75,6 +79,26 @@ QString fetchText(const QList<Node>& nodes)
         t += nodeText(n);
     return t;
 }
+
+// Makes `api` the program's client, signed in at `fake` with tokens that are not yet due, for
+// as long as the object lives.
+struct SignedInClient {
+    SignedInClient(FakeListService& fake, TMALApi& api)
+    {
+        api.mAuth->ServerPort = "0";
+        const auto [access, refresh] = fake.grantTokens();
+        ROAResponse& t = api.mAuth->Tokens;
+        t.token_type = "Bearer";
+        t.access_token = access;
+        t.refresh_token = refresh;
+        t.expires_in = fake.expiresIn;
+        t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
+        t.TokenRefreshTime = t.LastTokenRefresh + 100000;
+        api.AuthReady = true;
+        MALApi = &api;
+    }
+    ~SignedInClient() { MALApi = nullptr; }
+};
 
 class AnimeListTest : public ::testing::Test {
 protected:
@@ -548,4 +572,112 @@ TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
 
     SendEvent(EvAnimeFolderUpdated, 2, 0, 0, "", {}, {});
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "");
+}
+
+// End to end: the fake service serves the list in three pages; the fetch reports a first load,
+// and unloading the plug-in writes the cache from what the service sent.
+TEST_F(AnimeListTest, FetchFromTheServiceThenUnloadWritesTheCache)
+{
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.pageSize = 2;
+    for (int id = 1; id <= 5; ++id)
+        fake.putAnime(FakeListService::animeNode(id, QStringLiteral("Show %1").arg(id)),
+                      FakeListService::animeListStatus("watching", id, 7));
+    TMALApi api;
+    SignedInClient client(fake, api);
+
+    load();
+    recorder.clear();
+    SendEventCode(EvAnimeListRefreshRequest);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/animelist").size(), 3);
+    EXPECT_EQ(parsedFlags(), QList<int>{0});
+    EXPECT_EQ(liveIds(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(Busy);
+
+    // A second fetch with one entry gone reports the change.
+    fake.removeAnime(2);
+    SendEventCode(EvAnimeListRefreshRequest);
+    EXPECT_EQ(parsedFlags(), (QList<int>{0, 1}));
+
+    unload();
+    const QString cache = cacheText();
+    EXPECT_TRUE(cache.startsWith(QString::fromUtf8("\xEF\xBB\xBF<myanimelist>\r\n")));
+    EXPECT_TRUE(cache.endsWith("</myanimelist>\r\n"));
+    EXPECT_EQ(cache.count("<anime>"), 4);
+    EXPECT_FALSE(cache.contains("<series_animedb_id>2</series_animedb_id>"));
+    const QString show3 = QString::fromUtf8(
+        "  <anime>\r\n"
+        "    <series_animedb_id>3</series_animedb_id>\r\n"
+        "    <series_title><![CDATA[Show 3]]></series_title>\r\n"
+        "    <series_synonyms><![CDATA[Show 3 (en);\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB;Show 3 TV;Short, Title]]></series_synonyms>\r\n"
+        "    <series_type>1</series_type>\r\n"
+        "    <series_episodes>12</series_episodes>\r\n"
+        "    <series_Realepisodes>12</series_Realepisodes>\r\n"
+        "    <series_status>1</series_status>\r\n"
+        "    <series_start>1554508800</series_start>\r\n"
+        "    <series_end>1561766400</series_end>\r\n"
+        "    <apiSeason>spring</apiSeason>\r\n"
+        "    <apiSeasonYear>2019</apiSeasonYear>\r\n"
+        "    <series_image>https://cdn.example/images/anime/3l.jpg</series_image>\r\n"
+        "    <series_genres>Action,Fantasy</series_genres>\r\n"
+        "    <my_id>0</my_id>\r\n"
+        "    <my_watched_episodes>3</my_watched_episodes>\r\n"
+        "    <my_start_date>1704412800</my_start_date>\r\n"
+        "    <my_finish_date>-2208988800</my_finish_date>\r\n"
+        "    <my_score>7</my_score>\r\n"
+        "    <my_status>1</my_status>\r\n"
+        "    <my_rewatching>0</my_rewatching>\r\n"
+        "    <my_tags></my_tags>\r\n"
+        "    <my_last_updated>1709294400</my_last_updated>\r\n"
+        "    <pd_DiskEpisodes>0</pd_DiskEpisodes>\r\n"
+        "    <pd_NameOverride></pd_NameOverride>\r\n"
+        "  </anime>\r\n");
+    EXPECT_TRUE(cache.contains(show3)) << cache.toStdString();
+}
+
+TEST_F(AnimeListTest, FetchWaitsWhileBusyAndAFailedFetchChangesNothing)
+{
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.putAnime(FakeListService::animeNode(1, "One"), FakeListService::animeListStatus("watching", 1));
+    TMALApi api;
+    SignedInClient client(fake, api);
+    TPlgAnimeList& list = load();
+
+    Busy = true;
+    list.RetrieveAnimeList2();
+    EXPECT_TRUE(list.ListTimer.isActive());
+    EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty());
+    Busy = false;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !list.CurrentAnimes.empty(); }, 5000));
+    EXPECT_EQ(liveIds(), QList<int>{1});
+
+    fake.failPage = 1;
+    recorder.clear();
+    list.RetrieveAnimeList2();
+    EXPECT_EQ(liveIds(), QList<int>{1});
+    EXPECT_TRUE(parsedFlags().isEmpty());
+    EXPECT_FALSE(Busy);
+}
+
+// A finished sign-in fetches the anime list while the plug-in is loaded.
+TEST_F(AnimeListTest, RefreshAfterSignInFetchesTheList)
+{
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.putAnime(FakeListService::animeNode(42, "Answer"), FakeListService::animeListStatus("completed", 12));
+    TMALApi api;
+    SignedInClient client(fake, api);
+    load();
+    RefreshAfterLogin();
+    EXPECT_EQ(liveIds(), QList<int>{42});
+}
+
+TEST_F(AnimeListTest, InfoPageLinkCarriesTheReferer)
+{
+    RecordingUrlOpener opener;
+    load().OpenMALInfoPage(1535);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0].toString(), ServiceAddresses::malWebUrl() + "/anime/1535?referer=sorvane");
 }
