@@ -19,6 +19,8 @@
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
 #include "listservice/MALApiV3.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
 
 namespace {
 
@@ -189,6 +191,16 @@ TPlgAnimeList::TPlgAnimeList()
     PlgAnimeListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugAnimeList);
 
+    // The panels read the live list and send the user's bookmark commands back here.
+    AnimePanelsData.Entries = &CurrentAnimes;
+    AnimePanelsData.AiredEpisodes = [this](int id) { return GetAiredEpisodes(id); };
+    AnimePanelsData.AnimeFolder = [this](int id) { return AnimeInfobyID_AnimeFolder(id); };
+    AnimePanelsData.AddOrUpdateBookmark = [this](int id, int episode) { AddOrUpdateAnimeBookmark(id, episode); };
+    AnimePanelsData.DeleteBookmark = [this](int id, int episode) { DeleteBookmark(id, episode); };
+    AnimePanelsData.RedoBookmarksView = [this] { RedoBookmarksView(); };
+    AnimePanelsLoad();
+    ApplyAnimeFilters();
+
     const QString cache = UserDir + kCacheName;
     if (QFileInfo(cache).isFile()) {
         TLibXML2 xml(cache);
@@ -200,6 +212,10 @@ TPlgAnimeList::TPlgAnimeList()
 TPlgAnimeList::~TPlgAnimeList()
 {
     SaveAnimeListCache();
+    AnimePanelsUnload();
+    const auto nowPlaying = AnimePanelsData.NowPlayingId;
+    AnimePanelsData = {};
+    AnimePanelsData.NowPlayingId = nowPlaying;
     PlgAnimeListLoaded = false;
     ListTimer.stop();
     AiringTimer.stop();
@@ -453,6 +469,8 @@ void TPlgAnimeList::MergeAnimes()
             if (differs(*l, *p)) {
                 l->Assign(*p, true, true);
                 ListChanged = true;
+                if (l->series_animedb_id == AnimeInfoPanelID)
+                    RefreshAnimeInfoPanel();
             }
         } else {
             added.push_back(copyOf(*p));
@@ -609,6 +627,10 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         return;
     case EvAnimeRemoved:
         ProcessRelatedList(LastRelatedFilter);
+        return;
+    case EvBookmarkAdded:
+    case EvBookmarkDeleted:
+        RedoBookmarksView();
         return;
     default:
         break;
@@ -908,6 +930,24 @@ void TPlgAnimeList::DeleteBookmark(int AnID, int Ep)
     PlgAnimeListBookmarks.removeAt(i);
     SaveSettings(true, ListBookmarks, false);
     SendEvent(EvBookmarkDeleted, AnID, Ep, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
+}
+
+void TPlgAnimeList::RedoBookmarksView()
+{
+    TEpisodeBookmarks* window = EpisodeBookmarks;
+    if (!window || CurrentAnimes.empty())
+        return;
+    window->ABookmarksListview->clear();
+    for (const QString& line : PlgAnimeListBookmarks) {
+        int id = 0, episode = 0;
+        QString comment;
+        if (!DecodeAnimeBookmarkStorage(line, id, episode, comment))
+            continue;
+        if (IsADBidValid(id))
+            window->AddRow(QString::number(id), AnimeInfobyID_series_title(id), QString::number(episode), comment);
+        else
+            window->AddRow(QStringLiteral("-1"), QStringLiteral("Invalid Entry"), QString(), QString());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -154,6 +154,8 @@ public:
     void AddOrUpdateAnimeBookmark(int ID, int Ep);
     void DeleteBookmark(int AnID, int Ep);
     static bool DecodeAnimeBookmarkStorage(const QString& item, int& AnID, int& Ep, QString& comment);
+    // Refills the bookmarks window while it is open and the list is not empty.
+    void RedoBookmarksView();
 
     // Related shows.
     void ProcessRelatedList(const QString& Filter);

@@ -9,6 +9,8 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "support/FakeListService.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
 #include "core/ServiceAddresses.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
@@ -680,4 +682,36 @@ TEST_F(AnimeListTest, InfoPageLinkCarriesTheReferer)
     load().OpenMALInfoPage(1535);
     ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_EQ(opener.opened()[0].toString(), ServiceAddresses::malWebUrl() + "/anime/1535?referer=sorvane");
+}
+
+// The plug-in starts the anime panels, which show the parsed list, and fills the bookmarks
+// window while it is open.
+TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
+{
+    load();
+    ASSERT_EQ(AnimePanelsLoaded, 1);
+    ASSERT_TRUE(AnimePanelsPage);
+    AnimePanelsPage->AnimeTabs->setCurrentIndex(0); // the page outlives earlier tests
+    fetch({node(1, "One"), node(2, "Two"), node(3, "Three", 2)});
+    EXPECT_EQ(AnimePanelsPage->AnimeListModel->rowCount(), 2); // the watching tab
+
+    PlgAnimeListBookmarks = QStringList {"[|2|][|4|][|good part|]", "[|77|][|1|][|gone|]", "[|1|][|x|][|bad|]"};
+    OpenEpisodeBookmarks();
+    ASSERT_TRUE(EpisodeBookmarks);
+    QTreeWidget* view = EpisodeBookmarks->ABookmarksListview;
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    const QStringList first {view->topLevelItem(0)->text(0), view->topLevelItem(0)->text(1),
+                             view->topLevelItem(0)->text(2), view->topLevelItem(0)->text(3)};
+    EXPECT_EQ(first, QStringList({"2", "Two", "4", "good part"}));
+    EXPECT_EQ(view->topLevelItem(1)->text(0), "-1");
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "Invalid Entry");
+
+    ScriptedDialogs dialogs;
+    PlgAnimeList->DeleteBookmark(2, 4);
+    EXPECT_EQ(view->topLevelItemCount(), 1);
+    delete EpisodeBookmarks.data();
+
+    unload();
+    EXPECT_EQ(AnimePanelsLoaded, 0);
+    EXPECT_EQ(AnimePanelsData.Entries, nullptr);
 }
