@@ -202,7 +202,7 @@ TPlgAnimeList::TPlgAnimeList()
     ApplyAnimeFilters();
 
     const QString cache = UserDir + kCacheName;
-    if (QFileInfo(cache).isFile()) {
+    if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
         TLibXML2 xml(cache);
         HTMLParseStrings = xml.Data;
         ParseAnimeList(true);
@@ -535,6 +535,9 @@ void TPlgAnimeList::BuildCurrentAnimes()
 
 void TPlgAnimeList::SaveAnimeListCache()
 {
+    // Without a profile folder there is no place for the cache (never the working folder).
+    if (UserDir.isEmpty())
+        return;
     TLibXML2 xml;
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
