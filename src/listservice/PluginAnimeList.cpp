@@ -121,6 +121,42 @@ void decodeEntities(QString& s)
         DecodeHTMLEntities(s);
 }
 
+// One "anime" node of the list text: the service's fields of an entry and, for the cache, its
+// real episode count and local data. Alternative titles go out as one text, left out when null.
+void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, bool cache)
+{
+    xml.WOpenSubNode(QStringLiteral("anime"));
+    xml.WAddChildInt(QStringLiteral("series_animedb_id"), a.series_animedb_id);
+    xml.WAddChild(QStringLiteral("series_title"), a.show_title, QString(), true);
+    if (!synonyms.isNull())
+        xml.WAddChild(QStringLiteral("series_synonyms"), synonyms, QString(), true);
+    xml.WAddChildInt(QStringLiteral("series_type"), a.series_type);
+    xml.WAddChildInt(QStringLiteral("series_episodes"), a.series_episodes);
+    if (cache)
+        xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
+    xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
+    xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
+    xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
+    xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
+    xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
+    xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
+    xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
+    xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
+    xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
+    xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
+    xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
+    xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
+    xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
+    xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
+    xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
+    xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
+    if (cache) {
+        xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
+        xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
+    }
+    xml.WCloseSubNode(QStringLiteral("anime"));
+}
+
 std::unique_ptr<TAnime> copyOf(const TAnime& a)
 {
     auto c = std::make_unique<TAnime>();
@@ -263,30 +299,29 @@ void TPlgAnimeList::LoadSocketData()
         const TAnimeEntry& e = it.value();
         if (!e.MyList)
             continue;
-        xml.WOpenSubNode(QStringLiteral("anime"));
-        xml.WAddChild(QStringLiteral("series_animedb_id"), e.id);
-        xml.WAddChild(QStringLiteral("series_title"), e.title, QString(), true);
-        xml.WAddChild(QStringLiteral("series_synonyms"), e.alt_titles.tmp_alt_synonyms, QString(), true);
-        xml.WAddChildInt(QStringLiteral("series_type"), e.media_type);
-        xml.WAddChildInt(QStringLiteral("series_episodes"), e.num_episodes);
-        xml.WAddChildInt(QStringLiteral("series_status"), e.status);
-        xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(e.start_date));
-        xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(e.end_date));
-        xml.WAddChild(QStringLiteral("apiSeason"), e.start_season);
-        xml.WAddChildInt(QStringLiteral("apiSeasonYear"), e.start_season_year);
-        xml.WAddChild(QStringLiteral("series_image"),
-                      e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large);
-        xml.WAddChild(QStringLiteral("series_genres"), e.genres);
-        xml.WAddChildInt(QStringLiteral("my_id"), 0);
-        xml.WAddChildInt(QStringLiteral("my_watched_episodes"), e.User.num_watched_episodes);
-        xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(e.User.start_date));
-        xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(e.User.finish_date));
-        xml.WAddChildInt(QStringLiteral("my_score"), e.User.score);
-        xml.WAddChildInt(QStringLiteral("my_status"), e.User.status);
-        xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(e.User.is_rewatching));
-        xml.WAddChild(QStringLiteral("my_tags"), e.User.tags);
-        xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(e.User.updated_at));
-        xml.WCloseSubNode(QStringLiteral("anime"));
+        // The service's values as they came; the parse normalises them.
+        TAnime a;
+        a.series_animedb_id = e.id.toInt();
+        a.show_title = e.title;
+        a.series_type = e.media_type;
+        a.series_episodes = e.num_episodes;
+        a.series_airingstatus = e.status;
+        a.series_start = e.start_date;
+        a.series_end = e.end_date;
+        a.apiSeason = e.start_season;
+        a.apiSeasonYear = e.start_season_year;
+        a.series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
+        a.series_genres = e.genres;
+        a.my_id = 0;
+        a.my_watched_episodes = e.User.num_watched_episodes;
+        a.my_start_date = e.User.start_date;
+        a.my_finish_date = e.User.finish_date;
+        a.my_score = e.User.score;
+        a.my_status = e.User.status;
+        a.my_rewatching = e.User.is_rewatching;
+        a.my_tags = e.User.tags;
+        a.my_last_updated = e.User.updated_at;
+        writeAnimeNode(xml, a, e.alt_titles.tmp_alt_synonyms, false);
     }
     HTMLParseStrings = xml.Data;
     ParseAnimeList(false);
@@ -542,33 +577,7 @@ void TPlgAnimeList::SaveAnimeListCache()
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
     auto write = [&xml](const TAnime& a) {
-        xml.WOpenSubNode(QStringLiteral("anime"), QString());
-        xml.WAddChildInt(QStringLiteral("series_animedb_id"), a.series_animedb_id);
-        xml.WAddChild(QStringLiteral("series_title"), a.show_title, QString(), true);
-        if (a.data_hassynonym)
-            xml.WAddChild(QStringLiteral("series_synonyms"), a.series_synonym.join(QLatin1Char(';')), QString(), true);
-        xml.WAddChildInt(QStringLiteral("series_type"), a.series_type);
-        xml.WAddChildInt(QStringLiteral("series_episodes"), a.series_episodes);
-        xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
-        xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
-        xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
-        xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
-        xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
-        xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
-        xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
-        xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
-        xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
-        xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
-        xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
-        xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
-        xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
-        xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
-        xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
-        xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
-        xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
-        xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
-        xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
-        xml.WCloseSubNode(QStringLiteral("anime"));
+        writeAnimeNode(xml, a, a.data_hassynonym ? a.series_synonym.join(QLatin1Char(';')) : QString(), true);
     };
     for (const auto& a : CurrentAnimes)
         write(*a);

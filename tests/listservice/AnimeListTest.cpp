@@ -9,6 +9,7 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "support/FakeListService.h"
+#include "ApiFixture.h"
 #include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 #include "core/ServiceAddresses.h"
@@ -82,26 +83,6 @@ QString fetchText(const QList<Node>& nodes)
     return t;
 }
 
-// Makes `api` the program's client, signed in at `fake` with tokens that are not yet due, for
-// as long as the object lives.
-struct SignedInClient {
-    SignedInClient(FakeListService& fake, TMALApi& api)
-    {
-        api.mAuth->ServerPort = "0";
-        const auto [access, refresh] = fake.grantTokens();
-        ROAResponse& t = api.mAuth->Tokens;
-        t.token_type = "Bearer";
-        t.access_token = access;
-        t.refresh_token = refresh;
-        t.expires_in = fake.expiresIn;
-        t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
-        t.TokenRefreshTime = t.LastTokenRefresh + 100000;
-        api.AuthReady = true;
-        MALApi = &api;
-    }
-    ~SignedInClient() { MALApi = nullptr; }
-};
-
 class AnimeListTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,6 +134,30 @@ protected:
 
     TestUtil::TempDir dir;
     RecordingPlugins recorder {{PlugNowPlaying}};
+};
+
+// The same with the loopback fake of the service, whose client is the program's client and is
+// signed in with tokens that are not yet due.
+class AnimeListServiceTest : public AnimeListTest {
+protected:
+    void SetUp() override
+    {
+        AnimeListTest::SetUp();
+        ASSERT_TRUE(fake.start());
+        api = std::make_unique<TMALApi>();
+        SignInWithFake(fake, *api);
+        api->AuthReady = true;
+        MALApi = api.get();
+    }
+    void TearDown() override
+    {
+        AnimeListTest::TearDown();
+        MALApi = nullptr;
+    }
+    int listRequests() { return int(fake.http().requests("GET", "/v2/users/@me/animelist").size()); }
+
+    FakeListService fake;
+    std::unique_ptr<TMALApi> api;
 };
 
 } // namespace
@@ -578,21 +583,17 @@ TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
 
 // End to end: the fake service serves the list in three pages; the fetch reports a first load,
 // and unloading the plug-in writes the cache from what the service sent.
-TEST_F(AnimeListTest, FetchFromTheServiceThenUnloadWritesTheCache)
+TEST_F(AnimeListServiceTest, FetchFromTheServiceThenUnloadWritesTheCache)
 {
-    FakeListService fake;
-    ASSERT_TRUE(fake.start());
     fake.pageSize = 2;
     for (int id = 1; id <= 5; ++id)
         fake.putAnime(FakeListService::animeNode(id, QStringLiteral("Show %1").arg(id)),
                       FakeListService::animeListStatus("watching", id, 7));
-    TMALApi api;
-    SignedInClient client(fake, api);
 
     load();
     recorder.clear();
     SendEventCode(EvAnimeListRefreshRequest);
-    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/animelist").size(), 3);
+    EXPECT_EQ(listRequests(), 3);
     EXPECT_EQ(parsedFlags(), QList<int>{0});
     EXPECT_EQ(liveIds(), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_FALSE(Busy);
@@ -638,19 +639,15 @@ TEST_F(AnimeListTest, FetchFromTheServiceThenUnloadWritesTheCache)
     EXPECT_TRUE(cache.contains(show3)) << cache.toStdString();
 }
 
-TEST_F(AnimeListTest, FetchWaitsWhileBusyAndAFailedFetchChangesNothing)
+TEST_F(AnimeListServiceTest, FetchWaitsWhileBusyAndAFailedFetchChangesNothing)
 {
-    FakeListService fake;
-    ASSERT_TRUE(fake.start());
     fake.putAnime(FakeListService::animeNode(1, "One"), FakeListService::animeListStatus("watching", 1));
-    TMALApi api;
-    SignedInClient client(fake, api);
     TPlgAnimeList& list = load();
 
     Busy = true;
     list.RetrieveAnimeList2();
     EXPECT_TRUE(list.ListTimer.isActive());
-    EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty());
+    EXPECT_EQ(listRequests(), 0);
     Busy = false;
     ASSERT_TRUE(TestUtil::waitUntil([&] { return !list.CurrentAnimes.empty(); }, 5000));
     EXPECT_EQ(liveIds(), QList<int>{1});
@@ -664,13 +661,9 @@ TEST_F(AnimeListTest, FetchWaitsWhileBusyAndAFailedFetchChangesNothing)
 }
 
 // A finished sign-in fetches the anime list while the plug-in is loaded.
-TEST_F(AnimeListTest, RefreshAfterSignInFetchesTheList)
+TEST_F(AnimeListServiceTest, RefreshAfterSignInFetchesTheList)
 {
-    FakeListService fake;
-    ASSERT_TRUE(fake.start());
     fake.putAnime(FakeListService::animeNode(42, "Answer"), FakeListService::animeListStatus("completed", 12));
-    TMALApi api;
-    SignedInClient client(fake, api);
     load();
     RefreshAfterLogin();
     EXPECT_EQ(liveIds(), QList<int>{42});
