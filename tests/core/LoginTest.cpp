@@ -168,3 +168,41 @@ TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     EXPECT_EQ(userInfoRequests(), 2); // the running refresh ran once more, not twice more
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
 }
+
+TEST_F(Login, ClientStartsWithTheStoredTokensAndIsReadyOnlyWithBoth) {
+    const struct {
+        const char* access;
+        const char* refresh;
+        bool ready;
+    } cases[] = {{"a", "r", true}, {"a", "", false}, {"", "r", false}, {"", "", false}};
+    for (const auto& c : cases) {
+        Sys_AccessToken = c.access;
+        Sys_RefToken = c.refresh;
+        Sys_AccTokenExpires = 200;
+        Sys_AccTokenLastRef = 100;
+        CreateMALApi();
+        EXPECT_EQ(MALApi->AuthReady, c.ready) << c.access << "/" << c.refresh;
+        EXPECT_EQ(MALApi->mAuth->Tokens.access_token, c.access);
+        EXPECT_EQ(MALApi->mAuth->Tokens.TokenRefreshTime, 200);
+        EXPECT_EQ(MALApi->mAuth->Tokens.LastTokenRefresh, 100);
+        delete MALApi;
+        MALApi = nullptr;
+    }
+}
+
+TEST_F(Login, TheLoginButtonIsOffWhileItsLoginRuns) {
+    createApi(true);
+    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
+        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
+        r.delayMs = 200;
+        return r;
+    });
+    h.window->StatusLabel->hide();
+    bool enabledDuring = true;
+    QTimer::singleShot(50, [&] { enabledDuring = h.window->LoginButton->isEnabled(); });
+    h.window->DoLogin();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(h.window->LoginButton->isEnabled());
+    EXPECT_FALSE(h.window->StatusLabel->isHidden());
+    EXPECT_EQ(userInfoRequests(), 1);
+}
