@@ -5,6 +5,8 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "listservice/PluginAnimeList.h"
+#include "ui/AnimePanels.h"
 #include "ui/main.h"
 
 namespace {
@@ -13,6 +15,15 @@ namespace {
 //   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
+    case PlugAnimeList:
+        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugAnimePanels: {
+        PluginHandlers h;
+        h.create = AnimePanelsLoad;
+        h.unload = AnimePanelsUnload;
+        h.event = AnimePanelsPluginEvent;
+        return h;
+    }
     default:
         return {};
     }
