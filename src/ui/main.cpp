@@ -20,6 +20,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/Sorvane.h"
+#include "ui/AnimePanels.h"
 
 TSorvMain* SorvMain = nullptr;
 
@@ -638,6 +639,12 @@ void TSorvMain::closeEvent(QCloseEvent* e) {
     }
     e->ignore();
     CloseButtonClick();
+}
+
+void TSorvMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The anime page's filter labels show which filters are on.
+    MarkActiveFilters();
 }
 
 void TSorvMain::changeEvent(QEvent* e) {
