@@ -317,6 +317,13 @@ void TSorvMain::buildPages() {
     MainTabs_->addTab(TabMainManga, QStringLiteral("Manga"));
     v->addWidget(MainTabs_, 1);
 
+    // The anime page; it shows once the anime panels are loaded.
+    auto* animePage = new QVBoxLayout(TabMainPanels);
+    animePage->setContentsMargins(0, 0, 0, 0);
+    AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
+    animePage->addWidget(AnimePanelsPage);
+    AnimePanelsPage->hide();
+
     // Misc/Tools page: friends' now-playing list, most-watched statistics, tool buttons.
     auto* tools = new QGridLayout(TabMainSearch);
     FriendsLabel = named<QLabel>("FriendsLabel", QStringLiteral("Friends"));
