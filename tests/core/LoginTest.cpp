@@ -36,6 +36,14 @@ protected:
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
     }
+    // The user information answers after `delayMs`, so that timers run during the wait.
+    void slowUserInfo(int delayMs) {
+        fake.http().route("GET", "/v2/users/@me", [delayMs](const FakeHttpServer::Request&) {
+            auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
+            r.delayMs = delayMs;
+            return r;
+        });
+    }
     int userInfoRequests() { return fake.http().requests("GET", "/v2/users/@me").size(); }
 
     CoreHarness h; // first: its SetDefaults() clears the settings
@@ -148,11 +156,7 @@ TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
 
 TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     createApi(true);
-    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
-        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
-        r.delayMs = 300;
-        return r;
-    });
+    slowUserInfo(300);
     int insideCalls = 0;
     int requestsSeenInside = -1;
     // A second login (a click or the settings window's message) arrives during the network wait.
@@ -192,11 +196,7 @@ TEST_F(Login, ClientStartsWithTheStoredTokensAndIsReadyOnlyWithBoth) {
 
 TEST_F(Login, TheLoginButtonIsOffWhileItsLoginRuns) {
     createApi(true);
-    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
-        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
-        r.delayMs = 200;
-        return r;
-    });
+    slowUserInfo(200);
     h.window->StatusLabel->hide();
     bool enabledDuring = true;
     QTimer::singleShot(50, [&] { enabledDuring = h.window->LoginButton->isEnabled(); });
