@@ -1,7 +1,6 @@
 #include "listservice/PluginAnimeList.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
