@@ -708,3 +708,24 @@ TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
     EXPECT_EQ(AnimePanelsLoaded, 0);
     EXPECT_EQ(AnimePanelsData.Entries, nullptr);
 }
+
+// A damaged cache gives entries with zero fields rather than an error; nodes without an id and
+// an unclosed last node are skipped.
+TEST_F(AnimeListTest, DamagedCacheLoadsWhatItCan)
+{
+    dir.write("alist4.xml",
+              "\xEF\xBB\xBF<myanimelist>\r\n"
+              "  <anime>\r\n    <series_title><![CDATA[No Id]]></series_title>\r\n  </anime>\r\n"
+              "  <anime>\r\n    <series_animedb_id>9</series_animedb_id>\r\n"
+              "    <series_title>Nine</series_title>\r\n    <series_episodes>many</series_episodes>\r\n"
+              "    <my_watched_episodes>-</my_watched_episodes>\r\n    <my_status>x</my_status>\r\n  </anime>\r\n"
+              "  <anime>\r\n    <series_animedb_id>10</series_animedb_id>\r\n");
+    load();
+    ASSERT_EQ(liveIds(), QList<int>{9});
+    const TAnime& a = entry(9);
+    EXPECT_EQ(a.show_title, "Nine");
+    EXPECT_EQ(a.my_status, 1);
+    EXPECT_EQ(a.series_type, 1);
+    EXPECT_TRUE(a.data_UnknownEps);
+    EXPECT_EQ(a.series_episodes, 10);
+}
