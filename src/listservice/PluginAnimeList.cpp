@@ -247,11 +247,15 @@ TPlgAnimeList::TPlgAnimeList()
 TPlgAnimeList::~TPlgAnimeList()
 {
     SaveAnimeListCache();
-    AnimePanelsUnload();
-    const auto nowPlaying = AnimePanelsData.NowPlayingId;
-    AnimePanelsData = {};
-    AnimePanelsData.NowPlayingId = nowPlaying;
-    PlgAnimeListLoaded = false;
+    // A plug-in switched off is freed later; by then a new instance may own the panels.
+    const bool newerInstance = PlgAnimeList && PlgAnimeList != this;
+    if (!newerInstance) {
+        AnimePanelsUnload();
+        const auto nowPlaying = AnimePanelsData.NowPlayingId;
+        AnimePanelsData = {};
+        AnimePanelsData.NowPlayingId = nowPlaying;
+        PlgAnimeListLoaded = false;
+    }
     ListTimer.stop();
     AiringTimer.stop();
     if (PlgAnimeList == this)

@@ -729,3 +729,17 @@ TEST_F(AnimeListTest, DamagedCacheLoadsWhatItCan)
     EXPECT_TRUE(a.data_UnknownEps);
     EXPECT_EQ(a.series_episodes, 10);
 }
+
+// An instance switched off is freed later; when a new one has started meanwhile, freeing the old
+// one leaves the new one's panels, links and loaded flag alone.
+TEST_F(AnimeListTest, FreeingAnOldInstanceLeavesTheNewOneRunning)
+{
+    TPlgAnimeList* old = &load();
+    PlgAnimeList = nullptr; // switched off: detached now, freed later
+    TPlgAnimeList& current = load();
+    delete old;
+    EXPECT_EQ(PlgAnimeList, &current);
+    EXPECT_TRUE(PlgAnimeListLoaded);
+    EXPECT_EQ(AnimePanelsLoaded, 1);
+    EXPECT_EQ(AnimePanelsData.Entries, &current.CurrentAnimes);
+}
