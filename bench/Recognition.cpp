@@ -9,7 +9,6 @@
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
-#include "../tests/playback/AnimeFixture.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ const TitleMatcher::Entries& bigList() {
             a->series_episodes = 12 + i % 40;
             a->my_status = 1 + i % 3;
             a->series_airingstatus = 2;
-            AnimeFixture::buildKeys(*a);
+            a->BuildNameKeys();
+            a->BuildSynonymKeys();
             l.push_back(std::move(a));
         }
         return l;

@@ -1,14 +1,21 @@
 #include "playback/PluginRecognition.h"
 
+#include <QFileInfo>
+
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
 #include "listservice/TAnimeObject.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/players.h"
 
 void ParseMalTagId(const QString& name, NameEpSet& r) {
     r.Ep = QStringLiteral("-1");
@@ -133,7 +140,7 @@ template <class Prepare>
 int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare) const {
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
         return -1;
-    QString variant = asciiLower(name);
+    QString variant = name.toLower();
     // The chain has five spellings; the bound only guards against a name that keeps rewriting.
     for (int round = 0; round < 16; ++round) {
         std::optional<int> result;
@@ -211,7 +218,7 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
-    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(asciiLower(name)));
+    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(name.toLower()));
     return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
         return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
@@ -238,7 +245,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     if (name.isEmpty() || NPepcheck == 0 || !entries_)
         return -1;
-    QString n = asciiLower(name);
+    QString n = name.toLower();
     TrimBlanks(n);
     if (!n.contains(QLatin1Char(' ')))
         return -1;
@@ -247,7 +254,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown)
             return false;
-        if (asciiLower(Copy(e.process_name_CleanW, 1, n.size())) != n)
+        if (Copy(e.process_name_CleanW, 1, n.size()).toLower() != n)
             return false;
         result = resultFor(e, a);
         return true;
@@ -262,7 +269,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     QString words;
     QStringList nameWords;
     if (!PNList) {
-        words = asciiLower(name);
+        words = name.toLower();
         if (words.size() < 4)
             return -1;
         KeepLongWords(words);
@@ -383,3 +390,188 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     return id;
 }
 
+
+// ---- the plug-in ---------------------------------------------------------------------------
+
+namespace {
+TPlgRecognition::MediaSource& mediaSource() {
+    static TPlgRecognition::MediaSource source;
+    return source;
+}
+
+QString readPlayingMedia() {
+    if (mediaSource())
+        return mediaSource()();
+    QString media;
+    GetPlayingMedia(media);
+    return media;
+}
+} // namespace
+
+TPlgRecognition::MediaSource TPlgRecognition::SetMediaSource(MediaSource source) {
+    MediaSource previous = std::move(mediaSource());
+    mediaSource() = std::move(source);
+    return previous;
+}
+
+TPlgRecognition::TPlgRecognition() {
+    PlgRecognition = this;
+    TimerMPCQuery.setInterval(5000);
+    QObject::connect(&TimerMPCQuery, &QTimer::timeout, [this] { CheckMedia(false); });
+    forgetMedia();
+    if (Win7OrLater && PlgRecognitionPlayers.join(QLatin1Char('\n')).contains(QLatin1String("09#")))
+        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("WMP12 (W7) not supported"),
+                  QStringLiteral("Please choose another player"), QStringLiteral("btWarning"),
+                  QStringLiteral("Recognition WMP12"));
+    PlgRecognitionLoaded = true;
+    SendPluginSignal(SigPluginLoaded, PlugRecognition);
+    CheckMedia(false);
+    TimerMPCQuery.start();
+}
+
+TPlgRecognition::~TPlgRecognition() {
+    PlgRecognitionLoaded = false;
+    TimerMPCQuery.stop();
+    SetStatusBarText(QStringLiteral("Idle."));
+    SendEventCode(EvNoMedia, QStringLiteral("Recognition Unload"));
+    SendPluginSignal(SigPluginUnloaded, PlugRecognition);
+    if (PlgRecognition == this)
+        PlgRecognition = nullptr;
+}
+
+void TPlgRecognition::forgetMedia() {
+    CurrentMedia.clear();
+    LastMedia.clear();
+    lastParsedName_.clear();
+    lastParsedEp_ = -1;
+}
+
+void TPlgRecognition::PluginSignal(int, Plugins) {}
+
+void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+    switch (ev) {
+    case EvLoginStateCheck:
+        if (!IsLoggedIn())
+            forgetMedia();
+        break;
+    case EvForceMediaCheck:
+        LastMedia.clear();
+        lastParsedName_.clear();
+        lastParsedEp_ = -1;
+        break;
+    case EvNoMedia:
+    case EvMediaNotRecognised:
+        // The record of what plays was emptied: the same media must be reported again.
+        lastParsedName_.clear();
+        lastParsedEp_ = -1;
+        break;
+    case EvAnimeListParsed:
+        if (!PlgNowPlaying || PlgNowPlaying->NowLivePlayStat < lpsMediaBasic) {
+            CurrentMedia.clear();
+            LastMedia.clear();
+            CheckMedia(true);
+        }
+        break;
+    case EvMediaNotInList:
+        // The automatic search of the add-to-list window hooks in here.
+        break;
+    default:
+        break;
+    }
+}
+
+TitleMatcher TPlgRecognition::Matcher() const {
+    const TitleMatcher::Entries* entries = PlgAnimeListLoaded && PlgAnimeList ? &PlgAnimeList->CurrentAnimes : nullptr;
+    return TitleMatcher(entries, MatchStatusFilters::fromSettings());
+}
+
+void TPlgRecognition::CheckMedia(bool force) {
+    if (Busy)
+        return;
+    CurrentMedia = readPlayingMedia();
+    if (CurrentMedia == LastMedia)
+        return;
+    LastMedia = CurrentMedia;
+    BusyGuard busy;
+
+    if (CurrentMedia == QLatin1String(NoPlayersFound)) {
+        SendEventCode(EvNoMedia, QStringLiteral("Recognition No Media"));
+        return;
+    }
+
+    // A path: keep the folder aside when it exists, and parse the file name only.
+    QString M = CurrentMedia;
+    QString D;
+    const qsizetype cut = std::max(M.lastIndexOf(QLatin1Char('\\')), M.lastIndexOf(QLatin1Char('/')));
+    if (cut >= 0) {
+        D = M.left(cut + 1);
+        if (QFileInfo(D).isDir())
+            M = M.mid(cut + 1);
+        else
+            D.clear();
+    }
+
+    NameEpSet R;
+    ParseReleaseName(M, R);
+    const int raw = R.IsRaw ? 1 : 0;
+    if (R.Name.isEmpty() || R.Ep.isEmpty()) {
+        SendEvent(EvMediaNotRecognised, 0, 0, raw, M, QString(), QString(), QStringLiteral("Recognition Not Recognised"));
+        return;
+    }
+
+    const QString parsedName = R.Name.toLower();
+    const int parsedEp = strToIntDef(R.Ep, 0);
+    if (parsedName != lastParsedName_ || parsedEp != lastParsedEp_) {
+        lastParsedName_ = parsedName;
+        lastParsedEp_ = parsedEp;
+        SendEvent(EvMediaDetected, 0, 0, raw, R.Name, R.Ep, M, QStringLiteral("Recognition Media Detected"));
+    } else if (!force) {
+        return;
+    }
+
+    if (!PlgAnimeListLoaded || !PlgAnimeList || PlgAnimeList->CurrentAnimes.empty())
+        return;
+
+    const int id = RecognizeMedia(Matcher(), M, R, PlgOpt_Recognition_RecognitionLevel,
+                                  PlgOpt_Recognition_UseOnlyMALTAGIDs);
+    if (id > 0) {
+        R.Name = PlgAnimeList->AnimeInfobyID_series_title(id);
+        R.AnimeID = id;
+        if (!D.isEmpty())
+            SendEvent(EvAnimeFolderFound, id, 0, 0, D, QString(), QString(), QStringLiteral("Recognition Folder Found"));
+        SendEvent(EvMatchFound, strToIntDef(R.Ep, 0), id, raw, R.Name, QString(), M,
+                  QStringLiteral("Recognition Match Found"));
+        return;
+    }
+    SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
+              QStringLiteral("Recognition Not In List"));
+}
+
+// ---- the matchers over the live list ---------------------------------------------------------
+
+int TPlgRecognition::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
+    return Matcher().MatchID(name, episodeCheck, tagEpisode);
+}
+int TPlgRecognition::Match1(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
+    return Matcher().Match1(n, t, e, m, l, f, s, sid);
+}
+int TPlgRecognition::Match2(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
+    return Matcher().Match2(n, t, e, m, l, f, s, sid);
+}
+int TPlgRecognition::Match3(const QString& n, int t, int e, int m, const QStringList* p, bool l, bool f, bool s,
+                            int sid, const QAbstractItemView* fids) const {
+    return Matcher().Match3(n, t, e, m, p, l, f, s, sid, fids);
+}
+int TPlgRecognition::Match4(const QString& n, int t, int e, int m, const QStringList* p, bool l, bool f, bool s,
+                            int sid, const QAbstractItemView* fids) const {
+    return Matcher().Match4(n, t, e, m, p, l, f, s, sid, fids);
+}
+int TPlgRecognition::Match5(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
+    return Matcher().Match5(n, t, e, m, l, f, s, sid);
+}
+int TPlgRecognition::Match6(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
+    return Matcher().Match6(n, t, e, m, l, f, s, sid);
+}
+int TPlgRecognition::Match7(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
+    return Matcher().Match7(n, t, e, m, l, f, s, sid);
+}

@@ -8,6 +8,7 @@
 // status filters explicitly, so it can be used and tested on any list.
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/PluginsEngine_definitions.h"
 #include "playback/ReleaseParser.h"
 
 class QAbstractItemView;
@@ -109,6 +111,58 @@ private:
     MatchStatusFilters filters_;
     mutable std::vector<const TAnime*> range_;
     mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
+};
+
+class TPlgRecognition {
+public:
+    TPlgRecognition();
+    ~TPlgRecognition();
+    TPlgRecognition(const TPlgRecognition&) = delete;
+    TPlgRecognition& operator=(const TPlgRecognition&) = delete;
+
+    QString CurrentMedia; // the text of the last poll
+    QString LastMedia;    // the text last acted on
+    QTimer TimerMPCQuery; // the 5000 ms poll
+
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginSignal(int ev, Plugins plug);
+
+    // One poll; `force` reports a still-playing episode again.
+    void CheckMedia(bool force);
+
+    // The matchers over the anime list's live entries with the recognition settings.
+    int MatchID(const QString& name, int episodeCheck, int& tagEpisode) const;
+    int Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    int Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    int Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+    int Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+    int Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    int Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    int Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    bool NextSeasonVariant(QString& name) const { return ::NextSeasonVariant(name); }
+    void ParseMalTagId(const QString& name, NameEpSet& result) const { ::ParseMalTagId(name, result); }
+
+    // The matcher over the anime list's live entries (no entries while the list is not loaded).
+    TitleMatcher Matcher() const;
+
+    // Where a poll reads what plays; the player detection unless a test puts a source here.
+    using MediaSource = std::function<QString()>;
+    static MediaSource SetMediaSource(MediaSource source);
+
+private:
+    void forgetMedia();
+
+    // The series name (lower-cased) and episode last reported as new media, so that a new
+    // title text of the same episode (pause, full screen, a changed display title) is no news.
+    QString lastParsedName_;
+    int lastParsedEp_ = -1;
 };
 
 // The program's parse-and-match round for one media text, as a poll runs it: the anime id
