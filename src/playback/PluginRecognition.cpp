@@ -546,32 +546,3 @@ void TPlgRecognition::CheckMedia(bool force) {
     SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
               QStringLiteral("Recognition Not In List"));
 }
-
-// ---- the matchers over the live list ---------------------------------------------------------
-
-int TPlgRecognition::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
-    return Matcher().MatchID(name, episodeCheck, tagEpisode);
-}
-int TPlgRecognition::Match1(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
-    return Matcher().Match1(n, t, e, m, l, f, s, sid);
-}
-int TPlgRecognition::Match2(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
-    return Matcher().Match2(n, t, e, m, l, f, s, sid);
-}
-int TPlgRecognition::Match3(const QString& n, int t, int e, int m, const QStringList* p, bool l, bool f, bool s,
-                            int sid, const QAbstractItemView* fids) const {
-    return Matcher().Match3(n, t, e, m, p, l, f, s, sid, fids);
-}
-int TPlgRecognition::Match4(const QString& n, int t, int e, int m, const QStringList* p, bool l, bool f, bool s,
-                            int sid, const QAbstractItemView* fids) const {
-    return Matcher().Match4(n, t, e, m, p, l, f, s, sid, fids);
-}
-int TPlgRecognition::Match5(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
-    return Matcher().Match5(n, t, e, m, l, f, s, sid);
-}
-int TPlgRecognition::Match6(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
-    return Matcher().Match6(n, t, e, m, l, f, s, sid);
-}
-int TPlgRecognition::Match7(const QString& n, int t, int e, int m, bool l, bool f, bool s, int sid) const {
-    return Matcher().Match7(n, t, e, m, l, f, s, sid);
-}

@@ -4,8 +4,8 @@
 // program by events (new media, no media, not recognised, match found, not in the list).
 //
 // The title matchers are shared: play-next, the file and folder tools and the torrent feeds call
-// them through PlgRecognition. Their logic lives in TitleMatcher, which takes the entries and the
-// status filters explicitly, so it can be used and tested on any list.
+// them through PlgRecognition->Matcher(). They live in TitleMatcher, which takes the entries and
+// the status filters explicitly, so it can be used and tested on any list.
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -130,26 +130,9 @@ public:
     // One poll; `force` reports a still-playing episode again.
     void CheckMedia(bool force);
 
-    // The matchers over the anime list's live entries with the recognition settings.
-    int MatchID(const QString& name, int episodeCheck, int& tagEpisode) const;
-    int Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
-               bool SingleIDCheck, int SID) const;
-    int Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
-               bool SingleIDCheck, int SID) const;
-    int Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
-    int Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
-    int Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
-               bool SingleIDCheck, int SID) const;
-    int Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
-               bool SingleIDCheck, int SID) const;
-    int Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
-               bool SingleIDCheck, int SID) const;
-    bool NextSeasonVariant(QString& name) const { return ::NextSeasonVariant(name); }
-    void ParseMalTagId(const QString& name, NameEpSet& result) const { ::ParseMalTagId(name, result); }
-
-    // The matcher over the anime list's live entries (no entries while the list is not loaded).
+    // The shared matchers over the anime list's live entries with the recognition settings (no
+    // entries while the list is not loaded): PlgRecognition->Matcher().Match1(...). One matcher
+    // may serve a whole batch of names while the list stays as it is.
     TitleMatcher Matcher() const;
 
     // Where a poll reads what plays; the player detection unless a test puts a source here.
