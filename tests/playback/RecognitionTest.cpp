@@ -141,6 +141,29 @@ TEST_F(CheckMedia, ABusyProgramSkipsThePoll) {
     EXPECT_FALSE(Busy);
 }
 
+TEST_F(CheckMedia, LoadingWarnsOfAnUnsupportedPlayerAndUnloadingEndsTheMedia) {
+    const bool savedWin7 = Win7OrLater;
+    Win7OrLater = true;
+    PlgRecognitionPlayers = {"11# VLC", "09# Windows Media Player 12"};
+    start();
+    Win7OrLater = savedWin7;
+    ASSERT_EQ(recorder.receivers(EvTrayNotify).size(), 1);
+    EXPECT_TRUE(PlgRecognitionLoaded);
+    const auto signalled = [&](int signal) {
+        for (const auto& c : recorder.calls())
+            if (c.kind == RecordingPlugins::Signal && c.ev == signal && c.plug == PlugRecognition)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(signalled(SigPluginLoaded));
+    recorder.clear();
+    recognition.reset();
+    EXPECT_FALSE(PlgRecognitionLoaded);
+    EXPECT_EQ(PlgRecognition, nullptr);
+    EXPECT_TRUE(signalled(SigPluginUnloaded));
+    EXPECT_EQ(events(), (QList<Ev>{{EvNoMedia, 0, 0, 0, "", "", ""}}));
+}
+
 TEST(CheckMediaWithoutList, NewMediaIsReportedAndNothingMore) {
     SetDefaults();
     RecordingPlugins recorder{{PlugLogging}};
