@@ -254,7 +254,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown)
             return false;
-        if (Copy(e.process_name_CleanW, 1, n.size()).toLower() != n)
+        if (QStringView(e.process_name_CleanW).left(n.size()).compare(n, Qt::CaseInsensitive) != 0)
             return false;
         result = resultFor(e, a);
         return true;
