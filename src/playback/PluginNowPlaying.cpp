@@ -118,10 +118,13 @@ TPlgNowPlaying::TPlgNowPlaying() {
 
 TPlgNowPlaying::~TPlgNowPlaying() {
     PlgNowPlayingLoaded = false;
-    if (statsReply_)
-        statsReply_->abort();
-    if (friendsReply_)
-        friendsReply_->abort();
+    // A request still running ends without its completion: nothing is left to fill.
+    for (QNetworkReply* reply : {statsReply_.data(), friendsReply_.data()}) {
+        if (reply) {
+            QObject::disconnect(reply, nullptr, nullptr, nullptr);
+            reply->abort();
+        }
+    }
     NowPlayWindow.reset();
     SendPluginSignal(SigPluginUnloaded, PlugNowPlaying);
     if (PlgNowPlaying == this)
@@ -360,7 +363,10 @@ void TPlgNowPlaying::friendsPageDone(QNetworkReply* reply) {
         for (int i = 0; i < names.size(); ++i) {
             const QString url = ServiceAddresses::makerAddress(ServiceAddresses::FriendsWatchingPath) +
                                 QString::fromLatin1(QUrl::toPercentEncoding(names[i]));
+            const std::weak_ptr<bool> alive = alive_;
             const SyncHttp::Result result = SyncHttp::send(client, makerRequest(url, false), "GET");
+            if (alive.expired())
+                return; // the plug-in was freed (the program ended) during the wait
             const QString text = result.status == 200 ? QString::fromUtf8(result.body) : QString();
             QTreeWidgetItem* item = lv ? lv->topLevelItem(firstRow + i) : nullptr;
             if (!item)

@@ -56,4 +56,6 @@ private:
     // The busy state held while a request runs; released by its completion, whatever it was.
     std::unique_ptr<BusyGuard> statsBusy_;
     std::unique_ptr<BusyGuard> friendsBusy_;
+    // Expires with the plug-in: code that waited for an answer sees whether it still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

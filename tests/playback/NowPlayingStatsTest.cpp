@@ -165,6 +165,22 @@ TEST_F(Friends, EachFriendsShowIsAskedForAndShown) {
     EXPECT_EQ(asked, friendNames);
 }
 
+TEST_F(Friends, ThePluginFreedWhileAFriendIsAskedForEndsTheListCleanly) {
+    friendNames = {"Alice", "Bob"};
+    // The program ends while the first friend's answer is awaited (the wait runs the event loop).
+    maker.http().route("GET", "/apps/vodorovuzu2.php", [this](const FakeHttpServer::Request&) {
+        QTimer::singleShot(0, [this] { plugin.reset(); });
+        FakeHttpServer::Response r = FakeHttpServer::Response::text(200, "1234#Some Show#5");
+        r.delayMs = 200;
+        return r;
+    });
+    plugin->ListFriendsNowPlaying();
+    ASSERT_TRUE(TestUtil::waitUntil([this] { return !plugin; }, 10000));
+    TestUtil::pumpEvents(300);
+    EXPECT_FALSE(Busy);
+    EXPECT_EQ(maker.http().requests().size(), 1);
+}
+
 TEST_F(Friends, NoFriendsOnThePage) {
     plugin->ListFriendsNowPlaying();
     ASSERT_TRUE(waitIdle());
