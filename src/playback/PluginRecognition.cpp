@@ -209,8 +209,11 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             return false;
         };
     });
-    for (const QString& title : mismatched)
-        Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+    if (!mismatched.isEmpty()) {
+        for (const QString& title : mismatched)
+            Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+        rangeKey_.reset(); // the list may have changed while a box was open
+    }
     return result;
 }
 
