@@ -17,15 +17,13 @@
 #include "platform/SyncHttp.h"
 #include "ui/main.h"
 
-
 namespace {
 const QString kNetworkError = QStringLiteral("Network Error");
 
 QNetworkRequest makerRequest(const QString& url, bool withAgent) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
-    if (withAgent)
-        request.setHeader(QNetworkRequest::UserAgentHeader, ServiceAddresses::clientKey());
+    if (withAgent) request.setHeader(QNetworkRequest::UserAgentHeader, ServiceAddresses::clientKey());
     request.setTransferTimeout(SyncHttp::DefaultTransferTimeoutMs);
     return request;
 }
@@ -67,8 +65,7 @@ MostWatchedList ReadMostWatchedXML(const QByteArray& body) {
     }
     xml.SetMainNode(QStringLiteral("row"));
     for (quint32 i = 1; i <= xml.Nodes; ++i) {
-        if (!xml.LoadNode(i))
-            continue;
+        if (!xml.LoadNode(i)) continue;
         MostWatchedRow row;
         const QString url = xml.GetItem(QStringLiteral("url"));
         const qsizetype eq = url.indexOf(QLatin1Char('='));
@@ -90,8 +87,7 @@ QStringList ReadFriendNames(const QByteArray& page) {
     for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker)) {
         text.remove(0, at + marker.size() + 1);
         const qsizetype close = text.indexOf(QLatin1Char('>'));
-        if (close < 0)
-            break; // a cut-off page: no name follows
+        if (close < 0) break; // a cut-off page: no name follows
         text.remove(0, close + 1);
         const qsizetype end = text.indexOf(QLatin1Char('<'));
         names.append(end < 0 ? text : text.left(end));
@@ -127,8 +123,7 @@ TPlgNowPlaying::~TPlgNowPlaying() {
     }
     NowPlayWindow.reset();
     SendPluginSignal(SigPluginUnloaded, PlugNowPlaying);
-    if (PlgNowPlaying == this)
-        PlgNowPlaying = nullptr;
+    if (PlgNowPlaying == this) PlgNowPlaying = nullptr;
 }
 
 void TPlgNowPlaying::applyProxy() {
@@ -137,8 +132,7 @@ void TPlgNowPlaying::applyProxy() {
 }
 
 void TPlgNowPlaying::ADataObjectUpdated() {
-    if (ShuttingDown || !NowPlayWindow)
-        return;
+    if (ShuttingDown || !NowPlayWindow) return;
     NowPlaySet = NowPlayWindow->ThisPlaySet;
     NowPlayLiveInfo = NowPlayWindow->LiveInfo;
     NowLivePlayStat = NowPlayWindow->LivePlayStat;
@@ -158,8 +152,7 @@ void TPlgNowPlaying::PluginSignal(int ev, Plugins plug) {
 
 void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
                                  const QString& st3) {
-    if (!PlgNowPlayingLoaded || !NowPlayWindow)
-        return;
+    if (!PlgNowPlayingLoaded || !NowPlayWindow) return;
     TAnimeDataObject& obj = *NowPlayWindow;
     switch (ev) {
     case EvAnimeFolderFound:
@@ -174,11 +167,11 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         SendEventCode(EvForceMediaCheck, QStringLiteral("NowPlaying Logged Off"));
         break;
     case EvLoginStateCheck:
-        if (!IsLoggedIn())
-            NowPlaySet = AnimeEpSet{};
+        if (!IsLoggedIn()) NowPlaySet = AnimeEpSet{};
         break;
     case EvAnimeListParsed:
-        if (NowLivePlayStat >= lpsMediaBasic && !(PlgAnimeList && PlgAnimeList->IsADBidValid(NowPlaySet.MyAnimeDB))) {
+        if (NowLivePlayStat >= lpsMediaBasic &&
+            !(PlgAnimeList && PlgAnimeList->IsADBidValid(NowPlaySet.MyAnimeDB))) {
             PluginEvent(EvNoMedia, 0, 0, 0, {}, {}, {});
             SendEventCode(EvForceMediaCheck, QStringLiteral("NowPlaying List Parsed"));
         }
@@ -213,14 +206,13 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         obj.SetModeMediaNotFound();
         break;
     case EvMatchFound: {
-        if (!IsOnline())
-            break;
+        if (!IsOnline()) break;
         obj.SetNowPlaySet(v2, st1, v1, true, v3 == 1, st3);
         const int watched = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_watched_episodes(v2) : 0;
         if (watched + 1 < NowPlaySet.Ep)
             SendEvent(EvTrayNotify, 0, 0, 3500, QStringLiteral("WARNING"),
-                      QStringLiteral("Episode out of range, higher than your last one."), QStringLiteral("btWarning"),
-                      QStringLiteral("NowPlaying Out Of Range"));
+                      QStringLiteral("Episode out of range, higher than your last one."),
+                      QStringLiteral("btWarning"), QStringLiteral("NowPlaying Out Of Range"));
         obj.LiveStep = -1;
         obj.ProcessLivePlay();
         if (PlgOpt_NowPlaying_DisableExtendedInfo)
@@ -241,8 +233,7 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
             else
                 LastPlaySet.Status = v2;
         }
-        if (NowPlaySet.MyAnimeDB == v1 && v1 != 0)
-            obj.DataUpdated();
+        if (NowPlaySet.MyAnimeDB == v1 && v1 != 0) obj.DataUpdated();
         break;
     case EvAnimeRemoved:
         if (NowPlaySet.MyAnimeDB == v1)
@@ -257,22 +248,19 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
 // ---- the statistics lists ------------------------------------------------------------------------
 
 void TPlgNowPlaying::setStatsButtons(bool enabled) {
-    if (!SorvMain)
-        return;
+    if (!SorvMain) return;
     for (QPushButton* b : {SorvMain->Stats15Button, SorvMain->Stats30Button, SorvMain->Stats50Button,
                            SorvMain->Stats100Button})
-        if (b)
-            b->setEnabled(enabled);
+        if (b) b->setEnabled(enabled);
 }
 
 void TPlgNowPlaying::ListMostWatchedXML(int N) {
-    if (statsReply_)
-        return; // one list at a time: the buttons are off while it loads
+    if (statsReply_) return; // one list at a time: the buttons are off while it loads
     setStatsButtons(false);
     statsBusy_ = std::make_unique<BusyGuard>();
-    if (SorvMain && SorvMain->PlayStatsLV)
-        SorvMain->PlayStatsLV->clear();
-    const QString url = ServiceAddresses::makerAddress(ServiceAddresses::MostWatchedPath) + QString::number(N);
+    if (SorvMain && SorvMain->PlayStatsLV) SorvMain->PlayStatsLV->clear();
+    const QString url =
+        ServiceAddresses::makerAddress(ServiceAddresses::MostWatchedPath) + QString::number(N);
     QNetworkReply* reply = XMLSocket.get(makerRequest(url, false));
     statsReply_ = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { mostWatchedDone(reply); });
@@ -283,8 +271,8 @@ void TPlgNowPlaying::mostWatchedDone(QNetworkReply* reply) {
     statsReply_ = nullptr;
     if (failed(reply)) {
         statsBusy_.reset();
-        SendEvent(EvNetworkError, 0, 0, 0, kNetworkError, QStringLiteral("Error gathering LivePlay Info."), QString(),
-                  QStringLiteral("NowPlaying Stats Error"));
+        SendEvent(EvNetworkError, 0, 0, 0, kNetworkError, QStringLiteral("Error gathering LivePlay Info."),
+                  QString(), QStringLiteral("NowPlaying Stats Error"));
         setStatsButtons(true);
         return;
     }
@@ -309,14 +297,11 @@ void TPlgNowPlaying::mostWatchedDone(QNetworkReply* reply) {
 }
 
 void TPlgNowPlaying::ListFriendsNowPlaying() {
-    if (friendsReply_)
-        return;
+    if (friendsReply_) return;
     friendsBusy_ = std::make_unique<BusyGuard>();
     if (SorvMain) {
-        if (SorvMain->BtCheckFriends)
-            SorvMain->BtCheckFriends->setEnabled(false);
-        if (SorvMain->FriendsLabel)
-            SorvMain->FriendsLabel->setText(QStringLiteral("Loading friends list.."));
+        if (SorvMain->BtCheckFriends) SorvMain->BtCheckFriends->setEnabled(false);
+        if (SorvMain->FriendsLabel) SorvMain->FriendsLabel->setText(QStringLiteral("Loading friends list.."));
     }
     QString base = ServiceAddresses::malWebUrl();
     while (base.endsWith(QLatin1Char('/')))
@@ -330,14 +315,13 @@ void TPlgNowPlaying::friendsPageDone(QNetworkReply* reply) {
     reply->deleteLater();
     friendsReply_ = nullptr;
     const auto coolDown = [] {
-        if (SorvMain && SorvMain->FriendsTimer)
-            SorvMain->FriendsTimer->start();
+        if (SorvMain && SorvMain->FriendsTimer) SorvMain->FriendsTimer->start();
     };
     if (failed(reply)) {
         coolDown();
         friendsBusy_.reset();
-        SendEvent(EvNetworkError, 0, 0, 0, kNetworkError, QStringLiteral("Error gathering Friends Info."), QString(),
-                  QStringLiteral("NowPlaying Friends Error"));
+        SendEvent(EvNetworkError, 0, 0, 0, kNetworkError, QStringLiteral("Error gathering Friends Info."),
+                  QString(), QStringLiteral("NowPlaying Friends Error"));
         return;
     }
     // The window may close while a friend's answer is awaited: every use re-checks the view.
@@ -353,11 +337,9 @@ void TPlgNowPlaying::friendsPageDone(QNetworkReply* reply) {
         }
     }
     if (names.isEmpty()) {
-        if (label)
-            label->setText(QStringLiteral("No friends! :( Edit your \"Top Friends\" in MAL"));
+        if (label) label->setText(QStringLiteral("No friends! :( Edit your \"Top Friends\" in MAL"));
     } else {
-        if (label)
-            label->setText(QStringLiteral("Loading data.."));
+        if (label) label->setText(QStringLiteral("Loading data.."));
         QNetworkAccessManager client;
         ApplyProxyToWebClient(client);
         for (int i = 0; i < names.size(); ++i) {
@@ -365,12 +347,10 @@ void TPlgNowPlaying::friendsPageDone(QNetworkReply* reply) {
                                 QString::fromLatin1(QUrl::toPercentEncoding(names[i]));
             const std::weak_ptr<bool> alive = alive_;
             const SyncHttp::Result result = SyncHttp::send(client, makerRequest(url, false), "GET");
-            if (alive.expired())
-                return; // the plug-in was freed (the program ended) during the wait
+            if (alive.expired()) return; // the plug-in was freed (the program ended) during the wait
             const QString text = result.status == 200 ? QString::fromUtf8(result.body) : QString();
             QTreeWidgetItem* item = lv ? lv->topLevelItem(firstRow + i) : nullptr;
-            if (!item)
-                continue;
+            if (!item) continue;
             if (text.contains(QLatin1String("private"))) {
                 item->setText(2, QStringLiteral("private"));
             } else if (text.isEmpty()) {
@@ -380,12 +360,12 @@ void TPlgNowPlaying::friendsPageDone(QNetworkReply* reply) {
                 item->setText(0, first);
                 item->setText(2, text.section(QLatin1Char('#'), 1, 1));
                 item->setText(3, text.section(QLatin1Char('#'), 2));
-                const bool inList = IsNumeric(first) && PlgAnimeList && PlgAnimeList->IsADBidValid(strToIntDef(first, 0));
+                const bool inList =
+                    IsNumeric(first) && PlgAnimeList && PlgAnimeList->IsADBidValid(strToIntDef(first, 0));
                 item->setText(4, inList ? QStringLiteral("Yes") : QStringLiteral("No"));
             }
         }
-        if (label)
-            label->setText(QStringLiteral("-"));
+        if (label) label->setText(QStringLiteral("-"));
     }
     coolDown();
     friendsBusy_.reset();

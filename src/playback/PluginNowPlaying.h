@@ -36,7 +36,8 @@ public:
 
     // The data object's record, live information and mode changed.
     void ADataObjectUpdated();
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
     // Fills the most-watched list with the first `N` shows (15, 30, 50 or 100).

@@ -65,10 +65,12 @@ public:
                bool SingleIDCheck, int SID) const;
     // Title key words against the name's long words (or against PNList when given).
     int Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+               const QAbstractItemView* FIDs) const;
     // Synonym key words against the name's long words (or against PNList when given).
     int Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+               const QAbstractItemView* FIDs) const;
     // The title reduced to letters, digits and blanks (or without blanks) equal to the name's.
     int Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
@@ -91,15 +93,13 @@ public:
 
 private:
     // Calls `visit` for each entry in range that passes the filters, until it returns true.
-    template <class Visit>
-    void walk(const Args& a, Visit&& visit) const;
+    template <class Visit> void walk(const Args& a, Visit&& visit) const;
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
     static int resultFor(const TAnime& e, const Args& a);
     // One walk per season spelling of the name; `prepare(spelling, round)` makes the entry test
     // of one spelling (round 0 is the name as given).
-    template <class Prepare>
-    int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
+    template <class Prepare> int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 
@@ -124,7 +124,8 @@ public:
     QString LastMedia;    // the text last acted on
     QTimer TimerMPCQuery; // the 5000 ms poll
 
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
     // One poll; `force` reports a still-playing episode again.

@@ -15,8 +15,7 @@ constexpr int RefreshIntervalMs = 300000;
 constexpr int BusyRetryMs = 4000;
 
 QString withTrailingSlash(const QString& folder) {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
     return folder + QLatin1Char('/');
 }
 } // namespace
@@ -34,8 +33,7 @@ TAnimeDataObject::TAnimeDataObject(int ID, bool NowPl) : AnimeID(ID), IsNowPlay(
 TAnimeDataObject::~TAnimeDataObject() = default;
 
 void TAnimeDataObject::notifyOwner() {
-    if (IsNowPlay && PlgNowPlaying)
-        PlgNowPlaying->ADataObjectUpdated();
+    if (IsNowPlay && PlgNowPlaying) PlgNowPlaying->ADataObjectUpdated();
 }
 
 void TAnimeDataObject::ClearNPEData() {
@@ -44,19 +42,30 @@ void TAnimeDataObject::ClearNPEData() {
 
 void TAnimeDataObject::enterMode(LivePlayStates state, bool zeroInfo) {
     StopTimer();
-    if (zeroInfo)
-        LiveInfo = LiveInfoSet{};
+    if (zeroInfo) LiveInfo = LiveInfoSet{};
     LivePlayStat = state;
     notifyOwner();
 }
 
-void TAnimeDataObject::SetModeNoMedia() { enterMode(lpsNoMedia, true); }
-void TAnimeDataObject::SetModeMediaNotRecognized() { enterMode(lpsNoMedia, true); }
-void TAnimeDataObject::SetModeMediaLoading() { enterMode(lpsNoMedia, true); }
-void TAnimeDataObject::SetModeMediaNotFound() { enterMode(lpsMediaNotFound, true); }
+void TAnimeDataObject::SetModeNoMedia() {
+    enterMode(lpsNoMedia, true);
+}
+void TAnimeDataObject::SetModeMediaNotRecognized() {
+    enterMode(lpsNoMedia, true);
+}
+void TAnimeDataObject::SetModeMediaLoading() {
+    enterMode(lpsNoMedia, true);
+}
+void TAnimeDataObject::SetModeMediaNotFound() {
+    enterMode(lpsMediaNotFound, true);
+}
 
-void TAnimeDataObject::SetModeMediaBasic() { enterMode(lpsMediaBasic, false); }
-void TAnimeDataObject::SetModeMediaFull() { enterMode(lpsMediaFull, false); }
+void TAnimeDataObject::SetModeMediaBasic() {
+    enterMode(lpsMediaBasic, false);
+}
+void TAnimeDataObject::SetModeMediaFull() {
+    enterMode(lpsMediaFull, false);
+}
 
 void TAnimeDataObject::SetNowPlaySet(int AnID, const QString& AName, int Aep, bool Full, bool Raw,
                                      const QString& FlName) {
@@ -92,7 +101,8 @@ void TAnimeDataObject::SetNowPlaySet(int AnID, const QString& AName, int Aep, bo
         Full = false;
     }
 
-    const qsizetype cut = std::max(FlName.lastIndexOf(QLatin1Char('/')), FlName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(FlName.lastIndexOf(QLatin1Char('/')), FlName.lastIndexOf(QLatin1Char('\\')));
     r.PlayingFolder = FlName.left(cut + 1);
     r.PlayingFile = FlName.mid(cut + 1);
     r.SubGroup = GetReleaseGroup(r.PlayingFile);
@@ -100,32 +110,33 @@ void TAnimeDataObject::SetNowPlaySet(int AnID, const QString& AName, int Aep, bo
     if (Full && PlgNowPlaying && !QFileInfo(r.PlayingFolder).isDir() && PlgNowPlaying->FlCacheID == AnID &&
         !PlgNowPlaying->FlCache.isEmpty() && !r.PlayingFile.isEmpty()) {
         const QString cached = withTrailingSlash(PlgNowPlaying->FlCache);
-        if (QFileInfo::exists(cached + r.PlayingFile))
-            r.PlayingFolder = cached;
+        if (QFileInfo::exists(cached + r.PlayingFile)) r.PlayingFolder = cached;
     }
     notifyOwner();
 }
 
-void TAnimeDataObject::StartTimer() { NPLiveTimerRefresh.start(); }
-void TAnimeDataObject::StopTimer() { NPLiveTimerRefresh.stop(); }
+void TAnimeDataObject::StartTimer() {
+    NPLiveTimerRefresh.start();
+}
+void TAnimeDataObject::StopTimer() {
+    NPLiveTimerRefresh.stop();
+}
 
 void TAnimeDataObject::ProcessLivePlay() {
-    if (ShuttingDown)
-        return;
+    if (ShuttingDown) return;
     BusyGuard busy;
     StopTimer();
     // Whatever a receiver of the refresh does, the refresh ends with the timer running again.
     struct Restart {
         TAnimeDataObject* self;
         ~Restart() {
-            if (!ShuttingDown)
-                self->StartTimer();
+            if (!ShuttingDown) self->StartTimer();
         }
     } restart{this};
     ++LiveStep;
     notifyOwner();
-    SendEvent(EvLivePlayGathered, 0, 0, 0, QString::number(LiveStep), QString::number(ThisPlaySet.MyAnimeDB), QString(),
-              QStringLiteral("AList Object LP Gathered"));
+    SendEvent(EvLivePlayGathered, 0, 0, 0, QString::number(LiveStep), QString::number(ThisPlaySet.MyAnimeDB),
+              QString(), QStringLiteral("AList Object LP Gathered"));
 }
 
 void TAnimeDataObject::NPLiveTimerRefreshTimer() {

@@ -25,9 +25,10 @@ TEST(RecognitionE2E, MpvPlayingAnEpisodeOfAListedShowIsMatched) {
     TestUtil::TempDir dir;
     const QString video = dir.file("[Group] Show Name - 05 [720p].mkv");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "30",
-                            "-c:v", "mpeg4", video});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make the test video";
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
+                            "30", "-c:v", "mpeg4", video});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+        << "ffmpeg could not make the test video";
 
     AnimeFixture::LoadedList list; // holds "Show Name" with id 101
     RecordingPlugins recorder{{PlugLogging}};
@@ -51,8 +52,7 @@ TEST(RecognitionE2E, MpvPlayingAnEpisodeOfAListedShowIsMatched) {
 
     const RecordingPlugins::Call* match = nullptr;
     for (const auto& c : recorder.calls())
-        if (c.kind == RecordingPlugins::Event && c.ev == EvMatchFound)
-            match = &c;
+        if (c.kind == RecordingPlugins::Event && c.ev == EvMatchFound) match = &c;
     ASSERT_NE(match, nullptr) << "no match reported";
     EXPECT_EQ(match->v2, 101);
     EXPECT_EQ(match->v1, 5);

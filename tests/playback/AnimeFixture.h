@@ -64,8 +64,7 @@ public:
         list_->CurrentAnimes = fixtureList();
     }
     ~LoadedList() {
-        if (PlgAnimeList == list_)
-            delete list_;
+        if (PlgAnimeList == list_) delete list_;
         UserDir = savedUserDir_;
     }
     LoadedList(const LoadedList&) = delete;
@@ -73,8 +72,7 @@ public:
 
     TAnime& entry(int id) const {
         for (auto& a : list_->CurrentAnimes)
-            if (a->series_animedb_id == id)
-                return *a;
+            if (a->series_animedb_id == id) return *a;
         throw std::out_of_range("no such fixture entry");
     }
 

@@ -65,10 +65,12 @@ protected:
 
     bool statsButtonsEnabled() const {
         const TSorvMain* w = core.window;
-        return w->Stats15Button->isEnabled() && w->Stats30Button->isEnabled() && w->Stats50Button->isEnabled() &&
-               w->Stats100Button->isEnabled();
+        return w->Stats15Button->isEnabled() && w->Stats30Button->isEnabled() &&
+               w->Stats50Button->isEnabled() && w->Stats100Button->isEnabled();
     }
-    bool waitIdle() { return TestUtil::waitUntil([] { return !Busy; }, 10000); }
+    bool waitIdle() {
+        return TestUtil::waitUntil([] { return !Busy; }, 10000);
+    }
 
     CoreHarness core;
     AnimeFixture::LoadedList list;
@@ -103,8 +105,7 @@ TEST_F(Statistics, EveryFailedStatisticsRequestEndsWithTheProgramIdle) {
     for (const Case& c : cases) {
         maker.statsStatus = c.status;
         std::optional<EnvOverride> elsewhere;
-        if (c.refused)
-            elsewhere.emplace("SORVANE_MAKER_URL", refusedAddress());
+        if (c.refused) elsewhere.emplace("SORVANE_MAKER_URL", refusedAddress());
         const qsizetype errorsBefore = core.events(EvNetworkError).size();
         plugin->ListMostWatchedXML(15);
         ASSERT_TRUE(waitIdle()) << c.label;
@@ -121,12 +122,11 @@ protected:
         web_.emplace("SORVANE_MAL_WEB_URL", service.http().baseUrl());
         service.http().route("GET", "/myfriends.php", [this](const FakeHttpServer::Request& r) {
             friendsAgent = r.header("User-Agent");
-            if (friendsStatus != 200)
-                return FakeHttpServer::Response::text(friendsStatus, "gone");
+            if (friendsStatus != 200) return FakeHttpServer::Response::text(friendsStatus, "gone");
             QByteArray page = "<html><body><table>";
             for (const QString& name : friendNames)
-                page += "<tr><td valign=\"top\" class=\"borderClass\"><strong><a href=\"/profile/x\">" + name.toUtf8() +
-                        "</a></strong></td></tr>";
+                page += "<tr><td valign=\"top\" class=\"borderClass\"><strong><a href=\"/profile/x\">" +
+                        name.toUtf8() + "</a></strong></td></tr>";
             return FakeHttpServer::Response::text(200, page + "</table></body></html>", "text/html");
         });
         Statistics::SetUp();
@@ -198,8 +198,7 @@ TEST_F(Friends, EveryFailedFriendsPageEndsWithTheProgramIdle) {
     for (const Case& c : cases) {
         friendsStatus = c.status;
         std::optional<EnvOverride> elsewhere;
-        if (c.refused)
-            elsewhere.emplace("SORVANE_MAL_WEB_URL", refusedAddress());
+        if (c.refused) elsewhere.emplace("SORVANE_MAL_WEB_URL", refusedAddress());
         core.window->FriendsTimer->stop();
         const qsizetype errorsBefore = core.events(EvNetworkError).size();
         plugin->ListFriendsNowPlaying();

@@ -37,8 +37,7 @@ protected:
     QList<RecordingPlugins::Call> seen(int ev) const {
         QList<RecordingPlugins::Call> out;
         for (const auto& c : recorder.calls())
-            if (c.kind == RecordingPlugins::Event && c.ev == ev)
-                out << c;
+            if (c.kind == RecordingPlugins::Event && c.ev == ev) out << c;
         return out;
     }
     void detected(const QString& name, const QString& ep, const QString& file) {
@@ -175,8 +174,7 @@ namespace {
 
 bool inLiveList(int id) {
     for (const auto& a : PlgAnimeList->CurrentAnimes)
-        if (a->series_animedb_id == id)
-            return true;
+        if (a->series_animedb_id == id) return true;
     return false;
 }
 

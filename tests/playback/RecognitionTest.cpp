@@ -38,9 +38,7 @@ protected:
         recognition.reset();
         TPlgRecognition::SetMediaSource(previous_);
     }
-    void start() {
-        recognition = std::make_unique<TPlgRecognition>();
-    }
+    void start() { recognition = std::make_unique<TPlgRecognition>(); }
     // The recognition events seen since the last call.
     QList<Ev> events() {
         QList<Ev> out;
@@ -94,7 +92,8 @@ TEST_F(CheckMedia, AnExistingFolderIsReportedBeforeTheMatchAndKeptOutOfTheName) 
     const QString folder = dir.path() + "/Other Words/";
     start();
     events();
-    EXPECT_EQ(poll(folder + kFile), (QList<Ev>{detected5, {EvAnimeFolderFound, 101, 0, 0, folder, "", ""}, matched5}));
+    EXPECT_EQ(poll(folder + kFile),
+              (QList<Ev>{detected5, {EvAnimeFolderFound, 101, 0, 0, folder, "", ""}, matched5}));
 }
 
 TEST_F(CheckMedia, TheSameEpisodeUnderAnotherTitleIsNoNews) {
@@ -128,7 +127,8 @@ TEST_F(CheckMedia, ANewListMatchesWhatPlaysWithoutReportingItAsNew) {
     // Now the show has started airing and the list comes in again.
     list.entry(106).series_airingstatus = 1;
     SendEvent(EvAnimeListParsed, 1, 0, 0, {}, {}, {});
-    EXPECT_EQ(events(), (QList<Ev>{{EvMatchFound, 2, 106, 0, "Future Show", "", "[Group] Future Show - 02.mkv"}}));
+    EXPECT_EQ(events(),
+              (QList<Ev>{{EvMatchFound, 2, 106, 0, "Future Show", "", "[Group] Future Show - 02.mkv"}}));
 }
 
 TEST_F(CheckMedia, ABusyProgramSkipsThePoll) {

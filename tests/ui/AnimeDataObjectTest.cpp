@@ -22,8 +22,7 @@ protected:
     QStringList gatheredSteps() const {
         QStringList steps;
         for (const auto& c : recorder.calls())
-            if (c.kind == RecordingPlugins::Event && c.ev == EvLivePlayGathered)
-                steps << c.st1 + "/" + c.st2;
+            if (c.kind == RecordingPlugins::Event && c.ev == EvLivePlayGathered) steps << c.st1 + "/" + c.st2;
         return steps;
     }
 
@@ -80,8 +79,7 @@ TEST_F(AnimeDataObject, ModesSetTheStateAndZeroTheLiveInformation) {
 TEST_F(AnimeDataObject, ARefreshEndsIdleWithItsTimerOnWhateverAReceiverDoes) {
     TAnimeDataObject object(101, false);
     recorder.onEvent = [](Plugins, int ev) {
-        if (ev == EvLivePlayGathered)
-            throw std::runtime_error("receiver failed");
+        if (ev == EvLivePlayGathered) throw std::runtime_error("receiver failed");
     };
     EXPECT_THROW(object.ProcessLivePlay(), std::runtime_error);
     recorder.onEvent = nullptr;
