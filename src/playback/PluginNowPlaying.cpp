@@ -184,7 +184,7 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         NowPlaySet.ScheduledUpdate = true;
         break;
     case EvMediaDetected:
-        obj.ClearNPEData();
+        obj.LiveInfo = LiveInfoSet{};
         NowPlayLiveInfo = LiveInfoSet{};
         LastPlaySet = NowPlaySet;
         obj.SetNowPlaySet(0, st1, strToIntDef(st2, 0), false, v3 == 1, st3);

@@ -36,10 +36,6 @@ void TAnimeDataObject::notifyOwner() {
     if (IsNowPlay && PlgNowPlaying) PlgNowPlaying->ADataObjectUpdated();
 }
 
-void TAnimeDataObject::ClearNPEData() {
-    LiveInfo = LiveInfoSet{};
-}
-
 void TAnimeDataObject::enterMode(LivePlayStates state, bool zeroInfo) {
     StopTimer();
     if (zeroInfo) LiveInfo = LiveInfoSet{};

@@ -54,8 +54,6 @@ public:
     void DataUpdated();
     void StartTimer();
     void StopTimer();
-    // Clears the extra data shown: the live information.
-    void ClearNPEData();
     // The refresh timer's tick: waits 4 s while the program is busy, else refreshes.
     void NPLiveTimerRefreshTimer();
 

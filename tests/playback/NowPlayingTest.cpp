@@ -78,7 +78,11 @@ TEST_F(NowPlaying, RecordsMoveWithTheRecognitionEvents) {
     EXPECT_EQ(seen(EvLivePlayGathered)[0].st2, "101");
     EXPECT_FALSE(Busy);
 
+    plugin->NowPlayWindow->LiveInfo.Synopsis = "about episode 5";
+    plugin->ADataObjectUpdated();
     detected("Show Name", "06", "[Group] Show Name - 06 [720p].mkv");
+    EXPECT_TRUE(plugin->NowPlayWindow->LiveInfo.Synopsis.isEmpty());
+    EXPECT_TRUE(plugin->NowPlayLiveInfo.Synopsis.isEmpty());
     EXPECT_EQ(plugin->LastPlaySet.MyAnimeDB, 101);
     EXPECT_EQ(plugin->LastPlaySet.Ep, 5);
     EXPECT_EQ(now.Ep, 6);
