@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QVarLengthArray>
+#include <algorithm>
 
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
@@ -75,17 +75,18 @@ QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
 
 // First index of `needle` in `haystack` at or after `from`: candidates are found with the
 // vectorised one-character search, then compared whole. Tags start with "<", which is rare
-// enough in node texts for this to beat a general substring search.
+// enough in node texts for this to beat a general substring search. The comparison is an
+// inline loop: most candidates differ in their first characters.
 qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) {
     const QChar first = needle.front();
     const QStringView rest = needle.mid(1);
     const qsizetype last = haystack.size() - needle.size();
     for (qsizetype p = haystack.indexOf(first, from); p >= 0 && p <= last; p = haystack.indexOf(first, p + 1))
-        if (haystack.mid(p + 1, rest.size()) == rest) return p;
+        if (std::equal(rest.begin(), rest.end(), haystack.begin() + p + 1)) return p;
     return -1;
 }
 
-std::optional<qint64> itemNumber(const QString& text, qint64 min, qint64 max) {
+std::optional<qint64> numberOf(QStringView text, qint64 min, qint64 max) {
     if (text == u"-") return std::nullopt;
     return parseInteger(text, min, max);
 }
@@ -169,54 +170,77 @@ QString TLibXML2::GetNodeData(quint32 node, bool TrimData) const {
     return text;
 }
 
-const TLibXML2::TagScan& TLibXML2::scanFor(bool ignoreCase) {
-    TagScan& scan = ignoreCase ? noCaseScan_ : exactScan_;
+const TLibXML2::TagScan& TLibXML2::scanTags() {
     // The held copy shares NodeData's buffer, so the same data pointer means the same text.
-    if (scan.source.constData() == NodeData.constData() && scan.source.size() == NodeData.size()) return scan;
-    scan.source = NodeData;
-    // Lower-casing ASCII letters keeps every position, so positions found in the lower-cased
-    // text cut values out of the node's own text.
-    scan.text = ignoreCase ? asciiLower(NodeData) : NodeData;
-    scan.tagStarts.clear();
-    for (qsizetype p = scan.text.indexOf(u'<'); p >= 0; p = scan.text.indexOf(u'<', p + 1))
-        scan.tagStarts.append(p);
-    return scan;
+    if (scan_.source.constData() == NodeData.constData() && scan_.source.size() == NodeData.size()) return scan_;
+    scan_.source = NodeData;
+    scan_.tags.clear();
+    const QStringView text(NodeData);
+    // The ">" found for one tag is also the first ">" after every later "<" that stands before
+    // it, so each part of the text is searched for ">" once.
+    qsizetype close = 0;
+    for (qsizetype p = text.indexOf(u'<'); p >= 0; p = text.indexOf(u'<', p + 1)) {
+        if (close >= 0 && close <= p) close = text.indexOf(u'>', p + 1);
+        scan_.tags.append(Tag{p, close < 0 ? -1 : close - p - 1});
+    }
+    return scan_;
+}
+
+TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
+    if (Data.isEmpty()) return {};
+    const QStringView text(NodeData);
+    const auto nameAt = [&](qsizetype at, QStringView name) {
+        const QStringView there = text.mid(at, name.size());
+        return ignoreCase ? equalsNoCase(there, name) : there == name;
+    };
+
+    if (it.contains(u'>')) {
+        // Such a name never stands between "<" and the first ">": search the text itself.
+        const QString open = u'<' + it.toString() + u'>', close = QStringLiteral("</") + it.toString() + u'>';
+        const auto search = [&](QStringView needle, qsizetype from) {
+            return ignoreCase ? indexOfNoCase(needle, text, from) : text.indexOf(needle, from);
+        };
+        const qsizetype s = search(open, 0);
+        if (s < 0) return {};
+        const qsizetype from = s + open.size();
+        const qsizetype e = search(close, from);
+        if (e < 0) return {};
+        return {from, e - from};
+    }
+
+    // The first "<it>", then the first "</it>" after it.
+    const QList<Tag>& tags = scanTags().tags;
+    qsizetype i = 0;
+    while (i < tags.size() && !(tags[i].nameLength == it.size() && nameAt(tags[i].pos + 1, it)))
+        ++i;
+    if (i == tags.size()) return {};
+    const qsizetype from = tags[i].pos + it.size() + 2;
+    for (++i; i < tags.size(); ++i) {
+        const Tag& t = tags[i];
+        if (t.pos >= from && t.nameLength == it.size() + 1 && text[t.pos + 1] == u'/' && nameAt(t.pos + 2, it))
+            return {from, t.pos - from};
+    }
+    return {};
 }
 
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
-    if (Data.isEmpty()) return {};
-    // "<it>" and "</it>", lower-cased for the case-ignoring form, built without allocating.
-    QVarLengthArray<QChar, 64> open, close;
-    open.append(u'<');
-    close.append(u'<');
-    close.append(u'/');
-    for (const QChar c : it) {
-        const QChar t = ignoreCase && c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
-        open.append(t);
-        close.append(t);
-    }
-    open.append(u'>');
-    close.append(u'>');
-    const QStringView openTag(open.constData(), open.size()), closeTag(close.constData(), close.size());
-
-    const TagScan& scan = scanFor(ignoreCase);
-    const QStringView text(scan.text);
-    qsizetype s = -1;
-    for (const qsizetype p : scan.tagStarts)
-        if (text.mid(p, openTag.size()) == openTag) {
-            s = p;
-            break;
-        }
-    if (s < 0) return {};
-    const qsizetype from = s + openTag.size();
-    const qsizetype e = findTag(text, closeTag, from);
-    if (e < 0) return {};
-    QString value = NodeData.mid(from, e - from);
+    const ItemRange r = findItem(it, ignoreCase);
+    if (r.from < 0) return {};
+    QString value = NodeData.mid(r.from, r.length);
     if (value == u"<![CDATA[]]>") return {};
     // The first opening marker is removed, then the first closing one, wherever they stand.
     for (const QString* marker : {&CDataOpen, &CDataClose})
         if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
     return value;
+}
+
+std::optional<qint64> TLibXML2::itemNumber(const QString& it, bool ignoreCase, qint64 min, qint64 max) {
+    const ItemRange r = findItem(it, ignoreCase);
+    if (r.from < 0) return std::nullopt;
+    // Without "<" or "]" the value holds no CDATA marker: it is read where it stands.
+    const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
+    if (raw.contains(u'<') || raw.contains(u']')) return numberOf(itemText(it, ignoreCase), min, max);
+    return numberOf(raw, min, max);
 }
 
 QString TLibXML2::GetItem(const QString& it) {
@@ -227,23 +251,19 @@ QString TLibXML2::GetItemCase(const QString& it) {
 }
 
 int TLibXML2::GetItemInt(const QString& it) {
-    return int(itemNumber(GetItem(it), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
-                   .value_or(0));
+    return int(itemNumber(it, true, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()).value_or(0));
 }
 
 qint64 TLibXML2::GetItemInt64(const QString& it) {
-    return itemNumber(GetItem(it), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
-        .value_or(0);
+    return itemNumber(it, true, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).value_or(0);
 }
 
 int TLibXML2::GetItemIntCase(const QString& it) {
-    return int(itemNumber(GetItemCase(it), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
-                   .value_or(0));
+    return int(itemNumber(it, false, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()).value_or(0));
 }
 
 qint64 TLibXML2::GetItemInt64Case(const QString& it) {
-    return itemNumber(GetItemCase(it), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
-        .value_or(0);
+    return itemNumber(it, false, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).value_or(0);
 }
 
 QString ReadSingleItem(const QString& Text, const QString& Item, const QString& Node) {

@@ -10,6 +10,8 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <optional>
+
 class TLibXML2 {
 public:
     // End position of a node whose closing tag was not found.
@@ -75,21 +77,29 @@ public:
                QStringConverter::Encoding Encoding = QStringConverter::Utf8);
 
 private:
+    // Where the value of item `it` stands in NodeData: 0-based start and length.
+    struct ItemRange {
+        qsizetype from = -1;
+        qsizetype length = 0;
+    };
+    ItemRange findItem(QStringView it, bool ignoreCase);
     QString itemText(const QString& it, bool ignoreCase);
+    std::optional<qint64> itemNumber(const QString& it, bool ignoreCase, qint64 min, qint64 max);
     void addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata);
 
-    // NodeData with ASCII letters lower-cased, made once per node for the case-ignoring lookups.
-    // A node text prepared for item lookups: the text (ASCII lower-cased for the case-ignoring
-    // form) and the position of every "<" in it, found once per node so that each lookup only
-    // compares the tags instead of searching the node from its start again.
+    // The tags of a node text, found once per node so that each item lookup only compares tag
+    // names instead of searching the node from its start again. A tag is a "<" with the name
+    // up to the first ">" after it; the name length is -1 when no ">" follows.
+    struct Tag {
+        qsizetype pos;
+        qsizetype nameLength;
+    };
     struct TagScan {
         QString source; // the NodeData it was made for (shares its buffer)
-        QString text;
-        QList<qsizetype> tagStarts;
+        QList<Tag> tags;
     };
-    const TagScan& scanFor(bool ignoreCase);
-    TagScan exactScan_;
-    TagScan noCaseScan_;
+    const TagScan& scanTags();
+    TagScan scan_;
 };
 
 // The item `Item` of the only node named `Node` in `Text`; empty when there is not exactly one.

@@ -17,12 +17,16 @@ bool sameNoCase(QChar a, QChar b) {
     return foldAscii(a.unicode()) == foldAscii(b.unicode());
 }
 
+} // namespace
+
 bool equalsNoCase(QStringView a, QStringView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (!sameNoCase(a[i], b[i])) return false;
     return true;
 }
+
+namespace {
 
 qsizetype find(QStringView sub, QStringView s, qsizetype from, bool noCase) {
     if (sub.isEmpty()) return -1;

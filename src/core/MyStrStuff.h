@@ -34,6 +34,8 @@ void Insert(const QString& sub, QString& s, qsizetype index);
 
 // The text with ASCII letters lower-cased and every other character kept.
 QString asciiLower(QStringView s);
+// True when the texts are equal with ASCII letters compared without case.
+bool equalsNoCase(QStringView a, QStringView b);
 // 0-based index of `sub` in `s` at or after `from`, ASCII letters compared without case; -1
 // when absent or `sub` is empty.
 qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from = 0);
