@@ -3,6 +3,8 @@
 #include "core/MyStrStuff.h"
 #include "playback/ReleaseParser.h"
 
+#include <algorithm>
+
 namespace {
 
 QString seasonWord(const QString& apiSeason)
@@ -11,6 +13,18 @@ QString seasonWord(const QString& apiSeason)
     if (!word.isEmpty() && word.at(0) >= QLatin1Char('a') && word.at(0) <= QLatin1Char('z'))
         word[0] = QChar(word.at(0).unicode() - 'a' + 'A');
     return word;
+}
+
+// The text in lower case. Titles are mostly plain ASCII, whose lower case needs no table.
+QString lowerCase(QString s)
+{
+    if (!std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return s.toLower();
+    for (QChar& c : s) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return s;
 }
 
 } // namespace
@@ -129,9 +143,14 @@ QString SimpleImageName(const QString& url)
 TitleMatchKeys TitleMatchKeysOf(const QString& title)
 {
     TitleMatchKeys k;
-    k.CleanW = CleanTitleChars(title).toLower();
-    k.FourChars = LongWordsOf(k.CleanW);
-    k.Words = k.FourChars.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    k.CleanW = lowerCase(CleanTitleChars(title));
+    // The cleaned title has no quotes and no separators but single blanks: its words are the
+    // pieces between the blanks.
+    for (const QStringView word : QStringView(k.CleanW).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.size() >= 4 || HasWideChar(word))
+            k.Words.append(word.toString());
+    }
+    k.FourChars = k.Words.join(QLatin1Char(' '));
     return k;
 }
 

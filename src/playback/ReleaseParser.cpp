@@ -80,16 +80,23 @@ QString GetReleaseGroup(const QString& name) {
 }
 
 QString CleanTitleChars(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
+    // One pass: a character outside the kept set becomes a blank, blanks at both ends go and a
+    // run of blanks becomes one.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* const o = out.data();
+    qsizetype n = 0;
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         const bool kept = u >= 256 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
-                          (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!' || u == u' ';
-        if (!kept)
-            c = Blank;
+                          (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!';
+        if (kept)
+            o[n++] = c;
+        else if (n > 0 && o[n - 1] != Blank)
+            o[n++] = Blank;
     }
-    TrimBlanks(out);
-    CollapseBlanks(out);
+    if (n > 0 && o[n - 1] == Blank)
+        --n;
+    out.truncate(n);
     return out;
 }
 

@@ -191,6 +191,7 @@ TEST(ListEntries, MatchKeysFromDisplayNameAndSynonyms)
         {"K-On!", "k on!", ""},
         {"Caf\xC3\xA9  de   Tokyo", "caf de tokyo", "tokyo"}, // letters below U+0100 other than ASCII become blanks
         {"\xE9\x80\xB2\xE6\x92\x83 Season 2", "\xE9\x80\xB2\xE6\x92\x83 season 2", "\xE9\x80\xB2\xE6\x92\x83 season"},
+        {"\xCE\xA9MEGA \xCE\x94x", "\xCF\x89mega \xCE\xB4x", "\xCF\x89mega \xCE\xB4x"}, // capitals above U+00FF lower-cased too
     };
     for (const auto& c : cases) {
         TAnime a;
