@@ -24,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/UrlOpener.h"
+#include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
 
 AnimePanelsLinks AnimePanelsData;
@@ -548,6 +549,9 @@ void TAnimePanels::buildPanelMenu()
             ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
+    MakeBarMenu(APanelMenu, QStringLiteral("Anime Panel"));
+    for (QMenu* m : {MenuAirStatus, MenuAType, FindNewEpsPopup})
+        MakeBarMenu(m, QString());
 }
 
 void TAnimePanels::connectFilters()
@@ -1116,7 +1120,7 @@ void ShowAnimeInfoPanel(int id)
         p->APanelImageTag = 1;
     }
 
-    p->APanelMenu->setTitle(a->DisplayName());
+    p->APanelMenu->setProperty("BarCaption", a->DisplayName());
     p->APanelEpsControl->setMaximum(std::max(a->series_episodes, 0));
     p->APanelEpsControl->setValue(std::min(a->my_watched_episodes, p->APanelEpsControl->maximum()));
     p->APanelUpdateEpButton->setEnabled(false);
