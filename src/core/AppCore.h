@@ -1,8 +1,13 @@
 #pragma once
-// Core services shared by every subsystem: the busy state, and the core's globals.
+// Core services shared by every subsystem: the busy state, status texts, the tray icon and its
+// balloons, the taskbar progress, opening links, the main page, the connection state and the
+// sign-in, and the core's globals.
 #include <QColor>
 #include <QString>
+#include <QtGlobal>
 #include <exception>
+
+#include "listservice/MyOAuthV2.h"
 
 // Folders of the running profile, each with a trailing "/": the data root, the profile folder
 // (DataRoot + "Users/" + profile + "/") and the installed themes (DataRoot + "Themes/").
@@ -40,5 +45,122 @@ private:
     int exceptionsAtStart_;
 };
 
-// A colour written as a Windows COLORREF value (0x00BBGGRR): 0x0000FF is red.
+// ---- Start-up and shut-down state ----
+
+class TMALApi;
+class SystemTray;
+class TaskbarBackend;
+class QTabWidget;
+class QWidget;
+class QImage;
+
+// The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
+extern QString AppTitle;
+extern bool ShowSplash;
+// The two pre-init flags (file "PreInit"): the club question was answered; the wizard was used.
+extern bool System_JoinedClub;
+extern bool System_WizardUsed;
+extern bool CoreInitialized;
+extern bool NoSaveOnExit;
+extern TMALApi* MALApi;
+extern SystemTray* TrayIcon;
+extern bool LoggedOff;
+extern bool LoginPending;
+extern bool LinuxMode;
+extern bool VistaOrLaterFlag;
+extern bool UserIsAdminFlag;
+extern bool Win7OrLater;
+extern TaskbarBackend* TaskbarList;
+extern bool TaskbarListFailed;
+extern bool AppMinimized;
+extern QImage* SchedulePicture;
+extern QImage* SettingsPicture;
+extern QWidget* MainFormRef;
+extern QTabWidget* CoreMainTabs;
+extern QWidget* CoreTabMainPanels;
+extern QWidget* CoreTabMainSearch;
+extern QWidget* CoreTabMainManga;
+
+// Ends the program at once with `code`, saving nothing. Tests replace the handler (it must not
+// return normally; throwing is fine).
+void HaltProgram(int code);
+using HaltHandler = void (*)(int code);
+HaltHandler SetHaltHandler(HaltHandler handler);
+
+// The colour of a classic 0x00BBGGRR colour value.
 QColor fromColorRef(quint32 colorRef);
+
+// ---- Status texts, tray, windows ----
+
+// Taskbar state last set (0 none, 1 indeterminate, 2 normal, 4 error, 8 paused).
+extern int TaskbarProgressState;
+// Text of the last tray balloon.
+extern QString LastBalloonText;
+
+// The main window's connection label: Text (hidden when empty) in Color when UseColor, else in
+// the label's default colour. Tag names the caller only.
+void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag);
+// The main window's status line: "Status: " + Text.
+void SetStatusBarText(const QString& Text);
+// Tray picture (0 offline/failed, 1 busy, 2 logged in) and, for a non-empty text, the hint
+// "Sorvane :: " + Text. Nothing while shutting down.
+void SetTrayStatus(int ImageIndex, const QString& Text);
+// A tray balloon. Kind is "btNone", "btInfo", "btWarning" or "btError" (others count as
+// "btNone"); an empty Text shows the Title. Before the core has started this is a fatal error.
+void ShowTrayBalloon(const QString& Title, const QString& Text, const QString& Kind, int TimeoutMs,
+                     bool Flag = false);
+int BalloonKindNumber(const QString& Kind);
+
+void TrayIconMouseDown(Qt::MouseButton button);
+void TrayIconMouseUp(Qt::MouseButton button);
+void TrayBalloonClick();
+// The application was minimised: to the tray when that option is on and a tray exists.
+void AppMinimize();
+// A message posted to the application (see PostedMessages): 1032 refresh after login, 1033 main
+// menu, 1035 links menu, 786 global hot key, 6031 a data window closed.
+void AppMessage(int msg, qintptr wParam, qintptr lParam);
+void RestoreMainWindow();
+void ShowFormWindows(QWidget* form);
+void HideFormWindows(QWidget* form);
+
+// Opens a web link in the browser; only http and https links are opened (false otherwise).
+bool OpenURL(const QString& Url);
+// Opens a folder in the file manager.
+void OpenFolderInExplorer(const QString& Path);
+void OpenThemesFolder();
+
+void SetTaskbarProgressValue(bool Force, qint64 Completed, qint64 Total);
+void ClearTaskbarProgress(bool Force);
+void SetTaskbarProgressState(int State);
+
+// Moves an anime's folder into the folder Target (which must exist) and points the anime at the
+// moved folder; a tray balloon tells of success, a message of failure.
+void MoveAnimeFolder(int AnimeId, const QString& Folder, const QString& Target);
+
+// Enables or disables every control of Form whose parent is ParentControl.
+void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enabled);
+// Makes Page the main window's page (showing a hidden page when Show) and sets the page
+// buttons' down state.
+void SelectMainPage(QWidget* Page, bool Show);
+
+// ---- Login and connection state ----
+
+// 0 logging in, 1 logged in, 6 checking the service, 7 offline or failed.
+extern quint8 LoginState;
+
+void SetConnectionState(int State);
+// Creates the one API client (MALApi) with the stored tokens; its reports go to MALApiCallback.
+void CreateMALApi();
+// Signs in (browser sign-in when tokens are missing) or fetches the user information. A call
+// made while one runs (from a timer or click inside its network wait) does not nest: the
+// running one repeats once when it is done.
+void RefreshAfterLogin();
+void MALApiCallback(CallbackReasons Reason, const QString& Caller);
+void LogOff();
+bool IsLoggedIn();
+bool IsOnline();
+
+// The core's own reactions to bus events, run by the bus before the plug-ins see the event.
+void CoreReactToEventCode(int ev);
+void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+void CoreTaskbarOnDispatch(int ev);

@@ -5,7 +5,9 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "listservice/PluginAnimeList.h"
 #include "ui/AnimePanels.h"
+#include "ui/main.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 //   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
+    case PlugAnimeList:
+        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
@@ -277,19 +281,19 @@ QString EventStatusText(bool fromSendEvent, int ev, int v1, const QString& st1, 
 
 void SendEventCode(int ev, const QString& Tag) {
     Q_UNUSED(Tag);
-    // The core's reactions come first: the connection state (EventCodeConnectionState), the
-    // taskbar reset of EvSettingsSaved and the status text of EvNoMedia (EventStatusText) are
-    // applied here by the core services.
+    // The core's reactions come first: the connection state, the taskbar reset of
+    // EvSettingsSaved and the status text of EvNoMedia.
+    CoreReactToEventCode(ev);
     DispatchEvent(ev, 0, 0, 0, QString(), QString(), QString());
 }
 
 void SendEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3,
                const QString& Tag) {
     Q_UNUSED(Tag);
-    // The core's reactions (network error and log-off, the taskbar reset of EvSettingsSaved, the
-    // forum comments and chat windows, the theme update notice, the folder move) and then the
-    // status text (EventStatusText) are applied here by the core services, before the dispatch.
-    // Every code is dispatched, including those the core handled.
+    // The core's reactions (network error and log-off, the taskbar reset of EvSettingsSaved)
+    // and then the status text come before the dispatch. Every code is dispatched, including
+    // those the core handled.
+    CoreReactToEvent(ev, v1, v2, v3, st1, st2, st3);
     DispatchEvent(ev, v1, v2, v3, st1, st2, st3);
 }
 
@@ -297,7 +301,7 @@ void DispatchEvent(int ev, int v1, int v2, int v3, const QString& st1, const QSt
     // Nothing sends the "service online" code; the bus never passes it on, however it comes.
     if (ev == EvServiceOnline)
         return;
-    // The taskbar progress follows DispatchTaskbarEffect(ev) here (core services).
+    CoreTaskbarOnDispatch(ev);
     for (Plugins id : kDispatchOrder) {
         // Checked just before each call: a plug-in created or freed by an earlier handler of
         // this event is taken or skipped accordingly.
@@ -321,7 +325,12 @@ void SendPluginSignal(int ev, Plugins plug) {
         if (fn)
             fn(ev, plug);
     }
-    // The main window's plug-in menu item (PluginMenuItemName) gets its check mark here
-    // (main window).
+    // The main window's plug-in menu item shows whether the plug-in is on.
+    if (SorvMain) {
+        if (const char* item = PluginMenuItemName(plug)) {
+            if (QAction* a = SorvMain->findChild<QAction*>(QLatin1String(item)))
+                a->setChecked(ev == SigPluginLoaded);
+        }
+    }
     PluginStateChanged(ev, plug);
 }

@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "ui/main.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -314,8 +316,10 @@ void LoadSettings() {
             *s.list = readListFile(path);
     }
     RefreshThemesList();
-    // The main window follows Opt_System_AlwaysOnTop, and the window or panels alpha is applied
-    // here (main window and themes).
+    // The main window follows Opt_System_AlwaysOnTop; the window or panels alpha is applied here
+    // by the theme loader.
+    if (SorvMain)
+        SorvMain->TopMostWindow1->SetAlwaysOnTop(Opt_System_AlwaysOnTop);
 }
 
 bool SaveSettings(bool OnlyList, int ListId, bool Force) {

@@ -1,14 +1,351 @@
 #include "core/Sorvane.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QImage>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QUrl>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/InstanceControl.h"
+#include "core/MySysStuff.h"
+#include "core/SwitchUser.h"
+#include "core/PluginsEngine.h"
+#include "core/ResourceModule.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/SorvaneApplication.h"
+#include "core/Splash.h"
+#include "listservice/MALApiV3.h"
+#include "platform/PostedMessages.h"
+#include "platform/SystemTray.h"
+#include "platform/TaskbarProgress.h"
+#include "platform/TerminationSignals.h"
+#include "ui/main.h"
+
+QStringList AppParams;
+
+QString PickRandomTheme(const QStringList& themes) {
+    if (themes.isEmpty()) return {};
+    return themes.at(int(QRandomGenerator::global()->bounded(quint32(themes.size()))));
+}
+
+namespace {
+
+QStringList rawLines(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    return lines;
+}
+
+} // namespace
+
+bool WriteTestPasses(QString& error) {
+    QFile f(DataRoot + QStringLiteral("dummy"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = f.errorString();
+        return false;
+    }
+    f.close();
+    if (!f.remove()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool RawMultipleInstancesAllowed(const QString& settingsFile) {
+    static const QString line = QStringLiteral("   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>");
+    for (const QString& l : rawLines(settingsFile))
+        if (l.compare(line, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool RawShowSplash(const QString& settingsFile) {
+    const QString text = rawLines(settingsFile).join(QLatin1Char('\n'));
+    const QString open = QStringLiteral("<Main>"), close = QStringLiteral("</Main>");
+    const int start = text.indexOf(open, 0, Qt::CaseInsensitive);
+    if (start < 0 || text.indexOf(open, start + 1, Qt::CaseInsensitive) >= 0) return true;
+    const int end = text.indexOf(close, start, Qt::CaseInsensitive);
+    const QString section = text.mid(start, end < 0 ? -1 : end - start);
+    const QString key = QStringLiteral("<Opt_System_DisableSplash>"), keyEnd = QStringLiteral("</Opt_System_DisableSplash>");
+    const int k = section.indexOf(key, 0, Qt::CaseInsensitive);
+    if (k < 0) return true;
+    const int v = k + key.size();
+    const int e = section.indexOf(keyEnd, v, Qt::CaseInsensitive);
+    // The stored value is the "Disable splash screen" option: "1" turns the splash off.
+    return (e < 0 ? section.mid(v) : section.mid(v, e - v)) != QLatin1String("1");
+}
+
+namespace {
+
+bool hasParam(const QString& p) {
+    for (const QString& a : AppParams)
+        if (a.compare(p, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+void AppStartup() {
+    LoginPending = false;
+
+    CreateMALApi();
+
+    SchedulePicture = new QImage();
+    SettingsPicture = new QImage();
+
+    MainFormRef = SorvMain;
+    CoreMainTabs = SorvMain->MainTabs_;
+    CoreTabMainPanels = SorvMain->TabMainPanels;
+    CoreTabMainSearch = SorvMain->TabMainSearch;
+    CoreTabMainManga = SorvMain->TabMainManga;
+
+    TrayIcon = new SystemTray(qApp);
+    QObject::connect(TrayIcon, &SystemTray::mouseDown, [](Qt::MouseButton b) { TrayIconMouseDown(b); });
+    QObject::connect(TrayIcon, &SystemTray::mouseUp, [](Qt::MouseButton b) { TrayIconMouseUp(b); });
+    QObject::connect(TrayIcon, &SystemTray::balloonClicked, [] { TrayBalloonClick(); });
+    TrayIcon->setIcon(SorvMain->TrayStatusBitmaps.value(0));
+    TrayIcon->setContextMenu(SorvMain->TrayIconMenu);
+    TrayIcon->setToolTip(AppTitle);
+    TrayIcon->setVisible(true);
+
+    // A current desktop answers as a current Windows would.
+    VistaOrLaterFlag = HasGetLocaleInfoEx();
+    UserIsAdminFlag = IsUserAdmin();
+    Win7OrLater = GetOSBuildNumber() >= 7000;
+    TaskbarList = TaskbarProgress::backend();
+    TaskbarListFailed = !TaskbarList->init();
+
+    LoggedOff = true;
+    SorvMain->StatusLabelTag = 33023;
+
+    LinuxMode = false;
+    if (AppParams.isEmpty() ? IsWine() : hasParam(QStringLiteral("/linux")))
+        LinuxMode = Dialogs::message(QStringLiteral("Linux detected, please confirm"), QStringLiteral("Sorvane"),
+                                     Dialogs::OkCancel) == Dialogs::IdOk;
+    if (!LinuxMode) RegisterFileAssociation(QStringLiteral("sorv2theme"), QCoreApplication::applicationFilePath());
+
+    AppMinimized = false;
+    ShuttingDown = false;
+    PostedMessages::setReceiver(AppMessage);
+
+    if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
+    if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
+
+    CoreInitialized = true;
+
+    LoadPlugins();
+    if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
+}
+
+void AppShutdown() {
+    if (ShuttingDown) return;
+    if (!CoreInitialized) {
+        Dialogs::message(QStringLiteral("Critical error, app not completely initialized. Please report this"),
+                         QStringLiteral("Sorvane"));
+        HaltProgram(0);
+        return;
+    }
+    delete SchedulePicture;
+    SchedulePicture = nullptr;
+    delete SettingsPicture;
+    SettingsPicture = nullptr;
+    ShuttingDown = true;
+
+    UnloadPlugins();
+
+    PostedMessages::setReceiver(nullptr);
+    delete TrayIcon;
+    TrayIcon = nullptr;
+
+    delete MALApi;
+    MALApi = nullptr;
+
+    // Ends the loop directly: a quit request would first ask the windows to close, and the main
+    // window never closes by itself.
+    QCoreApplication::exit(0);
+}
+
+namespace {
+
+// The club on the list service that the first start invites the user to join.
+constexpr const char* ClubJoinPath = "/clubs.php?action=join&id=";
+constexpr const char* ClubId = "70446";
+
+bool sessionQuerySaved = false;
+
+} // namespace
+
+void SessionSaveRequested() {
+    // The logout may still be cancelled: save now, end only when the quit really follows.
+    sessionQuerySaved = SaveSettings(false, 0, true);
+}
+
+bool ProgramStart(const QString& resourceModulePath) {
+    // 2-3: fixed formats, the title.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppTitle = QStringLiteral("Sorvane v2.991 - ") + QUrl(ServiceAddresses::makerUrl()).host();
+    QGuiApplication::setApplicationDisplayName(AppTitle);
+    NoSaveOnExit = false;
+    sessionQuerySaved = false;
+    // SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that they
+    // end it at once, as any early exit does.
+    TerminationSignals::install([](int) {
+        if (!CoreInitialized) HaltProgram(0);
+        AppShutdown();
+    });
+    // Every early end gives the signals back.
+    struct EarlyEnd {
+        bool armed = true;
+        ~EarlyEnd() {
+            if (armed) TerminationSignals::uninstall();
+        }
+    } earlyEnd;
+
+    // 4-6: the data root and its folders, the profile.
+    InitDataFolders();
+    if (!ChooseUserProfile()) return false;
+    AppTitle = QGuiApplication::applicationDisplayName(); // now with the profile
+
+    // 7: the data root must take a file.
+    if (QString error; !WriteTestPasses(error)) {
+        Dialogs::message(QStringLiteral("AppData write test failed, please report this: AppData = ") + GetAppDataFolder() +
+                             QStringLiteral(". Install folder = ") + QCoreApplication::applicationDirPath() +
+                             QStringLiteral(". Exception = ") + error +
+                             QStringLiteral(". Halting execution. It might work if you run it as admin."),
+                         QStringLiteral("Sorvane"));
+        return false;
+    }
+
+    // 8: the pre-init flags.
+    System_JoinedClub = false;
+    System_WizardUsed = true;
+    const bool preInitExisted = ReadPreInit(System_JoinedClub, System_WizardUsed);
+
+    // 9-10: the single-instance guard, with the permission read as raw text.
+    const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
+    if (CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
+        ReleaseInstanceGuard();
+        return false;
+    }
+
+    // 12: the resource module; without it nothing else happens, nothing is saved.
+    if (!LoadResourceModule(resourceModulePath)) {
+        FreeResourceModule();
+        Dialogs::message(QString::fromLatin1(ResourceModuleMissingText), QStringLiteral("Sorvane"));
+        ReleaseInstanceGuard();
+        return false;
+    }
+
+    // 13: the splash.
+    ShowSplash = RawShowSplash(settingsFile);
+    if (ShowSplash) {
+        QImage picture;
+        if (LoadGraphicFromResource(picture, QStringLiteral("RUVIDIR"), true)) {
+            InitSplash = new TInitSplash();
+            InitSplash->LoadSplash(picture);
+        }
+    }
+
+    // 14: the main window, its first page, the anime and manga pages hidden.
+    SorvMain = new TSorvMain();
+    SorvMain->MainTabs_->setCurrentIndex(0);
+    SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainPanels), false);
+    SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainManga), false);
+    try {
+        SorvMain->RestorePlacement();
+    } catch (...) {
+        // A damaged placement file leaves the window where it is.
+    }
+    SetInstanceReceiver({[] { RestoreMainWindow(); }, {}});
+
+    // 16: settings.
+    SetDefaults();
+    LoadSettings();
+    SetAutorun();
+
+    // 17: the core.
+    AppStartup();
+
+    // 18: on a profile's first start, the invitation to the program's club.
+    if (!System_JoinedClub &&
+        Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
+                         QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
+        OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QLatin1String(ClubId));
+
+    // 21-22: the display warning, then the start-up event.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)
+        ShowTrayBalloon(QStringLiteral("ERROR: incompatible dpi"), QStringLiteral("Sorvane needs 96 dpi to work correctly"),
+                        QStringLiteral("btWarning"), 5000);
+    SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
+
+    // 23: the pre-init file, so that the club question is asked once per profile.
+    if (!preInitExisted) WritePreInitIfMissing();
+
+    // 24: start minimised (hidden only when a tray can bring the window back), or show it.
+    if (Opt_System_MinimizeStartUp) {
+        AppMinimized = true;
+        if (!SystemTray::available()) SorvMain->showMinimized();
+    } else {
+        SorvMain->show();
+    }
+
+    // 25: auto-login.
+    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) {
+        if (Opt_System_UserBox == QLatin1String("MAL Username") || Opt_System_UserBox.isEmpty() ||
+            PasswordBox_Text.isEmpty()) {
+            Dialogs::message(QStringLiteral("Auto-Login failed, wrong data in user/pass fields."), QStringLiteral("Sorvane"));
+        } else {
+            SorvMain->DoLogin();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // 26: the splash goes once its fade has ended.
+    if (InitSplash) InitSplash->Finish();
+
+    // 28: after an update, the change log.
+    if (hasParam(QStringLiteral("/postupdate"))) OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
+
+    // The desktop session ending: save when asked, end when the quit follows.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { SessionSaveRequested(); });
+    earlyEnd.armed = false;
+    return true;
+}
+
+void ProgramEnd() {
+    // The loop can also end from outside (the session manager quitting the application).
+    if (!ShuttingDown) {
+        NoSaveOnExit = sessionQuerySaved;
+        AppShutdown();
+    }
+    TerminationSignals::uninstall();
+    delete InitSplash;
+    if (SorvMain) SorvMain->SavePlacement();
+    delete SorvMain;
+    FreeResourceModule();
+    if (!NoSaveOnExit) SaveSettings(false, 0, true);
+    FreeSettingsLists();
+    SetAutorun();
+    ReleaseInstanceGuard();
+    FreeRetiredPlugins();
+    CoreInitialized = false;
+}
 
 int SorvaneMain(int argc, char** argv) {
-    QApplication app(argc, argv);
+    SorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane 2"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Sorvane v2.991"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    AppParams = QCoreApplication::arguments().mid(1);
+    if (!ProgramStart(DefaultResourceModulePath())) return 0;
+    const int rc = ShuttingDown ? 0 : app.exec();
+    ProgramEnd();
+    return rc;
 }

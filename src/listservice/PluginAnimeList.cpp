@@ -1,10 +1,29 @@
 #include "listservice/PluginAnimeList.h"
 
-#include <zlib.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/LibraryXML2.h"
+#include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "listservice/MALApi.Vars.h"
+
 namespace {
+
+const QString kCacheName = QStringLiteral("alist4.xml");
+// 1900-01-01, the empty date, as Unix seconds.
+constexpr qint64 kNoDateSeconds = -2208988800LL;
 
 // Line id of a table (ids count from 1); empty outside the table.
 QString tableLine(const QStringList& table, int id)
@@ -14,29 +33,108 @@ QString tableLine(const QStringList& table, int id)
     return table.at(id - 1);
 }
 
+qint64 dateToUnix(const QDate& d)
+{
+    if (!d.isValid())
+        return kNoDateSeconds;
+    return QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+}
+
+qint64 dateTimeToUnix(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return kNoDateSeconds;
+    return dt.toSecsSinceEpoch();
+}
+
+QDate unixToDate(qint64 s)
+{
+    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC).date();
+}
+
+QDateTime unixToDateTime(qint64 s)
+{
+    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
+}
+
+// Takes the next "[|" ... "|]" field off the front of a side-list line. The first "|]" must not
+// come before the first "[|"; the field is the text after the first two characters up to the
+// next "|]", and the line continues after that marker.
+bool takeField(QString& rest, QString& field)
+{
+    const qsizetype open = rest.indexOf(QLatin1String("[|"));
+    const qsizetype close = rest.indexOf(QLatin1String("|]"));
+    if (open < 0 || close < 0 || close < open)
+        return false;
+    rest.remove(0, 2);
+    const qsizetype end = rest.indexOf(QLatin1String("|]"));
+    if (end < 0)
+        return false;
+    field = rest.left(end);
+    rest.remove(0, end + 2);
+    return true;
+}
+
+bool takeNumber(QString& rest, int& value)
+{
+    QString field;
+    if (!takeField(rest, field) || !IsNumeric(field))
+        return false;
+    bool ok = false;
+    value = field.toInt(&ok);
+    return ok;
+}
+
+void sortRelatedList(QList<RelatedEntry>& list, RelatedSortType type)
+{
+    std::stable_sort(list.begin(), list.end(), [type](const RelatedEntry& a, const RelatedEntry& b) {
+        // Keys compared ignoring the case of ASCII letters.
+        const QString& x = type == rlStName ? a.ShowName : a.MainParentShowName;
+        const QString& y = type == rlStName ? b.ShowName : b.MainParentShowName;
+        return QString::compare(asciiLower(x), asciiLower(y)) < 0;
+    });
+}
+
+// True when the fetched entry differs from the live one in anything the service reports.
+bool differs(const TAnime& a, const TAnime& b)
+{
+    return a.show_title != b.show_title || a.series_synonym != b.series_synonym || a.series_type != b.series_type
+        || a.series_episodes != b.series_episodes || a.data_RealEps != b.data_RealEps
+        || a.series_airingstatus != b.series_airingstatus || a.series_start != b.series_start
+        || a.apiSeason != b.apiSeason || a.apiSeasonYear != b.apiSeasonYear || a.series_end != b.series_end
+        || a.series_imageurl != b.series_imageurl || a.data_hassynonym != b.data_hassynonym
+        || a.series_genres != b.series_genres || a.my_watched_episodes != b.my_watched_episodes
+        || a.my_start_date != b.my_start_date || a.my_finish_date != b.my_finish_date || a.my_score != b.my_score
+        || a.my_status != b.my_status || a.my_rewatching != b.my_rewatching || a.my_tags != b.my_tags
+        || a.my_last_updated != b.my_last_updated || a.data_UnknownEps != b.data_UnknownEps;
+}
+
+// The service's texts may hold HTML entities. Every reference starts with "&" and the one other
+// decoded form is a line break tag, so texts without either are left alone (the decoding runs
+// hundreds of replacements).
+void decodeEntities(QString& s)
+{
+    if (s.contains(QLatin1Char('&')) || s.contains(QLatin1String("<br />")))
+        DecodeHTMLEntities(s);
+}
+
+std::unique_ptr<TAnime> copyOf(const TAnime& a)
+{
+    auto c = std::make_unique<TAnime>();
+    c->Assign(a, false, false);
+    return c;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Offline tables
 
 QStringList inflateOfflineTable(const QByteArray& packed)
 {
-    z_stream zs {};
-    if (inflateInit(&zs) != Z_OK)
-        throw std::runtime_error("offline table: cannot start inflating");
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    zs.avail_in = static_cast<uInt>(packed.size());
-    QByteArray text;
-    char chunk[64 * 1024];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        text.append(chunk, static_cast<qsizetype>(sizeof(chunk) - zs.avail_out));
-        // Z_BUF_ERROR with all input consumed means the stream was cut short.
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
+    QByteArray text = packed;
+    if (!DecompressStreamInPlace(text))
         throw std::runtime_error("offline table: damaged zlib stream");
-
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     if (text.isEmpty())
@@ -63,4 +161,745 @@ QString TPlgAnimeList::LocalDBQueryName(int id) const
 QString TPlgAnimeList::AnimeInfoByID_Related(int id) const
 {
     return tableLine(AnimeLocalRelated, id);
+}
+
+QString AnimeStatusToStr(int status)
+{
+    switch (status) {
+    case 1: return QStringLiteral("Watching");
+    case 2: return QStringLiteral("Completed");
+    case 3: return QStringLiteral("On-Hold");
+    case 6: return QStringLiteral("Plan to Watch");
+    default: return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+TPlgAnimeList::TPlgAnimeList()
+{
+    PlgAnimeList = this;
+    ListTimer.setSingleShot(true);
+    ListTimer.setInterval(1000);
+    AiringTimer.setInterval(60000);
+    LoadLocalAnimeDB();
+    PlgAnimeListLoaded = true;
+    SendPluginSignal(SigPluginLoaded, PlugAnimeList);
+
+    const QString cache = UserDir + kCacheName;
+    if (QFileInfo(cache).isFile()) {
+        TLibXML2 xml(cache);
+        HTMLParseStrings = xml.Data;
+        ParseAnimeList(true);
+    }
+}
+
+TPlgAnimeList::~TPlgAnimeList()
+{
+    SaveAnimeListCache();
+    PlgAnimeListLoaded = false;
+    ListTimer.stop();
+    AiringTimer.stop();
+    if (PlgAnimeList == this)
+        PlgAnimeList = nullptr;
+    SendPluginSignal(SigPluginUnloaded, PlugAnimeList);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fetch and parse
+
+bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache)
+{
+    if (!xml.LoadNode(static_cast<quint32>(node)))
+        return false;
+    if (FromCache) {
+        a.pd_DiskEpisodes = xml.GetItemIntCase(QStringLiteral("pd_DiskEpisodes"));
+        a.pd_NameOverride = xml.GetItem(QStringLiteral("pd_NameOverride"));
+    }
+    a.series_animedb_id = xml.GetItemIntCase(QStringLiteral("series_animedb_id"));
+    if (a.series_animedb_id == 0)
+        return false;
+    a.show_title = xml.GetItemCase(QStringLiteral("series_title"));
+    if (!FromCache)
+        decodeEntities(a.show_title);
+    a.BuildNameKeys();
+
+    // Alternative titles. The service's text goes in as it is: no code-page round trip, which
+    // would turn letters outside it into "?" or empty the whole text.
+    QString synonyms = xml.GetItemCase(QStringLiteral("series_synonyms"));
+    if (!FromCache)
+        decodeEntities(synonyms);
+    a.series_synonym.clear();
+    if (!synonyms.isEmpty()) {
+        SplitToList(a.series_synonym, QLatin1Char(';'), synonyms, a.DisplayName(), true);
+        a.data_hassynonym = !a.series_synonym.isEmpty();
+        if (a.data_hassynonym)
+            a.BuildSynonymKeys();
+    }
+
+    a.series_type = xml.GetItemIntCase(QStringLiteral("series_type"));
+    if (a.series_type == 0)
+        a.series_type = 1;
+    a.series_episodes = xml.GetItemIntCase(QStringLiteral("series_episodes"));
+    a.data_RealEps = FromCache ? xml.GetItemIntCase(QStringLiteral("series_Realepisodes")) : a.series_episodes;
+    if (a.series_episodes == 0)
+        a.series_episodes = 9999;
+    a.data_UnknownEps = a.data_RealEps == 0;
+
+    a.series_airingstatus = xml.GetItemIntCase(QStringLiteral("series_status"));
+    a.series_start = unixToDate(xml.GetItemInt64Case(QStringLiteral("series_start")));
+    a.series_end = unixToDate(xml.GetItemInt64Case(QStringLiteral("series_end")));
+    a.apiSeason = xml.GetItem(QStringLiteral("apiSeason"));
+    a.apiSeasonYear = xml.GetItemInt(QStringLiteral("apiSeasonYear"));
+    a.series_imageurl = xml.GetItemCase(QStringLiteral("series_image"));
+    a.series_imageurl_simple = SimpleImageName(a.series_imageurl);
+    a.series_genres = xml.GetItem(QStringLiteral("series_genres"));
+
+    a.my_id = xml.GetItemIntCase(QStringLiteral("my_id"));
+    a.my_watched_episodes = xml.GetItemIntCase(QStringLiteral("my_watched_episodes"));
+    if (a.series_episodes == 9999)
+        a.series_episodes = a.my_watched_episodes + 10;
+    a.my_start_date = unixToDate(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
+    a.my_finish_date = unixToDate(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
+    a.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
+    a.my_status = xml.GetItemIntCase(QStringLiteral("my_status"));
+    if (a.my_status == 0)
+        a.my_status = 1;
+    a.my_rewatching = xml.GetItemCase(QStringLiteral("my_rewatching")) == QLatin1String("1");
+    if (a.my_rewatching && a.my_status == 2)
+        a.my_status = 1;
+    a.my_tags = xml.GetItemCase(QStringLiteral("my_tags"));
+    if (a.my_tags == QLatin1String("undefined"))
+        a.my_tags.clear();
+    a.my_last_updated = unixToDateTime(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+    return true;
+}
+
+void TPlgAnimeList::ParseAnimeList(bool FromCache)
+{
+    {
+        TLibXML2 xml;
+        xml.Data = HTMLParseStrings;
+        HTMLParseStrings.clear();
+        BusyGuard busy;
+        QCoreApplication::processEvents();
+
+        Animes.clear();
+        AC = AH = AP = ACP = ADP = 0;
+        ListChanged = false;
+
+        xml.SetMainNode(QStringLiteral("anime"));
+        const int nodes = static_cast<int>(xml.Nodes);
+        Animes.reserve(static_cast<size_t>(nodes));
+        for (int n = 1; n <= nodes; ++n) {
+            auto a = std::make_unique<TAnime>();
+            if (!ParseAnimeNode(xml, n, *a, FromCache))
+                continue;
+            a->series_related = AnimeInfoByID_Related(a->series_animedb_id);
+            Animes.push_back(std::move(a));
+        }
+        std::stable_sort(Animes.begin(), Animes.end(),
+                         [](const auto& x, const auto& y) { return CompareAnimeDisplayName(*x, *y) < 0; });
+
+        // Entries that the list settings keep out of the live list bring their local data back.
+        if (!ExcludedAnimes.empty()) {
+            QHash<int, TAnime*> kept;
+            for (const auto& e : ExcludedAnimes)
+                kept.insert(e->series_animedb_id, e.get());
+            for (auto& a : Animes) {
+                if (TAnime* old = kept.value(a->series_animedb_id)) {
+                    auto restored = std::make_unique<TAnime>();
+                    restored->Assign(*old, false, false);
+                    restored->Assign(*a, true, true);
+                    a = std::move(restored);
+                }
+            }
+            ExcludedAnimes.clear();
+        }
+
+        // A fetch changed the live list when the merge changed an entry or when the regrouping
+        // leaves other entries in it (an entry moved into a group the settings leave out).
+        QList<int> before;
+        for (const auto& a : CurrentAnimes)
+            before.append(a->series_animedb_id);
+        const bool firstLoad = CurrentAnimes.empty();
+        if (!firstLoad) {
+            MergeAnimes();
+            CopyCurrentToAnimes();
+        }
+        BuildCurrentAnimes();
+        if (!firstLoad) {
+            QList<int> after;
+            for (const auto& a : CurrentAnimes)
+                after.append(a->series_animedb_id);
+            if (after != before)
+                ListChanged = true;
+        }
+        AnimeMatches.resize(static_cast<qsizetype>(CurrentAnimes.size()));
+
+        if (FromCache) {
+            BlockedRelatedShows.clear();
+            xml.SetMainNode(QStringLiteral("BlockedRelated"));
+            for (quint32 n = 1; n <= xml.Nodes; ++n) {
+                if (!xml.LoadNode(n))
+                    continue;
+                RelatedEntry r;
+                r.MainParentShowID = xml.GetItemIntCase(QStringLiteral("MainParentShowID"));
+                // Parents in a group left out of the live list keep their blocked shows too.
+                const bool excludedParent = std::any_of(ExcludedAnimes.begin(), ExcludedAnimes.end(), [&](const auto& e) {
+                    return e->series_animedb_id == r.MainParentShowID;
+                });
+                if (!IsADBidValid(r.MainParentShowID) && !excludedParent)
+                    continue;
+                r.ShowID = xml.GetItemIntCase(QStringLiteral("ShowID"));
+                r.ShowName = xml.GetItemCase(QStringLiteral("ShowName"));
+                r.MainParentShowName = xml.GetItemCase(QStringLiteral("MainParentShowName"));
+                BlockedRelatedShows.append(r);
+            }
+            SortBlockRelated(rlStName);
+        }
+
+        if (IsPluginLoaded(PlugPlayNext))
+            ApplyAnimeFolders();
+    }
+    SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
+              QStringLiteral("ParseAnimeList"));
+}
+
+void TPlgAnimeList::MergeAnimes()
+{
+    QHash<int, TAnime*> live;
+    live.reserve(static_cast<qsizetype>(CurrentAnimes.size()));
+    // The first live entry of an id is the one that is updated.
+    for (auto it = CurrentAnimes.rbegin(); it != CurrentAnimes.rend(); ++it)
+        live.insert((*it)->series_animedb_id, it->get());
+
+    QSet<int> parsedIds;
+    parsedIds.reserve(static_cast<qsizetype>(Animes.size()));
+    TAnimeList added;
+    for (const auto& p : Animes) {
+        parsedIds.insert(p->series_animedb_id);
+        if (TAnime* l = live.value(p->series_animedb_id)) {
+            if (differs(*l, *p)) {
+                l->Assign(*p, true, true);
+                ListChanged = true;
+            }
+        } else {
+            added.push_back(copyOf(*p));
+            live.insert(p->series_animedb_id, added.back().get());
+            ListChanged = true;
+        }
+    }
+    for (auto& a : added)
+        CurrentAnimes.push_back(std::move(a));
+
+    // Entries the service no longer lists leave the live list without an event.
+    const size_t before = CurrentAnimes.size();
+    std::erase_if(CurrentAnimes, [&](const auto& a) { return !parsedIds.contains(a->series_animedb_id); });
+    if (CurrentAnimes.size() != before)
+        ListChanged = true;
+}
+
+void TPlgAnimeList::CopyCurrentToAnimes()
+{
+    Animes.clear();
+    Animes.reserve(CurrentAnimes.size() + ExcludedAnimes.size());
+    for (const auto& a : CurrentAnimes)
+        Animes.push_back(copyOf(*a));
+    for (auto& a : ExcludedAnimes)
+        Animes.push_back(std::move(a));
+    ExcludedAnimes.clear();
+    CurrentAnimes.clear();
+}
+
+void TPlgAnimeList::BuildCurrentAnimes()
+{
+    std::stable_sort(Animes.begin(), Animes.end(),
+                     [](const auto& x, const auto& y) { return CompareAnimeDisplayName(*x, *y) < 0; });
+    struct Pass {
+        int status;
+        bool include;
+        int* counter;
+    };
+    const Pass passes[] = {
+        {1, PlgOpt_AnimeList_IncludeCurrent, &AC},   {3, PlgOpt_AnimeList_IncludeOnHold, &AH},
+        {6, PlgOpt_AnimeList_IncludePlanToWatch, &AP}, {2, PlgOpt_AnimeList_IncludeComplete, &ACP},
+        {4, PlgOpt_AnimeList_IncludeDropped, &ADP},
+    };
+    CurrentAnimes.clear();
+    AC = AH = AP = ACP = ADP = 0;
+    for (const Pass& pass : passes) {
+        if (!pass.include)
+            continue;
+        for (auto& a : Animes) {
+            if (a && a->my_status == pass.status) {
+                CurrentAnimes.push_back(std::move(a));
+                ++*pass.counter;
+            }
+        }
+    }
+    ExcludedAnimes.clear();
+    for (auto& a : Animes)
+        if (a)
+            ExcludedAnimes.push_back(std::move(a));
+    Animes.clear();
+}
+
+void TPlgAnimeList::SaveAnimeListCache()
+{
+    TLibXML2 xml;
+    xml.WNew();
+    xml.WOpenNode(QStringLiteral("myanimelist"), QString());
+    auto write = [&xml](const TAnime& a) {
+        xml.WOpenSubNode(QStringLiteral("anime"), QString());
+        xml.WAddChildInt(QStringLiteral("series_animedb_id"), a.series_animedb_id);
+        xml.WAddChild(QStringLiteral("series_title"), a.show_title, QString(), true);
+        if (a.data_hassynonym)
+            xml.WAddChild(QStringLiteral("series_synonyms"), a.series_synonym.join(QLatin1Char(';')), QString(), true);
+        xml.WAddChildInt(QStringLiteral("series_type"), a.series_type);
+        xml.WAddChildInt(QStringLiteral("series_episodes"), a.series_episodes);
+        xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
+        xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
+        xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
+        xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
+        xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
+        xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
+        xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
+        xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
+        xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
+        xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
+        xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
+        xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
+        xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
+        xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
+        xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
+        xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
+        xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
+        xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
+        xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
+        xml.WCloseSubNode(QStringLiteral("anime"));
+    };
+    for (const auto& a : CurrentAnimes)
+        write(*a);
+    for (const auto& a : ExcludedAnimes)
+        write(*a);
+    for (const RelatedEntry& r : BlockedRelatedShows) {
+        xml.WOpenSubNode(QStringLiteral("BlockedRelated"), QString());
+        xml.WAddChild(QStringLiteral("ShowName"), r.ShowName, QString(), true);
+        xml.WAddChild(QStringLiteral("MainParentShowName"), r.MainParentShowName, QString(), true);
+        xml.WAddChildInt(QStringLiteral("ShowID"), r.ShowID);
+        xml.WAddChildInt(QStringLiteral("MainParentShowID"), r.MainParentShowID);
+        xml.WCloseSubNode(QStringLiteral("BlockedRelated"));
+    }
+    xml.WCloseNode(QStringLiteral("myanimelist"));
+    xml.WSave(UserDir + kCacheName, QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+template <typename T>
+T TPlgAnimeList::fieldOf(int id, T TAnime::*field, T notFound) const
+{
+    const TAnime* a = liveEntry(id);
+    return a ? a->*field : notFound;
+}
+
+TAnime* TPlgAnimeList::liveEntry(int id) const
+{
+    const int i = GetIndexByAnimeID(id);
+    return i < 0 ? nullptr : CurrentAnimes[static_cast<size_t>(i)].get();
+}
+
+void TPlgAnimeList::touched(TAnime& a)
+{
+    a.my_last_updated = QDateTime::currentDateTimeUtc();
+}
+
+void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1, const QString& st2,
+                                const QString& st3)
+{
+    switch (ev) {
+    case EvLoggedIn:
+        if (!AiringTimer.isActive())
+            AiringTimer.start();
+        return;
+    case EvLoggedOff:
+        AiringTimer.stop();
+        return;
+    case EvAnimeListParsed:
+        ProcessRelatedList(LastRelatedFilter);
+        return;
+    case EvNewEpisodesScanStart:
+        ResetEpisodesCounters();
+        return;
+    case EvAnimeRemoved:
+        ProcessRelatedList(LastRelatedFilter);
+        return;
+    default:
+        break;
+    }
+
+    TAnime* a = liveEntry(v1);
+    switch (ev) {
+    case EvEpisodeUpdated:
+        if (!a)
+            return;
+        a->my_watched_episodes = v2;
+        if (a->data_UnknownEps)
+            a->series_episodes = v2 + 10;
+        touched(*a);
+        return;
+    case EvScoreUpdated:
+        if (!a)
+            return;
+        a->my_score = v2;
+        touched(*a);
+        return;
+    case EvStatusUpdated:
+        if (!a)
+            return;
+        if (v2 == 9)
+            a->my_rewatching = true;
+        else if (v2 == 10)
+            a->my_rewatching = false;
+        else
+            a->my_status = v2;
+        touched(*a);
+        CopyCurrentToAnimes();
+        BuildCurrentAnimes();
+        return;
+    case EvStartDateUpdated:
+    case EvFinishDateUpdated: {
+        if (!a)
+            return;
+        bool oky = false, okm = false, okd = false;
+        const QDate d(st1.toInt(&oky), st2.toInt(&okm), st3.toInt(&okd));
+        // Texts that form no valid date leave the entry as it was.
+        if (!oky || !okm || !okd || !d.isValid())
+            return;
+        (ev == EvStartDateUpdated ? a->my_start_date : a->my_finish_date) = d;
+        touched(*a);
+        return;
+    }
+    case EvTagsUpdated:
+        if (!a)
+            return;
+        a->my_tags = st1;
+        touched(*a);
+        return;
+    case EvNewEpisodesFound:
+        if (a && v2 > a->pd_DiskEpisodes && (v2 <= a->series_episodes || a->data_UnknownEps))
+            a->pd_DiskEpisodes = v2;
+        return;
+    case EvTorrentDownloaded:
+        if (a && v2 > a->pd_DiskEpisodes && v2 <= a->series_episodes)
+            a->pd_DiskEpisodes = v2;
+        return;
+    case EvAnimeDeleted:
+        if (!a) {
+            Dialogs::message(QStringLiteral("unexpected error (2)"), QCoreApplication::applicationName());
+            return;
+        }
+        SendEvent(EvTrayNotify, 1, 1, 3500, QStringLiteral("Anime Deleted"), QString(), QStringLiteral("btInfo"),
+                  QStringLiteral("PlgAnimeList"));
+        CurrentAnimes.erase(CurrentAnimes.begin() + GetIndexByAnimeID(v1));
+        SendEvent(EvAnimeRemoved, v1, 0, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
+        return;
+    case EvNameOverrideChanged:
+        if (!a)
+            return;
+        a->pd_NameOverride = st1;
+        a->BuildNameKeys();
+        return;
+    case EvAnimeFolderUpdated:
+        if (a)
+            a->pd_AnimeFolder = st1;
+        return;
+    default:
+        return;
+    }
+}
+
+void TPlgAnimeList::PluginSignal(int ev, Plugins plug)
+{
+    if (ev == SigPluginLoaded && (plug & 0x7F) == PlugPlayNext && !CurrentAnimes.empty())
+        ApplyAnimeFolders();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int TPlgAnimeList::GetIndexByAnimeID(int id) const
+{
+    if (ShuttingDown)
+        return -1;
+    for (size_t i = 0; i < CurrentAnimes.size(); ++i)
+        if (CurrentAnimes[i]->series_animedb_id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TPlgAnimeList::IsADBidValid(int id) const
+{
+    return GetIndexByAnimeID(id) >= 0;
+}
+
+bool TPlgAnimeList::FillTAnime(TAnime& target, int id) const
+{
+    const TAnime* a = liveEntry(id);
+    if (!a)
+        return false;
+    target.Assign(*a, false, false);
+    return true;
+}
+
+QString TPlgAnimeList::AnimeInfobyID_series_title(int id) const
+{
+    const TAnime* a = liveEntry(id);
+    return a ? a->DisplayName() : QString();
+}
+
+int TPlgAnimeList::AnimeInfobyID_series_episodes(int id) const
+{
+    return fieldOf(id, &TAnime::series_episodes, -1);
+}
+
+int TPlgAnimeList::AnimeInfobyID_series_airingstatus(int id) const
+{
+    return fieldOf(id, &TAnime::series_airingstatus, -1);
+}
+
+QString TPlgAnimeList::AnimeInfobyID_series_imageurl(int id, bool simple) const
+{
+    const TAnime* a = liveEntry(id);
+    if (!a)
+        return {};
+    return simple ? a->series_imageurl_simple : a->series_imageurl;
+}
+
+int TPlgAnimeList::AnimeInfobyID_my_id(int id) const
+{
+    return fieldOf(id, &TAnime::my_id, -1);
+}
+
+int TPlgAnimeList::AnimeInfobyID_my_watched_episodes(int id) const
+{
+    return fieldOf(id, &TAnime::my_watched_episodes, -1);
+}
+
+int TPlgAnimeList::AnimeInfobyID_my_score(int id) const
+{
+    return fieldOf(id, &TAnime::my_score, -1);
+}
+
+int TPlgAnimeList::AnimeInfobyID_my_status(int id) const
+{
+    return fieldOf(id, &TAnime::my_status, -1);
+}
+
+QString TPlgAnimeList::AnimeInfobyID_my_tags(int id) const
+{
+    return fieldOf(id, &TAnime::my_tags, QString());
+}
+
+bool TPlgAnimeList::AnimeInfobyID_data_UnknownEps(int id) const
+{
+    return fieldOf(id, &TAnime::data_UnknownEps, false);
+}
+
+QString TPlgAnimeList::AnimeInfobyID_AnimeFolder(int id) const
+{
+    return fieldOf(id, &TAnime::pd_AnimeFolder, QString());
+}
+
+QString TPlgAnimeList::AnimeInfobyID_NameOverride(int id) const
+{
+    return fieldOf(id, &TAnime::pd_NameOverride, QString());
+}
+
+int TPlgAnimeList::GetAiredEpisodes(int id) const
+{
+    for (const AiringData& item : AiringItems)
+        if (item.MalID == id)
+            return item.LastAirEp;
+    return -1;
+}
+
+QString TPlgAnimeList::GetAiringEta(int id) const
+{
+    for (const AiringData& item : AiringItems)
+        if (item.MalID == id)
+            return item.Eta;
+    return QStringLiteral("unknown");
+}
+
+QString TPlgAnimeList::GetAiringCaption(int id) const
+{
+    const int status = AnimeInfobyID_series_airingstatus(id);
+    if (status < 0 || status >= 4)
+        return QStringLiteral("Airing status error.");
+    QString caption = MALAiringCaption(status);
+    if (status == 2) {
+        const QString total = AnimeInfobyID_data_UnknownEps(id)
+            ? QStringLiteral("..")
+            : QString::number(AnimeInfobyID_series_episodes(id));
+        caption += QStringLiteral(", ") + QString::number(GetAiredEpisodes(id)) + QStringLiteral(" of ") + total
+            + QStringLiteral(" [Next ep in: ") + GetAiringEta(id) + QLatin1Char(']');
+    }
+    return caption;
+}
+
+void TPlgAnimeList::ResetEpisodesCounters()
+{
+    for (auto& a : CurrentAnimes)
+        a->pd_DiskEpisodes = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks
+
+bool TPlgAnimeList::DecodeAnimeBookmarkStorage(const QString& item, int& AnID, int& Ep, QString& comment)
+{
+    QString rest = item;
+    int id = 0, ep = 0;
+    QString text;
+    if (!takeNumber(rest, id) || !takeNumber(rest, ep) || !takeField(rest, text))
+        return false;
+    AnID = id;
+    Ep = ep;
+    comment = text;
+    return true;
+}
+
+int TPlgAnimeList::FindAnimeBookmark(int id, int episode, QString& comment) const
+{
+    for (qsizetype i = 0; i < PlgAnimeListBookmarks.size(); ++i) {
+        int anId = 0, ep = 0;
+        QString text;
+        if (DecodeAnimeBookmarkStorage(PlgAnimeListBookmarks.at(i), anId, ep, text) && anId == id && ep == episode) {
+            comment = text;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void TPlgAnimeList::AddOrUpdateAnimeBookmark(int ID, int Ep)
+{
+    if (!IsPluginLoaded(PlugAnimePanels)) {
+        Dialogs::message(QStringLiteral("Animelist plugin is disabled."), QCoreApplication::applicationName());
+        return;
+    }
+    QString comment;
+    const int existing = FindAnimeBookmark(ID, Ep, comment);
+    QString episode = QString::number(Ep);
+    if (!Dialogs::prompt(QStringLiteral("Add or update bookmark"), QStringLiteral("Episode"), episode))
+        return;
+    if (!Dialogs::prompt(QStringLiteral("Add or update bookmark"), QStringLiteral("Comments"), comment))
+        return;
+    bool ok = false;
+    const int newEp = episode.toInt(&ok);
+    if (!IsNumeric(episode) || !ok)
+        return;
+    // The comment is stored between markers on one line: a line break or an end marker inside
+    // it would cut the bookmark on reading.
+    comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    while (comment.contains(QLatin1String("|]")))
+        comment.remove(QLatin1String("|]"));
+
+    const QString line = QStringLiteral("[|") + QString::number(ID) + QStringLiteral("|][|") + QString::number(newEp)
+        + QStringLiteral("|][|") + comment + QStringLiteral("|]");
+    if (existing >= 0)
+        PlgAnimeListBookmarks[existing] = line;
+    else
+        PlgAnimeListBookmarks.append(line);
+    SaveSettings(true, ListBookmarks, false);
+    SendEvent(EvBookmarkAdded, ID, newEp, 0, comment, QString(), QString(), QStringLiteral("PlgAnimeList"));
+}
+
+void TPlgAnimeList::DeleteBookmark(int AnID, int Ep)
+{
+    QString comment;
+    const int i = FindAnimeBookmark(AnID, Ep, comment);
+    if (i < 0)
+        return;
+    PlgAnimeListBookmarks.removeAt(i);
+    SaveSettings(true, ListBookmarks, false);
+    SendEvent(EvBookmarkDeleted, AnID, Ep, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Related shows
+
+void TPlgAnimeList::ProcessRelatedList(const QString& Filter)
+{
+    LastRelatedFilter = Filter;
+    RelatedShows.clear();
+    QSet<int> live, blocked, listed;
+    for (const auto& a : CurrentAnimes)
+        live.insert(a->series_animedb_id);
+    for (const RelatedEntry& b : BlockedRelatedShows)
+        blocked.insert(b.ShowID);
+    for (qsizetype n = 1; n <= AnimeLocalRelated.size(); ++n) {
+        const int parent = static_cast<int>(n);
+        if (!live.contains(parent))
+            continue;
+        const QString parentName = LocalDBQueryName(parent);
+        const QStringList ids = AnimeLocalRelated.at(n - 1).split(QLatin1Char(','));
+        for (const QString& piece : ids) {
+            bool ok = false;
+            const int id = piece.trimmed().toInt(&ok);
+            if (!ok || listed.contains(id) || live.contains(id) || blocked.contains(id))
+                continue;
+            const QString name = LocalDBQueryName(id);
+            if (!Filter.isEmpty() && !InStrNoCase(Filter, name) && !InStrNoCase(Filter, parentName))
+                continue;
+            listed.insert(id);
+            RelatedShows.append(RelatedEntry {id, name, parent, parentName});
+        }
+    }
+    SortRelated(rlStName);
+}
+
+void TPlgAnimeList::BlockRelatedShowClick(const RelatedEntry& Entry, int EntryIndex)
+{
+    BlockedRelatedShows.append(Entry);
+    if (EntryIndex >= 0 && EntryIndex < RelatedShows.size())
+        RelatedShows.removeAt(EntryIndex);
+}
+
+void TPlgAnimeList::UnBlockRelatedShowClick(int EntryIndex)
+{
+    if (EntryIndex >= 0 && EntryIndex < BlockedRelatedShows.size())
+        BlockedRelatedShows.removeAt(EntryIndex);
+    ProcessRelatedList(LastRelatedFilter);
+}
+
+void TPlgAnimeList::SortRelated(RelatedSortType SortType)
+{
+    sortRelatedList(RelatedShows, SortType);
+}
+
+void TPlgAnimeList::SortBlockRelated(RelatedSortType SortType)
+{
+    sortRelatedList(BlockedRelatedShows, SortType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local folders
+
+void TPlgAnimeList::ApplyAnimeFolders()
+{
+    for (const QString& line : PlgPlayNextFolders) {
+        QString rest = line;
+        int id = 0;
+        QString folder;
+        if (!takeNumber(rest, id) || !takeField(rest, folder))
+            continue;
+        if (TAnime* a = liveEntry(id))
+            a->pd_AnimeFolder = folder;
+    }
 }

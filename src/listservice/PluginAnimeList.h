@@ -1,8 +1,78 @@
 #pragma once
-// The anime list plug-in: the user's anime list in memory and its offline title tables.
+// The anime list plug-in: the user's anime list in memory, grouped by list status, loaded from
+// its cache file at once and merged with every fetch from the service so that the user's local
+// data (name overrides, folders, disk counts, blocked related shows) survive. It answers the
+// queries about the user's entries, keeps the episode bookmarks and lists the related shows the
+// user does not have yet, from the offline title tables compiled into the program.
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include "core/PluginsEngine_definitions.h"
+#include "listservice/TAnimeObject.h"
+
+class TLibXML2;
+
+// The record of an episode being played or about to be updated.
+struct AnimeEpSet {
+    QString Name;
+    int Ep = 0;
+    int EpTotal = 0;
+    int Score = 0;
+    QString Comments;
+    QString GlobalScore;
+    bool Timed = false;
+    int MyAnimeDB = 0;
+    int MyAnimeID = 0;
+    int Status = 0;
+    bool UnknownEps = false;
+    int AiringStatus = 0;
+    bool ReWatching = false;
+    bool FullData = false;
+    int Viewers = 0;
+    int TotalPlays = 0;
+    int Chatters = 0;
+    QString PlayingFolder;
+    QString PlayingFile;
+    bool ScheduledUpdate = false;
+    QString AType;
+    QString ASeason;
+    QString AAiring;
+    QString SubGroup;
+    bool IsRaw = false;
+};
+
+// One airing-schedule item (nothing fills them).
+struct AiringData {
+    QString Name;
+    QString AirTime;
+    QString AirTimeStr;
+    QString Station;
+    int MalID = 0;
+    qint64 MinutesToAir = 0;
+    QString Eta;
+    QDateTime RawAirTime;
+    int DayRaw = 0;
+    int LastAirEp = 0;
+};
+
+// A show related to one of the user's entries that the user does not have.
+struct RelatedEntry {
+    int ShowID = 0;
+    QString ShowName;
+    int MainParentShowID = 0;
+    QString MainParentShowName;
+};
+
+enum RelatedSortType { rlStName, rlStParent };
+
+using TAnimeList = std::vector<std::unique_ptr<TAnime>>;
 
 // The packed offline tables compiled into the program: "XG" genres, "XN" titles, "XR" related
 // ids. Empty for an unknown name.
@@ -12,16 +82,97 @@ QByteArray packedOfflineTable(const QString& name);
 // id n. Throws std::runtime_error when the stream is damaged or cut short.
 QStringList inflateOfflineTable(const QByteArray& packed);
 
+// Status caption of the tags editor: 1 "Watching", 2 "Completed", 3 "On-Hold", 6 "Plan to
+// Watch", empty for any other status.
+QString AnimeStatusToStr(int status);
+
 class TPlgAnimeList {
 public:
-    // Offline tables, read-only after LoadLocalAnimeDB.
+    TPlgAnimeList();
+    ~TPlgAnimeList();
+    TPlgAnimeList(const TPlgAnimeList&) = delete;
+    TPlgAnimeList& operator=(const TPlgAnimeList&) = delete;
+
+    QTimer ListTimer;           // one-shot retry of a fetch while the program is busy
+    TAnimeList Animes;          // scratch list while parsing and regrouping
+    QString HTMLParseStrings;   // the XML text about to be parsed
+    int AC = 0, AH = 0, AP = 0, ACP = 0, ADP = 0; // live entries watching, on hold, plan, completed, dropped
     QStringList AnimeLocalGenres;
     QStringList AnimeLocalNames;
     QStringList AnimeLocalRelated;
+    QTimer AiringTimer;
+    TAnimeList CurrentAnimes;   // the live list, grouped by status
+    QList<AiringData> AiringItems;
+    QList<RelatedEntry> RelatedShows;
+    QList<RelatedEntry> BlockedRelatedShows;
+    QString LastRelatedFilter;
 
+    // Loading, merging, cache.
+    void ParseAnimeList(bool FromCache);
+    bool ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache);
+    // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes.
+    void MergeAnimes();
+    void CopyCurrentToAnimes();
+    void BuildCurrentAnimes();
+    void SaveAnimeListCache();
+
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginSignal(int ev, Plugins plug);
+
+    // Queries (id = the service's anime id).
+    int GetIndexByAnimeID(int id) const;
+    bool IsADBidValid(int id) const;
+    bool FillTAnime(TAnime& target, int id) const;
+    QString AnimeInfobyID_series_title(int id) const;
+    int AnimeInfobyID_series_episodes(int id) const;
+    int AnimeInfobyID_series_airingstatus(int id) const;
+    QString AnimeInfobyID_series_imageurl(int id, bool simple) const;
+    int AnimeInfobyID_my_id(int id) const;
+    int AnimeInfobyID_my_watched_episodes(int id) const;
+    int AnimeInfobyID_my_score(int id) const;
+    int AnimeInfobyID_my_status(int id) const;
+    QString AnimeInfobyID_my_tags(int id) const;
+    bool AnimeInfobyID_data_UnknownEps(int id) const;
+    QString AnimeInfobyID_AnimeFolder(int id) const;
+    QString AnimeInfobyID_NameOverride(int id) const;
+    int GetAiredEpisodes(int id) const;
+    QString GetAiringEta(int id) const;
+    QString GetAiringCaption(int id) const;
+    void ResetEpisodesCounters();
+
+    // Offline tables.
     void LoadLocalAnimeDB();
-    // Title of any anime id from the offline table; empty when the table has none.
     QString LocalDBQueryName(int id) const;
-    // Comma-separated ids of anime related to id, from the offline table; empty when none.
     QString AnimeInfoByID_Related(int id) const;
+
+    // Bookmarks (side list PlgAnimeListBookmarks).
+    int FindAnimeBookmark(int id, int episode, QString& comment) const;
+    void AddOrUpdateAnimeBookmark(int ID, int Ep);
+    void DeleteBookmark(int AnID, int Ep);
+    static bool DecodeAnimeBookmarkStorage(const QString& item, int& AnID, int& Ep, QString& comment);
+
+    // Related shows.
+    void ProcessRelatedList(const QString& Filter);
+    void BlockRelatedShowClick(const RelatedEntry& Entry, int EntryIndex);
+    void UnBlockRelatedShowClick(int EntryIndex);
+    void SortRelated(RelatedSortType SortType);
+    void SortBlockRelated(RelatedSortType SortType);
+
+    // Local folders from the play-next folder list.
+    void ApplyAnimeFolders();
+
+private:
+    TAnime* liveEntry(int id) const;
+    // A field of the live entry of id, or notFound.
+    template <typename T>
+    T fieldOf(int id, T TAnime::*field, T notFound) const;
+    void touched(TAnime& a);
+
+    // Entries of status groups left out of the live list by the list settings. They never reach
+    // queries or panels, but the cache keeps them so that their local data survive.
+    TAnimeList ExcludedAnimes;
+    bool ListChanged = false;
 };
+
+// The instance PlgAnimeList and the loaded flag PlgAnimeListLoaded live with the engine's
+// plug-in table (core/PluginsEngine_definitions.h).

@@ -1,5 +1,8 @@
 #include "listservice/TAnimeObject.h"
 
+#include "core/MyStrStuff.h"
+#include "playback/ReleaseParser.h"
+
 namespace {
 
 QString seasonWord(const QString& apiSeason)
@@ -118,4 +121,46 @@ QString SimpleImageName(const QString& url)
     if (dot < 0)
         return {};
     return rest.left(dot);
+}
+
+TitleMatchKeys TitleMatchKeysOf(const QString& title)
+{
+    TitleMatchKeys k;
+    k.CleanW = CleanTitleChars(title).toLower();
+    k.FourChars = LongWordsOf(k.CleanW);
+    k.Words = k.FourChars.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return k;
+}
+
+void FillNameKeys(const QString& name, QString& cleanW, QString& fourChars, QStringList& words)
+{
+    TitleMatchKeys k = TitleMatchKeysOf(name);
+    cleanW = std::move(k.CleanW);
+    fourChars = std::move(k.FourChars);
+    words = std::move(k.Words);
+}
+
+void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringList& fourChars,
+                     QList<QStringList>& words)
+{
+    cleanW.clear();
+    fourChars.clear();
+    words.clear();
+    for (const QString& synonym : synonyms) {
+        TitleMatchKeys k = TitleMatchKeysOf(synonym);
+        cleanW.append(std::move(k.CleanW));
+        fourChars.append(std::move(k.FourChars));
+        words.append(std::move(k.Words));
+    }
+}
+
+void TAnime::BuildNameKeys()
+{
+    FillNameKeys(DisplayName(), process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
+}
+
+void TAnime::BuildSynonymKeys()
+{
+    FillSynonymKeys(series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,
+                    process_series_synonym_4chars_delimited);
 }

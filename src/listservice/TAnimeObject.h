@@ -29,6 +29,15 @@ struct TitleMatchKeys {
     QStringList Words;  // the same long words, one per line
 };
 
+// The keys of one title: the title cleaned and lower-cased, its words of at least 4 characters
+// (or holding a character above U+00FF), and those words one by one.
+TitleMatchKeys TitleMatchKeysOf(const QString& title);
+// Fills the name keys of an entry from its display name.
+void FillNameKeys(const QString& name, QString& cleanW, QString& fourChars, QStringList& words);
+// Fills the synonym keys of an entry, one set per synonym in order.
+void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringList& fourChars,
+                     QList<QStringList>& words);
+
 class TAnime {
 public:
     TAnime();

@@ -40,3 +40,14 @@ int CompareMangaTitle(const TManga& a, const TManga& b)
 {
     return QString::compare(a.manga_title, b.manga_title, Qt::CaseSensitive);
 }
+
+void TManga::BuildNameKeys()
+{
+    FillNameKeys(manga_title, process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
+}
+
+void TManga::BuildSynonymKeys()
+{
+    FillSynonymKeys(manga_series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,
+                    process_series_synonym_4chars_delimited);
+}

@@ -1,9 +1,14 @@
 #include "playback/PluginRecognition.h"
 
-#include "core/MyStrStuff.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+
+#include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
+#include "core/Settings.h"
+#include "listservice/TAnimeObject.h"
 
 void ParseMalTagId(const QString& name, NameEpSet& r) {
     r.Ep = QStringLiteral("-1");
@@ -25,3 +30,356 @@ void ParseMalTagId(const QString& name, NameEpSet& r) {
     const QString ep = Copy(t, 1, Pos(u"#", t) - 1);
     r.Ep = IsNumeric(ep) ? ep : QStringLiteral("-1");
 }
+
+bool NextSeasonVariant(QString& s) {
+    static const QString k2nd = QStringLiteral(" 2nd"), kS2 = QStringLiteral(" s2"),
+                         k2ndSeason = QStringLiteral(" 2nd season"), kSeason2 = QStringLiteral(" season 2"),
+                         kSecondSeason = QStringLiteral(" second season");
+    if (s.size() > 3 && s.endsWith(k2nd)) {
+        s.replace(k2nd, kS2);
+    } else if (s.contains(kS2, Qt::CaseInsensitive)) {
+        s.replace(kS2, k2ndSeason);
+    } else if (s.contains(k2ndSeason)) {
+        s.replace(k2ndSeason, kSeason2);
+    } else if (s.contains(kSeason2)) {
+        s.replace(kSeason2, kSecondSeason);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+MatchStatusFilters MatchStatusFilters::fromSettings() {
+    return {PlgOpt_Recognition_CheckWatching, PlgOpt_Recognition_CheckOnHold, PlgOpt_Recognition_CheckPtw,
+            PlgOpt_Recognition_CheckCompleted};
+}
+
+// ---- TitleMatcher ------------------------------------------------------------------------
+
+namespace {
+
+bool isAlphaNumeric(char16_t u) {
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+// True when `key` with only its blanks, digits and ASCII letters kept (KeepAlphaNumeric), and
+// without its blanks too when `dropBlanks`, equals `target`; compares without building the text.
+bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
+    qsizetype j = 0;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (!(isAlphaNumeric(u) || (u == u' ' && !dropBlanks)))
+            continue;
+        if (j >= target.size() || target[j] != c)
+            return false;
+        ++j;
+    }
+    return j == target.size();
+}
+
+} // namespace
+
+bool TitleMatcher::passesStatus(const TAnime& e) const {
+    switch (e.my_status) {
+    case 1: return filters_.Watching;
+    case 2: return filters_.Completed;
+    case 3: return filters_.OnHold;
+    case 6: return filters_.PlanToWatch;
+    default: return true;
+    }
+}
+
+const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
+    if (rangeKey_ == key)
+        return range_;
+    range_.clear();
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID)
+            continue;
+        if (!a.FolderMode) {
+            if (!passesStatus(e) || e.series_airingstatus == 3)
+                continue;
+            if (a.Limit1Ep && e.series_episodes != 1)
+                continue;
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps)
+                continue;
+        }
+        range_.push_back(&e);
+        if (a.SingleIDCheck)
+            break; // ids are unique: the one entry in range was found
+    }
+    rangeKey_ = key;
+    return range_;
+}
+
+template <class Visit>
+void TitleMatcher::walk(const Args& a, Visit&& visit) const {
+    for (const TAnime* e : range(a))
+        if (visit(*e))
+            return;
+}
+
+int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
+    if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck)
+        return -2;
+    if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
+        return -1;
+    return e.series_animedb_id;
+}
+
+template <class Prepare>
+int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
+        return -1;
+    QString variant = asciiLower(name);
+    // The chain has five spellings; the bound only guards against a name that keeps rewriting.
+    for (int round = 0; round < 16; ++round) {
+        std::optional<int> result;
+        const auto matches = prepare(variant, round);
+        walk(a, [&](const TAnime& e) {
+            if (!matches(e))
+                return false;
+            result = resultFor(e, a);
+            return true;
+        });
+        if (result)
+            return *result;
+        const QString before = variant;
+        if (!NextSeasonVariant(variant) || variant == before)
+            break;
+    }
+    return -1;
+}
+
+int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
+    if (name.isEmpty() || episodeCheck == 0)
+        return -1;
+    NameEpSet tag;
+    ParseMalTagId(name, tag);
+    if (tag.Ep == QLatin1String("-1"))
+        return -1;
+    if (!entries_)
+        return -2;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (!passesStatus(e) || e.series_airingstatus == 3 || e.series_animedb_id != tag.AnimeID)
+            continue;
+        if (episodeCheck != -1 && e.my_watched_episodes >= episodeCheck)
+            return -2;
+        tagEpisode = strToIntDef(tag.Ep, 0);
+        return tag.AnimeID;
+    }
+    return -2;
+}
+
+int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [&n](const TAnime& e) { return e.process_name_CleanW == n; };
+    });
+}
+
+int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // Entries whose synonym keys were not built from all their synonyms. The boxes are shown
+    // after the walk: a modal box runs the event loop, which must not happen over the range.
+    QStringList mismatched;
+    const int result = walkVariants(name, a, [&mismatched](const QString& n, int) {
+        return [&n, &mismatched](const TAnime& e) {
+            if (!e.data_hassynonym)
+                return false;
+            if (e.series_synonym.size() != e.process_series_synonym_CleanW.size() &&
+                !mismatched.contains(e.show_title))
+                mismatched << e.show_title;
+            const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
+            for (qsizetype i = 0; i < n2; ++i)
+                if (e.process_series_synonym_CleanW[i] == n)
+                    return true;
+            return false;
+        };
+    });
+    for (const QString& title : mismatched)
+        Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+    return result;
+}
+
+int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // The blank-free form is made once from the name as given, before the season rounds.
+    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(asciiLower(name)));
+    return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
+        // The blank-free comparison is the same in every round: only the first can succeed.
+        return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
+            return reducesTo(e.process_name_CleanW, reduced, false) ||
+                   (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
+        };
+    });
+}
+
+int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [reduced = KeepAlphaNumeric(n)](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [&](const QString& syn) { return reducesTo(syn, reduced, false); });
+        };
+    });
+}
+
+int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    if (name.isEmpty() || NPepcheck == 0 || !entries_)
+        return -1;
+    QString n = asciiLower(name);
+    TrimBlanks(n);
+    if (!n.contains(QLatin1Char(' ')))
+        return -1;
+    std::optional<int> result;
+    walk(a, [&](const TAnime& e) {
+        const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
+        if (!FolderMode && n.size() > shown)
+            return false;
+        if (asciiLower(Copy(e.process_name_CleanW, 1, n.size())) != n)
+            return false;
+        result = resultFor(e, a);
+        return true;
+    });
+    return result.value_or(-1);
+}
+
+int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
+                             const QAbstractItemView* FIDs) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
+        return -1;
+    QString words;
+    QStringList nameWords;
+    if (!PNList) {
+        words = asciiLower(name);
+        if (words.size() < 4)
+            return -1;
+        KeepLongWords(words);
+        TrimRightBlanks(words);
+        if (words.size() < 4)
+            return -1;
+        // The name's words, split once: comparing them with an entry's ready word list is the
+        // word comparison of the name with the entry's key.
+        SplitToList(nameWords, QLatin1Char(' '), words);
+    }
+    struct Candidate {
+        int id;
+        int count;
+    };
+    std::vector<Candidate> candidates; // a fresh table for every call
+    bool watched = false;
+    walk(a, [&](const TAnime& e) {
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords) {
+            if (key.size() < 4)
+                return false;
+            // A match by containment leaves the count as it was: it starts at 0 for every key,
+            // so such a candidate never outranks one that shares words.
+            qint32 count = 0;
+            bool hit;
+            if (PNList)
+                hit = MatchWordLists(keyWords, *PNList, count);
+            else if (!keyWords.isEmpty())
+                hit = MatchWordLists(keyWords, nameWords, count);
+            else
+                hit = MatchWords(words, key, count);
+            if (!hit)
+                return false;
+            if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
+                watched = true;
+                return true;
+            }
+            if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
+                return false;
+            candidates.push_back({e.series_animedb_id, count});
+            return false;
+        };
+        if (!synonyms)
+            return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
+        if (!e.data_hassynonym)
+            return false;
+        for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
+            static const QStringList none;
+            const QStringList& kw =
+                i < e.process_series_synonym_4chars_delimited.size() ? e.process_series_synonym_4chars_delimited[i] : none;
+            if (tryKey(e.process_series_synonym_4chars[i], kw))
+                return true;
+        }
+        return false;
+    });
+    if (watched)
+        return -2;
+    if (candidates.empty())
+        return -1;
+    const Candidate* picked = nullptr;
+    for (const Candidate& c : candidates) {
+        if (c.count <= 0 || (picked && c.count <= picked->count))
+            continue;
+        if (a.FolderMode && FIDs &&
+            IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0)
+            continue;
+        picked = &c;
+    }
+    if (!picked) {
+        if (a.FolderMode)
+            return -1;
+        picked = &candidates.front();
+    }
+    return picked->id;
+}
+
+int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+                         const QAbstractItemView* FIDs) const {
+    return matchWords(false, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
+                      FIDs);
+}
+
+int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+                         const QAbstractItemView* FIDs) const {
+    return matchWords(true, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
+                      FIDs);
+}
+
+// ---- one recognition round -----------------------------------------------------------------
+
+int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+    int tagEp = 0;
+    int id = m.MatchID(media, -1, tagEp);
+    if (id == -2 || (id == -1 && onlyTags))
+        return id;
+    if (id > 0) {
+        R.Ep = QString::number(tagEp);
+        return id;
+    }
+    const QString N = CleanTitleChars(R.Name);
+    const int e = strToIntDef(R.Ep, 0);
+    const int maxEps = R.MaxEps;
+    const bool one = R.UnNumbered;
+    id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4)
+        id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 3)
+        id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1)
+        id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1)
+        id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    return id;
+}
+

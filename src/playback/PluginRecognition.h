@@ -1,10 +1,117 @@
 #pragma once
-// Recognition: what plays, matched against the user's list. For now the id tag reader that the
-// file helpers need.
+// Recognition: every five seconds the plug-in asks the player detection what plays, parses the
+// text and matches the series name against the user's anime list, then tells the rest of the
+// program by events (new media, no media, not recognised, match found, not in the list).
+//
+// The title matchers are shared: play-next, the file and folder tools and the torrent feeds call
+// them through PlgRecognition. Their logic lives in TitleMatcher, which takes the entries and the
+// status filters explicitly, so it can be used and tested on any list.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "playback/ReleaseParser.h"
+
+class QAbstractItemView;
+class TAnime;
 
 // Reads an id tag "[MID#<anime id>#<episode>#]" from a name into TagID, AnimeID and Ep. Ep is
 // "-1" when the name holds no tag or the tag has no episode (which then counts as no tag).
 void ParseMalTagId(const QString& name, NameEpSet& result);
+
+// Rewrites a lower-case season suffix to the next spelling of the chain " 2nd", " s2",
+// " 2nd season", " season 2", " second season". False when no rule applies.
+bool NextSeasonVariant(QString& name);
+
+// Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
+struct MatchStatusFilters {
+    bool Watching = true;
+    bool OnHold = true;
+    bool PlanToWatch = true;
+    bool Completed = true;
+    // The four recognition settings.
+    static MatchStatusFilters fromSettings();
+};
+
+// The title matchers over one list of entries, walked in list order. Every matcher answers the
+// anime id of the entry it picked, -1 when none matched (or the episode lies beyond the
+// matched entry's known episode count), -2 when the matched entry is already watched past
+// `TTepcheck` (or, for MatchID, when the tag leads to no usable entry).
+//
+// Common arguments: TTepcheck -1 or the episode the user must not have reached yet; NPepcheck
+// -1 or the episode being played (0 makes every matcher answer -1); MaxEps -1 or the episode
+// count the entry must have; Limit1Ep only entries of one episode; FolderMode skips the status,
+// airing and count filters; SingleIDCheck restricts the walk to the entry with id SID.
+class TitleMatcher {
+public:
+    using Entries = std::vector<std::unique_ptr<TAnime>>;
+    // `entries` null means the anime list is not loaded: every matcher answers -1. A matcher keeps
+    // the entries in range that it found: make a new one once the list changed.
+    TitleMatcher(const Entries* entries, MatchStatusFilters filters) : entries_(entries), filters_(filters) {}
+
+    int MatchID(const QString& name, int episodeCheck, int& tagEpisode) const;
+    // Display title (lower-cased) equal to the name.
+    int Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    // A synonym equal to the name.
+    int Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    // Title key words against the name's long words (or against PNList when given).
+    int Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+    // Synonym key words against the name's long words (or against PNList when given).
+    int Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+    // The title reduced to letters, digits and blanks (or without blanks) equal to the name's.
+    int Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    // A synonym reduced to letters, digits and blanks equal to the name's.
+    int Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+    // A name of several words that starts the title.
+    int Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
+               bool SingleIDCheck, int SID) const;
+
+    struct Args {
+        int TTepcheck;
+        int NPepcheck;
+        int MaxEps;
+        bool Limit1Ep;
+        bool FolderMode;
+        bool SingleIDCheck;
+        int SID;
+    };
+
+private:
+    // Calls `visit` for each entry in range that passes the filters, until it returns true.
+    template <class Visit>
+    void walk(const Args& a, Visit&& visit) const;
+    bool passesStatus(const TAnime& e) const;
+    // The answer for the first entry whose key matched.
+    static int resultFor(const TAnime& e, const Args& a);
+    // One walk per season spelling of the name; `prepare(spelling, round)` makes the entry test
+    // of one spelling (round 0 is the name as given).
+    template <class Prepare>
+    int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
+    int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
+                   const QAbstractItemView* FIDs) const;
+
+    // The entries in range that pass the filters of `a`, in list order. A poll runs several
+    // matchers (and season spellings) with the same filters: the range is made once for them.
+    const std::vector<const TAnime*>& range(const Args& a) const;
+
+    const Entries* entries_;
+    MatchStatusFilters filters_;
+    mutable std::vector<const TAnime*> range_;
+    mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
+};
+
+// The program's parse-and-match round for one media text, as a poll runs it: the anime id
+// found (> 0), or -1/-2 when the name is not in the list. `parsed` receives the parse.
+int RecognizeMedia(const TitleMatcher& matcher, const QString& media, NameEpSet& parsed, int level,
+                   bool onlyTags);

@@ -1,5 +1,7 @@
 #include "playback/ReleaseParser.h"
 
+#include <QVarLengthArray>
+
 #include "core/MyStrStuff.h"
 #include "core/Settings.h"
 
@@ -253,7 +255,40 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
 
 namespace {
 
-QString joined(const QStringList& words) { return words.join(QString()); }
+qsizetype joinedSize(const QStringList& words) {
+    qsizetype n = 0;
+    for (const QString& w : words)
+        n += w.size();
+    return n;
+}
+
+// The words joined without separators, on the stack for the usual short titles.
+void joinInto(QVarLengthArray<QChar, 128>& out, const QStringList& words) {
+    for (const QString& w : words)
+        out.append(w.constData(), w.size());
+}
+
+// The two lists' words joined without separators are the same text (compared in place: the
+// matchers call this for every entry of the list).
+bool joinedEqual(const QStringList& a, const QStringList& b) {
+    if (joinedSize(a) != joinedSize(b))
+        return false;
+    qsizetype ia = 0, ib = 0, pa = 0, pb = 0;
+    while (true) {
+        while (ia < a.size() && pa == a[ia].size()) {
+            ++ia;
+            pa = 0;
+        }
+        while (ib < b.size() && pb == b[ib].size()) {
+            ++ib;
+            pb = 0;
+        }
+        if (ia == a.size() || ib == b.size())
+            return ia == a.size() && ib == b.size();
+        if (a[ia][pa++] != b[ib][pb++])
+            return false;
+    }
+}
 
 // Steps shared by both comparisons; `countFirst` counts the items of `a` that occur in `b`,
 // otherwise the items of `b` that occur in `a`.
@@ -264,8 +299,6 @@ bool compareWords(const QStringList& a, const QStringList& b, qint32& count, boo
         count = 1;
         return true;
     }
-    const QString ja = joined(a);
-    const QString jb = joined(b);
     if (a.size() > 1 && b.size() > 1) {
         const QStringList& counted = countFirst ? a : b;
         const QStringList& other = countFirst ? b : a;
@@ -276,10 +309,15 @@ bool compareWords(const QStringList& a, const QStringList& b, qint32& count, boo
             count = same;
             return true;
         }
-        return a.size() == b.size() && ja.size() >= 10 && jb.size() >= 10 &&
-               (InStrNoCase(jb, ja) || InStrNoCase(ja, jb));
+        if (a.size() != b.size() || joinedSize(a) < 10 || joinedSize(b) < 10)
+            return false;
+        QVarLengthArray<QChar, 128> ja, jb;
+        joinInto(ja, a);
+        joinInto(jb, b);
+        const QStringView va(ja.data(), ja.size()), vb(jb.data(), jb.size());
+        return InStrNoCase(vb, va) || InStrNoCase(va, vb);
     }
-    if (ja != jb)
+    if (!joinedEqual(a, b))
         return false;
     count = static_cast<qint32>(std::max(a.size(), b.size()));
     return true;
@@ -304,7 +342,7 @@ bool MatchWords(const QString& a, const QString& b, qint32& count) {
 }
 
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count) {
-    if (a.isEmpty() || b.isEmpty() || joined(a).isEmpty() || joined(b).isEmpty())
+    if (a.isEmpty() || b.isEmpty() || joinedSize(a) == 0 || joinedSize(b) == 0)
         return false;
     return compareWords(a, b, count, false);
 }

@@ -179,3 +179,32 @@ TEST(ListEntries, CaptionsAndImageNames)
     EXPECT_EQ(SimpleImageName("noslash.jpg"), "");
     EXPECT_EQ(SimpleImageName("https://cdn.example/x/nodot"), "");
 }
+
+TEST(ListEntries, MatchKeysFromDisplayNameAndSynonyms)
+{
+    const struct {
+        const char* title;
+        const char* cleanW;
+        const char* fourChars;
+    } cases[] = {
+        {"Fullmetal Alchemist: Brotherhood", "fullmetal alchemist brotherhood", "fullmetal alchemist brotherhood"},
+        {"K-On!", "k on!", ""},
+        {"Caf\xC3\xA9  de   Tokyo", "caf de tokyo", "tokyo"}, // letters below U+0100 other than ASCII become blanks
+        {"\xE9\x80\xB2\xE6\x92\x83 Season 2", "\xE9\x80\xB2\xE6\x92\x83 season 2", "\xE9\x80\xB2\xE6\x92\x83 season"},
+    };
+    for (const auto& c : cases) {
+        TAnime a;
+        a.show_title = "Ignored Because Overridden";
+        a.pd_NameOverride = QString::fromUtf8(c.title);
+        a.series_synonym = QStringList {QString::fromUtf8(c.title), "Other Name"};
+        a.BuildNameKeys();
+        a.BuildSynonymKeys();
+        EXPECT_EQ(a.process_name_CleanW, QString::fromUtf8(c.cleanW)) << c.title;
+        EXPECT_EQ(a.process_name_4chars, QString::fromUtf8(c.fourChars)) << c.title;
+        EXPECT_EQ(a.process_name_4chars_delimited, QString::fromUtf8(c.fourChars).split(' ', Qt::SkipEmptyParts)) << c.title;
+        ASSERT_EQ(a.process_series_synonym_CleanW.size(), 2);
+        EXPECT_EQ(a.process_series_synonym_CleanW[0], QString::fromUtf8(c.cleanW)) << c.title;
+        EXPECT_EQ(a.process_series_synonym_4chars[1], "other name");
+        EXPECT_EQ(a.process_series_synonym_4chars_delimited[1], QStringList({"other", "name"}));
+    }
+}

@@ -1,0 +1,67 @@
+// Start-up to the main window shown, with an empty profile on a temporary data root (made by
+// the first iteration): the whole
+// start-up sequence (instance guard, resource module, splash, main window, settings, core
+// objects, plug-ins) until the window is visible. The shut-down and the clean-up after the loop
+// are not timed. The application object is made once, as the program makes it before the
+// sequence starts.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/Sorvane.h"
+#include "ui/main.h"
+
+namespace {
+
+QString resourceModule() {
+    // The benchmark lives in bench/, the program and its resource file in src/.
+    return QDir(QCoreApplication::applicationDirPath() + "/../src").absoluteFilePath("Resources.rcc");
+}
+
+void BM_StartupToMainWindowShown(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!ProgramStart(resourceModule())) {
+            state.SkipWithError("the start-up ended early (resource file missing?)");
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (!SorvMain || !SorvMain->isVisible()) {
+            state.SkipWithError("no main window");
+            break;
+        }
+        state.PauseTiming();
+        AppShutdown();
+        ProgramEnd();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A private home: the start-up creates its data root, profile and desktop entries there.
+    QTemporaryDir home(QDir::tempPath() + "/sorvane-bench-XXXXXX");
+    for (const auto& [var, sub] : {std::pair{"HOME", ""}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/config"},
+                                   {"XDG_CACHE_HOME", "/cache"}, {"XDG_RUNTIME_DIR", "/runtime"}}) {
+        QDir().mkpath(home.path() + sub);
+        qputenv(var, (home.path() + sub).toUtf8());
+    }
+    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The first start asks for a profile name; later questions (the club invitation) say no.
+    Dialogs::setHandler([](const Dialogs::Request& r) {
+        return r.kind == Dialogs::Request::Prompt ? Dialogs::Reply{Dialogs::IdOk, QStringLiteral("bench")}
+                                                  : Dialogs::Reply{Dialogs::IdNo, {}};
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// TInitSplash: the start-up splash, a borderless picture with per-pixel alpha that fades in
+// while the program starts and goes away once the fade has ended. It never fades out.
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/LayeredWindow.h"
+
+class TInitSplash : public QWidget {
+    Q_OBJECT
+public:
+    TInitSplash();
+    ~TInitSplash() override;
+
+    // Centres the window on the screen at the picture's size and fades the picture in.
+    void LoadSplash(const QImage& picture);
+    // Frees the splash once its fade has ended (runs every 100 ms while Timer1 is on).
+    void Timer1Timer();
+    // The end of the start-up: frees the splash now when its fade is over, else arms Timer1.
+    void Finish();
+
+    QTimer* Timer1;
+    TLayeredWindow* fLayer = nullptr;
+};
+
+// The splash while it exists.
+extern TInitSplash* InitSplash;

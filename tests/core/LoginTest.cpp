@@ -1,0 +1,170 @@
+// Sign-in and the API client's callback, against the loopback fake of the list service.
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "listservice/MALApiV3.h"
+#include "support/CoreHarness.h"
+#include "support/FakeListService.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/TestUtil.h"
+#include "ui/main.h"
+
+namespace {
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fake.start());
+    }
+    void TearDown() override {
+        delete MALApi;
+        MALApi = nullptr;
+    }
+    // The client as the start-up creates it, with the tokens in the settings.
+    void createApi(bool withTokens) {
+        if (withTokens) {
+            const auto [access, refresh] = fake.grantTokens();
+            Sys_AccessToken = access;
+            Sys_RefToken = refresh;
+            Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+            Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+        }
+        CreateMALApi();
+        MALApi->mAuth->ServerPort = "0";
+    }
+    int userInfoRequests() { return fake.http().requests("GET", "/v2/users/@me").size(); }
+
+    CoreHarness h; // first: its SetDefaults() clears the settings
+    FakeListService fake;
+};
+
+// Plays the user's browser: loads what it is told to open and follows the redirects.
+class Browser {
+public:
+    Browser()
+        : opener_([this](const QUrl& url) {
+              QNetworkReply* r = nam_.get(QNetworkRequest(url));
+              QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+          }) {}
+    const QList<QUrl>& opened() const { return opener_.opened(); }
+
+private:
+    QNetworkAccessManager nam_;
+    RecordingUrlOpener opener_;
+};
+
+} // namespace
+
+TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
+    const struct {
+        CallbackReasons reason;
+        bool success;
+        bool networkError;
+        bool authReadyAfter;
+    } cases[] = {
+        {crAuthTimeout, false, true, false},     {crAuthFailed, false, true, false},
+        {crRefreshFailed, false, true, false},   {crApiCallComplete, false, true, true},
+        {crApiCallComplete, true, false, true},  {crWebSrvData, false, false, true},
+        {crTokenRefreshed, true, false, true},   {crAuthorized, true, false, true},
+    };
+    createApi(false);
+    int n = 0;
+    for (const auto& c : cases) {
+        h.plugins.clear();
+        ROAResponse& t = MALApi->mAuth->Tokens;
+        t.access_token = QString("access-%1").arg(n);
+        t.refresh_token = QString("refresh-%1").arg(n);
+        t.TokenRefreshTime = 5000 + n;
+        t.LastTokenRefresh = 4000 + n;
+        MALApi->mAuth->Response.HTTPCode = 503;
+        MALApi->mAuth->Response.ErrorMsg = "Service down";
+        MALApi->mAuth->Response.Success = c.success;
+        MALApi->AuthReady = true;
+        LoginPending = false;
+
+        MALApiCallback(c.reason, "test");
+
+        EXPECT_EQ(Sys_AccessToken, t.access_token) << n;
+        EXPECT_EQ(Sys_RefToken, t.refresh_token) << n;
+        EXPECT_EQ(Sys_AccTokenExpires, 5000 + n) << n;
+        EXPECT_EQ(Sys_AccTokenLastRef, 4000 + n) << n;
+        const auto errors = h.events(EvNetworkError);
+        ASSERT_EQ(errors.size(), c.networkError ? 1 : 0) << n;
+        if (c.networkError) {
+            EXPECT_EQ(errors[0].st1, "Network error: 503");
+            EXPECT_EQ(errors[0].st2, "Service down");
+            EXPECT_EQ(h.window->StatusLabel->text(), "Network Error.");
+            SetStatusLabel("Idle", 255, true, "test");
+        }
+        EXPECT_EQ(MALApi->AuthReady, c.authReadyAfter) << n;
+        ++n;
+    }
+    EXPECT_EQ(userInfoRequests(), 0); // an authorisation without a pending sign-in fetches nothing
+}
+
+TEST_F(Login, WithoutTokensTheBrowserSignInLeadsToTheUserInformation) {
+    Browser browser;
+    createApi(false);
+    RefreshAfterLogin();
+    EXPECT_TRUE(LoginPending);
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(browser.opened()[0].toString(QUrl::RemoveQuery), fake.authBase() + "/authorize");
+    // The redirect comes back to the program, which fetches the user information by itself.
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() == 1 && !MALApi->mAuth->Busy(); }, 10000));
+    EXPECT_FALSE(LoginPending);
+    EXPECT_EQ(Sys_AccessToken, fake.issuedAccessTokens.last());
+    EXPECT_FALSE(Sys_RefToken.isEmpty());
+    EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+}
+
+TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {
+    createApi(true);
+    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
+    });
+    RefreshAfterLogin();
+    EXPECT_FALSE(LoginPending);
+    const auto errors = h.events(EvNetworkError);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].st1, "Network error: 500");
+    EXPECT_EQ(h.window->StatusLabel->text(), "Network Error.");
+    EXPECT_EQ(LoginState, 7);
+}
+
+TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
+    Browser browser;
+    createApi(true);
+    MALApiCallback(crRefreshFailed, "test");
+    EXPECT_FALSE(MALApi->AuthReady);
+    RefreshAfterLogin();
+    EXPECT_TRUE(LoginPending);
+    EXPECT_EQ(browser.opened().size(), 1);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() == 1 && !MALApi->mAuth->Busy(); }, 10000));
+}
+
+TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
+    createApi(true);
+    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
+        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
+        r.delayMs = 300;
+        return r;
+    });
+    int insideCalls = 0;
+    int requestsSeenInside = -1;
+    // A second login (a click or the settings window's message) arrives during the network wait.
+    QTimer::singleShot(50, [&] {
+        ++insideCalls;
+        RefreshAfterLogin();
+        requestsSeenInside = userInfoRequests();
+    });
+    QTimer::singleShot(80, [&] { RefreshAfterLogin(); });
+    RefreshAfterLogin();
+    EXPECT_EQ(insideCalls, 1);
+    EXPECT_EQ(requestsSeenInside, 1); // the inner call returned without a request of its own
+    EXPECT_EQ(userInfoRequests(), 2); // the running refresh ran once more, not twice more
+    EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+}

@@ -1,0 +1,202 @@
+// The start-up sequence: decisions read from the settings file as raw text before the settings
+// are loaded, and the real sequence run in this process on a fresh data root.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "core/Sorvane.h"
+#include "platform/SystemTray.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "ui/main.h"
+
+TEST(StartupRaw, MultipleInstancesLine) {
+    const struct {
+        const char* text;
+        bool allowed;
+    } cases[] = {
+        {" <Main>\r\n   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>\r\n </Main>\r\n", true},
+        {"   <OPT_SYSTEM_MULTIPLEINSTANCES>1</opt_system_multipleinstances>\n", true},
+        {"   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>", true}, // last line, no break
+        {"    <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>\r\n", false}, // four blanks
+        {"<Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>\r\n", false},
+        {"\t<Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>\r\n", false},
+        {"   <Opt_System_MultipleInstances>0</Opt_System_MultipleInstances>\r\n", false},
+        {"   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances> \r\n", false},
+        {"", false},
+    };
+    TestUtil::TempDir dir;
+    for (const auto& c : cases) {
+        const QString f = dir.write("SettingsExtended.xml", c.text);
+        EXPECT_EQ(RawMultipleInstancesAllowed(f), c.allowed) << c.text;
+    }
+    EXPECT_FALSE(RawMultipleInstancesAllowed(dir.file("missing.xml")));
+}
+
+TEST(StartupRaw, SplashShowsUnlessDisabled) {
+    const struct {
+        const char* text;
+        bool show;
+    } cases[] = {
+        {" <Main>\r\n   <Opt_System_DisableSplash>1</Opt_System_DisableSplash>\r\n </Main>\r\n", false},
+        {" <Main>\r\n   <Opt_System_DisableSplash>0</Opt_System_DisableSplash>\r\n </Main>\r\n", true},
+        {" <Main>\r\n   <Opt_System_DisableSplash></Opt_System_DisableSplash>\r\n </Main>\r\n", true},
+        {" <Main>\r\n   <Opt_System_AutoLogin>1</Opt_System_AutoLogin>\r\n </Main>\r\n", true},
+        {" <Visual>\r\n   <Opt_System_DisableSplash>1</Opt_System_DisableSplash>\r\n </Visual>\r\n", true},
+        // Two Main sections: the raw reading does not decide.
+        {" <Main>\r\n   <Opt_System_DisableSplash>1</Opt_System_DisableSplash>\r\n </Main>\r\n <Main>\r\n </Main>\r\n", true},
+        {"", true},
+    };
+    TestUtil::TempDir dir;
+    for (const auto& c : cases) {
+        const QString f = dir.write("SettingsExtended.xml", c.text);
+        EXPECT_EQ(RawShowSplash(f), c.show) << c.text;
+    }
+    EXPECT_TRUE(RawShowSplash(dir.file("missing.xml")));
+}
+
+namespace {
+
+// Runs the real start-up sequence in this process on a fresh data root below the test's home,
+// with every question answered by a script. The shut-down and the clean-up run at the end.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Sorvane 2/";
+        QDir(dataRoot).removeRecursively();
+        resources = TestUtil::binaryDir() + "/src/Resources.rcc";
+        ASSERT_TRUE(QFile::exists(resources));
+        oldSink = SystemTray::setBalloonSink([](const SystemTray::Balloon&) {});
+        SetHaltHandler(throwHalt);
+    }
+    void TearDown() override {
+        if (started) {
+            AppShutdown();
+            ProgramEnd();
+        }
+        SystemTray::setBalloonSink(oldSink);
+        SetHaltHandler(nullptr);
+        DataRoot.clear();
+        UserDir.clear();
+        QGuiApplication::setApplicationDisplayName(QString());
+    }
+    [[noreturn]] static void throwHalt(int code) { throw code; }
+
+    bool start(const QString& resourceFile) {
+        started = ProgramStart(resourceFile);
+        return started;
+    }
+
+    QString dataRoot;
+    QString resources;
+    bool started = false;
+    SystemTray::BalloonSink oldSink;
+};
+
+} // namespace
+
+TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Alice");
+    ASSERT_TRUE(start(resources)) << dialogs.texts().toStdString();
+    ASSERT_EQ(dialogs.count(), 2) << dialogs.texts().toStdString();
+    EXPECT_EQ(dialogs.asked()[0].kind, Dialogs::Request::Prompt);
+    EXPECT_EQ(dialogs.asked()[0].title, "New Sorvane user profile");
+    EXPECT_EQ(dialogs.asked()[1].text,
+              "Please consider joining the Sorvane club in MAL. Click No if you are already there.");
+    EXPECT_EQ(TestUtil::readAll(dataRoot + "Users/Alice/Settings/PreInit"),
+              "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+    for (const char* sub : {"Themes", "ThemeThumbs", "AnimePics", "MangaPics", "Users/Alice/Settings"})
+        EXPECT_TRUE(QFileInfo(dataRoot + sub).isDir()) << sub;
+    EXPECT_TRUE(TestUtil::readAll(dataRoot + "defuser").startsWith("Alice"));
+    EXPECT_EQ(UserDir, dataRoot + "Users/Alice/");
+    EXPECT_FALSE(QFile::exists(dataRoot + "dummy")); // the write test cleans up after itself
+    ASSERT_NE(SorvMain, nullptr);
+    EXPECT_TRUE(SorvMain->isVisible());
+    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v2.991 - "));
+    EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
+    EXPECT_TRUE(CoreInitialized);
+    EXPECT_NE(MALApi, nullptr);
+}
+
+TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
+    ScriptedDialogs dialogs({Dialogs::IdCancel, {}});
+    EXPECT_FALSE(start(resources));
+    EXPECT_EQ(SorvMain, nullptr);
+    EXPECT_TRUE(QDir(dataRoot + "Users").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(dataRoot + "defuser"));
+}
+
+TEST_F(Startup, MissingResourceFileEndsBeforeAnyWindowAndSavesNothing) {
+    QDir().mkpath(dataRoot + "Users/Bob/Settings");
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("d", "Bob\r\n"), dataRoot + "defuser");
+    const QByteArray stored = " <Main>\r\n   <Opt_System_UserBox>bob</Opt_System_UserBox>\r\n </Main>\r\n";
+    const QString settings = dataRoot + "Users/Bob/Settings/SettingsExtended.xml";
+    QFile::copy(scratch.write("s", stored), settings);
+    const QDateTime written = QFileInfo(settings).lastModified();
+
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(start(scratch.file("nowhere/Resources.rcc")));
+    EXPECT_EQ(dialogs.texts(),
+              "Error: resource DLL not found. Try reinstalling Sorvane. Sorvane.exe must reside in the install folder.");
+    EXPECT_EQ(SorvMain, nullptr);
+    EXPECT_EQ(TestUtil::readAll(settings), stored);
+    EXPECT_EQ(QFileInfo(settings).lastModified(), written);
+    EXPECT_EQ(QDir(dataRoot + "Users/Bob/Settings").entryList(QDir::Files), QStringList({"SettingsExtended.xml"}));
+}
+
+TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Carol");
+        ASSERT_TRUE(start(resources));
+        SorvMain->setGeometry(40, 50, 700, 400);
+        Opt_System_UserBox = "carol_on_mal";
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    const QString settings = dataRoot + "Users/Carol/Settings/";
+    EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>carol_on_mal<"));
+    EXPECT_TRUE(QFile::exists(settings + "Settings.xml"));
+
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString(); // no profile prompt, no club question
+    EXPECT_EQ(Opt_System_UserBox, "carol_on_mal");
+    EXPECT_EQ(SorvMain->size(), QSize(700, 400));
+}
+
+TEST_F(Startup, SessionSaveThenQuitSavesOnceAndACancelledLogoutStillSavesAtExit) {
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Dave");
+    ASSERT_TRUE(start(resources));
+    const QString file = dataRoot + "Users/Dave/Settings/SettingsExtended.xml";
+
+    // The logout is cancelled after the save: the next ordinary exit saves again.
+    Opt_System_UserBox = "before query";
+    SessionSaveRequested();
+    EXPECT_TRUE(TestUtil::readAll(file).contains(">before query<"));
+    Opt_System_UserBox = "after cancelled logout";
+    AppShutdown(); // the exit command
+    ProgramEnd();
+    started = false;
+    EXPECT_TRUE(TestUtil::readAll(file).contains(">after cancelled logout<"));
+
+    // The quit follows the save: the loop ends from outside and the settings saved for the
+    // session are not written a second time.
+    ASSERT_TRUE(start(resources));
+    SessionSaveRequested();
+    QFile::remove(file);
+    ProgramEnd(); // the shut-down runs here, as it does when the desktop ends the loop
+    started = false;
+    EXPECT_TRUE(ShuttingDown);
+    EXPECT_FALSE(QFile::exists(file));
+}

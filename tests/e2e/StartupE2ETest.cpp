@@ -1,0 +1,112 @@
+// The real program under the test X server with a window manager: it starts on a temporary data
+// root, shows its main window, and on every ordinary way out (the window manager's close, a
+// SIGTERM) saves its settings and window placement before it ends.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "support/TestUtil.h"
+
+namespace {
+
+class ProgramE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
+        ASSERT_FALSE(QStandardPaths::findExecutable("wmctrl").isEmpty()) << "wmctrl is not installed";
+        // A profile that exists already, past its first start (no prompts).
+        const QString root = home.path() + "/data/Sorvane 2/";
+        QDir().mkpath(root + "Users/e2e/Settings");
+        QFile d(root + "defuser");
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("e2e\r\n");
+        d.close();
+        QFile p(root + "Users/e2e/Settings/PreInit");
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+        p.close();
+        settingsDir = root + "Users/e2e/Settings/";
+        QDir().mkpath(home.path() + "/runtime");
+        QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // Nothing may reach a real service.
+        env.insert("SORVANE_MAL_AUTH_URL", "http://127.0.0.1:9/v1/oauth2");
+        env.insert("SORVANE_MAL_API_URL", "http://127.0.0.1:9/v2");
+        env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    // The main window's title as the window manager lists it, once it is mapped.
+    QString mainWindowTitle() {
+        QString found;
+        TestUtil::waitUntil(
+            [&] {
+                QProcess w;
+                w.start("wmctrl", {"-l", "-p"});
+                w.waitForFinished(5000);
+                const QString pid = QString::number(program.processId());
+                for (const QString& line : QString::fromUtf8(w.readAllStandardOutput()).split('\n')) {
+                    const QStringList f = line.simplified().split(' ');
+                    if (f.size() >= 5 && f[2] == pid && line.contains("Sorvane v2.991")) {
+                        found = f.mid(4).join(' ');
+                        return true;
+                    }
+                }
+                return program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return found;
+    }
+
+    void expectSavedOnExit() {
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QFile::exists(settingsDir + "SettingsExtended.xml"));
+        EXPECT_TRUE(QFile::exists(settingsDir + "Settings.xml"));
+        EXPECT_TRUE(TestUtil::readAll(settingsDir + "Settings.xml").contains("Sorvane2"));
+    }
+
+    TestUtil::TempDir home;
+    QString settingsDir;
+    QProcess program;
+};
+
+} // namespace
+
+TEST_F(ProgramE2E, WindowManagerCloseSavesAndEnds) {
+    const QString title = mainWindowTitle();
+    ASSERT_FALSE(title.isEmpty()) << "no main window appeared";
+    EXPECT_TRUE(title.contains("[User: e2e]")) << title.toStdString();
+    // A picture of the main window stays in the build folder for whoever looks at the run.
+    TestUtil::pumpEvents(1500); // the splash fades out of the way
+    QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-main-window.png"});
+    QProcess::execute("wmctrl", {"-c", title});
+    expectSavedOnExit();
+}
+
+TEST_F(ProgramE2E, TermSignalSavesAndEnds) {
+    ASSERT_FALSE(mainWindowTitle().isEmpty()) << "no main window appeared";
+    ::kill(pid_t(program.processId()), SIGTERM);
+    expectSavedOnExit();
+}

@@ -1,0 +1,551 @@
+// The anime list plug-in: its cache file, the merge of fetched lists, the list events, the
+// queries, bookmarks and related shows.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
+#include "support/RecordingPlugins.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+// One "anime" node as the fetched list or the cache holds it. Only the children a test cares
+// about need to be set; the rest take the values below.
+struct Node {
+    int id = 0;
+    QString title;
+    int status = 1;
+    int episodes = 12;
+    int watched = 0;
+    QString synonyms;
+    int score = 0;
+    QString tags;
+    qint64 updated = 1700000000;
+};
+
+Node node(int id, const QString& title, int status = 1, int episodes = 12, int watched = 0)
+{
+    Node n;
+    n.id = id;
+    n.title = title;
+    n.status = status;
+    n.episodes = episodes;
+    n.watched = watched;
+    return n;
+}
+
+QString nodeText(const Node& n)
+{
+    QString t;
+    t += QStringLiteral("  <anime>\r\n");
+    t += QStringLiteral("    <series_animedb_id>%1</series_animedb_id>\r\n").arg(n.id);
+    t += QStringLiteral("    <series_title><![CDATA[%1]]></series_title>\r\n").arg(n.title);
+    if (!n.synonyms.isEmpty())
+        t += QStringLiteral("    <series_synonyms><![CDATA[%1]]></series_synonyms>\r\n").arg(n.synonyms);
+    t += QStringLiteral("    <series_type>1</series_type>\r\n");
+    t += QStringLiteral("    <series_episodes>%1</series_episodes>\r\n").arg(n.episodes);
+    t += QStringLiteral("    <series_status>2</series_status>\r\n");
+    t += QStringLiteral("    <series_start>1704067200</series_start>\r\n");
+    t += QStringLiteral("    <series_end>-2208988800</series_end>\r\n");
+    t += QStringLiteral("    <apiSeason>winter</apiSeason>\r\n");
+    t += QStringLiteral("    <apiSeasonYear>2024</apiSeasonYear>\r\n");
+    t += QStringLiteral("    <series_image>https://cdn.example/images/anime/1/%1.jpg</series_image>\r\n").arg(n.id);
+    t += QStringLiteral("    <series_genres>Action,Drama</series_genres>\r\n");
+    t += QStringLiteral("    <my_id>0</my_id>\r\n");
+    t += QStringLiteral("    <my_watched_episodes>%1</my_watched_episodes>\r\n").arg(n.watched);
+    t += QStringLiteral("    <my_start_date>-2208988800</my_start_date>\r\n");
+    t += QStringLiteral("    <my_finish_date>-2208988800</my_finish_date>\r\n");
+    t += QStringLiteral("    <my_score>%1</my_score>\r\n").arg(n.score);
+    t += QStringLiteral("    <my_status>%1</my_status>\r\n").arg(n.status);
+    t += QStringLiteral("    <my_rewatching>0</my_rewatching>\r\n");
+    t += QStringLiteral("    <my_tags>%1</my_tags>\r\n").arg(n.tags);
+    t += QStringLiteral("    <my_last_updated>%1</my_last_updated>\r\n").arg(n.updated);
+    t += QStringLiteral("  </anime>\r\n");
+    return t;
+}
+
+QString fetchText(const QList<Node>& nodes)
+{
+    QString t;
+    for (const Node& n : nodes)
+        t += nodeText(n);
+    return t;
+}
+
+class AnimeListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDefaults();
+        ShuttingDown = false;
+        Busy = false;
+        UserDir = dir.path() + QLatin1Char('/');
+        recorder.load(PlugNowPlaying);
+        recorder.clear();
+    }
+    void TearDown() override { unload(); }
+
+    TPlgAnimeList& load()
+    {
+        new TPlgAnimeList();
+        return *PlgAnimeList;
+    }
+    // Frees the plug-in the way the engine does: instance variable first, then the object.
+    void unload()
+    {
+        TPlgAnimeList* p = PlgAnimeList;
+        PlgAnimeList = nullptr;
+        delete p;
+    }
+    void fetch(const QList<Node>& nodes)
+    {
+        PlgAnimeList->HTMLParseStrings = fetchText(nodes);
+        PlgAnimeList->ParseAnimeList(false);
+    }
+    // v1 of every EvAnimeListParsed the bus delivered, in order.
+    QList<int> parsedFlags() const
+    {
+        QList<int> out;
+        for (const auto& c : recorder.calls())
+            if (c.kind == RecordingPlugins::Event && c.ev == EvAnimeListParsed)
+                out.append(c.v1);
+        return out;
+    }
+    QList<int> liveIds() const
+    {
+        QList<int> ids;
+        for (const auto& a : PlgAnimeList->CurrentAnimes)
+            ids.append(a->series_animedb_id);
+        return ids;
+    }
+    TAnime& entry(int id) { return *PlgAnimeList->CurrentAnimes[static_cast<size_t>(PlgAnimeList->GetIndexByAnimeID(id))]; }
+    QString cacheText() const { return QString::fromUtf8(TestUtil::readAll(UserDir + "alist4.xml")); }
+
+    TestUtil::TempDir dir;
+    RecordingPlugins recorder {{PlugNowPlaying}};
+};
+
+} // namespace
+
+// A cache written by an earlier run loads with its local data and is written back unchanged.
+TEST_F(AnimeListTest, CacheRoundTripKeepsLocalDataAndFormat)
+{
+    const QByteArray cache =
+        "\xEF\xBB\xBF<myanimelist>\r\n"
+        "  <anime>\r\n"
+        "    <series_animedb_id>21</series_animedb_id>\r\n"
+        "    <series_title><![CDATA[Long Voyage]]></series_title>\r\n"
+        "    <series_synonyms><![CDATA[Caf\xC3\xA9 Voyage;LV]]></series_synonyms>\r\n"
+        "    <series_type>1</series_type>\r\n"
+        "    <series_episodes>17</series_episodes>\r\n"
+        "    <series_Realepisodes>0</series_Realepisodes>\r\n"
+        "    <series_status>2</series_status>\r\n"
+        "    <series_start>939945600</series_start>\r\n"
+        "    <series_end>-2208988800</series_end>\r\n"
+        "    <apiSeason>fall</apiSeason>\r\n"
+        "    <apiSeasonYear>1999</apiSeasonYear>\r\n"
+        "    <series_image>https://cdn.example/images/anime/6/73245.jpg</series_image>\r\n"
+        "    <series_genres>Action,Adventure</series_genres>\r\n"
+        "    <my_id>0</my_id>\r\n"
+        "    <my_watched_episodes>7</my_watched_episodes>\r\n"
+        "    <my_start_date>1704153600</my_start_date>\r\n"
+        "    <my_finish_date>-2208988800</my_finish_date>\r\n"
+        "    <my_score>9</my_score>\r\n"
+        "    <my_status>1</my_status>\r\n"
+        "    <my_rewatching>0</my_rewatching>\r\n"
+        "    <my_tags>fun long</my_tags>\r\n"
+        "    <my_last_updated>1700000000</my_last_updated>\r\n"
+        "    <pd_DiskEpisodes>5</pd_DiskEpisodes>\r\n"
+        "    <pd_NameOverride>My Voyage</pd_NameOverride>\r\n"
+        "  </anime>\r\n"
+        "  <anime>\r\n"
+        "    <series_animedb_id>30</series_animedb_id>\r\n"
+        "    <series_title><![CDATA[Short Film]]></series_title>\r\n"
+        "    <series_type>3</series_type>\r\n"
+        "    <series_episodes>1</series_episodes>\r\n"
+        "    <series_Realepisodes>1</series_Realepisodes>\r\n"
+        "    <series_status>1</series_status>\r\n"
+        "    <series_start>-2208988800</series_start>\r\n"
+        "    <series_end>-2208988800</series_end>\r\n"
+        "    <apiSeason></apiSeason>\r\n"
+        "    <apiSeasonYear>0</apiSeasonYear>\r\n"
+        "    <series_image></series_image>\r\n"
+        "    <series_genres></series_genres>\r\n"
+        "    <my_id>0</my_id>\r\n"
+        "    <my_watched_episodes>1</my_watched_episodes>\r\n"
+        "    <my_start_date>-2208988800</my_start_date>\r\n"
+        "    <my_finish_date>-2208988800</my_finish_date>\r\n"
+        "    <my_score>0</my_score>\r\n"
+        "    <my_status>2</my_status>\r\n"
+        "    <my_rewatching>0</my_rewatching>\r\n"
+        "    <my_tags></my_tags>\r\n"
+        "    <my_last_updated>1600000000</my_last_updated>\r\n"
+        "    <pd_DiskEpisodes>0</pd_DiskEpisodes>\r\n"
+        "    <pd_NameOverride></pd_NameOverride>\r\n"
+        "  </anime>\r\n"
+        "  <BlockedRelated>\r\n"
+        "    <ShowName><![CDATA[Another Voyage]]></ShowName>\r\n"
+        "    <MainParentShowName><![CDATA[Long Voyage]]></MainParentShowName>\r\n"
+        "    <ShowID>22</ShowID>\r\n"
+        "    <MainParentShowID>21</MainParentShowID>\r\n"
+        "  </BlockedRelated>\r\n"
+        "</myanimelist>\r\n";
+    // A blocked show whose parent left the list is dropped on loading.
+    QByteArray withOrphan = cache;
+    withOrphan.replace("</myanimelist>",
+                       "  <BlockedRelated>\r\n"
+                       "    <ShowName><![CDATA[Orphan]]></ShowName>\r\n"
+                       "    <MainParentShowName><![CDATA[Gone]]></MainParentShowName>\r\n"
+                       "    <ShowID>41</ShowID>\r\n"
+                       "    <MainParentShowID>40</MainParentShowID>\r\n"
+                       "  </BlockedRelated>\r\n"
+                       "</myanimelist>");
+    dir.write("alist4.xml", withOrphan);
+
+    TPlgAnimeList& list = load();
+    ASSERT_EQ(liveIds(), (QList<int>{21, 30}));
+    EXPECT_EQ(parsedFlags(), QList<int>{0});
+    const TAnime& a = entry(21);
+    EXPECT_EQ(a.DisplayName(), "My Voyage");
+    EXPECT_EQ(list.AnimeInfobyID_series_title(21), "My Voyage");
+    EXPECT_EQ(a.pd_DiskEpisodes, 5);
+    EXPECT_TRUE(a.data_UnknownEps);
+    EXPECT_EQ(a.series_episodes, 17); // watched + 10
+    EXPECT_EQ(a.series_synonym, QStringList({"Café Voyage", "LV"}));
+    EXPECT_EQ(a.my_start_date, QDate(2024, 1, 2));
+    EXPECT_EQ(a.my_finish_date, QDate(1900, 1, 1));
+    EXPECT_EQ(a.series_start, QDate(1999, 10, 15));
+    EXPECT_EQ(a.my_tags, "fun long");
+    EXPECT_EQ(a.series_imageurl_simple, "73245");
+    ASSERT_EQ(list.BlockedRelatedShows.size(), 1);
+    EXPECT_EQ(list.BlockedRelatedShows[0].ShowID, 22);
+
+    unload();
+    EXPECT_EQ(TestUtil::readAll(UserDir + "alist4.xml"), cache);
+}
+
+TEST_F(AnimeListTest, MergeKeepsLocalDataAndReportsRealChanges)
+{
+    TPlgAnimeList& list = load(); // no cache yet
+    const Node one = node(1, "One", 1, 12, 3);
+    const Node two = node(2, "Two", 2, 24, 24);
+    const Node three = node(3, "Three", 6, 10, 0);
+
+    fetch({one, two, three});
+    EXPECT_EQ(liveIds(), (QList<int>{1, 3, 2})); // watching, plan to watch, completed
+
+    // Local data of entry 1: a name override, a folder, episodes on disk.
+    SendEvent(EvNameOverrideChanged, 1, 0, 0, "Mine", {}, {});
+    SendEvent(EvAnimeFolderUpdated, 1, 0, 0, "/videos/one", {}, {});
+    SendEvent(EvNewEpisodesFound, 1, 6, 0, {}, {}, {});
+
+    fetch({one, two, three}); // identical
+    Node renamed = one;
+    renamed.title = "One Renamed";
+    renamed.episodes = 13;
+    fetch({renamed, two, three});
+    fetch({renamed, two}); // three left the service's list
+    EXPECT_EQ(parsedFlags(), (QList<int>{0, 0, 1, 1}));
+
+    EXPECT_EQ(liveIds(), (QList<int>{1, 2}));
+    const TAnime& a = entry(1);
+    EXPECT_EQ(a.show_title, "One Renamed");
+    EXPECT_EQ(a.series_episodes, 13);
+    EXPECT_EQ(a.DisplayName(), "Mine");
+    EXPECT_EQ(a.process_name_CleanW, "mine");
+    EXPECT_EQ(a.pd_AnimeFolder, "/videos/one");
+    EXPECT_EQ(a.pd_DiskEpisodes, 6);
+    EXPECT_EQ(list.AC, 1);
+    EXPECT_EQ(list.ACP, 1);
+    EXPECT_EQ(list.AP, 0);
+}
+
+TEST_F(AnimeListTest, ExcludedGroupStaysOutOfTheLiveListButKeepsItsLocalData)
+{
+    load();
+    const Node kept = node(1, "Kept", 1);
+    const Node dropped = node(2, "Dropped Show", 4);
+    fetch({kept, dropped});
+    SendEvent(EvNameOverrideChanged, 2, 0, 0, "My Dropped", {}, {});
+    SendEvent(EvNewEpisodesFound, 2, 4, 0, {}, {}, {});
+
+    PlgOpt_AnimeList_IncludeDropped = false;
+    recorder.clear();
+    fetch({kept, dropped});
+    fetch({kept, dropped});
+    // Every fetch adds the dropped entry and drops it again.
+    EXPECT_EQ(parsedFlags(), (QList<int>{1, 1}));
+    EXPECT_EQ(liveIds(), QList<int>{1});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_series_title(2), "");
+
+    unload();
+    EXPECT_TRUE(cacheText().contains("<pd_NameOverride>My Dropped</pd_NameOverride>"));
+
+    PlgOpt_AnimeList_IncludeDropped = true;
+    load();
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_series_title(2), "My Dropped");
+    EXPECT_EQ(entry(2).pd_DiskEpisodes, 4);
+}
+
+TEST_F(AnimeListTest, ListEventsChangeTheEntry)
+{
+    load();
+    Node unknown = node(5, "Ongoing", 1, 0, 3);
+    fetch({unknown, node(6, "Other", 1, 12, 2)});
+    ASSERT_TRUE(entry(5).data_UnknownEps);
+    EXPECT_EQ(entry(5).series_episodes, 13);
+
+    SendEvent(EvEpisodeUpdated, 5, 4, 0, "Ongoing", {}, {});
+    EXPECT_EQ(entry(5).my_watched_episodes, 4);
+    EXPECT_EQ(entry(5).series_episodes, 14);
+    EXPECT_GT(entry(5).my_last_updated, QDateTime::currentDateTimeUtc().addSecs(-60));
+
+    SendEvent(EvScoreUpdated, 5, 8, 0, {}, {}, {});
+    EXPECT_EQ(entry(5).my_score, 8);
+
+    SendEvent(EvStatusUpdated, 5, 9, 0, {}, {}, {});
+    EXPECT_TRUE(entry(5).my_rewatching);
+    EXPECT_EQ(entry(5).my_status, 1);
+    SendEvent(EvStatusUpdated, 5, 10, 0, {}, {}, {});
+    EXPECT_FALSE(entry(5).my_rewatching);
+    SendEvent(EvStatusUpdated, 5, 2, 0, {}, {}, {});
+    EXPECT_EQ(entry(5).my_status, 2);
+    EXPECT_EQ(liveIds(), (QList<int>{6, 5})); // regrouped: completed after watching
+
+    const struct {
+        const char* y;
+        const char* m;
+        const char* d;
+        QDate expected;
+    } dates[] = {
+        {"2024", "3", "9", QDate(2024, 3, 9)},
+        {"2023", "2", "30", QDate(2024, 3, 9)}, // no such day: ignored
+        {"x", "1", "1", QDate(2024, 3, 9)},     // not a number: ignored
+        {"", "", "", QDate(2024, 3, 9)},
+    };
+    for (const auto& d : dates) {
+        SendEvent(EvStartDateUpdated, 5, 0, 0, d.y, d.m, d.d);
+        SendEvent(EvFinishDateUpdated, 5, 0, 0, d.y, d.m, d.d);
+        EXPECT_EQ(entry(5).my_start_date, d.expected) << d.y << "-" << d.m << "-" << d.d;
+        EXPECT_EQ(entry(5).my_finish_date, d.expected) << d.y << "-" << d.m << "-" << d.d;
+    }
+
+    // Episodes on disk: never above the count unless it is unknown; a scan start resets them.
+    SendEvent(EvNewEpisodesFound, 6, 20, 0, {}, {}, {});
+    EXPECT_EQ(entry(6).pd_DiskEpisodes, 0);
+    SendEvent(EvNewEpisodesFound, 5, 40, 0, {}, {}, {});
+    EXPECT_EQ(entry(5).pd_DiskEpisodes, 40);
+    SendEventCode(EvNewEpisodesScanStart);
+    EXPECT_EQ(entry(5).pd_DiskEpisodes, 0);
+
+    // Events for ids that are not in the list change nothing.
+    SendEvent(EvEpisodeUpdated, 999, 4, 0, {}, {}, {});
+    EXPECT_EQ(liveIds().size(), 2);
+}
+
+TEST_F(AnimeListTest, DeletedEntryLeavesWithNotice)
+{
+    load();
+    fetch({node(7, "Seven")});
+    recorder.clear();
+    ScriptedDialogs dialogs;
+    SendEvent(EvAnimeDeleted, 7, 0, 0, {}, {}, {});
+    EXPECT_TRUE(liveIds().isEmpty());
+    QList<int> seen;
+    for (const auto& c : recorder.calls())
+        if (c.kind == RecordingPlugins::Event)
+            seen.append(c.ev);
+    EXPECT_TRUE(seen.contains(EvTrayNotify));
+    EXPECT_TRUE(seen.contains(EvAnimeRemoved));
+    EXPECT_EQ(dialogs.count(), 0);
+
+    SendEvent(EvAnimeDeleted, 7, 0, 0, {}, {}, {});
+    EXPECT_EQ(dialogs.texts(), "unexpected error (2)");
+}
+
+TEST_F(AnimeListTest, QueriesAnswerNotFoundForUnknownIdsAndDuringShutDown)
+{
+    TPlgAnimeList& list = load();
+    Node eight = node(8, "Eight", 1, 12, 4);
+    eight.score = 7;
+    eight.tags = "a b";
+    fetch({eight});
+    EXPECT_EQ(list.AnimeInfobyID_my_score(8), 7);
+    EXPECT_EQ(list.AnimeInfobyID_my_tags(8), "a b");
+    EXPECT_EQ(list.GetAiringCaption(8), "Currently Airing, -1 of 12 [Next ep in: unknown]");
+    TAnime copy;
+    EXPECT_TRUE(list.FillTAnime(copy, 8));
+    EXPECT_EQ(copy.show_title, "Eight");
+
+    for (int id : {0, -1, 9}) {
+        EXPECT_EQ(list.GetIndexByAnimeID(id), -1);
+        EXPECT_EQ(list.AnimeInfobyID_series_episodes(id), -1);
+        EXPECT_EQ(list.AnimeInfobyID_my_status(id), -1);
+        EXPECT_EQ(list.AnimeInfobyID_series_title(id), "");
+        EXPECT_FALSE(list.FillTAnime(copy, id));
+        EXPECT_EQ(list.GetAiringCaption(id), "Airing status error.");
+    }
+    ShuttingDown = true;
+    EXPECT_EQ(list.GetIndexByAnimeID(8), -1);
+    EXPECT_EQ(list.AnimeInfobyID_series_title(8), "");
+    ShuttingDown = false;
+}
+
+TEST(AnimeListBookmarks, DecodeTable)
+{
+    const struct {
+        const char* line;
+        bool ok;
+        int id, ep;
+        const char* comment;
+    } cases[] = {
+        {"[|21|][|5|][|great fight|]", true, 21, 5, "great fight"},
+        {"[|21|][|5|][||]", true, 21, 5, ""},
+        {"[|21|][|x|][|a|]", false, 0, 0, ""},
+        {"[|-3|][|5|][|a|]", false, 0, 0, ""},
+        {"[|21|][|5|]", false, 0, 0, ""},
+        {"|][|21|][|5|][|a|]", false, 0, 0, ""},
+        {"", false, 0, 0, ""},
+        {"[|99999999999|][|5|][|a|]", false, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        int id = 0, ep = 0;
+        QString comment;
+        EXPECT_EQ(TPlgAnimeList::DecodeAnimeBookmarkStorage(c.line, id, ep, comment), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.line;
+            EXPECT_EQ(ep, c.ep) << c.line;
+            EXPECT_EQ(comment, c.comment) << c.line;
+        }
+    }
+}
+
+TEST_F(AnimeListTest, BookmarksAddUpdateAndDelete)
+{
+    TPlgAnimeList& list = load();
+    AnimePanelsLoaded = 1;
+    PlgAnimeListBookmarks = QStringList {"[|21|][|x|][|a|]", "[|21|][|5|][|old|]"};
+    ScriptedDialogs dialogs;
+
+    // Changing the episode of an existing bookmark replaces its line.
+    dialogs.answer(Dialogs::IdOk, "6");
+    dialogs.answer(Dialogs::IdOk, "new |] text\nmore");
+    list.AddOrUpdateAnimeBookmark(21, 5);
+    EXPECT_EQ(dialogs.asked()[1].value, "old"); // the old comment prefills the dialog
+    EXPECT_EQ(PlgAnimeListBookmarks, QStringList({"[|21|][|x|][|a|]", "[|21|][|6|][|new  text more|]"}));
+    QString comment;
+    EXPECT_EQ(list.FindAnimeBookmark(21, 6, comment), 1);
+    EXPECT_EQ(comment, "new  text more");
+    EXPECT_EQ(list.FindAnimeBookmark(21, 5, comment), -1);
+
+    // A cancelled dialog or an episode that is not a number changes nothing.
+    dialogs.answer(Dialogs::IdCancel);
+    list.AddOrUpdateAnimeBookmark(30, 1);
+    dialogs.answer(Dialogs::IdOk, "1a");
+    dialogs.answer(Dialogs::IdOk, "c");
+    list.AddOrUpdateAnimeBookmark(30, 1);
+    EXPECT_EQ(PlgAnimeListBookmarks.size(), 2);
+
+    dialogs.answer(Dialogs::IdOk, "2");
+    dialogs.answer(Dialogs::IdOk, "");
+    list.AddOrUpdateAnimeBookmark(30, 1);
+    EXPECT_EQ(PlgAnimeListBookmarks.last(), "[|30|][|2|][||]");
+
+    list.DeleteBookmark(21, 6);
+    list.DeleteBookmark(21, 77); // none: nothing happens
+    EXPECT_EQ(PlgAnimeListBookmarks, QStringList({"[|21|][|x|][|a|]", "[|30|][|2|][||]"}));
+    // Each change reached the side list's file at once.
+    EXPECT_EQ(TestUtil::readAll(UserDir + "Settings/PlgAnimeListBookmarks").trimmed(),
+              QByteArray("[|21|][|x|][|a|]\r\n[|30|][|2|][||]"));
+
+    AnimePanelsLoaded = 0;
+    list.AddOrUpdateAnimeBookmark(30, 3);
+    EXPECT_TRUE(dialogs.texts().contains("Animelist plugin is disabled."));
+}
+
+TEST_F(AnimeListTest, RelatedShowsFirstParentWinsFilterIgnoresCase)
+{
+    TPlgAnimeList& list = load();
+    fetch({node(1, "Mecha War"), node(3, "Quiet Days"), node(6, "Listed")});
+    list.AnimeLocalNames = QStringList {"Mecha War", "Mecha War II", "Quiet Days", "GUNDAM Side", "Blocked One",
+                                        "Listed", "Quiet Days Movie"};
+    // 1 -> 2, 4, 5, 6; 3 -> 4, 7 (4 already found through 1)
+    list.AnimeLocalRelated = QStringList {"2,4,,5,6", "", "4,7", "", "", "", ""};
+    list.BlockedRelatedShows = {RelatedEntry {5, "Blocked One", 1, "Mecha War"}};
+
+    list.ProcessRelatedList({});
+    QList<QPair<int, int>> got;
+    for (const RelatedEntry& r : list.RelatedShows)
+        got.append({r.ShowID, r.MainParentShowID});
+    // Sorted by name: GUNDAM Side, Mecha War II, Quiet Days Movie.
+    EXPECT_EQ(got, (QList<QPair<int, int>>{{4, 1}, {2, 1}, {7, 3}}));
+
+    list.ProcessRelatedList("gundam");
+    ASSERT_EQ(list.RelatedShows.size(), 1);
+    EXPECT_EQ(list.RelatedShows[0].ShowName, "GUNDAM Side");
+    EXPECT_EQ(list.RelatedShows[0].MainParentShowID, 1);
+    // The parent's title counts too: 4, filtered out under "Mecha War", now comes through "Quiet Days".
+    list.ProcessRelatedList("QUIET");
+    got.clear();
+    for (const RelatedEntry& r : list.RelatedShows)
+        got.append({r.ShowID, r.MainParentShowID});
+    EXPECT_EQ(got, (QList<QPair<int, int>>{{4, 3}, {7, 3}}));
+
+    list.ProcessRelatedList({});
+    list.BlockRelatedShowClick(list.RelatedShows[0], 0);
+    EXPECT_EQ(list.RelatedShows.size(), 2);
+    list.UnBlockRelatedShowClick(1);
+    EXPECT_EQ(list.RelatedShows.size(), 3);
+}
+
+// Fetched texts: entities are decoded, every letter of the alternative titles is kept, the
+// display name is not repeated among them, and the service's oddities are normalised.
+TEST_F(AnimeListTest, FetchedEntryIsNormalised)
+{
+    load();
+    Node n = node(11, "Tom &amp; Jerry &quot;Classic&quot;", 2, 0, 5);
+    n.synonyms = QString::fromUtf8("Caf\xC3\xA9 &amp; Chat; tom & jerry \"classic\" ;;\xE7\x8C\xAB\xE3\x81\xA8\xE3\x83\x8D\xE3\x82\xBA\xE3\x83\x9F;");
+    n.tags = "undefined";
+    QString text = fetchText({n});
+    text.replace("<series_type>1</series_type>", "<series_type>0</series_type>");
+    text.replace("<my_rewatching>0</my_rewatching>", "<my_rewatching>1</my_rewatching>");
+    PlgAnimeList->HTMLParseStrings = text;
+    PlgAnimeList->ParseAnimeList(false);
+
+    const TAnime& a = entry(11);
+    EXPECT_EQ(a.show_title, "Tom & Jerry \"Classic\"");
+    EXPECT_EQ(a.series_synonym, QStringList({QString::fromUtf8("Café & Chat"), QString::fromUtf8("猫とネズミ")}));
+    EXPECT_TRUE(a.data_hassynonym);
+    EXPECT_EQ(a.series_type, 1);       // unknown type
+    EXPECT_EQ(a.my_status, 1);         // re-watching a completed series
+    EXPECT_TRUE(a.my_rewatching);
+    EXPECT_EQ(a.my_tags, "");
+    EXPECT_TRUE(a.data_UnknownEps);
+    EXPECT_EQ(a.series_episodes, 15);
+    EXPECT_EQ(a.data_RealEps, 0);
+}
+
+// Folders come from the play-next folder list when play-next starts and after every parse while
+// it runs; 12031 keeps a single entry in step.
+TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
+{
+    RecordingPlugins playNext {{PlugPlayNext}};
+    load();
+    fetch({node(1, "One"), node(2, "Two")});
+    PlgPlayNextFolders = QStringList {"[|1|][|/videos/one/|]", "[|x|][|/bad|]", "[|99|][|/videos/gone|]", "junk"};
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "");
+
+    playNext.load(PlugPlayNext);
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "/videos/one/");
+
+    PlgPlayNextFolders.append("[|2|][|/videos/two|]");
+    fetch({node(1, "One"), node(2, "Two")});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "/videos/two");
+
+    SendEvent(EvAnimeFolderUpdated, 2, 0, 0, "", {}, {});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "");
+}

@@ -1,0 +1,207 @@
+// The title matchers and one recognition round over a small fixture list.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "core/Settings.h"
+#include "playback/AnimeFixture.h"
+#include "playback/PluginRecognition.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+using AnimeFixture::fixtureList;
+
+enum Which { M1, M2, M3, M4, M5, M6, M7 };
+
+struct MatchCase {
+    const char* label;
+    Which matcher;
+    const char* name;
+    int npEp = 1;
+    int ttEp = -1;
+    int maxEps = -1;
+    bool limit1 = false;
+    bool folderMode = false;
+    int singleId = 0; // 0: whole list
+    MatchStatusFilters filters{};
+    int expected = -1;
+};
+
+int run(const TitleMatcher& m, const MatchCase& c) {
+    const QString n = QString::fromUtf8(c.name);
+    const bool single = c.singleId != 0;
+    switch (c.matcher) {
+    case M1: return m.Match1(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M2: return m.Match2(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M3: return m.Match3(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId, nullptr);
+    case M4: return m.Match4(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId, nullptr);
+    case M5: return m.Match5(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M6: return m.Match6(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M7: return m.Match7(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    }
+    return 0;
+}
+
+MatchStatusFilters without(bool MatchStatusFilters::*field) {
+    MatchStatusFilters f;
+    f.*field = false;
+    return f;
+}
+
+TEST(TitleMatchers, Table) {
+    const TitleMatcher::Entries list = fixtureList();
+    const MatchCase cases[] = {
+        {"exact title, any case", M1, "Show NAME", 5, -1, -1, false, false, 0, {}, 101},
+        {"title not in list", M1, "other show", 1, -1, -1, false, false, 0, {}, -1},
+        {"episode above known count stops the walk", M1, "show name", 13, -1, -1, false, false, 0, {}, -1},
+        {"any episode for unknown count", M1, "show name extended", 900, -1, -1, false, false, 0, {}, 105},
+        {"episode 0 never matches", M1, "show name", 0, -1, -1, false, false, 0, {}, -1},
+        {"already watched", M1, "show name", 5, 5, -1, false, false, 0, {}, -2},
+        {"not yet watched", M1, "show name", 6, 6, -1, false, false, 0, {}, 101},
+        {"season variant chain reaches 'season 2'", M1, "xyz 2nd", 1, -1, -1, false, false, 0, {}, 104},
+        {"season variant from s2", M1, "xyz s2", 1, -1, -1, false, false, 0, {}, 104},
+        {"not yet aired is skipped", M1, "future show", 1, -1, -1, false, false, 0, {}, -1},
+        {"folder mode ignores airing status", M1, "future show", 1, -1, -1, false, true, 0, {}, 106},
+        {"one-episode limit", M1, "show name", 1, -1, -1, true, false, 0, {}, -1},
+        {"episode count must equal MaxEps", M1, "show name", 1, -1, 12, false, false, 0, {}, 101},
+        {"other MaxEps", M1, "show name", 1, -1, 13, false, false, 0, {}, -1},
+        {"single id: other entry", M1, "show name", 1, -1, -1, false, false, 102, {}, -1},
+        {"single id: that entry", M1, "show name", 1, -1, -1, false, false, 101, {}, 101},
+        {"watching filtered out", M1, "show name", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::Watching), -1},
+        {"completed filtered out", M1, "kanon", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::Completed), -1},
+        {"on hold filtered out", M1, "xyz season 2", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::OnHold), -1},
+        {"plan to watch filtered out", M1, "working!!", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::PlanToWatch), -1},
+        {"folder mode ignores status filters", M1, "kanon", 1, -1, -1, false, true, 0, without(&MatchStatusFilters::Completed), 102},
+        {"synonym", M2, "kanon 2006", 1, -1, -1, false, false, 0, {}, 102},
+        {"synonym whose title would be out of range", M2, "show name", 13, -1, -1, false, false, 0, {}, 105},
+        {"letters only", M5, "working", 1, -1, -1, false, false, 0, {}, 103},
+        {"letters without blanks", M5, "showname", 1, -1, -1, false, false, 0, {}, 101},
+        {"synonym letters only", M6, "wagnaria", 1, -1, -1, false, false, 0, {}, 103},
+        {"key words pick the most shared", M3, "show name extended edition", 1, -1, -1, false, false, 0, {}, 105},
+        {"short key words only", M3, "a b", 1, -1, -1, false, false, 0, {}, -1},
+        {"key words, watched", M3, "show name extended edition", 1, 40, -1, false, false, 0, {}, -2},
+        {"synonym key words", M4, "kanon kyoto animation remake", 1, -1, -1, false, false, 0, {}, 102},
+        {"title start of several words", M7, "xyz season", 1, -1, -1, false, false, 0, {}, 104},
+        {"one word is not enough for a start", M7, "xyz", 1, -1, -1, false, false, 0, {}, -1},
+        {"start longer than the title", M7, "show name extra", 1, -1, -1, false, false, 0, {}, -1},
+    };
+    for (const MatchCase& c : cases) {
+        const TitleMatcher m(&list, c.filters);
+        EXPECT_EQ(run(m, c), c.expected) << c.label;
+    }
+}
+
+TEST(TitleMatchers, NoListMeansNoMatch) {
+    const TitleMatcher m(nullptr, {});
+    int ep = 0;
+    EXPECT_EQ(m.Match1("show name", -1, 1, -1, false, false, false, 0), -1);
+    EXPECT_EQ(m.Match3("show name extended", -1, 1, -1, nullptr, false, false, false, 0, nullptr), -1);
+    EXPECT_EQ(m.MatchID("x [MID#101#5#].mkv", -1, ep), -2);
+}
+
+TEST(TitleMatchers, FolderModeOnlyPicksCandidatesOfTheGivenIds) {
+    const TitleMatcher::Entries list = fixtureList();
+    const TitleMatcher m(&list, {});
+    QTreeWidget ids;
+    new QTreeWidgetItem(&ids, QStringList{"101"});
+    // Both "show name" entries share words; only 101 is offered.
+    EXPECT_EQ(m.Match3("show name extended edition", -1, 1, -1, nullptr, false, true, false, 0, &ids), 101);
+    ids.clear();
+    new QTreeWidgetItem(&ids, QStringList{"999"});
+    EXPECT_EQ(m.Match3("show name extended edition", -1, 1, -1, nullptr, false, true, false, 0, &ids), -1);
+    // Without folder mode the best candidate wins whatever the list holds.
+    EXPECT_EQ(m.Match3("show name extended edition", -1, 1, -1, nullptr, false, false, false, 0, &ids), 105);
+}
+
+TEST(TitleMatchers, WordListsOfTheCallerReplaceTheName) {
+    const TitleMatcher::Entries list = fixtureList();
+    const TitleMatcher m(&list, {});
+    const QStringList words{"kanon", "kyoto", "animation"};
+    EXPECT_EQ(m.Match4("kanon", -1, 1, -1, &words, false, false, false, 0, nullptr), 102);
+}
+
+TEST(TitleMatchers, SynonymCountMismatchIsReportedThroughTheDialogs) {
+    TitleMatcher::Entries list = fixtureList();
+    list[1]->process_series_synonym_CleanW.removeLast(); // keys no longer built from all synonyms
+    ScriptedDialogs dialogs;
+    const TitleMatcher m(&list, {});
+    EXPECT_EQ(m.Match2("kanon 2006", -1, 1, -1, false, false, false, 0), 102);
+    ASSERT_GE(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.asked().first().text, "MisMatch: Kanon");
+}
+
+TEST(TitleMatchers, IdTags) {
+    const TitleMatcher::Entries list = fixtureList();
+    struct Case {
+        const char* name;
+        int check;
+        MatchStatusFilters filters;
+        int expected;
+        int episode;
+    } cases[] = {
+        {"[G] Show - 05 [MID#101#7#].mkv", -1, {}, 101, 7},
+        {"[g] show - 05 [mid#101#7#].mkv", -1, {}, 101, 7},
+        {"[G] Show - 05 [MID#101#].mkv", -1, {}, -1, 0},       // no episode: no tag
+        {"[G] Show - 05 [MID#999#3#].mkv", -1, {}, -2, 0},     // not in the list
+        {"[G] Show - 05 [MID#106#3#].mkv", -1, {}, -2, 0},     // not yet aired
+        {"[G] Show - 05 [MID#101#7#].mkv", 5, {}, -2, 0},      // watched 5, not below 5
+        {"[G] Show - 05 [MID#101#7#].mkv", 6, {}, 101, 7},
+        {"[G] Show - 05 [MID#101#7#].mkv", 0, {}, -1, 0},
+        {"[G] Show - 05 [MID#101#7#].mkv", -1, without(&MatchStatusFilters::Watching), -2, 0},
+        {"", -1, {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const TitleMatcher m(&list, c.filters);
+        int ep = 0;
+        EXPECT_EQ(m.MatchID(QString::fromUtf8(c.name), c.check, ep), c.expected) << c.name << " " << c.check;
+        EXPECT_EQ(ep, c.episode) << c.name;
+    }
+}
+
+TEST(TitleMatchers, SeasonVariantChain) {
+    QString s = "xyz 2nd";
+    QStringList seen;
+    while (NextSeasonVariant(s))
+        seen << s;
+    EXPECT_EQ(seen, (QStringList{"xyz s2", "xyz 2nd season", "xyz season 2", "xyz second season"}));
+    QString plain = "2nd";
+    EXPECT_FALSE(NextSeasonVariant(plain));
+    EXPECT_EQ(plain, "2nd");
+}
+
+// One poll's matching, parse included, at the four recognition levels.
+TEST(RecognitionRound, LevelsDecideWhichMatchersRun) {
+    const TitleMatcher::Entries list = fixtureList();
+    const TitleMatcher m(&list, {});
+    struct Case {
+        const char* media;
+        int level;
+        bool onlyTags;
+        int expected;
+        const char* episode;
+    } cases[] = {
+        {"[Group] Show Name - 05 [720p].mkv", 4, false, 101, "05"},
+        {"[Group] Working - 03 [720p].mkv", 4, false, -1, "03"},
+        {"[Group] Working - 03 [720p].mkv", 3, false, 103, "03"},
+        {"[Group] Show Name Extended Edition - 02.mkv", 3, false, -1, "02"},
+        {"[Group] Show Name Extended Edition - 02.mkv", 2, false, 105, "02"},
+        {"[Group] Kanon Kyoto Animation Remake - 02.mkv", 2, false, -1, "02"},
+        {"[Group] Kanon Kyoto Animation Remake - 02.mkv", 1, false, 102, "02"},
+        {"[Group] Show Name - 13 [720p].mkv", 4, false, -1, "13"},
+        {"[Group] Show Name - 13 [720p].mkv", 3, false, 105, "13"},
+        {"[Group] Xyz 2nd - 04.mkv", 4, false, 104, "04"},
+        {"[Group] Kanon - 05 [MID#101#7#].mkv", 1, false, 101, "7"},
+        {"[Group] Show Name - 05 [MID#999#7#].mkv", 1, false, -2, "05"},
+        {"[Group] Show Name - 05 [720p].mkv", 1, true, -1, "05"},
+    };
+    for (const Case& c : cases) {
+        NameEpSet r;
+        const QString media = QString::fromUtf8(c.media);
+        ParseReleaseName(media, r);
+        EXPECT_EQ(RecognizeMedia(m, media, r, c.level, c.onlyTags), c.expected) << c.media << " level " << c.level;
+        EXPECT_EQ(r.Ep, c.episode) << c.media;
+    }
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The main window: its named components, key and wheel forwarding, closing, the move alpha rule
+// and the theme hand-over check.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "support/CoreHarness.h"
+#include "support/TestUtil.h"
+#include "ui/main.h"
+
+TEST(MainWindowRules, KeyDownArguments) {
+    const struct {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        int v1, v2, v3;
+        const char* st1;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41, 0, 0, ""},
+        {Qt::Key_A, Qt::ControlModifier, 0x41, 0, 0, "1"},
+        {Qt::Key_F5, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, 0x74, 1, 1, "1"},
+        {Qt::Key_Return, Qt::AltModifier, 0x0D, 0, 1, "0"},
+        {Qt::Key_Down, Qt::ShiftModifier, 0x28, 1, 0, "0"},
+        {Qt::Key_7, Qt::KeypadModifier, 0x37, 0, 0, ""}, // the keypad alone is no modifier
+        {Qt::Key_Escape, Qt::NoModifier, 0x1B, 0, 0, ""},
+        {Qt::Key_Delete, Qt::NoModifier, 0x2E, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const MainKeyArgs a = MainKeyDownArgs(VirtualKeyFromQtKey(c.qtKey), c.mods);
+        EXPECT_EQ(a.v1, c.v1) << c.qtKey;
+        EXPECT_EQ(a.v2, c.v2) << c.qtKey;
+        EXPECT_EQ(a.v3, c.v3) << c.qtKey;
+        EXPECT_EQ(a.st1, c.st1) << c.qtKey;
+        EXPECT_EQ(a.st1.isNull(), QString(c.st1).isEmpty()) << c.qtKey;
+    }
+}
+
+TEST(MainWindowRules, WheelNotchesAndScrollCodes) {
+    const struct {
+        QList<int> deltas;
+        bool lines;
+        int lineCount;
+        QList<int> codes;
+    } cases[] = {
+        {{-120}, false, 5, {3}},
+        {{120}, false, 5, {2}},
+        {{240}, false, 5, {2, 2}},
+        {{0}, false, 5, {}},                // a horizontal turn has no vertical delta
+        {{40, 40}, false, 5, {}},           // touchpad steps below one notch
+        {{40, 40, 40}, false, 5, {2}},      // ... add up to one
+        {{-60, 60}, false, 5, {}},          // a turn back starts afresh ...
+        {{-60, 60, 60}, false, 5, {2}},     // ... without the half notch the other way
+        {{-120}, true, 3, {1, 1, 1}},
+        {{120}, true, 2, {0, 0}},
+        {{-120}, true, 0, {}},              // line scrolling with no lines sends nothing
+        {{-360}, true, 1, {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        WheelNotches w;
+        QList<int> codes;
+        for (int d : c.deltas) codes += MainWheelScrollCodes(w.take(d), c.lines, c.lineCount);
+        EXPECT_EQ(codes, c.codes) << c.deltas.first() << " lines " << c.lines;
+    }
+}
+
+TEST(MainWindowRules, CloseGoesToTheTrayOnlyWhenOneExists) {
+    EXPECT_EQ(MainCloseDecision(false, true), MainCloseAction::Exit);
+    EXPECT_EQ(MainCloseDecision(false, false), MainCloseAction::Exit);
+    EXPECT_EQ(MainCloseDecision(true, true), MainCloseAction::ToTray);
+    EXPECT_EQ(MainCloseDecision(true, false), MainCloseAction::Minimize);
+}
+
+TEST(MainWindow, ComponentsOtherPartsDriveAreThereByName) {
+    CoreHarness h;
+    for (const char* name :
+         {"StatusLabel", "StatusLab", "MainMenuButton", "LoginButton", "TabButtonAP", "TabButtonMP", "TabButtonSR",
+          "TabButtonNP", "MenuButtonsCaption", "CloseButton", "MinimizeButton", "NewMalMessages", "FiltersIncludeText",
+          "MainTabs", "AppStatusBar", "UpdatesBar", "AppUpdateCaption", "WhatsNewPic", "AppUpdateButton",
+          "AppUpdateCancelButton", "MainTabs_", "TabMainPanels", "TabMainSearch", "TabMainManga", "BarMALUpdates",
+          "BarProgressMALUpdates", "ButtonMALUpdatesUpdateNow", "ButtonMALUpdatesCancel", "BarIRCVideo",
+          "BarProgressIRCVideo", "ButtonIRCVideoCancel", "BarIRCAudio", "IRCAudioMarquee", "ButtonIRCAudioSend",
+          "ButtonIRCAudioSetup", "ButtonIRCAudioUnPlug", "BarSysInfo", "DiskUsage", "DiskFreeLabel", "RamUsage",
+          "RamFreeLabel", "JvSpeedButton7", "XiButton2", "XiButton3", "FriendsLV", "FriendsLabel", "BtCheckFriends",
+          "PlayStatsLV", "StatsLabel", "Stats15Button", "Stats100Button", "ButtonTagsEditor", "ButtonSeasonBrowser",
+          "ButtonBatchId", "GroupSeasonAir", "GroupSeasonFilter", "XiPanel3", "Label10", "TrayIconMenu",
+          "MainMenuPopup", "MenuLinksAndFolders", "hemes1", "AnimeFolders1", "IRCMenu_Audio", "IRCMenu_SysInfo"})
+        EXPECT_NE(h.window->findChild<QObject*>(name), nullptr) << name;
+    for (const char* name : {"g15Timer", "PopupHints", "FriendsTimer", "TopMostWindow1", "PlayNext2", "Exit1", "Exit2"})
+        EXPECT_NE(h.window->findChild<QObject*>(name), nullptr) << name;
+    for (int id = 0; id < PluginCount; ++id) {
+        const char* item = PluginMenuItemName(Plugins(id));
+        if (item) {
+            EXPECT_NE(h.window->findChild<QAction*>(item), nullptr) << item;
+        }
+    }
+    EXPECT_EQ(h.window->g15Timer->interval(), 10);
+    EXPECT_FALSE(h.window->g15Timer->isActive());
+    EXPECT_TRUE(h.window->UpdatesBar->isHidden());
+    EXPECT_EQ(h.window->TabButtonSR->toolTip(), "Misc/Tools");
+}
+
+TEST(MainWindow, PluginSignalsTickTheMenu) {
+    CoreHarness h;
+    QAction* item = h.window->findChild<QAction*>("MPSounds2");
+    SendPluginSignal(SigPluginLoaded, PlugSounds);
+    EXPECT_TRUE(item->isChecked());
+    SendPluginSignal(SigPluginUnloaded, PlugSounds);
+    EXPECT_FALSE(item->isChecked());
+}
+
+namespace {
+void activate(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+} // namespace
+
+TEST(MainWindow, EveryKeyPressIsForwardedOnceAndStillReachesTheEdit) {
+    CoreHarness h;
+    auto* edit = new QLineEdit(h.window->TabMainSearch);
+    activate(h.window);
+    edit->setFocus();
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClick(edit, Qt::Key_B);
+    QTest::keyClick(edit, 'C', Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), "bC");
+    const auto keys = h.events(EvMainWindowKeyDown);
+    // B, then Shift itself and C with Shift held: each press once.
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[0].v1, 0x42);
+    EXPECT_EQ(keys[0].st1, "");
+    EXPECT_EQ(keys[1].v1, 0x10);
+    EXPECT_EQ(keys[2].v1, 0x43);
+    EXPECT_EQ(keys[2].v2, 1);
+    EXPECT_EQ(keys[2].st1, "0");
+    // A key that no control takes travels up to the window: still one event.
+    QTest::keyClick(edit, Qt::Key_F5);
+    ASSERT_EQ(h.events(EvMainWindowKeyDown).size(), 4);
+    EXPECT_EQ(h.events(EvMainWindowKeyDown)[3].v1, 0x74);
+}
+
+TEST(MainWindow, WheelOverAnyControlBecomesScrollEvents) {
+    CoreHarness h;
+    Opt_System_ScrollType = false;
+    QWidget* view = h.window->FriendsLV->viewport();
+    auto wheel = [&](int dy) {
+        QWheelEvent e(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &e);
+        return e.isAccepted();
+    };
+    wheel(-120);
+    wheel(120);
+    wheel(30);
+    const auto w = h.events(EvMainWindowWheel);
+    ASSERT_EQ(w.size(), 2);
+    EXPECT_EQ(w[0].v1, 277);
+    EXPECT_EQ(w[0].v2, 3);
+    EXPECT_EQ(w[1].v2, 2);
+    Opt_System_ScrollType = true;
+    Opt_System_ScrollTypeLines = 0;
+    wheel(-120);
+    EXPECT_EQ(h.events(EvMainWindowWheel).size(), 2);
+}
+
+TEST(MainWindow, ClosingFollowsTheTrayOptionAndTheTray) {
+    {
+        CoreHarness h;
+        SystemTray::setAvailableOverride(1);
+        Opt_System_CloseToTray = true;
+        h.window->show();
+        h.window->close();
+        EXPECT_TRUE(h.window->isHidden());
+        EXPECT_TRUE(AppMinimized);
+        EXPECT_FALSE(ShuttingDown);
+    }
+    {
+        CoreHarness h;
+        SystemTray::setAvailableOverride(0);
+        Opt_System_CloseToTray = true;
+        h.window->show();
+        h.window->close();
+        EXPECT_TRUE(h.window->isVisible()); // no tray to come back from: minimised, not hidden
+        EXPECT_TRUE(h.window->isMinimized());
+        EXPECT_FALSE(ShuttingDown);
+    }
+    {
+        CoreHarness h;
+        Opt_System_CloseToTray = false;
+        h.window->show();
+        h.window->close();
+        EXPECT_TRUE(ShuttingDown);
+        EXPECT_TRUE(h.window->isVisible()); // the window itself never closes
+    }
+    SystemTray::setAvailableOverride(-1);
+}
+
+TEST(MainWindow, MinimiseToTrayNeedsATray) {
+    CoreHarness h;
+    Opt_System_MinimizeTray = true;
+    h.window->show();
+    SystemTray::setAvailableOverride(0);
+    h.window->MinimizeButtonClick();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return AppMinimized; }));
+    EXPECT_TRUE(h.window->isVisible());
+    EXPECT_TRUE(h.window->isMinimized());
+    RestoreMainWindow();
+    EXPECT_FALSE(h.window->isMinimized());
+    SystemTray::setAvailableOverride(1);
+    h.window->MinimizeButtonClick();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return h.window->isHidden(); }));
+    EXPECT_TRUE(AppMinimized);
+    RestoreMainWindow();
+    EXPECT_TRUE(h.window->isVisible());
+    EXPECT_FALSE(AppMinimized);
+    SystemTray::setAvailableOverride(-1);
+}
+
+TEST(MainWindow, MovingMakesTheWindowHalfTransparentUnlessFadesAreOff) {
+    CoreHarness h;
+    h.window->setWindowOpacity(0.9);
+    h.window->EnterSizeMove();
+    EXPECT_NEAR(h.window->windowOpacity(), 150 / 255.0, 0.01);
+    h.window->ExitSizeMove();
+    EXPECT_NEAR(h.window->windowOpacity(), 0.9, 0.01);
+    Opt_Visual_DisableSystemFades = true;
+    h.window->EnterSizeMove();
+    EXPECT_NEAR(h.window->windowOpacity(), 0.9, 0.01);
+    h.window->ExitSizeMove();
+    // The move ends by itself once the window rests.
+    Opt_Visual_DisableSystemFades = false;
+    h.window->EnterSizeMove();
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return !h.window->InSizeMove(); }, 2000));
+    EXPECT_NEAR(h.window->windowOpacity(), 0.9, 0.01);
+}
+
+TEST(MainWindow, OnlyExistingThemeFilesAreAcceptedFromALaterInstance) {
+    TestUtil::TempDir dir;
+    const QString theme = dir.write("Blue.sorv2theme", "x");
+    const QString other = dir.write("notes.txt", "x");
+    QDir(dir.path()).mkdir("Folder.sorv2theme");
+    QFile::link(other, dir.file("Link.sorv2theme"));
+    const struct {
+        QString param;
+        bool ok;
+    } cases[] = {{theme, true},
+                 {dir.file("Missing.sorv2theme"), false},
+                 {other, false},
+                 {dir.file("Folder.sorv2theme"), false},
+                 {dir.file("Link.sorv2theme"), false},
+                 {"Blue.sorv2theme", false}, // relative: depends on the other instance's folder
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(!HandedOverThemeFile(c.param).isEmpty(), c.ok) << c.param.toStdString();
+}
+
+TEST(MainWindow, PlacementAndFilterStatesComeBackFromSettingsXml) {
+    TestUtil::TempDir profile;
+    UserDir = profile.path() + "/";
+    QDir().mkpath(profile.file("Settings"));
+    auto addControls = [](TSorvMain* w) {
+        auto* airing = new QCheckBox(w->TabMainPanels);
+        airing->setObjectName("FiltersAiring");
+        auto* legend = new QWidget(w->TabMainPanels);
+        legend->setObjectName("APanelLegend");
+        return std::pair{airing, legend};
+    };
+    {
+        CoreHarness h;
+        auto [airing, legend] = addControls(h.window);
+        airing->setChecked(true);
+        legend->setProperty("Tag", 2);
+        h.window->resize(640, 420);
+        h.window->SavePlacement();
+    }
+    const QByteArray stored = TestUtil::readAll(profile.file("Settings/Settings.xml"));
+    EXPECT_TRUE(stored.contains("Sorvane2"));
+    EXPECT_TRUE(stored.contains("FiltersAiring.Checked"));
+    {
+        CoreHarness h;
+        auto [airing, legend] = addControls(h.window);
+        legend->show();
+        h.window->RestorePlacement();
+        EXPECT_TRUE(airing->isChecked());
+        EXPECT_TRUE(legend->isHidden()); // closed for good
+        EXPECT_EQ(h.window->size(), QSize(640, 420));
+    }
+    UserDir.clear();
+}
