@@ -18,6 +18,8 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
 
 namespace {
 
@@ -186,6 +188,9 @@ TPlgAnimeList::TPlgAnimeList()
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugAnimeList);
+    LinkAnimePanels(this);
+    AnimePanelsLoad();
+    ApplyAnimeFilters();
 
     const QString cache = UserDir + kCacheName;
     if (QFileInfo(cache).isFile()) {
@@ -198,6 +203,9 @@ TPlgAnimeList::TPlgAnimeList()
 TPlgAnimeList::~TPlgAnimeList()
 {
     SaveAnimeListCache();
+    if (AnimePanelsLoaded == 1)
+        AnimePanelsUnload();
+    LinkAnimePanels(nullptr);
     PlgAnimeListLoaded = false;
     ListTimer.stop();
     AiringTimer.stop();
@@ -530,6 +538,11 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         return;
     case EvAnimeListParsed:
         ProcessRelatedList(LastRelatedFilter);
+        RedoBookmarksView();
+        return;
+    case EvBookmarkAdded:
+    case EvBookmarkDeleted:
+        RedoBookmarksView();
         return;
     case EvNewEpisodesScanStart:
         ResetEpisodesCounters();
@@ -818,6 +831,40 @@ void TPlgAnimeList::AddOrUpdateAnimeBookmark(int ID, int Ep)
         PlgAnimeListBookmarks.append(line);
     SaveSettings(true, ListBookmarks, false);
     SendEvent(EvBookmarkAdded, ID, newEp, 0, comment, QString(), QString(), QStringLiteral("PlgAnimeList"));
+}
+
+void TPlgAnimeList::RedoBookmarksView()
+{
+    // The disabled bookmarks button is the sign that the window is open.
+    if (!EpisodeBookmarks || !AnimePanelsPage || AnimePanelsPage->ButtonBookmarks->isEnabled()
+        || CurrentAnimes.empty())
+        return;
+    EpisodeBookmarks->ABookmarksListview->clear();
+    for (const QString& line : std::as_const(PlgAnimeListBookmarks)) {
+        int id = 0, ep = 0;
+        QString comment;
+        if (!DecodeAnimeBookmarkStorage(line, id, ep, comment))
+            continue;
+        if (const TAnime* a = liveEntry(id))
+            EpisodeBookmarks->AddRow(QString::number(id), a->DisplayName(), QString::number(ep), comment);
+        else
+            EpisodeBookmarks->AddRow(QStringLiteral("-1"), QStringLiteral("Invalid Entry"), QString(), QString());
+    }
+}
+
+void LinkAnimePanels(TPlgAnimeList* list)
+{
+    const std::function<int()> nowPlaying = AnimePanelsData.NowPlayingId;
+    AnimePanelsData = {};
+    AnimePanelsData.NowPlayingId = nowPlaying;
+    if (!list)
+        return;
+    AnimePanelsData.Entries = &list->CurrentAnimes;
+    AnimePanelsData.AiredEpisodes = [list](int id) { return list->GetAiredEpisodes(id); };
+    AnimePanelsData.AnimeFolder = [list](int id) { return list->AnimeInfobyID_AnimeFolder(id); };
+    AnimePanelsData.AddOrUpdateBookmark = [list](int id, int ep) { list->AddOrUpdateAnimeBookmark(id, ep); };
+    AnimePanelsData.DeleteBookmark = [list](int id, int ep) { list->DeleteBookmark(id, ep); };
+    AnimePanelsData.RedoBookmarksView = [list] { list->RedoBookmarksView(); };
 }
 
 void TPlgAnimeList::DeleteBookmark(int AnID, int Ep)

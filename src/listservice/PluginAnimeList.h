@@ -149,6 +149,8 @@ public:
     int FindAnimeBookmark(int id, int episode, QString& comment) const;
     void AddOrUpdateAnimeBookmark(int ID, int Ep);
     void DeleteBookmark(int AnID, int Ep);
+    // Refills the bookmarks window's list while the window is open.
+    void RedoBookmarksView();
     static bool DecodeAnimeBookmarkStorage(const QString& item, int& AnID, int& Ep, QString& comment);
 
     // Related shows.
@@ -176,3 +178,6 @@ private:
 
 // The instance PlgAnimeList and the loaded flag PlgAnimeListLoaded live with the engine's
 // plug-in table (core/PluginsEngine_definitions.h).
+
+// Points the anime panels at `list`'s live entries, queries and bookmarks (null: at nothing).
+void LinkAnimePanels(TPlgAnimeList* list);

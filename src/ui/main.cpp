@@ -20,6 +20,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/Sorvane.h"
+#include "ui/AnimePanels.h"
 
 TSorvMain* SorvMain = nullptr;
 
@@ -348,10 +349,13 @@ void TSorvMain::buildPages() {
 
     AppStatusBar->raise();
 
-    GroupSeasonAir = named<QGroupBox>("GroupSeasonAir", this);
-    GroupSeasonFilter = named<QGroupBox>("GroupSeasonFilter", this);
-    GroupSeasonAir->hide();
-    GroupSeasonFilter->hide();
+    // The anime page: status tabs, filters and the info panel; it shares the top area's text filter.
+    auto* animePage = new QVBoxLayout(TabMainPanels);
+    animePage->setContentsMargins(0, 0, 0, 0);
+    AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
+    animePage->addWidget(AnimePanelsPage);
+    GroupSeasonAir = AnimePanelsPage->GroupSeasonAir;
+    GroupSeasonFilter = AnimePanelsPage->GroupSeasonFilter;
     XiPanel3 = named<QFrame>("XiPanel3", MainTabs);
     Label10 = named<QLabel>("Label10", QStringLiteral("> > > Wrong recognition? You can help, click here < < <"), XiPanel3);
     XiPanel3->hide();
@@ -551,6 +555,10 @@ QMap<QString, QString> TSorvMain::ControlValues() const {
     QMap<QString, QString> v;
     for (const QString& key : PlacementControls()) {
         const QString name = key.section('.', 0, 0), prop = key.section('.', 1);
+        if (auto* a = findChild<QAction*>(name); a && a->isCheckable()) {
+            v[key] = a->isChecked() ? "TRUE" : "FALSE";
+            continue;
+        }
         QWidget* w = findChild<QWidget*>(name);
         if (!w) continue;
         if (prop == "Checked" || prop == "Down") {
@@ -571,10 +579,14 @@ QMap<QString, QString> TSorvMain::ControlValues() const {
 void TSorvMain::ApplyControlValues(const QMap<QString, QString>& v) {
     for (auto it = v.cbegin(); it != v.cend(); ++it) {
         const QString name = it.key().section('.', 0, 0), prop = it.key().section('.', 1), text = it.value();
+        const QString u = text.trimmed().toUpper();
+        if (auto* a = findChild<QAction*>(name); a && a->isCheckable()) {
+            a->setChecked(u == "TRUE" || u == "YES" || u == "Y");
+            continue;
+        }
         QWidget* c = findChild<QWidget*>(name);
         if (!c) continue;
         if (prop == "Checked" || prop == "Down") {
-            const QString u = text.trimmed().toUpper();
             if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setChecked(u == "TRUE" || u == "YES" || u == "Y");
         } else if (prop == "Date") {
             const QDate d = QDate::fromString(text, Qt::ISODate);
