@@ -23,7 +23,6 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
-#include "platform/UrlOpener.h"
 #include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
 
@@ -106,6 +105,8 @@ TAnime* entryOf(int id)
 int nowPlayingId() { return AnimePanelsData.NowPlayingId ? AnimePanelsData.NowPlayingId() : 0; }
 
 QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
+
+void openWebPage(const QUrl& url) { OpenURL(url.toString(QUrl::FullyEncoded)); }
 
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
@@ -542,10 +543,10 @@ void TAnimePanels::buildPanelMenu()
     });
     connect(SearchinTokyoToshoAlternatename1, &QAction::triggered, this, [this] { SearchAlternateNameClick(); });
     connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
-        UrlOpener::open(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
+        openWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
-        UrlOpener::open(
+        openWebPage(
             ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
@@ -633,7 +634,7 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
         if (watched == APanelAnimeCaption) {
             const int id = APanelContainerTag;
             if (me->button() == Qt::LeftButton)
-                UrlOpener::open(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+                openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
             else if (me->button() == Qt::RightButton)
                 AnimeForuminMAL1->trigger();
             return true;
@@ -878,7 +879,7 @@ void TAnimePanels::OpenAnimeFolderClick()
 {
     const QString folder = animeFolder(APanelContainerTag);
     if (folderExists(folder))
-        UrlOpener::open(QUrl::fromLocalFile(folder));
+        OpenFolderInExplorer(folder);
     else
         Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
 }
@@ -894,14 +895,14 @@ void TAnimePanels::APanelButtonOpenFolderClick()
 void TAnimePanels::APanelButtonTTClick()
 {
     if (const TAnime* a = shownEntry(this))
-        UrlOpener::open(TorrentSearchUrl(a->show_title));
+        openWebPage(TorrentSearchUrl(a->show_title));
 }
 
 void TAnimePanels::SearchAlternateNameClick()
 {
     const TAnime* a = shownEntry(this);
     if (a && !a->series_synonym.isEmpty())
-        UrlOpener::open(TorrentSearchUrl(a->series_synonym.first()));
+        openWebPage(TorrentSearchUrl(a->series_synonym.first()));
 }
 
 void TAnimePanels::SetAlternateNameClick()

@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "core/Sorvane.h"
 #include "ui/AnimePanels.h"
+#include "ui/MainCommands.h"
 
 TSorvMain* SorvMain = nullptr;
 
@@ -187,6 +188,8 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
     sizeMoveEnd_.setSingleShot(true);
     sizeMoveEnd_.setInterval(300);
     connect(&sizeMoveEnd_, &QTimer::timeout, this, &TSorvMain::ExitSizeMove);
+
+    BuildMainCommands(this);
 
     // Keyboard preview and wheel: the window sees keys and wheel turns of all its controls.
     qApp->installEventFilter(this);
