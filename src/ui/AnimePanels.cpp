@@ -190,13 +190,15 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AnimePanels"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(this);
+    page->addWidget(bar);
+    auto* outer = new QHBoxLayout;
+    page->addLayout(outer, 1);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* bar = new QWidget(this);
-    left->addWidget(bar);
     FiltersIncludeText = filterText;
     buildFilterBar(bar);
 
@@ -293,6 +295,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
 {
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(2, 2, 2, 2);
+    l->setSpacing(4);
     FilterLabelType = named<QLabel>("FilterLabelType", bar);
     FilterLabelType->setText(QStringLiteral("Type"));
     FilterLabelAir = named<QLabel>("FilterLabelAir", bar);
@@ -307,19 +310,28 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         l->addWidget(label);
     }
     FiltersOnlyNewEps = toggle("FiltersOnlyNewEps", "New", bar);
-    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All Eps", bar);
-    FiltersNotScored = toggle("FiltersNotScored", "Not Scored", bar);
-    FiltersNotStarted = toggle("FiltersNotStarted", "Not Started", bar);
-    filter30days = toggle("filter30days", "30 days", bar);
+    FiltersOnlyNewEps->setToolTip(QStringLiteral("Only entries with new episodes on disk"));
+    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All", bar);
+    FiltersOnlyAllEps->setToolTip(QStringLiteral("Only entries with all episodes on disk"));
+    FiltersNotScored = toggle("FiltersNotScored", "0\u2605", bar);
+    FiltersNotScored->setToolTip(QStringLiteral("Only entries not scored"));
+    FiltersNotStarted = toggle("FiltersNotStarted", "0/", bar);
+    FiltersNotStarted->setToolTip(QStringLiteral("Only entries not started"));
+    filter30days = toggle("filter30days", "30d", bar);
+    filter30days->setToolTip(QStringLiteral("Only entries updated in the last 30 days"));
     for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
         l->addWidget(b);
     AFiltersReset = button("AFiltersReset", "Reset", bar);
-    ButtonAddAnime = button("ButtonAddAnime", "Add", bar);
+    ButtonAddAnime = button("ButtonAddAnime", "+", bar);
     ButtonAddAnime->setEnabled(false);
     ButtonBookmarks = button("ButtonBookmarks", "Toggle Bookmarks", bar);
     PNFindButton = button("PNFindButton", "New Eps", bar);
     for (QPushButton* b : {AFiltersReset, ButtonAddAnime, ButtonBookmarks, PNFindButton})
         l->addWidget(b);
+    ButtonAddAnime->setFixedWidth(24);
+    for (int i = 0; i < l->count(); ++i)
+        if (QWidget* w = l->itemAt(i)->widget())
+            w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!FiltersIncludeText) {
         FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
         FiltersIncludeText->setMinimumWidth(160);
