@@ -515,7 +515,6 @@ void TAnimePanels::buildPanelMenu()
     CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
     SendToIRC->addSeparator();
     AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
-    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
     AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
     APanelMenu->addSeparator();
     SearchinTokyoToshoAlternatename1 =

@@ -171,7 +171,6 @@ public:
     QMenu* SendToIRC;
     QAction* CopyIRCinfotoClipboard1;
     QAction* AllChannelsfromSettingslist1;
-    QAction* MenuItem4;
     QAction* AnimeChat1;
     QAction* SearchinTokyoToshoAlternatename1;
     QAction* SendCommentstoAnimeForum1;
