@@ -320,6 +320,13 @@ void TSorvMain::buildPages() {
     MainTabs_->addTab(TabMainManga, QStringLiteral("Manga"));
     v->addWidget(MainTabs_, 1);
 
+    // The anime page; it shows once the anime panels are loaded.
+    auto* animePage = new QVBoxLayout(TabMainPanels);
+    animePage->setContentsMargins(0, 0, 0, 0);
+    AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
+    animePage->addWidget(AnimePanelsPage);
+    AnimePanelsPage->hide();
+
     // Misc/Tools page: friends' now-playing list, most-watched statistics, tool buttons.
     auto* tools = new QGridLayout(TabMainSearch);
     FriendsLabel = named<QLabel>("FriendsLabel", QStringLiteral("Friends"));
@@ -352,11 +359,7 @@ void TSorvMain::buildPages() {
 
     AppStatusBar->raise();
 
-    // The anime page: status tabs, filters and the info panel; it shares the top area's text filter.
-    auto* animePage = new QVBoxLayout(TabMainPanels);
-    animePage->setContentsMargins(0, 0, 0, 0);
-    AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
-    animePage->addWidget(AnimePanelsPage);
+    // The anime page's filter pop-up groups.
     GroupSeasonAir = AnimePanelsPage->GroupSeasonAir;
     GroupSeasonFilter = AnimePanelsPage->GroupSeasonFilter;
     XiPanel3 = named<QFrame>("XiPanel3", MainTabs);
@@ -653,6 +656,12 @@ void TSorvMain::closeEvent(QCloseEvent* e) {
     }
     e->ignore();
     CloseButtonClick();
+}
+
+void TSorvMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The anime page's filter labels show which filters are on.
+    MarkActiveFilters();
 }
 
 void TSorvMain::changeEvent(QEvent* e) {
