@@ -854,11 +854,11 @@ void TAnimePanels::SetAnimeFolderClick()
         return;
     if (!folderExists(folder)) {
         Dialogs::message(QStringLiteral("Invalid Folder"), QCoreApplication::applicationName());
-        APanelButtonOpenFolderGreyed = true;
+        SetOpenFolderGreyed(true);
         MoveAnimeFolder1->setEnabled(false);
         return;
     }
-    APanelButtonOpenFolderGreyed = false;
+    SetOpenFolderGreyed(false);
     MoveAnimeFolder1->setEnabled(true);
     SetAnimeFolder1->setToolTip(folder);
     OpenAnimeFolder1->setToolTip(folder);
@@ -893,6 +893,14 @@ void TAnimePanels::OpenAnimeFolderClick()
         OpenFolderInExplorer(folder);
     else
         Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+}
+
+void TAnimePanels::SetOpenFolderGreyed(bool greyed)
+{
+    // Greyed is a look, not a state: the greyed button still works (it sets the folder).
+    APanelButtonOpenFolderGreyed = greyed;
+    APanelButtonOpenFolder->setStyleSheet(greyed ? QStringLiteral("color: %1;").arg(fromColorRef(0x999999).name())
+                                                 : QString());
 }
 
 void TAnimePanels::APanelButtonOpenFolderClick()
@@ -1143,8 +1151,7 @@ void ShowAnimeInfoPanel(int id)
     p->APanelScore->setCurrentIndex(a->my_score >= 0 && a->my_score <= 10 ? a->my_score : -1);
     p->APanelStatus->setCurrentIndex(AnimeStatusIndexOf(a->my_status));
     p->APanelButtonPlayNext->setEnabled(true);
-    p->APanelButtonOpenFolderGreyed = !folderExists(animeFolder(id));
-    p->APanelButtonOpenFolder->setProperty("greyed", p->APanelButtonOpenFolderGreyed);
+    p->SetOpenFolderGreyed(!folderExists(animeFolder(id)));
     for (QWidget* w : std::initializer_list<QWidget*> {p->APanelEp, p->APanelEpBack, p->APanelEpPlus, p->APanelScore,
                                                        p->APanelStatus, p->APanelPlayButton})
         w->setEnabled(true);

@@ -201,6 +201,7 @@ public:
     void MoveAnimeFolderClick();
     void OpenAnimeFolderClick();
     void APanelButtonOpenFolderClick();
+    void SetOpenFolderGreyed(bool greyed);
     void APanelButtonTTClick();
     void SearchAlternateNameClick();
     void SetAlternateNameClick();
