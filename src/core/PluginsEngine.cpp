@@ -6,6 +6,8 @@
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/PluginRecognition.h"
 #include "ui/AnimePanels.h"
 #include "ui/main.h"
 
@@ -17,6 +19,10 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugNowPlaying:
+        return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
+    case PlugRecognition:
+        return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

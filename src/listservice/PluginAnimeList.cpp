@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
+#include "playback/PluginNowPlaying.h"
 #include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 
@@ -402,9 +403,13 @@ void TPlgAnimeList::MergeAnimes()
     for (auto& a : added)
         CurrentAnimes.push_back(std::move(a));
 
-    // Entries the service no longer lists leave the live list without an event.
+    // Entries the service no longer lists leave the live list without an event, except the
+    // anime being played.
+    const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
     const size_t before = CurrentAnimes.size();
-    std::erase_if(CurrentAnimes, [&](const auto& a) { return !parsedIds.contains(a->series_animedb_id); });
+    std::erase_if(CurrentAnimes, [&](const auto& a) {
+        return a->series_animedb_id != playing && !parsedIds.contains(a->series_animedb_id);
+    });
     if (CurrentAnimes.size() != before)
         ListChanged = true;
 }
@@ -437,11 +442,12 @@ void TPlgAnimeList::BuildCurrentAnimes()
     };
     CurrentAnimes.clear();
     AC = AH = AP = ACP = ADP = 0;
+    // The anime being played stays in the live list whatever its group's setting says.
+    const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
     for (const Pass& pass : passes) {
-        if (!pass.include)
-            continue;
         for (auto& a : Animes) {
-            if (a && a->my_status == pass.status) {
+            if (a && a->my_status == pass.status &&
+                (pass.include || (playing != 0 && a->series_animedb_id == playing))) {
                 CurrentAnimes.push_back(std::move(a));
                 ++*pass.counter;
             }
@@ -854,11 +860,10 @@ void TPlgAnimeList::RedoBookmarksView()
 
 void LinkAnimePanels(TPlgAnimeList* list)
 {
-    const std::function<int()> nowPlaying = AnimePanelsData.NowPlayingId;
     AnimePanelsData = {};
-    AnimePanelsData.NowPlayingId = nowPlaying;
     if (!list)
         return;
+    AnimePanelsData.NowPlayingId = [] { return PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0; };
     AnimePanelsData.Entries = &list->CurrentAnimes;
     AnimePanelsData.AiredEpisodes = [list](int id) { return list->GetAiredEpisodes(id); };
     AnimePanelsData.AnimeFolder = [list](int id) { return list->AnimeInfobyID_AnimeFolder(id); };
