@@ -12,6 +12,7 @@
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
 #include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 #include "ui/main.h"
@@ -109,45 +110,50 @@ int PluginOfSwitch(const QString& objectName)
     return -1;
 }
 
-QColor FriendsRowBackground(const QString& secondColumn, const QString& fourthColumn)
+QColor FriendsRowBackground(const QString& caption, const QString& inListColumn)
 {
-    if (secondColumn == QLatin1String("-1"))
+    if (caption == QLatin1String("-1"))
         return fromColorRef(0x808080);
-    if (fourthColumn.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+    // The now-playing plug-in writes "Yes".
+    if (inListColumn.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
         return fromColorRef(0xFDEEBA);
     return {};
 }
 
 QColor PlayStatsRowText(bool inUserList) { return inUserList ? fromColorRef(0x800080) : QColor(); }
 
-QColor PlayStatsRowBackground(const QString& thirdColumn, const QString& fourthColumn)
+QColor PlayStatsRowBackground(const QString& nowColumn, const QString& chatColumn)
 {
     auto nonZero = [](const QString& s) { return strToIntDef(s, 0) != 0; };
-    if (nonZero(thirdColumn))
+    if (nonZero(nowColumn))
         return fromColorRef(0xFDEEBA);
-    if (nonZero(fourthColumn))
+    if (nonZero(chatColumn))
         return fromColorRef(0xFEDAFE);
     return {};
 }
 
-void ColourFriendsRow(QTreeWidgetItem* item)
+TMiscListPainter::TMiscListPainter(Kind kind, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , kind_(kind)
 {
-    const QColor c = FriendsRowBackground(item->text(1), item->text(3));
-    if (c.isValid())
-        for (int i = 0; i < item->columnCount(); ++i)
-            item->setBackground(i, c);
 }
 
-void ColourPlayStatsRow(QTreeWidgetItem* item, bool inUserList)
+void TMiscListPainter::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    const QColor text = PlayStatsRowText(inUserList);
-    const QColor back = PlayStatsRowBackground(item->text(2), item->text(3));
-    for (int i = 0; i < item->columnCount(); ++i) {
-        if (text.isValid())
-            item->setForeground(i, text);
-        if (back.isValid())
-            item->setBackground(i, back);
+    QStyledItemDelegate::initStyleOption(option, index);
+    auto text = [&index](int column) { return index.siblingAtColumn(column).data().toString(); };
+    QColor back;
+    if (kind_ == Friends) {
+        back = FriendsRowBackground(text(0), text(4));
+    } else {
+        back = PlayStatsRowBackground(text(3), text(4));
+        const int id = strToIntDef(text(0), 0);
+        const QColor fore = PlayStatsRowText(id > 0 && PlgAnimeList && PlgAnimeList->IsADBidValid(id));
+        if (fore.isValid())
+            option->palette.setColor(QPalette::Text, fore);
     }
+    if (back.isValid())
+        option->backgroundBrush = back;
 }
 
 bool FriendsCooldownTick(QPushButton* button)
@@ -314,14 +320,15 @@ void BuildMainCommands(TSorvMain* w)
 
     // Misc/Tools page.
     w->BtCheckFriends->setProperty("Tag", 60);
+    w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
+    w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
     QObject::connect(w->FriendsTimer, &QTimer::timeout, w, [w] {
         if (!FriendsCooldownTick(w->BtCheckFriends))
             w->FriendsTimer->stop();
     });
     QObject::connect(w->PlayStatsLV, &QTreeWidget::itemDoubleClicked, w, [](QTreeWidgetItem* item) {
         const QString service = withoutTrailingSlash(ServiceAddresses::malWebUrl());
-        // The list's filler keeps each row's anime id in the first column's user data.
-        OpenURL(service + QStringLiteral("/anime/") + QString::number(item->data(0, Qt::UserRole).toInt()));
+        OpenURL(service + QStringLiteral("/anime/") + QString::number(strToIntDef(item->text(0), 0)));
     });
 
     // Every bar menu draws its entries the same way; their hints show in balloons.

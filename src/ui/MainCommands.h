@@ -3,11 +3,11 @@
 // their links, the plug-in switches, the buttons of the notification bars, the Misc/Tools page,
 // the owner-drawn look of every bar menu and the menu hint balloons.
 #include <QColor>
+#include <QStyledItemDelegate>
 #include <QString>
 #include <QUrl>
 
 class QPushButton;
-class QTreeWidgetItem;
 class TSorvMain;
 
 // The web pages the commands open.
@@ -18,15 +18,27 @@ QUrl MainLinkUrl(MainLink link);
 // for any other name (the hidden remote control included).
 int PluginOfSwitch(const QString& objectName);
 
-// Row colours of the Misc/Tools lists: the friends list by its second and fourth columns, the
-// most-watched list by whether the anime is in the user's list and its third and fourth columns.
-// Invalid colours mean "leave as it is".
-QColor FriendsRowBackground(const QString& secondColumn, const QString& fourthColumn);
+// Row colours of the Misc/Tools lists, painted from the rows' texts (invalid = leave as it is).
+// Friends: caption (the anime id, "-1" for none) and the "in the user's list" column. Most
+// watched: whether the row's anime is in the user's list, and its "watching now" and "in chat"
+// counts.
+QColor FriendsRowBackground(const QString& caption, const QString& inListColumn);
 QColor PlayStatsRowText(bool inUserList);
-QColor PlayStatsRowBackground(const QString& thirdColumn, const QString& fourthColumn);
-// Colours a filled row of FriendsLV or PlayStatsLV by those rules.
-void ColourFriendsRow(QTreeWidgetItem* item);
-void ColourPlayStatsRow(QTreeWidgetItem* item, bool inUserList);
+QColor PlayStatsRowBackground(const QString& nowColumn, const QString& chatColumn);
+
+// Paints the rows of FriendsLV or PlayStatsLV in those colours.
+class TMiscListPainter : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum Kind { Friends, PlayStats };
+    explicit TMiscListPainter(Kind kind, QObject* parent = nullptr);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    Kind kind_;
+};
 
 // One tick of the friends check's cool-down: the button's "Tag" property counts the seconds.
 // Returns false when the cool-down ended (the timer is to stop).

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -143,13 +144,13 @@ TEST(MiscTools, FriendsAndStatisticsRowColours)
 {
     const QColor grey = fromColorRef(0x808080), light = fromColorRef(0xFDEEBA);
     const struct {
-        const char* second;
-        const char* fourth;
+        const char* caption;
+        const char* inList;
         QColor expected;
     } friends[] = {{"-1", "yes", grey}, {"3", "yes", light}, {"3", "Yes", light}, {"3", "YES", light},
-                   {"3", "no", QColor()}, {"3", "", QColor()}, {"3", "yess", QColor()}};
+                   {"3", "No", QColor()}, {"3", "", QColor()}, {"3", "yess", QColor()}};
     for (const auto& f : friends)
-        EXPECT_EQ(FriendsRowBackground(f.second, f.fourth), f.expected) << f.second << " " << f.fourth;
+        EXPECT_EQ(FriendsRowBackground(f.caption, f.inList), f.expected) << f.caption << " " << f.inList;
 
     EXPECT_EQ(PlayStatsRowText(true), fromColorRef(0x800080));
     EXPECT_FALSE(PlayStatsRowText(false).isValid());
@@ -157,10 +158,14 @@ TEST(MiscTools, FriendsAndStatisticsRowColours)
     EXPECT_EQ(PlayStatsRowBackground("0", "1"), fromColorRef(0xFEDAFE));
     EXPECT_FALSE(PlayStatsRowBackground("0", "0").isValid());
 
-    QTreeWidget list;
-    auto* item = new QTreeWidgetItem(&list, {"Mika", "12", "Show", "Yes"});
-    ColourFriendsRow(item);
-    EXPECT_EQ(item->background(0).color(), light);
+    // A row as the now-playing plug-in fills it, painted in the main window's list.
+    CoreHarness h;
+    auto* item = new QTreeWidgetItem(h.window->FriendsLV, {"21", "Mika", "Show", "4", "Yes"});
+    h.window->FriendsLV->setColumnCount(5);
+    h.window->show();
+    const QImage img = h.window->FriendsLV->viewport()->grab().toImage();
+    const QRect r = h.window->FriendsLV->visualItemRect(item);
+    EXPECT_EQ(QColor(img.pixel(r.left() + 30, r.center().y())), light);
 }
 
 TEST(MiscTools, FriendsCheckCooldownCountsDownToCheck)
