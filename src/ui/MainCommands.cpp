@@ -13,6 +13,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
+#include "playback/PluginNowPlaying.h"
 #include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 #include "ui/main.h"
@@ -202,6 +203,17 @@ void OfflineEditEpisodeClick()
     SendEvent(EvEpisodeUpdated, id, episode, 0, QString(), QString(), QString(), QStringLiteral("Offline Edit Episode"));
 }
 
+void CheckFriendsClick(TSorvMain* w)
+{
+    w->FriendsLV->clear();
+    if (!IsPluginLoaded(PlugAnimeList)) {
+        Dialogs::message(QStringLiteral("AnimeList plugin must be enabled"), QCoreApplication::applicationName());
+        return;
+    }
+    if (PlgNowPlaying)
+        PlgNowPlaying->ListFriendsNowPlaying();
+}
+
 void BuildMainCommands(TSorvMain* w)
 {
     // Main menu.
@@ -322,6 +334,18 @@ void BuildMainCommands(TSorvMain* w)
     w->BtCheckFriends->setProperty("Tag", 60);
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
+    QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
+    const struct {
+        QPushButton* button;
+        int count;
+    } stats[] = {{w->Stats15Button, 15}, {w->Stats30Button, 30}, {w->Stats50Button, 50}, {w->Stats100Button, 100}};
+    for (const auto& st : stats) {
+        const int n = st.count;
+        QObject::connect(st.button, &QPushButton::clicked, w, [n] {
+            if (PlgNowPlaying)
+                PlgNowPlaying->ListMostWatchedXML(n); // it disables the four buttons while it loads
+        });
+    }
     QObject::connect(w->FriendsTimer, &QTimer::timeout, w, [w] {
         if (!FriendsCooldownTick(w->BtCheckFriends))
             w->FriendsTimer->stop();

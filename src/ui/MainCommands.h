@@ -47,6 +47,9 @@ bool FriendsCooldownTick(QPushButton* button);
 // Adds the commands to the window's menus, buttons and bars.
 void BuildMainCommands(TSorvMain* w);
 
+// The friends check of the Misc/Tools page: needs the anime list.
+void CheckFriendsClick(TSorvMain* w);
+
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();
 void NoThemeModeClick();

@@ -168,6 +168,16 @@ TEST(MiscTools, FriendsAndStatisticsRowColours)
     EXPECT_EQ(QColor(img.pixel(r.left() + 30, r.center().y())), light);
 }
 
+TEST(MiscTools, FriendsCheckNeedsTheAnimeList)
+{
+    CoreHarness h;
+    new QTreeWidgetItem(h.window->FriendsLV, {"1", "old"});
+    ScriptedDialogs dialogs;
+    h.window->BtCheckFriends->click();
+    EXPECT_EQ(dialogs.texts(), "AnimeList plugin must be enabled");
+    EXPECT_EQ(h.window->FriendsLV->topLevelItemCount(), 0);
+}
+
 TEST(MiscTools, FriendsCheckCooldownCountsDownToCheck)
 {
     QPushButton b;
