@@ -939,7 +939,10 @@ void TAnimePanels::SetAlternateNameClick()
 
 void TAnimePanels::APanelButtonAnimeInfoWindowClick()
 {
-    // The program is always online (the connection state never leaves it).
+    if (!IsOnline()) {
+        Dialogs::message(QStringLiteral("Not available offline."), QCoreApplication::applicationName());
+        return;
+    }
     send(EvAnimeDataWindowOpen, APanelContainerTag, 0, 0, QString(), QStringLiteral("Plug APanels New AData Window"));
 }
 
