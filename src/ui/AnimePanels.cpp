@@ -23,6 +23,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "playback/PluginNowPlaying.h"
 #include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
 
@@ -102,7 +103,13 @@ TAnime* entryOf(int id)
     return nullptr;
 }
 
-int nowPlayingId() { return AnimePanelsData.NowPlayingId ? AnimePanelsData.NowPlayingId() : 0; }
+// The anime being played: the now-playing plug-in's record, unless a link supplies it.
+int nowPlayingId()
+{
+    if (AnimePanelsData.NowPlayingId)
+        return AnimePanelsData.NowPlayingId();
+    return PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
+}
 
 QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
 
