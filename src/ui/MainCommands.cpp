@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/SwitchUser.h"
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
@@ -228,6 +229,11 @@ void BuildMainCommands(TSorvMain* w)
         afterPlugins = all[pluginsAt + 1];
     QAction* season = addEntry(m, afterPlugins, "SeasonBrowser1", QStringLiteral("Season Browser"));
     season->setEnabled(false);
+    QAction* users = addEntry(m, afterPlugins, "ManageUsers1", QStringLiteral("Manage Users"));
+    QObject::connect(users, &QAction::triggered, w, [w] {
+        TSwitchUserDialog dialog(w);
+        dialog.exec();
+    });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
