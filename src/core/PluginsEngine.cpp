@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMALUpdates.h"
 #include "ui/main.h"
 
 namespace {
@@ -16,6 +17,8 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMALUpdates:
+        return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
     default:
         return {};
     }
