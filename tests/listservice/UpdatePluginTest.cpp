@@ -177,6 +177,7 @@ TEST_F(UpdatePlugin, CountdownShowsOnTheMainWindowTrayAndTaskbar) {
     EXPECT_FALSE(core->window->BarMALUpdates->isHidden());
     EXPECT_EQ(core->window->BarProgressMALUpdates->property("Tag").toInt(), 120);
     EXPECT_EQ(TrayIcon->toolTip(), "Sorvane :: Update Scheduled");
+    EXPECT_EQ(TrayIcon->icon().cacheKey(), core->window->TrayStatusBitmaps.value(4).cacheKey());
     EXPECT_EQ(core->taskbar.calls.value(0), "value 0/100");
     PlgMALUpdates->TimerUpdateProgress.stop();
     for (int t = 0; t < 30; ++t) PlgMALUpdates->UpdateCountdownTick();
