@@ -7,6 +7,7 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "ui/AnimePanels.h"
 #include "ui/main.h"
 
 namespace {
@@ -19,6 +20,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
     case PlugMALUpdates:
         return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
+    case PlugAnimePanels: {
+        PluginHandlers h;
+        h.create = AnimePanelsLoad;
+        h.unload = AnimePanelsUnload;
+        h.event = AnimePanelsPluginEvent;
+        return h;
+    }
     default:
         return {};
     }

@@ -17,6 +17,8 @@ inline QString malAuthUrl() { return fromEnv("SORVANE_MAL_AUTH_URL", QStringLite
 inline QString malApiUrl() { return fromEnv("SORVANE_MAL_API_URL", QStringLiteral("https://api.myanimelist.net/v2")); }
 // The list service's web site (pages opened in the browser, the older XML search, the friends page).
 inline QString malWebUrl() { return fromEnv("SORVANE_MAL_WEB_URL", QStringLiteral("https://myanimelist.net")); }
+// The torrent index whose search page the anime panels open.
+inline QString torrentIndexUrl() { return fromEnv("SORVANE_TORRENT_INDEX_URL", QStringLiteral("https://www.tokyotosho.info")); }
 // The maker's web host (version check, season data, statistics, reports, web pages).
 inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("https://www.sorvane.net")); }
 // The OAuth client id registered with the list service: the build's default (CMake cache

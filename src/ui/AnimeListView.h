@@ -1,0 +1,171 @@
+#pragma once
+// The anime list as the panels show it: the filter test, the rows of one status tab with the
+// tab counters, the table model behind the list view and the painter of its cells (episode bar,
+// type icon, row colours). Filtering and row building are plain functions of the entries, the
+// filter values, the now-playing anime id and the current time.
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QDateTime>
+#include <QIcon>
+#include <QList>
+#include <QStyledItemDelegate>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "listservice/TAnimeObject.h"
+
+// The values of every filter control of the anime page.
+struct AnimeFilterState {
+    // Air status pop-up.
+    bool Airing = true;
+    bool Finished = true;
+    bool NotAired = true;
+    // Type pop-up.
+    bool TypeTV = true;
+    bool TypeOVA = true;
+    bool TypeONA = true;
+    bool TypeMovie = true;
+    bool TypeSpecial = true;
+    bool TypeMusicVideo = true;
+    // The five toggle buttons (true = down).
+    bool OnlyNewEps = false;
+    bool OnlyAllEps = false;
+    bool NotScored = false;
+    bool NotStarted = false;
+    bool Last30Days = false;
+    // Season group: "All Seasons" or "Season:" with a season word and a year.
+    bool BySeason = false;
+    QString SeasonName; // "Spring", "Summer", "Fall", "Winter"
+    int SeasonYear = 0;
+    // Airing dates group.
+    enum DateMode { AnyDates, StartedIn, AiredBetween };
+    DateMode Dates = AnyDates;
+    QDate DateStart;
+    QDate DateEnd;
+    // The text filter.
+    QString IncludeText;
+
+    // Which filter label shows an active filter.
+    bool AirStatusActive() const { return !(Airing && Finished && NotAired); }
+    bool TypeActive() const
+    {
+        return !(TypeTV && TypeOVA && TypeONA && TypeMovie && TypeSpecial && TypeMusicVideo);
+    }
+    bool SeasonActive() const { return BySeason; }
+    bool DatesActive() const { return Dates != AnyDates; }
+};
+
+// True when the entry is hidden by the filters. `a` is not const only because its season
+// caption is computed on first use.
+bool IsAnimeFilteredOut(TAnime& a, const AnimeFilterState& f, int nowPlayingId, const QDateTime& now);
+
+// The status tabs, in page order, and the list status each shows.
+inline constexpr std::array<int, 5> AnimeTabStatus = {1, 3, 6, 2, 4};
+inline constexpr std::array<const char*, 5> AnimeTabCaptions = {"Current [", "On-Hold [", "Ptw [", "Completed [",
+                                                                "Dropped ["};
+// The tab (0..4) of a list status, or -1 for a status that has none.
+int AnimeTabOfStatus(int status);
+// "Current [3]" and so on.
+QString AnimeTabCaption(int tab, int count);
+
+// One row of the list: its texts and what its painting needs, copied from the entry so that
+// painting never reads or writes the entry.
+struct AnimeRow {
+    int Id = 0;
+    QString Name;
+    QString Watched;
+    QString Score;
+    QString NewEps;
+    int Type = 0;
+    QString Season;
+    QString Tags;
+    int AiringStatus = 0;
+    bool Rewatching = false;
+    bool Playing = false;
+    int WatchedEps = 0;
+    int DiskEps = 0;
+    int SeriesEps = 0;
+    int AiredEps = 0; // aired count of the airing data; -1 none
+    bool UnknownEps = false;
+};
+
+struct AnimeRender {
+    std::vector<AnimeRow> Rows;
+    std::array<int, 5> Counters {}; // entries that passed the filters, per status tab
+};
+
+using AiredEpisodesFn = std::function<int(int id)>;
+
+// The rows of the active tab (0..4) in list order, and the counters of all five tabs. Entries
+// of a status without a tab (0, 5, ...) are listed in every tab and counted in none.
+AnimeRender BuildAnimeRows(const std::vector<std::unique_ptr<TAnime>>& entries, const AnimeFilterState& f,
+                           int activeTab, int nowPlayingId, const QDateTime& now,
+                           const AiredEpisodesFn& airedEpisodes = {});
+
+// The row of one entry (its season caption is computed on first use, hence not const).
+AnimeRow MakeAnimeRow(TAnime& a, int nowPlayingId, int airedEpisodes);
+
+// Columns of the list view.
+enum AnimeColumn { ColId, ColName, ColEpisodes, ColWatched, ColScore, ColNew, ColType, ColSeason, ColTags, ColCount };
+
+// The background of a row (later rules win), invalid for none.
+QColor AnimeRowBackground(const AnimeRow& r, int column);
+
+// The filled lengths of the episode bar, in pixels of a bar `width` wide: aired, on disk,
+// watched (painted in that order, so the shortest lies on top).
+struct EpisodeBarLengths {
+    int Aired = 0;
+    int Disk = 0;
+    int Watched = 0;
+};
+EpisodeBarLengths EpisodeBar(const AnimeRow& r, int width);
+
+// The five colours of the episode bar (COLORREF values).
+struct EpisodeBarColors {
+    quint32 Background = 0xFFFFFF;
+    quint32 Aired = 0xDADADA;
+    quint32 Disk = 0xDCAAB4;
+    quint32 Watched = 0x663333;
+    quint32 Frame = 0x999999;
+};
+
+class TAnimeListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The row's anime id as an integer, for every column.
+    static constexpr int IdRole = Qt::UserRole + 1;
+
+    explicit TAnimeListModel(QObject* parent = nullptr);
+
+    void setRows(std::vector<AnimeRow> rows);
+    void clear();
+    const std::vector<AnimeRow>& rows() const { return rows_; }
+    const AnimeRow* rowAt(int row) const;
+    // The row showing `id`, or -1.
+    int rowOfId(int id) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<AnimeRow> rows_;
+};
+
+// Paints the "Episodes" column as a bar and the "Type" column as an icon (AnimeListCustomDrawSubItem).
+class TAnimeListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TAnimeListDelegate(QObject* parent = nullptr);
+
+    EpisodeBarColors Colors;
+    QList<QIcon> TypeImages; // index = series_type - 1
+    QSize IconSize {16, 16};
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

@@ -1,0 +1,1172 @@
+#include "ui/AnimePanels.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
+#include "core/MySysStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "platform/UrlOpener.h"
+#include "ui/Bookmarks.h"
+
+AnimePanelsLinks AnimePanelsData;
+QPointer<TAnimePanels> AnimePanelsPage;
+int AnimeInfoPanelID = 0;
+
+const char* const AnimeScoreCaptions[11] = {"(0) Not Scored", "(1) Appalling", "(2) Horrible", "(3) Very Bad",
+                                            "(4) Bad",        "(5) Average",   "(6) Fine",     "(7) Good",
+                                            "(8) Very Good",  "(9) Great",     "(10) Masterpiece"};
+const AnimeStatusItem AnimeStatusItems[8] = {{"Watching", 1},          {"On-Hold", 3},
+                                             {"Plan to Watch", 6},     {"Completed", 2},
+                                             {"Dropped", 4},           {"* Set Re-Watching", 9},
+                                             {"* Unset Re-Watch", 10}, {"* Delete", 0}};
+
+int AnimeStatusIndexOf(int status)
+{
+    for (int i = 0; i < 5; ++i)
+        if (AnimeStatusItems[i].status == status)
+            return i;
+    return -1;
+}
+
+int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps)
+{
+    if (text.isEmpty())
+        return -1;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        return -1;
+    if (value > seriesEpisodes && !unknownEps)
+        return -1;
+    return value;
+}
+
+int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps)
+{
+    if (width <= 0)
+        return -1;
+    const int pos = int(std::lround(double(maximum) * x / width));
+    if (pos > maximum && !unknownEps)
+        return -1;
+    return std::max(pos, 0);
+}
+
+QUrl TorrentSearchUrl(const QString& text)
+{
+    QString base = ServiceAddresses::torrentIndexUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QStringLiteral("/search.php?terms=") + QString::fromLatin1(QUrl::toPercentEncoding(text))
+                + QStringLiteral("&type=1"));
+}
+
+QUrl ListServiceLink(const QString& pathAndQuery)
+{
+    QString base = ServiceAddresses::malWebUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + pathAndQuery);
+}
+
+namespace {
+
+const std::vector<std::unique_ptr<TAnime>>* entries() { return AnimePanelsData.Entries; }
+
+TAnime* entryOf(int id)
+{
+    if (const auto* list = entries())
+        for (const auto& a : *list)
+            if (a->series_animedb_id == id)
+                return a.get();
+    return nullptr;
+}
+
+int nowPlayingId() { return AnimePanelsData.NowPlayingId ? AnimePanelsData.NowPlayingId() : 0; }
+
+QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
+
+bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
+
+void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& label)
+{
+    SendEvent(ev, v1, v2, v3, st1, QString(), QString(), label);
+}
+
+bool tabIncluded(int tab)
+{
+    switch (tab) {
+    case 0: return PlgOpt_AnimeList_IncludeCurrent;
+    case 1: return PlgOpt_AnimeList_IncludeOnHold;
+    case 2: return PlgOpt_AnimeList_IncludePlanToWatch;
+    case 3: return PlgOpt_AnimeList_IncludeComplete;
+    case 4: return PlgOpt_AnimeList_IncludeDropped;
+    default: return false;
+    }
+}
+
+void applyTabVisibility(TAnimePanels* p)
+{
+    const QSignalBlocker block(p->AnimeTabs);
+    for (int tab = 0; tab < 5; ++tab)
+        p->AnimeTabs->setTabVisible(tab, tabIncluded(tab));
+    for (int tab = 5; tab < 7; ++tab) {
+        p->AnimeTabs->setTabVisible(tab, false);
+        p->AnimeTabs->setTabEnabled(tab, false);
+    }
+}
+
+void applyGradient(TAnimePanels* p)
+{
+    const QString from = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
+    const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xFFF0EC).name();
+    p->APanelContainer->setStyleSheet(
+        QStringLiteral("QFrame#APanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
+                       "stop:1 %2); }")
+            .arg(from, to));
+}
+
+// The anime shown in the info panel, with its entry.
+TAnime* shownEntry(TAnimePanels* p) { return entryOf(p->APanelContainerTag); }
+
+template <class W>
+W* named(const char* name, QWidget* parent)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QAction* action(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QToolButton* toggle(const char* name, const char* caption, QWidget* parent)
+{
+    auto* b = named<QToolButton>(name, parent);
+    b->setText(QString::fromUtf8(caption));
+    b->setCheckable(true);
+    return b;
+}
+
+QPushButton* button(const char* name, const char* caption, QWidget* parent)
+{
+    auto* b = named<QPushButton>(name, parent);
+    b->setText(QString::fromUtf8(caption));
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
+TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AnimePanels"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 1);
+
+    auto* bar = new QWidget(this);
+    left->addWidget(bar);
+    FiltersIncludeText = filterText;
+    buildFilterBar(bar);
+
+    AnimeTabs = named<QTabWidget>("AnimeTabs", this);
+    left->addWidget(AnimeTabs, 1);
+    const struct {
+        QWidget** page;
+        const char* name;
+        const char* caption;
+    } pages[] = {{&TabCurrent, "TabCurrent", "Current [0]"},
+                 {&TabOnHold, "TabOnHold", "On-Hold [0]"},
+                 {&TabPlanToWatch, "TabPlanToWatch", "Ptw [0]"},
+                 {&TabCompleted, "TabCompleted", "Completed [0]"},
+                 {&TabDropped, "TabDropped", "Dropped [0]"},
+                 {&TabAiringSchedules, "TabAiringSchedules", "Airing Times"},
+                 {&TabRelated, "TabRelated", "Related"}};
+    for (const auto& pg : pages) {
+        *pg.page = named<QWidget>(pg.name, AnimeTabs);
+        auto* l = new QVBoxLayout(*pg.page);
+        l->setContentsMargins(0, 0, 0, 0);
+        AnimeTabs->addTab(*pg.page, QString::fromLatin1(pg.caption));
+    }
+
+    AnimeListView2 = named<QTreeView>("AnimeListView2", TabCurrent);
+    AnimeListModel = new TAnimeListModel(this);
+    AnimeListPainter = new TAnimeListDelegate(this);
+    AnimeListView2->setModel(AnimeListModel);
+    AnimeListView2->setItemDelegate(AnimeListPainter);
+    AnimeListView2->setRootIsDecorated(false);
+    AnimeListView2->setUniformRowHeights(true);
+    AnimeListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AnimeListView2->setSelectionMode(QAbstractItemView::SingleSelection);
+    AnimeListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AnimeListView2->setFont(QFont(QStringLiteral("Segoe UI")));
+    AnimeListView2->header()->setMinimumSectionSize(1);
+    const int widths[ColCount] = {1, 152, 88, 55, 27, 35, 40, 85, 120};
+    for (int c = 0; c < ColCount; ++c)
+        AnimeListView2->setColumnWidth(c, widths[c]);
+    TabCurrent->layout()->addWidget(AnimeListView2);
+    // Plain type icons until the main window hands over its pictures.
+    for (const char* type : {"TV", "OVA", "MOV", "SP", "ONA", "MV"}) {
+        QPixmap icon(16, 16);
+        icon.fill(Qt::transparent);
+        QPainter g(&icon);
+        g.setPen(Qt::NoPen);
+        g.setBrush(fromColorRef(0x996633));
+        g.drawRoundedRect(QRectF(0, 2, 16, 12), 2, 2);
+        g.setPen(Qt::white);
+        QFont f = g.font();
+        f.setPixelSize(std::strlen(type) > 2 ? 6 : 8);
+        f.setBold(true);
+        g.setFont(f);
+        g.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, QString::fromLatin1(type));
+        g.end();
+        AnimeListPainter->TypeImages.append(QIcon(icon));
+    }
+    AnimeListView2->viewport()->installEventFilter(this);
+    connect(AnimeListView2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (ShuttingDown || !current.isValid())
+                    return;
+                const int id = current.data(TAnimeListModel::IdRole).toInt();
+                if (id != APanelContainerTag)
+                    SelectAnimeInfo(id);
+            });
+    connect(AnimeListView2, &QTreeView::doubleClicked, this, [this] { ListDoubleClick(); });
+
+    AiringListView2 = named<QTreeWidget>("AiringListView2", TabAiringSchedules);
+    TabAiringSchedules->layout()->addWidget(AiringListView2);
+    RelatedListView = named<QTreeWidget>("RelatedListView", TabRelated);
+    RelatedListView->setHeaderLabels({QStringLiteral("Missing Show"), QStringLiteral("Related to")});
+    TabRelated->layout()->addWidget(RelatedListView);
+
+    APanelLegend = named<QWidget>("APanelLegend", this);
+    auto* legend = new QHBoxLayout(APanelLegend);
+    legend->setContentsMargins(2, 0, 2, 0);
+    legend->addStretch(1);
+    SpeedButton1 = button("SpeedButton1", "Hide forever", APanelLegend);
+    legend->addWidget(SpeedButton1);
+    left->addWidget(APanelLegend);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+
+    buildInfoPanel();
+    outer->addWidget(APanelContainer);
+    buildPanelMenu();
+    connectFilters();
+    applyTabVisibility(this);
+    connect(AnimeTabs, &QTabWidget::currentChanged, this, [this](int i) { AnimeTabsChange(i); });
+}
+
+TAnimePanels::~TAnimePanels() = default;
+
+void TAnimePanels::buildFilterBar(QWidget* bar)
+{
+    auto* l = new QHBoxLayout(bar);
+    l->setContentsMargins(2, 2, 2, 2);
+    FilterLabelType = named<QLabel>("FilterLabelType", bar);
+    FilterLabelType->setText(QStringLiteral("Type"));
+    FilterLabelAir = named<QLabel>("FilterLabelAir", bar);
+    FilterLabelAir->setText(QStringLiteral("Air Status"));
+    FilterLabelSeason = named<QLabel>("FilterLabelSeason", bar);
+    FilterLabelSeason->setText(QStringLiteral("Season (start)"));
+    FilterLabelDate = named<QLabel>("FilterLabelDate", bar);
+    FilterLabelDate->setText(QStringLiteral("Airing Dates"));
+    for (QLabel* label : {FilterLabelType, FilterLabelAir, FilterLabelSeason, FilterLabelDate}) {
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        l->addWidget(label);
+    }
+    FiltersOnlyNewEps = toggle("FiltersOnlyNewEps", "New", bar);
+    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All Eps", bar);
+    FiltersNotScored = toggle("FiltersNotScored", "Not Scored", bar);
+    FiltersNotStarted = toggle("FiltersNotStarted", "Not Started", bar);
+    filter30days = toggle("filter30days", "30 days", bar);
+    for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
+        l->addWidget(b);
+    AFiltersReset = button("AFiltersReset", "Reset", bar);
+    ButtonAddAnime = button("ButtonAddAnime", "Add", bar);
+    ButtonAddAnime->setEnabled(false);
+    ButtonBookmarks = button("ButtonBookmarks", "Toggle Bookmarks", bar);
+    PNFindButton = button("PNFindButton", "New Eps", bar);
+    for (QPushButton* b : {AFiltersReset, ButtonAddAnime, ButtonBookmarks, PNFindButton})
+        l->addWidget(b);
+    if (!FiltersIncludeText) {
+        FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
+        FiltersIncludeText->setMinimumWidth(160);
+        l->addWidget(FiltersIncludeText, 1);
+    } else {
+        l->addStretch(1);
+    }
+    FiltersIncludeText->setPlaceholderText(QStringLiteral("Filter by Anime name/tags/genres"));
+    FiltersIncludeText->setToolTip(QStringLiteral("Filter by Anime name/tags/genres"));
+    FiltersIncludeText->setClearButtonEnabled(true);
+
+    MenuAirStatus = named<QMenu>("MenuAirStatus", this);
+    FiltersAiring = action(MenuAirStatus, "FiltersAiring", "Airing");
+    FiltersFinished = action(MenuAirStatus, "FiltersFinished", "Finished");
+    FiltersNotAired = action(MenuAirStatus, "FiltersNotAired", "Not Aired");
+    MenuAType = named<QMenu>("MenuAType", this);
+    FiltersTypeTV = action(MenuAType, "FiltersTypeTV", "TV");
+    FiltersTypeOVA = action(MenuAType, "FiltersTypeOVA", "OVA");
+    FiltersTypeONA = action(MenuAType, "FiltersTypeONA", "ONA");
+    FiltersTypeMovie = action(MenuAType, "FiltersTypeMovie", "Movie");
+    FiltersTypeSpecial = action(MenuAType, "FiltersTypeSpecial", "Special");
+    FiltersTypeMusicVideo = action(MenuAType, "FiltersTypeMusicVideo", "Music Video");
+    for (QMenu* m : {MenuAirStatus, MenuAType})
+        for (QAction* a : m->actions()) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+
+    GroupSeasonFilter = named<QGroupBox>("GroupSeasonFilter", this);
+    auto* gs = new QVBoxLayout(GroupSeasonFilter);
+    FiltersAllSeasons = named<QRadioButton>("FiltersAllSeasons", GroupSeasonFilter);
+    FiltersAllSeasons->setText(QStringLiteral("All Seasons"));
+    FiltersAllSeasons->setChecked(true);
+    FiltersBySeason = named<QRadioButton>("FiltersBySeason", GroupSeasonFilter);
+    FiltersBySeason->setText(QStringLiteral("Season:"));
+    FiltersSeasonIndex = named<QComboBox>("FiltersSeasonIndex", GroupSeasonFilter);
+    FiltersSeasonIndex->addItems({QStringLiteral("Spring"), QStringLiteral("Summer"), QStringLiteral("Fall"),
+                                  QStringLiteral("Winter")});
+    FiltersSeasonYear = named<QSpinBox>("FiltersSeasonYear", GroupSeasonFilter);
+    FiltersSeasonYear->setRange(1900, 2100);
+    FiltersSeasonYear->setValue(QDate::currentDate().year());
+    for (QWidget* w : std::initializer_list<QWidget*> {FiltersAllSeasons, FiltersBySeason, FiltersSeasonIndex,
+                                                       FiltersSeasonYear})
+        gs->addWidget(w);
+
+    GroupSeasonAir = named<QGroupBox>("GroupSeasonAir", this);
+    auto* ga = new QVBoxLayout(GroupSeasonAir);
+    FiltersDateStarted2 = named<QRadioButton>("FiltersDateStarted2", GroupSeasonAir);
+    FiltersDateStarted2->setText(QStringLiteral("Started airing in.."));
+    FiltersDateBetween2 = named<QRadioButton>("FiltersDateBetween2", GroupSeasonAir);
+    FiltersDateBetween2->setText(QStringLiteral("Aired between.."));
+    AFiltersAiredAnyDates2 = named<QRadioButton>("AFiltersAiredAnyDates2", GroupSeasonAir);
+    AFiltersAiredAnyDates2->setText(QStringLiteral("Any dates"));
+    AFiltersAiredAnyDates2->setChecked(true);
+    FiltersDateStart = named<QDateEdit>("FiltersDateStart", GroupSeasonAir);
+    FiltersDateEnd = named<QDateEdit>("FiltersDateEnd", GroupSeasonAir);
+    for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+        d->setDate(QDate::currentDate());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*> {FiltersDateStarted2, FiltersDateBetween2,
+                                                       AFiltersAiredAnyDates2, FiltersDateStart, FiltersDateEnd})
+        ga->addWidget(w);
+    for (QGroupBox* g : {GroupSeasonFilter, GroupSeasonAir}) {
+        g->setAutoFillBackground(true);
+        g->adjustSize();
+        g->hide();
+        g->installEventFilter(this);
+    }
+
+    FindNewEpsPopup = named<QMenu>("FindNewEpsPopup", this);
+    connect(FindNewEpsPopup->addAction(QStringLiteral("Strict Scan (accurate, -results)")), &QAction::triggered, this,
+            [] { send(EvSetScanMode, 1, 0, 0, QString(), QStringLiteral("Plug APanels Scan Strict")); });
+    connect(FindNewEpsPopup->addAction(QStringLiteral("Full Scan (might get false results)")), &QAction::triggered,
+            this, [] { send(EvSetScanMode, 2, 0, 0, QString(), QStringLiteral("Plug APanels Scan Full")); });
+    connect(PNFindButton, &QPushButton::clicked, this, [this] { FindNewEpsPopup->popup(QCursor::pos()); });
+    connect(ButtonBookmarks, &QPushButton::clicked, this, [this] { ButtonBookmarksClick(); });
+}
+
+void TAnimePanels::buildInfoPanel()
+{
+    APanelContainer = named<QFrame>("APanelContainer", this);
+    APanelContainer->setFixedWidth(240);
+    APanelContainer->hide();
+    auto* v = new QVBoxLayout(APanelContainer);
+    APanelImage = named<QLabel>("APanelImage", APanelContainer);
+    APanelImage->setFixedSize(225, 320);
+    APanelImage->setAlignment(Qt::AlignCenter);
+    APanelImageGif = named<QLabel>("APanelImageGif", APanelContainer);
+    APanelImageGif->hide();
+    APanelAnimeCaption = named<QLabel>("APanelAnimeCaption", APanelContainer);
+    APanelAnimeCaption->setWordWrap(true);
+    APanelAnimeCaption->setCursor(Qt::PointingHandCursor);
+    APanelAnimeCaption->installEventFilter(this);
+    APanelEpsControl = named<QProgressBar>("APanelEpsControl", APanelContainer);
+    APanelEpsControl->setTextVisible(false);
+    APanelEpsControl->setFixedHeight(12);
+    APanelEpsControl->installEventFilter(this);
+    v->addWidget(APanelImage);
+    v->addWidget(APanelImageGif);
+    v->addWidget(APanelAnimeCaption);
+    v->addWidget(APanelEpsControl);
+
+    auto* epRow = new QHBoxLayout;
+    APanelEpBack = button("APanelEpBack", "-", APanelContainer);
+    APanelEp = named<QLineEdit>("APanelEp", APanelContainer);
+    APanelEp->setMaximumWidth(50);
+    APanelEpLast = named<QLabel>("APanelEpLast", APanelContainer);
+    APanelEpPlus = button("APanelEpPlus", "+", APanelContainer);
+    APanelUpdateEpButton = button("APanelUpdateEpButton", "Update", APanelContainer);
+    for (QWidget* w : std::initializer_list<QWidget*> {APanelEpBack, APanelEp, APanelEpLast, APanelEpPlus,
+                                                       APanelUpdateEpButton})
+        epRow->addWidget(w);
+    v->addLayout(epRow);
+    APanelPlayButton = button("APanelPlayButton", "Play", APanelContainer);
+    v->addWidget(APanelPlayButton);
+    APanelScore = named<QComboBox>("APanelScore", APanelContainer);
+    for (const char* c : AnimeScoreCaptions)
+        APanelScore->addItem(QString::fromLatin1(c));
+    APanelStatus = named<QComboBox>("APanelStatus", APanelContainer);
+    for (const AnimeStatusItem& s : AnimeStatusItems)
+        APanelStatus->addItem(QString::fromLatin1(s.caption));
+    v->addWidget(APanelScore);
+    v->addWidget(APanelStatus);
+
+    auto* buttons = new QGridLayout;
+    APanelMenuButton = button("APanelMenuButton", "Menu", APanelContainer);
+    JvSpeedButton4 = button("JvSpeedButton4", "Bookmark", APanelContainer);
+    APanelButtonAnimeInfoWindow = button("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
+    APanelButtonPlayNext = button("APanelButtonPlayNext", "Next", APanelContainer);
+    APanelButtonOpenFolder = button("APanelButtonOpenFolder", "Open/Set Folder", APanelContainer);
+    APanelButtonTT = button("APanelButtonTT", "Torrents", APanelContainer);
+    int cell = 0;
+    for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
+                                                       APanelButtonPlayNext, APanelButtonTT})
+        buttons->addWidget(w, cell / 3, cell % 3), ++cell;
+    v->addLayout(buttons);
+    v->addWidget(APanelButtonOpenFolder);
+    Label6 = named<QLabel>("Label6", APanelContainer);
+    Label6->hide();
+    v->addStretch(1);
+
+    connect(APanelEp, &QLineEdit::returnPressed, this, [this] { APanelEpKeyEnter(); });
+    connect(APanelEp, &QLineEdit::textEdited, this, [this] { APanelUpdateEpButton->setEnabled(true); });
+    connect(APanelUpdateEpButton, &QPushButton::clicked, this, [this] { APanelEpKeyEnter(); });
+    connect(APanelEpBack, &QPushButton::clicked, this, [this] { APanelEpBackClick(); });
+    connect(APanelEpPlus, &QPushButton::clicked, this, [this] { APanelEpPlusClick(); });
+    connect(APanelPlayButton, &QPushButton::clicked, this, [this] { APanelPlayButtonClick(); });
+    // Only the user's choice sends a request; filling the panel changes the boxes silently.
+    connect(APanelScore, &QComboBox::activated, this, [this](int i) { APanelScoreSelect(i); });
+    connect(APanelStatus, &QComboBox::activated, this, [this](int i) { APanelStatusSelect(i); });
+    connect(APanelMenuButton, &QPushButton::clicked, this, [this] {
+        PrepareAPanelMenu();
+        APanelMenu->popup(QCursor::pos());
+    });
+    connect(JvSpeedButton4, &QPushButton::clicked, this, [this] { BookmarkButtonClick(); });
+    connect(APanelButtonAnimeInfoWindow, &QPushButton::clicked, this, [this] { APanelButtonAnimeInfoWindowClick(); });
+    connect(APanelButtonPlayNext, &QPushButton::clicked, this,
+            [this] { PlayNextEpisode2->trigger(); });
+    connect(APanelButtonOpenFolder, &QPushButton::clicked, this, [this] { APanelButtonOpenFolderClick(); });
+    connect(APanelButtonTT, &QPushButton::clicked, this, [this] { APanelButtonTTClick(); });
+}
+
+void TAnimePanels::buildPanelMenu()
+{
+    APanelMenu = named<QMenu>("APanelMenu", this);
+    APanelMenu->setTitle(QStringLiteral("Anime Panel"));
+    PlayNextEpisode2 = action(APanelMenu, "PlayNextEpisode2", "Play Next Episode");
+    PlayCurrentEpisode1 = action(APanelMenu, "PlayCurrentEpisode1", "Play Current Episode");
+    PlayPreviousEpisode1 = action(APanelMenu, "PlayPreviousEpisode1", "Play Previous Episode");
+    PlayEpisode1 = APanelMenu->addMenu(QStringLiteral("Play Episode #"));
+    PlayEpisode1->setObjectName(QStringLiteral("PlayEpisode1"));
+    APanelMenu->addSeparator();
+    SetAnimeFolder1 = action(APanelMenu, "SetAnimeFolder1", "Set Anime Folder");
+    MoveAnimeFolder1 = action(APanelMenu, "MoveAnimeFolder1", "Move Anime Folder");
+    OpenAnimeFolder1 = action(APanelMenu, "OpenAnimeFolder1", "Open Anime Folder");
+    APanelMenu->addSeparator();
+    SendToIRC = APanelMenu->addMenu(QStringLiteral("Send Anime Info to IRC"));
+    SendToIRC->setObjectName(QStringLiteral("SendToIRC"));
+    CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
+    SendToIRC->addSeparator();
+    AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
+    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
+    AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
+    APanelMenu->addSeparator();
+    SearchinTokyoToshoAlternatename1 =
+        action(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
+    SendCommentstoAnimeForum1 = action(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
+    SendCommentstoAnimeForum1->setEnabled(false);
+    AnimeForuminMAL1 = action(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
+    EditAnimeinMAL1 = action(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
+    Setalternatenames1 = action(APanelMenu, "Setalternatenames1", "Override Anime Name");
+    OfflineEditepisode1 = action(APanelMenu, "OfflineEditepisode1", "Offline: Edit episode");
+    OfflineEditepisode1->setEnabled(false);
+
+    auto watched = [this] {
+        const TAnime* a = shownEntry(this);
+        return a ? a->my_watched_episodes : 0;
+    };
+    connect(PlayNextEpisode2, &QAction::triggered, this,
+            [this, watched] { PlayEpisodeRequest(watched() + 1, QStringLiteral("Plug APanels PN Req 2")); });
+    connect(PlayCurrentEpisode1, &QAction::triggered, this,
+            [this, watched] { PlayEpisodeRequest(watched(), QStringLiteral("Plug APanels PN Req 3")); });
+    connect(PlayPreviousEpisode1, &QAction::triggered, this,
+            [this, watched] { PlayEpisodeRequest(watched() - 1, QStringLiteral("Plug APanels PN Req 4")); });
+    connect(PlayEpisode1, &QMenu::triggered, this, [this](QAction* a) {
+        PlayEpisodeRequest(a->data().toInt(), QStringLiteral("Plug APanels PN Req Menu"));
+    });
+    connect(SetAnimeFolder1, &QAction::triggered, this, [this] { SetAnimeFolderClick(); });
+    connect(MoveAnimeFolder1, &QAction::triggered, this, [this] { MoveAnimeFolderClick(); });
+    connect(OpenAnimeFolder1, &QAction::triggered, this, [this] { OpenAnimeFolderClick(); });
+    connect(CopyIRCinfotoClipboard1, &QAction::triggered, this, [this, watched] {
+        send(EvIrcCopyRequest, APanelContainerTag, watched(), 0, QString(), QStringLiteral("Plug APanels Irc Req Clipb"));
+    });
+    connect(AllChannelsfromSettingslist1, &QAction::triggered, this, [this, watched] {
+        send(EvIrcSendRequest, APanelContainerTag, watched(), 1, QString(), QStringLiteral("Plug APanels Irc Send All"));
+    });
+    connect(AnimeChat1, &QAction::triggered, this, [this, watched] {
+        send(EvIrcChatRequest, APanelContainerTag, watched(), 0, QString(), QStringLiteral("Plug APanels Irc Req Chat"));
+    });
+    connect(SearchinTokyoToshoAlternatename1, &QAction::triggered, this, [this] { SearchAlternateNameClick(); });
+    connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
+        UrlOpener::open(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
+    });
+    connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
+        UrlOpener::open(
+            ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
+    });
+    connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
+}
+
+void TAnimePanels::connectFilters()
+{
+    for (QMenu* m : {MenuAirStatus, MenuAType})
+        for (QAction* a : m->actions())
+            connect(a, &QAction::toggled, this, [] { ApplyAnimeFilters(); });
+    for (QRadioButton* r : {FiltersAllSeasons, FiltersBySeason, FiltersDateStarted2, FiltersDateBetween2,
+                            AFiltersAiredAnyDates2})
+        connect(r, &QRadioButton::toggled, this, [](bool on) {
+            if (on)
+                ApplyAnimeFilters();
+        });
+    connect(FiltersSeasonIndex, &QComboBox::currentIndexChanged, this, [] { ApplyAnimeFilters(); });
+    connect(FiltersSeasonYear, &QSpinBox::valueChanged, this, [] { ApplyAnimeFilters(); });
+    for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd})
+        connect(d, &QDateEdit::dateChanged, this, [] { ApplyAnimeFilters(); });
+    for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
+        connect(b, &QToolButton::toggled, this, [] { ApplyAnimeFilters(); });
+    connect(FiltersIncludeText, &QLineEdit::textChanged, this, [] { ApplyAnimeFilters(); });
+    connect(AFiltersReset, &QPushButton::clicked, this, [this] { AFiltersResetClick(); });
+}
+
+AnimeFilterState TAnimePanels::FilterState() const
+{
+    AnimeFilterState f;
+    f.Airing = FiltersAiring->isChecked();
+    f.Finished = FiltersFinished->isChecked();
+    f.NotAired = FiltersNotAired->isChecked();
+    f.TypeTV = FiltersTypeTV->isChecked();
+    f.TypeOVA = FiltersTypeOVA->isChecked();
+    f.TypeONA = FiltersTypeONA->isChecked();
+    f.TypeMovie = FiltersTypeMovie->isChecked();
+    f.TypeSpecial = FiltersTypeSpecial->isChecked();
+    f.TypeMusicVideo = FiltersTypeMusicVideo->isChecked();
+    f.OnlyNewEps = FiltersOnlyNewEps->isChecked();
+    f.OnlyAllEps = FiltersOnlyAllEps->isChecked();
+    f.NotScored = FiltersNotScored->isChecked();
+    f.NotStarted = FiltersNotStarted->isChecked();
+    f.Last30Days = filter30days->isChecked();
+    f.BySeason = FiltersBySeason->isChecked();
+    f.SeasonName = FiltersSeasonIndex->currentText();
+    f.SeasonYear = FiltersSeasonYear->value();
+    f.Dates = AFiltersAiredAnyDates2->isChecked() ? AnimeFilterState::AnyDates
+        : FiltersDateStarted2->isChecked()        ? AnimeFilterState::StartedIn
+        : FiltersDateBetween2->isChecked()        ? AnimeFilterState::AiredBetween
+                                                  : AnimeFilterState::AnyDates;
+    f.DateStart = FiltersDateStart->date();
+    f.DateEnd = FiltersDateEnd->date();
+    f.IncludeText = FiltersIncludeText->text();
+    return f;
+}
+
+bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint global = me->globalPosition().toPoint();
+        if (watched == FilterLabelAir) {
+            MenuAirStatus->popup(global);
+            return true;
+        }
+        if (watched == FilterLabelType) {
+            MenuAType->popup(global);
+            return true;
+        }
+        if (watched == FilterLabelSeason || watched == FilterLabelDate) {
+            QGroupBox* g = watched == FilterLabelSeason ? GroupSeasonFilter : GroupSeasonAir;
+            const QPoint offset = watched == FilterLabelSeason ? QPoint(50, 25) : QPoint(200, 50);
+            QPoint at = mapFromGlobal(global) - offset;
+            at.setX(std::max(at.x(), 0));
+            at.setY(std::max(at.y(), 0));
+            g->move(at);
+            g->show();
+            g->raise();
+            return true;
+        }
+        if (watched == APanelAnimeCaption) {
+            const int id = APanelContainerTag;
+            if (me->button() == Qt::LeftButton)
+                UrlOpener::open(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+            else if (me->button() == Qt::RightButton)
+                AnimeForuminMAL1->trigger();
+            return true;
+        }
+        if (watched == AnimeListView2->viewport() && AnimeListView2->selectionModel()->hasSelection()) {
+            const QModelIndex under = AnimeListView2->indexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && under.isValid())
+                SelectAnimeInfo(under.data(TAnimeListModel::IdRole).toInt());
+            if (me->button() == Qt::RightButton) {
+                if (under.isValid())
+                    AnimeListView2->setCurrentIndex(under);
+                PrepareAPanelMenu();
+                APanelMenu->popup(global);
+                return true;
+            }
+        }
+    } else if (t == QEvent::MouseMove && watched == APanelEpsControl) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->buttons() & Qt::LeftButton)
+            APanelEpsControlDrag(int(me->position().x()));
+    } else if (t == QEvent::Leave && (watched == GroupSeasonFilter || watched == GroupSeasonAir)) {
+        auto* g = static_cast<QWidget*>(watched);
+        if (!g->rect().contains(g->mapFromGlobal(QCursor::pos())))
+            g->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers of the page
+
+void TAnimePanels::AnimeTabsChange(int index)
+{
+    if (index < 0 || index > 4)
+        return;
+    auto* tab = AnimeTabs->widget(index);
+    tab->layout()->addWidget(AnimeListView2);
+    AnimeListView2->show();
+    RenderAnimeList();
+}
+
+void TAnimePanels::PlayEpisodeRequest(int episode, const QString& label)
+{
+    send(EvPlayEpisodeRequest, APanelContainerTag, episode, 0, QString(), label);
+}
+
+void TAnimePanels::APanelEpKeyEnter()
+{
+    TAnime* a = shownEntry(this);
+    if (!a)
+        return;
+    const int ep = ParseEpisodeInput(APanelEp->text(), a->series_episodes, a->data_UnknownEps);
+    if (ep < 0)
+        return;
+    APanelUpdateEpButton->setEnabled(false);
+    APanelEp->setEnabled(false);
+    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, ep, a->show_title,
+         QStringLiteral("Plug APanels Req Update Ep"));
+}
+
+void TAnimePanels::APanelEpBackClick()
+{
+    TAnime* a = shownEntry(this);
+    if (!a || a->my_watched_episodes < 1)
+        return;
+    APanelEpBack->setEnabled(false);
+    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes - 1, a->show_title,
+         QStringLiteral("Plug APanels Req Update Ep"));
+}
+
+void TAnimePanels::APanelEpPlusClick()
+{
+    TAnime* a = shownEntry(this);
+    if (!a || (a->my_watched_episodes >= a->series_episodes && !a->data_UnknownEps))
+        return;
+    APanelEpPlus->setEnabled(false);
+    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes + 1, a->show_title,
+         QStringLiteral("Plug APanels Req Update Ep"));
+}
+
+void TAnimePanels::APanelEpsControlDrag(int x)
+{
+    const TAnime* a = shownEntry(this);
+    if (!a)
+        return;
+    const int maximum = APanelEpsControl->maximum();
+    const int pos = EpisodeBarDragPosition(x, APanelEpsControl->width(), maximum, a->data_UnknownEps);
+    if (pos < 0) {
+        APanelEpsControl->setValue(maximum);
+        return;
+    }
+    APanelEpsControl->setValue(std::min(pos, maximum));
+    APanelEp->setText(QString::number(pos));
+    APanelUpdateEpButton->setEnabled(true);
+}
+
+void TAnimePanels::APanelScoreSelect(int index)
+{
+    const TAnime* a = shownEntry(this);
+    if (!a || index < 0)
+        return;
+    send(EvUpdateScoreRequest, a->series_animedb_id, a->my_id, index, a->show_title,
+         QStringLiteral("Plug APanels Req Update Score"));
+}
+
+void TAnimePanels::APanelStatusSelect(int index)
+{
+    const TAnime* a = shownEntry(this);
+    if (!a || index < 0 || index > 7)
+        return;
+    if (index == 7) {
+        // One arrow key on the focused box lands here: ask before the entry leaves the list.
+        const int id = a->series_animedb_id;
+        const QString title = a->show_title;
+        const int shown = AnimeStatusIndexOf(a->my_status);
+        const int answer = Dialogs::message(QStringLiteral("Delete \"%1\" from your anime list?").arg(title),
+                                            QStringLiteral("Delete Anime"), Dialogs::YesNo, Dialogs::IconQuestion);
+        if (answer != Dialogs::IdYes) {
+            APanelStatus->setCurrentIndex(shown);
+            return;
+        }
+        send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
+        return;
+    }
+    send(EvUpdateStatusRequest, a->series_animedb_id, a->my_id, AnimeStatusItems[index].status, a->show_title,
+         QStringLiteral("Plug APanels Req Update Status"));
+}
+
+void TAnimePanels::APanelPlayButtonClick()
+{
+    if (!APanelPlayButton->isEnabled())
+        return;
+    PlayEpisodeRequest(strToIntDef(APanelEp->text(), 0), QStringLiteral("Plug APanels PN Req PlayButton"));
+}
+
+void TAnimePanels::AFiltersResetClick()
+{
+    {
+        // One render for the whole reset.
+        const QSignalBlocker b1(FiltersOnlyNewEps), b2(FiltersOnlyAllEps), b3(FiltersNotScored),
+            b4(FiltersNotStarted), b5(filter30days), b6(FiltersAllSeasons), b7(FiltersBySeason),
+            b8(AFiltersAiredAnyDates2), b9(FiltersDateStarted2), b10(FiltersDateBetween2);
+        for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
+            b->setChecked(false);
+        for (QMenu* m : {MenuAirStatus, MenuAType})
+            for (QAction* a : m->actions()) {
+                const QSignalBlocker b(a);
+                a->setChecked(true);
+            }
+        FiltersAllSeasons->setChecked(true);
+        AFiltersAiredAnyDates2->setChecked(true);
+    }
+    ApplyAnimeFilters();
+}
+
+void TAnimePanels::ButtonBookmarksClick()
+{
+    // The bookmarks window enables the button again when it closes.
+    if (ButtonBookmarks->isEnabled())
+        OpenEpisodeBookmarks();
+}
+
+void TAnimePanels::SpeedButton1Click()
+{
+    APanelLegend->setProperty("Tag", 2);
+    APanelLegend->hide();
+}
+
+void TAnimePanels::PrepareAPanelMenu()
+{
+    const QModelIndex current = AnimeListView2->currentIndex();
+    if (!current.isValid())
+        return;
+    APanelContainerTag = current.data(TAnimeListModel::IdRole).toInt();
+    const TAnime* a = shownEntry(this);
+    PlayEpisode1->clear();
+    const int n = a ? a->series_episodes : 0;
+    for (int i = 1; i <= n; ++i)
+        PlayEpisode1->addAction(QString::number(i))->setData(i);
+    for (QAction* x : {PlayNextEpisode2, PlayCurrentEpisode1, PlayPreviousEpisode1, SetAnimeFolder1})
+        x->setEnabled(true);
+    PlayEpisode1->setEnabled(true);
+    MoveAnimeFolder1->setEnabled(!APanelButtonOpenFolderGreyed);
+    const QString folder = animeFolder(APanelContainerTag);
+    if (folderExists(folder)) {
+        SetAnimeFolder1->setText(QStringLiteral("[Set] Edit Anime Folder"));
+        SetAnimeFolder1->setToolTip(folder);
+        OpenAnimeFolder1->setToolTip(folder);
+    } else {
+        SetAnimeFolder1->setText(QStringLiteral("Set Anime Folder"));
+        SetAnimeFolder1->setToolTip(QString());
+        OpenAnimeFolder1->setToolTip(QString());
+    }
+    SendToIRC->setEnabled(IsPluginLoaded(PlugIRCVideo));
+}
+
+void TAnimePanels::SetAnimeFolderClick()
+{
+    const int id = APanelContainerTag;
+    QString folder = animeFolder(id);
+    if (!BrowseForFolder(folder,
+                         QStringLiteral("Set a folder where the files should be moved/renamed to after watching. It also "
+                                        "speeds-up PlayNext and tells uTorrent where to store files. Set the options in "
+                                        "Settings/File/Folders"),
+                         this, false))
+        return;
+    if (!folderExists(folder)) {
+        Dialogs::message(QStringLiteral("Invalid Folder"), QCoreApplication::applicationName());
+        APanelButtonOpenFolderGreyed = true;
+        MoveAnimeFolder1->setEnabled(false);
+        return;
+    }
+    APanelButtonOpenFolderGreyed = false;
+    MoveAnimeFolder1->setEnabled(true);
+    SetAnimeFolder1->setToolTip(folder);
+    OpenAnimeFolder1->setToolTip(folder);
+    SetAnimeFolder1->setText(QStringLiteral("[Set] Edit Anime Folder"));
+    send(EvSetAnimeFolderRequest, id, 0, 0, folder, QStringLiteral("Plug APanels Set AFolder"));
+    SaveSettings(true, ListPlayNextFolders, true);
+}
+
+void TAnimePanels::MoveAnimeFolderClick()
+{
+    const int id = APanelContainerTag;
+    const QString current = animeFolder(id);
+    QString target = current;
+    if (!BrowseForFolder(target,
+                         QStringLiteral("Move this folder and all the files in it to a new location. This Anime path will "
+                                        "also be updated in Sorvane if the move was succesful."),
+                         this, false))
+        return;
+    if (folderExists(target) && folderExists(current)) {
+        SendEvent(EvMoveAnimeFolderRequest, id, 0, 0, current, target, QString(),
+                  QStringLiteral("Plug APanels Move Folder Req"));
+        return;
+    }
+    Dialogs::message(QStringLiteral("Invalid Folder (either source or destination doesn't exist)"),
+                     QCoreApplication::applicationName());
+}
+
+void TAnimePanels::OpenAnimeFolderClick()
+{
+    const QString folder = animeFolder(APanelContainerTag);
+    if (folderExists(folder))
+        UrlOpener::open(QUrl::fromLocalFile(folder));
+    else
+        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+}
+
+void TAnimePanels::APanelButtonOpenFolderClick()
+{
+    if (APanelButtonOpenFolderGreyed)
+        SetAnimeFolderClick();
+    else
+        OpenAnimeFolderClick();
+}
+
+void TAnimePanels::APanelButtonTTClick()
+{
+    if (const TAnime* a = shownEntry(this))
+        UrlOpener::open(TorrentSearchUrl(a->show_title));
+}
+
+void TAnimePanels::SearchAlternateNameClick()
+{
+    const TAnime* a = shownEntry(this);
+    if (a && !a->series_synonym.isEmpty())
+        UrlOpener::open(TorrentSearchUrl(a->series_synonym.first()));
+}
+
+void TAnimePanels::SetAlternateNameClick()
+{
+    const TAnime* a = shownEntry(this);
+    if (!a)
+        return;
+    const int id = a->series_animedb_id;
+    QString name = a->pd_NameOverride;
+    if (!Dialogs::prompt(QStringLiteral("Anime name override (for display and local search)"),
+                         QStringLiteral("Original show name: ") + a->show_title, name))
+        return;
+    send(EvNameOverrideChanged, id, 0, 0, name, QStringLiteral("EditNameQuery"));
+}
+
+void TAnimePanels::APanelButtonAnimeInfoWindowClick()
+{
+    // The program is always online (the connection state never leaves it).
+    send(EvAnimeDataWindowOpen, APanelContainerTag, 0, 0, QString(), QStringLiteral("Plug APanels New AData Window"));
+}
+
+void TAnimePanels::BookmarkButtonClick()
+{
+    if (AnimePanelsData.AddOrUpdateBookmark && shownEntry(this))
+        AnimePanelsData.AddOrUpdateBookmark(APanelContainerTag, strToIntDef(APanelEp->text(), 0));
+}
+
+void TAnimePanels::ListDoubleClick()
+{
+    if (AnimeListView2->currentIndex().isValid())
+        PlayNextEpisode2->trigger();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window plug-in
+
+bool IsAnimeFilteredOut(TAnime& a)
+{
+    if (!AnimePanelsPage)
+        return false;
+    return IsAnimeFilteredOut(a, AnimePanelsPage->FilterState(), nowPlayingId(), NowUTC());
+}
+
+void AnimePanelsLoad()
+{
+    if (!AnimePanelsPage)
+        AnimePanelsPage = new TAnimePanels();
+    TAnimePanels* p = AnimePanelsPage;
+    AnimeInfoPanelID = 0;
+    p->AnimeListPainter->Colors = EpisodeBarColors {};
+    applyGradient(p);
+    applyTabVisibility(p);
+    if (p->parentWidget())
+        p->show();
+    AnimePanelsLoaded = 1;
+    SendPluginSignal(SigPluginLoaded, PlugAnimePanels);
+    if (IsPluginLoaded(PlugAnimeList) && entries() && !entries()->empty())
+        AnimePanelsPluginEvent(EvAnimeListParsed, 0, 0, 0, QString(), QString(), QString());
+}
+
+void AnimePanelsUnload()
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (p)
+        p->hide();
+    if (Busy)
+        return;
+    AnimePanelsLoaded = 0;
+    if (p) {
+        p->AnimeListModel->clear();
+        p->APanelContainer->hide();
+    }
+    SendPluginSignal(SigPluginUnloaded, PlugAnimePanels);
+}
+
+void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const QString&, const QString&)
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p)
+        return;
+    switch (ev) {
+    case EvAnimeListParsed:
+        if (p->APanelImageTag == 1)
+            RefreshAnimeInfoPanel();
+        if (p->AnimeListModel->rowCount() == 0 || v1 == 1)
+            RenderAnimeList();
+        if (PlgOpt_AnimeList_LastViewed > 0 && p->APanelContainerTag < 1)
+            SelectAnimeInList(PlgOpt_AnimeList_LastViewed);
+        break;
+    case EvEpisodeUpdated:
+    case EvScoreUpdated:
+    case EvStatusUpdated:
+    case EvStartDateUpdated:
+    case EvFinishDateUpdated:
+    case EvTagsUpdated:
+    case EvUpdateFailed:
+    case EvNameOverrideChanged:
+        SelectAnimeInList(v1);
+        RefreshAnimeInfoPanel();
+        break;
+    case EvMatchFound:
+        SelectAnimeInList(v2);
+        break;
+    case EvNewEpisodesScanDone:
+    case EvTorrentDownloaded:
+        RenderAnimeList();
+        if (nowPlayingId() > 0)
+            SelectAnimeInList(nowPlayingId());
+        break;
+    case EvAnimeRemoved:
+        if (v1 == p->APanelContainerTag)
+            p->APanelContainer->setEnabled(false);
+        RenderAnimeList();
+        break;
+    case EvAnimeFolderUpdated:
+        if (v1 == p->APanelContainerTag)
+            RefreshAnimeInfoPanel();
+        break;
+    case EvSettingsSaved:
+        applyGradient(p);
+        break;
+    case EvMainWindowWheel: {
+        if (!p->isVisible() || p->AnimeTabs->currentIndex() > 4)
+            break;
+        // The scroll codes: 0 line up, 1 line down, 2 page up, 3 page down; 8 ends the scroll.
+        QScrollBar* bar = p->AnimeListView2->verticalScrollBar();
+        switch (v2) {
+        case 0: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+        case 1: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+        case 2: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        case 3: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        default: break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RenderAnimeList()
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p || AnimePanelsLoaded != 1 || ShuttingDown)
+        return;
+    if (p->AnimeTabs->currentIndex() < 0) {
+        const QSignalBlocker block(p->AnimeTabs);
+        p->AnimeTabs->setCurrentIndex(0);
+    }
+    const int active = p->AnimeTabs->currentIndex();
+    if (active >= 0 && active < 5 && p->AnimeListView2->parentWidget() != p->AnimeTabs->widget(active))
+        p->AnimeTabs->widget(active)->layout()->addWidget(p->AnimeListView2);
+    AnimeRender r;
+    if (const auto* list = entries())
+        r = BuildAnimeRows(*list, p->FilterState(), active, nowPlayingId(), NowUTC(), AnimePanelsData.AiredEpisodes);
+    const int rows = int(r.Rows.size());
+    p->AnimeListModel->setRows(std::move(r.Rows));
+    for (int tab = 0; tab < 5; ++tab)
+        p->AnimeTabs->setTabText(tab, AnimeTabCaption(tab, r.Counters[size_t(tab)]));
+    applyTabVisibility(p);
+    SendEvent(EvAnimePanelsRendered, rows, 0, 0, QString(), QString(), QString(), QStringLiteral("Plug APanels Rendered"));
+}
+
+void ApplyAnimeFilters()
+{
+    if (AnimePanelsLoaded != 1)
+        return;
+    MarkActiveFilters();
+    RenderAnimeList();
+}
+
+void MarkActiveFilters()
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p)
+        return;
+    const AnimeFilterState f = p->FilterState();
+    auto mark = [](QLabel* label, bool active) {
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(fromColorRef(active ? 0x0000FF : 0x333333).name()));
+    };
+    mark(p->FilterLabelAir, f.AirStatusActive());
+    mark(p->FilterLabelType, f.TypeActive());
+    mark(p->FilterLabelSeason, f.SeasonActive());
+    mark(p->FilterLabelDate, f.DatesActive());
+}
+
+void RefreshAnimeInfoPanel()
+{
+    if (AnimePanelsPage)
+        ShowAnimeInfoPanel(AnimePanelsPage->APanelContainerTag);
+}
+
+void ShowAnimeInfoPanel(int id)
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p || ShuttingDown)
+        return;
+    TAnime* a = entryOf(id);
+    if (!a)
+        return;
+    p->APanelContainerTag = id;
+    QString caption = a->DisplayName();
+    Ellipsize(caption, 45);
+    p->APanelAnimeCaption->setText(caption);
+
+    // The cover picture, when it was fetched before; a missing one is fetched by the picture
+    // loader and retried on the next list parse.
+    const QString picture = DataRoot + QStringLiteral("AnimePics/") + QString::number(id) + QLatin1Char('_')
+        + a->series_imageurl_simple + QStringLiteral("_AP3.jpg");
+    if (FileAndFolderExist(picture)) {
+        p->APanelImage->setPixmap(QPixmap(picture).scaled(p->APanelImage->size(), Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation));
+        p->APanelImageTag = 0;
+    } else {
+        p->APanelImage->clear();
+        p->APanelImageTag = 1;
+    }
+
+    p->APanelMenu->setTitle(a->DisplayName());
+    p->APanelEpsControl->setMaximum(std::max(a->series_episodes, 0));
+    p->APanelEpsControl->setValue(std::min(a->my_watched_episodes, p->APanelEpsControl->maximum()));
+    p->APanelUpdateEpButton->setEnabled(false);
+    p->SearchinTokyoToshoAlternatename1->setEnabled(a->data_hassynonym);
+    p->APanelEp->setText(QString::number(a->my_watched_episodes));
+    p->APanelEpLast->setText(a->data_UnknownEps ? QStringLiteral(" /?")
+                                                : QStringLiteral(" /") + QString::number(a->series_episodes));
+    p->APanelScore->setCurrentIndex(a->my_score >= 0 && a->my_score <= 10 ? a->my_score : -1);
+    p->APanelStatus->setCurrentIndex(AnimeStatusIndexOf(a->my_status));
+    p->APanelButtonPlayNext->setEnabled(true);
+    p->APanelButtonOpenFolderGreyed = !folderExists(animeFolder(id));
+    p->APanelButtonOpenFolder->setProperty("greyed", p->APanelButtonOpenFolderGreyed);
+    for (QWidget* w : std::initializer_list<QWidget*> {p->APanelEp, p->APanelEpBack, p->APanelEpPlus, p->APanelScore,
+                                                       p->APanelStatus, p->APanelPlayButton})
+        w->setEnabled(true);
+}
+
+void SelectAnimeInfo(int id)
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p || !entryOf(id))
+        return;
+    PlgOpt_AnimeList_LastViewed = id;
+    p->APanelContainer->show();
+    p->APanelContainer->setEnabled(true);
+    if (id != AnimeInfoPanelID) {
+        AnimeInfoPanelID = id;
+        ShowAnimeInfoPanel(id);
+    }
+}
+
+void SelectAnimeInList(int id)
+{
+    TAnimePanels* p = AnimePanelsPage;
+    if (!p)
+        return;
+    const TAnime* a = entryOf(id);
+    const int tab = a ? AnimeTabOfStatus(a->my_status) : -1;
+    if (tab >= 0 && tabIncluded(tab) && p->AnimeTabs->currentIndex() != tab) {
+        const QSignalBlocker block(p->AnimeTabs);
+        p->AnimeTabs->setCurrentIndex(tab);
+    }
+    RenderAnimeList();
+    if (tab < 0)
+        return;
+    const int row = p->AnimeListModel->rowOfId(id);
+    if (row < 0)
+        return;
+    const QModelIndex index = p->AnimeListModel->index(row, ColName);
+    p->AnimeListView2->setCurrentIndex(index);
+    SelectAnimeInfo(p->AnimeListModel->rows()[size_t(row)].Id);
+    p->AnimeListView2->scrollTo(index);
+}

@@ -1,0 +1,240 @@
+#pragma once
+// The anime panels: the anime page of the main window with its status tabs around one list
+// view, the filter bar and its pop-up filters, and the info panel of one anime with the panel
+// menu. A window plug-in: AnimePanelsLoad, AnimePanelsUnload and AnimePanelsPluginEvent are
+// its entry points, AnimePanelsLoaded its shown flag. The panels never change an entry
+// themselves: every change goes out as a request event and comes back as an "updated" event.
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/AnimeListView.h"
+
+// What the panels read from the anime list and now-playing plug-ins: the live list, its airing
+// counts, folders and bookmarks, and the anime being played. Empty members read as "nothing".
+struct AnimePanelsLinks {
+    const std::vector<std::unique_ptr<TAnime>>* Entries = nullptr;
+    std::function<int(int id)> AiredEpisodes;
+    std::function<QString(int id)> AnimeFolder;
+    std::function<void(int id, int episode)> AddOrUpdateBookmark;
+    std::function<void(int id, int episode)> DeleteBookmark;
+    std::function<void()> RedoBookmarksView; // fills the open bookmarks window
+    std::function<int()> NowPlayingId;
+};
+extern AnimePanelsLinks AnimePanelsData;
+
+// The score captions of the info panel (index = score) and the status box: caption and the
+// list status sent for each index (0 for the delete entry, which sends a delete request).
+extern const char* const AnimeScoreCaptions[11];
+struct AnimeStatusItem {
+    const char* caption;
+    int status;
+};
+extern const AnimeStatusItem AnimeStatusItems[8];
+// The status box index that shows a list status, or -1.
+int AnimeStatusIndexOf(int status);
+
+// The episode edit's text as an episode number to request, or -1 when it must be ignored
+// (empty, not all digits, too large for a 32-bit number, or above the total of a show of known
+// length).
+int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps);
+
+// The episode the info panel's bar shows for a drag at `x` over a bar `width` wide whose
+// maximum is `maximum`: -1 when the position lies beyond the maximum of a show of known length
+// (the bar then snaps back to its maximum), else the rounded position, never below 0.
+int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps);
+
+// The torrent index's search page for a text, the text percent-encoded.
+QUrl TorrentSearchUrl(const QString& text);
+// A page of the list service's web site: its host followed by `pathAndQuery`.
+QUrl ListServiceLink(const QString& pathAndQuery);
+
+// The anime page and all its controls (object names = the names below).
+class TAnimePanels : public QWidget {
+    Q_OBJECT
+public:
+    // `filterText` is the main window's text filter edit; without one the page makes its own.
+    explicit TAnimePanels(QWidget* parent = nullptr, QLineEdit* filterText = nullptr);
+    ~TAnimePanels() override;
+
+    // Status tabs and the list.
+    QTabWidget* AnimeTabs;
+    QWidget* TabCurrent;
+    QWidget* TabOnHold;
+    QWidget* TabPlanToWatch;
+    QWidget* TabCompleted;
+    QWidget* TabDropped;
+    QWidget* TabAiringSchedules;
+    QWidget* TabRelated;
+    QTreeView* AnimeListView2;
+    TAnimeListModel* AnimeListModel;
+    TAnimeListDelegate* AnimeListPainter;
+    QTreeWidget* AiringListView2;
+    QTreeWidget* RelatedListView;
+    QWidget* APanelLegend;
+    QPushButton* SpeedButton1;
+
+    // Filter bar.
+    QLabel* FilterLabelType;
+    QLabel* FilterLabelAir;
+    QLabel* FilterLabelSeason;
+    QLabel* FilterLabelDate;
+    QToolButton* FiltersOnlyNewEps;
+    QToolButton* FiltersOnlyAllEps;
+    QToolButton* FiltersNotScored;
+    QToolButton* FiltersNotStarted;
+    QToolButton* filter30days;
+    QPushButton* AFiltersReset;
+    QPushButton* ButtonAddAnime;
+    QPushButton* ButtonBookmarks;
+    QPushButton* PNFindButton;
+    QLineEdit* FiltersIncludeText;
+
+    // Filter pop-ups.
+    QMenu* MenuAirStatus;
+    QAction* FiltersAiring;
+    QAction* FiltersFinished;
+    QAction* FiltersNotAired;
+    QMenu* MenuAType;
+    QAction* FiltersTypeTV;
+    QAction* FiltersTypeOVA;
+    QAction* FiltersTypeONA;
+    QAction* FiltersTypeMovie;
+    QAction* FiltersTypeSpecial;
+    QAction* FiltersTypeMusicVideo;
+    QGroupBox* GroupSeasonFilter;
+    QRadioButton* FiltersAllSeasons;
+    QRadioButton* FiltersBySeason;
+    QComboBox* FiltersSeasonIndex;
+    QSpinBox* FiltersSeasonYear;
+    QGroupBox* GroupSeasonAir;
+    QRadioButton* FiltersDateStarted2;
+    QRadioButton* FiltersDateBetween2;
+    QRadioButton* AFiltersAiredAnyDates2;
+    QDateEdit* FiltersDateStart;
+    QDateEdit* FiltersDateEnd;
+    QMenu* FindNewEpsPopup;
+
+    // Info panel.
+    QFrame* APanelContainer;
+    int APanelContainerTag = 0; // the anime shown
+    QLabel* APanelImage;
+    int APanelImageTag = 0;     // 1 while the cover picture is missing
+    QLabel* APanelImageGif;
+    QLabel* APanelAnimeCaption;
+    QProgressBar* APanelEpsControl;
+    QLineEdit* APanelEp;
+    QLabel* APanelEpLast;
+    QPushButton* APanelEpBack;
+    QPushButton* APanelEpPlus;
+    QPushButton* APanelUpdateEpButton;
+    QPushButton* APanelPlayButton;
+    QComboBox* APanelScore;
+    QComboBox* APanelStatus;
+    QPushButton* APanelMenuButton;
+    QPushButton* JvSpeedButton4;
+    QPushButton* APanelButtonAnimeInfoWindow;
+    QPushButton* APanelButtonPlayNext;
+    QPushButton* APanelButtonOpenFolder;
+    bool APanelButtonOpenFolderGreyed = true;
+    QPushButton* APanelButtonTT;
+    QLabel* Label6;
+
+    // Panel menu.
+    QMenu* APanelMenu;
+    QAction* PlayNextEpisode2;
+    QAction* PlayCurrentEpisode1;
+    QAction* PlayPreviousEpisode1;
+    QMenu* PlayEpisode1;
+    QAction* SetAnimeFolder1;
+    QAction* MoveAnimeFolder1;
+    QAction* OpenAnimeFolder1;
+    QMenu* SendToIRC;
+    QAction* CopyIRCinfotoClipboard1;
+    QAction* AllChannelsfromSettingslist1;
+    QAction* MenuItem4;
+    QAction* AnimeChat1;
+    QAction* SearchinTokyoToshoAlternatename1;
+    QAction* SendCommentstoAnimeForum1;
+    QAction* AnimeForuminMAL1;
+    QAction* EditAnimeinMAL1;
+    QAction* Setalternatenames1;
+    QAction* OfflineEditepisode1;
+
+    // The values of the filter controls.
+    AnimeFilterState FilterState() const;
+
+    // Handlers.
+    void AnimeTabsChange(int index);
+    void APanelEpKeyEnter();
+    void APanelEpBackClick();
+    void APanelEpPlusClick();
+    void APanelEpsControlDrag(int x);
+    void APanelScoreSelect(int index);
+    void APanelStatusSelect(int index);
+    void APanelPlayButtonClick();
+    void AFiltersResetClick();
+    void ButtonBookmarksClick();
+    void SpeedButton1Click();
+    // Prepares the panel menu for the selected row (its entries, the episode submenu).
+    void PrepareAPanelMenu();
+    void PlayEpisodeRequest(int episode, const QString& label);
+    void SetAnimeFolderClick();
+    void MoveAnimeFolderClick();
+    void OpenAnimeFolderClick();
+    void APanelButtonOpenFolderClick();
+    void APanelButtonTTClick();
+    void SearchAlternateNameClick();
+    void SetAlternateNameClick();
+    void APanelButtonAnimeInfoWindowClick();
+    void BookmarkButtonClick();
+    void ListDoubleClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFilterBar(QWidget* bar);
+    void buildInfoPanel();
+    void buildPanelMenu();
+    void connectFilters();
+    void sendIrc(int ev, int v3, const QString& channel, const QString& label);
+};
+
+// The page, while it exists (made by the main window for its anime page).
+extern QPointer<TAnimePanels> AnimePanelsPage;
+// The anime id last shown by a selection (0 after loading).
+extern int AnimeInfoPanelID;
+
+void AnimePanelsLoad();
+void AnimePanelsUnload();
+void AnimePanelsPluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                            const QString& st3);
+void RenderAnimeList();
+void ApplyAnimeFilters();
+void MarkActiveFilters();
+void RefreshAnimeInfoPanel();
+void ShowAnimeInfoPanel(int id);
+void SelectAnimeInfo(int id);
+void SelectAnimeInList(int id);
+// The filter test with the page's filter values and the anime being played.
+bool IsAnimeFilteredOut(TAnime& a);

@@ -1,0 +1,336 @@
+#include <QDir>
+#include <QHeaderView>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "support/RecordingPlugins.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "ui/AnimeFixture.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
+
+namespace {
+
+// The panels on a page of their own over the fixture list, with a recording plug-in that sees
+// every event the panels send.
+class AnimePanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDefaults();
+        list = AnimeFixture::List();
+        AnimePanelsData = {};
+        AnimePanelsData.Entries = &list;
+        AnimePanelsData.NowPlayingId = [this] { return nowPlaying; };
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 700);
+        AnimePanelsPage = new TAnimePanels(host.get());
+        (new QVBoxLayout(host.get()))->addWidget(AnimePanelsPage);
+        page = AnimePanelsPage;
+        rec.load(PlugMALUpdates);
+        AnimePanelsLoad();
+    }
+    void TearDown() override
+    {
+        AnimePanelsUnload();
+        host.reset();
+        AnimePanelsData = {};
+    }
+
+    QList<RecordingPlugins::Call> events(int ev = 0) const
+    {
+        QList<RecordingPlugins::Call> out;
+        for (const auto& c : rec.calls())
+            if (c.kind == RecordingPlugins::Event && (ev == 0 || c.ev == ev))
+                out << c;
+        return out;
+    }
+    QStringList tabCaptions() const
+    {
+        QStringList out;
+        for (int i = 0; i < 5; ++i)
+            out << page->AnimeTabs->tabText(i);
+        return out;
+    }
+
+    std::vector<std::unique_ptr<TAnime>> list;
+    int nowPlaying = 0;
+    RecordingPlugins rec {{PlugMALUpdates}};
+    std::unique_ptr<QWidget> host;
+    TAnimePanels* page = nullptr;
+};
+
+TEST_F(AnimePanelsTest, LoadingSignalsAndRendersWithCountsAndRowCount)
+{
+    EXPECT_EQ(AnimePanelsLoaded, 1);
+    ASSERT_FALSE(rec.receivers(SigPluginLoaded, RecordingPlugins::Signal).isEmpty());
+    rec.clear();
+    RenderAnimeList();
+    EXPECT_EQ(tabCaptions(), QStringList({"Current [3]", "On-Hold [1]", "Ptw [1]", "Completed [2]", "Dropped [1]"}));
+    ASSERT_EQ(events(EvAnimePanelsRendered).size(), 1);
+    EXPECT_EQ(events(EvAnimePanelsRendered)[0].v1, 5); // ids 1, 2, 9 and the two without a tab
+    EXPECT_EQ(page->AnimeListModel->rowCount(), 5);
+
+    // Switching the tab moves the list into it and renders that status.
+    rec.clear();
+    page->AnimeTabs->setCurrentIndex(3);
+    EXPECT_EQ(page->AnimeListView2->parentWidget(), page->TabCompleted);
+    ASSERT_EQ(events(EvAnimePanelsRendered).size(), 1);
+    EXPECT_EQ(events(EvAnimePanelsRendered)[0].v1, 4);
+
+    // The filter controls render again; the labels turn red while a filter is active.
+    page->FiltersTypeTV->setChecked(false);
+    EXPECT_EQ(page->AnimeListModel->rowCount(), 3); // 10 is TV
+    EXPECT_TRUE(page->FilterLabelType->styleSheet().contains(QColor(Qt::red).name()));
+    page->AFiltersResetClick();
+    EXPECT_EQ(page->AnimeListModel->rowCount(), 4);
+    EXPECT_FALSE(page->FilterLabelType->styleSheet().contains(QColor(Qt::red).name()));
+
+    AnimePanelsUnload();
+    EXPECT_EQ(AnimePanelsLoaded, 0);
+    EXPECT_EQ(page->AnimeListModel->rowCount(), 0);
+}
+
+TEST_F(AnimePanelsTest, ExcludedStatusTabKeepsTheActiveTab)
+{
+    PlgOpt_AnimeList_IncludeCurrent = false;
+    page->AnimeTabs->setCurrentIndex(3);
+    SelectAnimeInList(1); // watching, but "Current" is left out
+    EXPECT_EQ(page->AnimeTabs->currentIndex(), 3);
+    EXPECT_FALSE(page->AnimeTabs->isTabVisible(0));
+    EXPECT_EQ(page->APanelContainerTag, 0);
+
+    SelectAnimeInList(10); // completed
+    EXPECT_EQ(page->APanelContainerTag, 10);
+    EXPECT_EQ(PlgOpt_AnimeList_LastViewed, 10);
+    EXPECT_EQ(page->AnimeListView2->currentIndex().data(TAnimeListModel::IdRole).toInt(), 10);
+}
+
+TEST_F(AnimePanelsTest, FillingThePanelSendsNothingAndOnlyTheUsersChoiceDoes)
+{
+    list[0]->pd_NameOverride = QString(50, QLatin1Char('x'));
+    SelectAnimeInList(1);
+    rec.clear();
+    RefreshAnimeInfoPanel();
+    ShowAnimeInfoPanel(8);
+    ShowAnimeInfoPanel(1);
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_EQ(page->APanelAnimeCaption->text(), QString(42, QLatin1Char('x')) + "...");
+    EXPECT_EQ(page->APanelScore->currentIndex(), 7);
+    EXPECT_EQ(page->APanelStatus->currentIndex(), 0);
+    EXPECT_EQ(page->APanelEp->text(), "12");
+    EXPECT_EQ(page->APanelEpLast->text(), " /12");
+
+    // The user picks a score and a status with the keyboard.
+    page->APanelScore->setCurrentIndex(6);
+    QTest::keyClick(page->APanelScore, Qt::Key_Down);
+    page->APanelStatus->setCurrentIndex(4);
+    QTest::keyClick(page->APanelStatus, Qt::Key_Down);
+    const auto sent = events();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].ev, EvUpdateScoreRequest);
+    EXPECT_EQ(sent[0].v1, 1);
+    EXPECT_EQ(sent[0].v2, 10); // the entry's list id
+    EXPECT_EQ(sent[0].v3, 7);
+    EXPECT_EQ(sent[1].ev, EvUpdateStatusRequest);
+    EXPECT_EQ(sent[1].v3, 9); // "* Set Re-Watching"
+}
+
+TEST_F(AnimePanelsTest, DeleteEntryOfTheStatusBoxAsksFirst)
+{
+    SelectAnimeInList(1);
+    ScriptedDialogs dialogs;
+    rec.clear();
+    dialogs.answer(Dialogs::IdNo);
+    page->APanelStatus->setCurrentIndex(6);
+    QTest::keyClick(page->APanelStatus, Qt::Key_Down); // one arrow key lands on "* Delete"
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_EQ(page->APanelStatus->currentIndex(), 0); // back to what the entry is
+
+    dialogs.answer(Dialogs::IdYes);
+    page->APanelStatus->setCurrentIndex(6);
+    QTest::keyClick(page->APanelStatus, Qt::Key_Down);
+    ASSERT_EQ(events().size(), 1);
+    EXPECT_EQ(events()[0].ev, EvDeleteAnimeRequest);
+    EXPECT_EQ(events()[0].v1, 1);
+}
+
+TEST(EpisodeInput, OnlyWholeNumbersWithinTheTotal)
+{
+    const struct {
+        const char* text;
+        int total;
+        bool unknown;
+        int expected;
+    } cases[] = {
+        {"", 12, false, -1},         {"5", 12, false, 5},          {"0", 12, false, 0},
+        {"12", 12, false, 12},       {"13", 12, false, -1},        {"13", 12, true, 13},
+        {"5a", 12, false, -1},       {"-1", 12, false, -1},        {" 5", 12, false, -1},
+        {"+5", 12, false, -1},       {"99999999999", 12, true, -1}, {"2147483648", 0, true, -1},
+        {"2147483647", 0, true, 2147483647},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseEpisodeInput(c.text, c.total, c.unknown), c.expected) << '"' << c.text << '"';
+
+    const struct {
+        int x, width, maximum;
+        bool unknown;
+        int expected;
+    } drags[] = {
+        {50, 100, 12, false, 6}, {49, 100, 13, false, 6}, {110, 100, 12, false, -1},
+        {110, 100, 12, true, 13}, {-10, 100, 12, false, 0}, {10, 0, 12, false, -1},
+    };
+    for (const auto& d : drags)
+        EXPECT_EQ(EpisodeBarDragPosition(d.x, d.width, d.maximum, d.unknown), d.expected) << d.x << "/" << d.width;
+}
+
+TEST_F(AnimePanelsTest, EpisodeControlsRequestUpdates)
+{
+    SelectAnimeInList(2); // 3 of 6 watched
+    rec.clear();
+    page->APanelEp->setText("99999999999");
+    page->APanelEpKeyEnter();
+    page->APanelEp->setText("7");
+    page->APanelEpKeyEnter();
+    EXPECT_TRUE(events().isEmpty());
+
+    QTest::keyClicks(page->APanelEp, "5");
+    EXPECT_TRUE(page->APanelUpdateEpButton->isEnabled());
+    page->APanelEp->setText("5");
+    QTest::keyClick(page->APanelEp, Qt::Key_Return);
+    ASSERT_EQ(events(EvUpdateEpisodeRequest).size(), 1);
+    const auto c = events(EvUpdateEpisodeRequest)[0];
+    EXPECT_EQ(c.v1, 2);
+    EXPECT_EQ(c.v2, 20);
+    EXPECT_EQ(c.v3, 5);
+    EXPECT_EQ(c.st1, "Bravo Days");
+    EXPECT_FALSE(page->APanelUpdateEpButton->isEnabled());
+    EXPECT_FALSE(page->APanelEp->isEnabled());
+
+    rec.clear();
+    page->APanelEpPlusClick();
+    page->APanelEpBackClick();
+    ASSERT_EQ(events(EvUpdateEpisodeRequest).size(), 2);
+    EXPECT_EQ(events()[0].v3, 4);
+    EXPECT_EQ(events()[1].v3, 2);
+
+    // A show watched to its end refuses "+".
+    SelectAnimeInList(1);
+    rec.clear();
+    page->APanelEpPlusClick();
+    EXPECT_TRUE(events().isEmpty());
+    page->PlayNextEpisode2->trigger();
+    ASSERT_EQ(events(EvPlayEpisodeRequest).size(), 1);
+    EXPECT_EQ(events(EvPlayEpisodeRequest)[0].v2, 13);
+}
+
+TEST_F(AnimePanelsTest, SearchTermsReachTheTorrentIndexIntact)
+{
+    list[0]->show_title = "K-On! & Friends #2 100%";
+    list[0]->series_synonym = {"Alt+Name?x=1"};
+    SelectAnimeInList(1);
+    RecordingUrlOpener opener;
+    page->APanelButtonTT->click();
+    page->SearchAlternateNameClick();
+    ASSERT_EQ(opener.opened().size(), 2);
+    const QUrlQuery q(opener.opened()[0]);
+    EXPECT_EQ(q.queryItemValue("terms", QUrl::FullyDecoded), "K-On! & Friends #2 100%");
+    EXPECT_EQ(q.queryItemValue("type"), "1");
+    EXPECT_EQ(opener.opened()[0].fragment(), "");
+    EXPECT_EQ(QUrlQuery(opener.opened()[1]).queryItemValue("terms", QUrl::FullyDecoded), "Alt+Name?x=1");
+}
+
+TEST_F(AnimePanelsTest, ListEventsSelectTheAnimeAndRemovalDisablesThePanel)
+{
+    AnimePanelsPluginEvent(EvMatchFound, 0, 8, 0, {}, {}, {});
+    EXPECT_EQ(page->AnimeTabs->currentIndex(), 1);
+    EXPECT_EQ(page->APanelContainerTag, 8);
+    EXPECT_TRUE(page->APanelContainer->isEnabled());
+    list[7]->my_watched_episodes = 9;
+    AnimePanelsPluginEvent(EvEpisodeUpdated, 8, 9, 0, {}, {}, {});
+    EXPECT_EQ(page->APanelEp->text(), "9");
+    AnimePanelsPluginEvent(EvAnimeRemoved, 8, 0, 0, {}, {}, {});
+    EXPECT_FALSE(page->APanelContainer->isEnabled());
+}
+
+TEST_F(AnimePanelsTest, ScreenshotOfTheAnimePage)
+{
+    nowPlaying = 2;
+    SelectAnimeInList(8);
+    host->show();
+    const QImage shot = host->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString dir = TestUtil::binaryDir() + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + "/anime-panels.png"));
+}
+
+// The bookmarks window over three rows: a valid one, one of an anime no longer in the list.
+class BookmarksTest : public AnimePanelsTest {
+protected:
+    void SetUp() override
+    {
+        AnimePanelsTest::SetUp();
+        AnimePanelsData.RedoBookmarksView = [] {
+            EpisodeBookmarks->AddRow("7", "Hotel Nights", "3", "good part");
+            EpisodeBookmarks->AddRow("-1", "Invalid Entry", "", "");
+        };
+        AnimePanelsData.DeleteBookmark = [this](int id, int ep) { deleted << QPoint(id, ep); };
+        AnimePanelsData.AddOrUpdateBookmark = [this](int id, int ep) { edited << QPoint(id, ep); };
+    }
+    void TearDown() override
+    {
+        delete EpisodeBookmarks.data();
+        AnimePanelsTest::TearDown();
+    }
+    QList<QPoint> deleted, edited;
+};
+
+TEST_F(BookmarksTest, CommandsActOnlyOnAValidSelectedRow)
+{
+    page->ButtonBookmarks->click();
+    ASSERT_TRUE(EpisodeBookmarks);
+    EXPECT_FALSE(page->ButtonBookmarks->isEnabled());
+    TEpisodeBookmarks* w = EpisodeBookmarks;
+    ASSERT_EQ(w->ABookmarksListview->topLevelItemCount(), 2);
+    EXPECT_EQ(w->ABookmarksListview->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
+    rec.clear();
+
+    auto runAll = [w] {
+        w->JvSpeedButton10->click();
+        w->EditABookmarkButton->click();
+        w->JvSpeedButton9->click();
+    };
+    runAll(); // nothing selected
+    w->ABookmarksListview->setCurrentItem(w->ABookmarksListview->topLevelItem(1));
+    runAll(); // the invalid row
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_TRUE(edited.isEmpty());
+
+    w->ABookmarksListview->setCurrentItem(w->ABookmarksListview->topLevelItem(0));
+    runAll();
+    ASSERT_EQ(events(EvPlayEpisodeRequest).size(), 1);
+    EXPECT_EQ(events(EvPlayEpisodeRequest)[0].v1, 7);
+    EXPECT_EQ(events(EvPlayEpisodeRequest)[0].v2, 3);
+    EXPECT_EQ(edited, QList<QPoint>({QPoint(7, 3)}));
+    EXPECT_EQ(deleted, QList<QPoint>({QPoint(7, 3)}));
+
+    // Clicking a header sorts nothing; closing frees the window and enables the button.
+    emit w->ABookmarksListview->header()->sectionClicked(1);
+    EXPECT_EQ(w->ABookmarksListview->topLevelItem(0)->text(0), "7");
+    w->close();
+    EXPECT_TRUE(page->ButtonBookmarks->isEnabled());
+    EXPECT_TRUE(TestUtil::waitUntil([] { return EpisodeBookmarks.isNull(); }, 2000));
+    page->ButtonBookmarks->click();
+    EXPECT_TRUE(EpisodeBookmarks);
+}
+
+} // namespace
