@@ -221,7 +221,9 @@ bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QSt
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         body = SyncHttp::send(client, request, "GET").body;
     }
-    const QString text = decodeText(body);
+    // The answer is read as one text: it ends at a zero byte.
+    const qsizetype end = body.indexOf('\0');
+    const QString text = decodeText(end < 0 ? body : body.left(end));
     if (!text.isEmpty()) {
         Results = text.split(QLatin1Char('\n'));
         for (QString& line : Results)
