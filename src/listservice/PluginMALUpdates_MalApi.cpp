@@ -204,7 +204,7 @@ bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QSt
     QByteArray query = "q=" + URLEncodeAnsi(Query.toUtf8());
     if (HideMyList)
         query += "&hidemylist=true";
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
 
     QByteArray body;
     {

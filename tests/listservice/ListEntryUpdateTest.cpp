@@ -183,12 +183,12 @@ TEST_F(LegacySearch, AsksWithTheUsersCredentialsAndReadsTheLines) {
     });
     QStringList results{"old line"};
     QString error;
-    ASSERT_TRUE(LegacyXmlSearch(false, "Show & Tell", results, error, true));
+    ASSERT_TRUE(LegacyXmlSearch(false, "Show & \"Tell\"", results, error, true));
     EXPECT_EQ(results, (QStringList{"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<anime>",
                                     "<entry><id>1</id></entry>", "</anime>"}));
     ASSERT_EQ(web.requests().size(), 1);
     const FakeHttpServer::Request& r = web.requests()[0];
-    EXPECT_EQ(r.rawQuery, "q=Show%20%26%20Tell&hidemylist=true");
+    EXPECT_EQ(r.rawQuery, "q=Show%20%26%20%22Tell%22&hidemylist=true");
     EXPECT_EQ(r.header("Authorization"), "Basic " + QByteArray("viewer:s3cret:pw").toBase64());
     EXPECT_EQ(r.header("User-Agent"), ServiceAddresses::clientKey().toUtf8());
     EXPECT_EQ(r.header("Referer"), ServiceAddresses::makerHome().toUtf8());
