@@ -9,15 +9,15 @@
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
-#include "../tests/playback/AnimeFixture.h"
 
 namespace {
 
 const TitleMatcher::Entries& bigList() {
     static const TitleMatcher::Entries list = [] {
-        const char* const words[] = {"Shingeki", "Kyojin", "Clannad", "After", "Story", "Natsume", "Yuujinchou",
-                                     "Mahou", "Shoujo", "Madoka", "Magica", "Haikyuu", "Second", "Season",
-                                     "Gintama", "Mushishi", "Nichijou", "Toradora!", "Steins;Gate", "Hajimeru"};
+        const char* const words[] = {"Shingeki", "Kyojin",     "Clannad",   "After",       "Story",
+                                     "Natsume",  "Yuujinchou", "Mahou",     "Shoujo",      "Madoka",
+                                     "Magica",   "Haikyuu",    "Second",    "Season",      "Gintama",
+                                     "Mushishi", "Nichijou",   "Toradora!", "Steins;Gate", "Hajimeru"};
         constexpr int nWords = sizeof(words) / sizeof(words[0]);
         TitleMatcher::Entries l;
         for (int i = 0; i < 5000; ++i) {
@@ -29,13 +29,15 @@ const TitleMatcher::Entries& bigList() {
                 title << QString::fromUtf8(words[(i / (w + 1) + w * 7) % nWords]);
             a->show_title = title.join(' ') + QStringLiteral(" %1").arg(i);
             if (i % 3 == 0) {
-                a->series_synonym = {QStringLiteral("Alt Title %1").arg(i), QStringLiteral("%1 Another Name").arg(i)};
+                a->series_synonym = {QStringLiteral("Alt Title %1").arg(i),
+                                     QStringLiteral("%1 Another Name").arg(i)};
                 a->data_hassynonym = true;
             }
             a->series_episodes = 12 + i % 40;
             a->my_status = 1 + i % 3;
             a->series_airingstatus = 2;
-            AnimeFixture::buildKeys(*a);
+            a->BuildNameKeys();
+            a->BuildSynonymKeys();
             l.push_back(std::move(a));
         }
         return l;
@@ -75,6 +77,5 @@ void BM_RoundMatch1(benchmark::State& state) {
 BENCHMARK(BM_RoundMatch1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
 
 BENCHMARK_MAIN();

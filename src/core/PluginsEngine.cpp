@@ -7,6 +7,8 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/PluginRecognition.h"
 #include "ui/AnimePanels.h"
 #include "ui/main.h"
 
@@ -20,6 +22,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
     case PlugMALUpdates:
         return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
+    case PlugNowPlaying:
+        return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
+    case PlugRecognition:
+        return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

@@ -21,6 +21,7 @@
 #include "core/SorvaneApplication.h"
 #include "core/Splash.h"
 #include "listservice/MALApiV3.h"
+#include "playback/PluginNowPlaying.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
@@ -140,6 +141,7 @@ void AppStartup() {
     if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
     if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
 
+    new TPlgNowPlaying();
     CoreInitialized = true;
 
     LoadPlugins();
@@ -161,6 +163,10 @@ void AppShutdown() {
     ShuttingDown = true;
 
     UnloadPlugins();
+    if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
+        PlgNowPlaying = nullptr;
+        delete nowPlaying;
+    }
 
     PostedMessages::setReceiver(nullptr);
     delete TrayIcon;

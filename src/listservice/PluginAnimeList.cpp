@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
+#include "playback/PluginNowPlaying.h"
 
 namespace {
 
@@ -394,9 +395,13 @@ void TPlgAnimeList::MergeAnimes()
     for (auto& a : added)
         CurrentAnimes.push_back(std::move(a));
 
-    // Entries the service no longer lists leave the live list without an event.
+    // Entries the service no longer lists leave the live list without an event, except the
+    // anime being played.
+    const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
     const size_t before = CurrentAnimes.size();
-    std::erase_if(CurrentAnimes, [&](const auto& a) { return !parsedIds.contains(a->series_animedb_id); });
+    std::erase_if(CurrentAnimes, [&](const auto& a) {
+        return a->series_animedb_id != playing && !parsedIds.contains(a->series_animedb_id);
+    });
     if (CurrentAnimes.size() != before)
         ListChanged = true;
 }
@@ -429,11 +434,12 @@ void TPlgAnimeList::BuildCurrentAnimes()
     };
     CurrentAnimes.clear();
     AC = AH = AP = ACP = ADP = 0;
+    // The anime being played stays in the live list whatever its group's setting says.
+    const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
     for (const Pass& pass : passes) {
-        if (!pass.include)
-            continue;
         for (auto& a : Animes) {
-            if (a && a->my_status == pass.status) {
+            if (a && a->my_status == pass.status &&
+                (pass.include || (playing != 0 && a->series_animedb_id == playing))) {
                 CurrentAnimes.push_back(std::move(a));
                 ++*pass.counter;
             }

@@ -1,20 +1,25 @@
 #include "playback/PluginRecognition.h"
 
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
 #include "listservice/TAnimeObject.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/players.h"
 
 void ParseMalTagId(const QString& name, NameEpSet& r) {
     r.Ep = QStringLiteral("-1");
     const qsizetype close = Pos(u"#]", name);
-    if (!InStrNoCase(u"[MID#", name) || close == 0 || Pos(u"[MID#", name) > close)
-        return;
+    if (!InStrNoCase(u"[MID#", name) || close == 0 || Pos(u"[MID#", name) > close) return;
     QString t = CopyFrom(name, PosNoCase(u"[mid#", name) + 1); // from "MID#" on
     const qsizetype end = Pos(u"#]", t);
     r.TagID = QLatin1Char('[') + Copy(t, 1, end + 1);
@@ -23,8 +28,7 @@ void ParseMalTagId(const QString& name, NameEpSet& r) {
     const QString idText = Copy(t, 1, idEnd - 1);
     const std::optional<qint64> id =
         IsNumeric(idText) ? parseInteger(idText, 0, std::numeric_limits<qint32>::max()) : std::nullopt;
-    if (!id)
-        return;
+    if (!id) return;
     r.AnimeID = static_cast<qint32>(*id);
     t.remove(0, idEnd);
     const QString ep = Copy(t, 1, Pos(u"#", t) - 1);
@@ -68,10 +72,8 @@ bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
     qsizetype j = 0;
     for (const QChar c : key) {
         const char16_t u = c.unicode();
-        if (!(isAlphaNumeric(u) || (u == u' ' && !dropBlanks)))
-            continue;
-        if (j >= target.size() || target[j] != c)
-            return false;
+        if (!(isAlphaNumeric(u) || (u == u' ' && !dropBlanks))) continue;
+        if (j >= target.size() || target[j] != c) return false;
         ++j;
     }
     return j == target.size();
@@ -81,93 +83,79 @@ bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
 
 bool TitleMatcher::passesStatus(const TAnime& e) const {
     switch (e.my_status) {
-    case 1: return filters_.Watching;
-    case 2: return filters_.Completed;
-    case 3: return filters_.OnHold;
-    case 6: return filters_.PlanToWatch;
-    default: return true;
+    case 1:
+        return filters_.Watching;
+    case 2:
+        return filters_.Completed;
+    case 3:
+        return filters_.OnHold;
+    case 6:
+        return filters_.PlanToWatch;
+    default:
+        return true;
     }
 }
 
 const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
     const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
-    if (rangeKey_ == key)
-        return range_;
+    if (rangeKey_ == key) return range_;
     range_.clear();
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (a.SingleIDCheck && e.series_animedb_id != a.SID)
-            continue;
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
         if (!a.FolderMode) {
-            if (!passesStatus(e) || e.series_airingstatus == 3)
-                continue;
-            if (a.Limit1Ep && e.series_episodes != 1)
-                continue;
-            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps)
-                continue;
+            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
+            if (a.Limit1Ep && e.series_episodes != 1) continue;
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
         }
         range_.push_back(&e);
-        if (a.SingleIDCheck)
-            break; // ids are unique: the one entry in range was found
+        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
     }
     rangeKey_ = key;
     return range_;
 }
 
-template <class Visit>
-void TitleMatcher::walk(const Args& a, Visit&& visit) const {
+template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
     for (const TAnime* e : range(a))
-        if (visit(*e))
-            return;
+        if (visit(*e)) return;
 }
 
 int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
-    if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck)
-        return -2;
-    if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
-        return -1;
+    if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) return -2;
+    if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps) return -1;
     return e.series_animedb_id;
 }
 
 template <class Prepare>
 int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare) const {
-    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
-        return -1;
-    QString variant = asciiLower(name);
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    QString variant = name.toLower();
     // The chain has five spellings; the bound only guards against a name that keeps rewriting.
     for (int round = 0; round < 16; ++round) {
         std::optional<int> result;
         const auto matches = prepare(variant, round);
         walk(a, [&](const TAnime& e) {
-            if (!matches(e))
-                return false;
+            if (!matches(e)) return false;
             result = resultFor(e, a);
             return true;
         });
-        if (result)
-            return *result;
+        if (result) return *result;
         const QString before = variant;
-        if (!NextSeasonVariant(variant) || variant == before)
-            break;
+        if (!NextSeasonVariant(variant) || variant == before) break;
     }
     return -1;
 }
 
 int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
-    if (name.isEmpty() || episodeCheck == 0)
-        return -1;
+    if (name.isEmpty() || episodeCheck == 0) return -1;
     NameEpSet tag;
     ParseMalTagId(name, tag);
-    if (tag.Ep == QLatin1String("-1"))
-        return -1;
-    if (!entries_)
-        return -2;
+    if (tag.Ep == QLatin1String("-1")) return -1;
+    if (!entries_) return -2;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (!passesStatus(e) || e.series_airingstatus == 3 || e.series_animedb_id != tag.AnimeID)
-            continue;
-        if (episodeCheck != -1 && e.my_watched_episodes >= episodeCheck)
-            return -2;
+        if (!passesStatus(e) || e.series_airingstatus == 3 || e.series_animedb_id != tag.AnimeID) continue;
+        if (episodeCheck != -1 && e.my_watched_episodes >= episodeCheck) return -2;
         tagEpisode = strToIntDef(tag.Ep, 0);
         return tag.AnimeID;
     }
@@ -190,20 +178,21 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
     QStringList mismatched;
     const int result = walkVariants(name, a, [&mismatched](const QString& n, int) {
         return [&n, &mismatched](const TAnime& e) {
-            if (!e.data_hassynonym)
-                return false;
+            if (!e.data_hassynonym) return false;
             if (e.series_synonym.size() != e.process_series_synonym_CleanW.size() &&
                 !mismatched.contains(e.show_title))
                 mismatched << e.show_title;
             const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
             for (qsizetype i = 0; i < n2; ++i)
-                if (e.process_series_synonym_CleanW[i] == n)
-                    return true;
+                if (e.process_series_synonym_CleanW[i] == n) return true;
             return false;
         };
     });
-    for (const QString& title : mismatched)
-        Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+    if (!mismatched.isEmpty()) {
+        for (const QString& title : mismatched)
+            Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+        rangeKey_.reset(); // the list may have changed while a box was open
+    }
     return result;
 }
 
@@ -211,7 +200,7 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
-    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(asciiLower(name)));
+    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(name.toLower()));
     return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
         return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
@@ -236,18 +225,15 @@ int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    if (name.isEmpty() || NPepcheck == 0 || !entries_)
-        return -1;
-    QString n = asciiLower(name);
+    if (name.isEmpty() || NPepcheck == 0 || !entries_) return -1;
+    QString n = name.toLower();
     TrimBlanks(n);
-    if (!n.contains(QLatin1Char(' ')))
-        return -1;
+    if (!n.contains(QLatin1Char(' '))) return -1;
     std::optional<int> result;
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
-        if (!FolderMode && n.size() > shown)
-            return false;
-        if (asciiLower(Copy(e.process_name_CleanW, 1, n.size())) != n)
+        if (!FolderMode && n.size() > shown) return false;
+        if (QStringView(e.process_name_CleanW).left(n.size()).compare(n, Qt::CaseInsensitive) != 0)
             return false;
         result = resultFor(e, a);
         return true;
@@ -257,18 +243,15 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
 
 int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                              const QAbstractItemView* FIDs) const {
-    if (name.isEmpty() || a.NPepcheck == 0 || !entries_)
-        return -1;
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
     QString words;
     QStringList nameWords;
     if (!PNList) {
-        words = asciiLower(name);
-        if (words.size() < 4)
-            return -1;
+        words = name.toLower();
+        if (words.size() < 4) return -1;
         KeepLongWords(words);
         TrimRightBlanks(words);
-        if (words.size() < 4)
-            return -1;
+        if (words.size() < 4) return -1;
         // The name's words, split once: comparing them with an entry's ready word list is the
         // word comparison of the name with the entry's key.
         SplitToList(nameWords, QLatin1Char(' '), words);
@@ -281,8 +264,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     bool watched = false;
     walk(a, [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords) {
-            if (key.size() < 4)
-                return false;
+            if (key.size() < 4) return false;
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words.
             qint32 count = 0;
@@ -293,63 +275,55 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = MatchWordLists(keyWords, nameWords, count);
             else
                 hit = MatchWords(words, key, count);
-            if (!hit)
-                return false;
+            if (!hit) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
                 return true;
             }
-            if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps)
-                return false;
+            if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps) return false;
             candidates.push_back({e.series_animedb_id, count});
             return false;
         };
-        if (!synonyms)
-            return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
-        if (!e.data_hassynonym)
-            return false;
+        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
+        if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
-            const QStringList& kw =
-                i < e.process_series_synonym_4chars_delimited.size() ? e.process_series_synonym_4chars_delimited[i] : none;
-            if (tryKey(e.process_series_synonym_4chars[i], kw))
-                return true;
+            const QStringList& kw = i < e.process_series_synonym_4chars_delimited.size()
+                                        ? e.process_series_synonym_4chars_delimited[i]
+                                        : none;
+            if (tryKey(e.process_series_synonym_4chars[i], kw)) return true;
         }
         return false;
     });
-    if (watched)
-        return -2;
-    if (candidates.empty())
-        return -1;
+    if (watched) return -2;
+    if (candidates.empty()) return -1;
     const Candidate* picked = nullptr;
     for (const Candidate& c : candidates) {
-        if (c.count <= 0 || (picked && c.count <= picked->count))
-            continue;
+        if (c.count <= 0 || (picked && c.count <= picked->count)) continue;
         if (a.FolderMode && FIDs &&
             IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0)
             continue;
         picked = &c;
     }
     if (!picked) {
-        if (a.FolderMode)
-            return -1;
+        if (a.FolderMode) return -1;
         picked = &candidates.front();
     }
     return picked->id;
 }
 
-int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
-                         const QAbstractItemView* FIDs) const {
-    return matchWords(false, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
-                      FIDs);
+int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps,
+                         const QStringList* PNList, bool Limit1Ep, bool FolderMode, bool SingleIDCheck,
+                         int SID, const QAbstractItemView* FIDs) const {
+    return matchWords(false, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID},
+                      PNList, FIDs);
 }
 
-int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-                         bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
-                         const QAbstractItemView* FIDs) const {
-    return matchWords(true, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID}, PNList,
-                      FIDs);
+int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps,
+                         const QStringList* PNList, bool Limit1Ep, bool FolderMode, bool SingleIDCheck,
+                         int SID, const QAbstractItemView* FIDs) const {
+    return matchWords(true, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID},
+                      PNList, FIDs);
 }
 
 // ---- one recognition round -----------------------------------------------------------------
@@ -357,8 +331,7 @@ int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int 
 int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
     int tagEp = 0;
     int id = m.MatchID(media, -1, tagEp);
-    if (id == -2 || (id == -1 && onlyTags))
-        return id;
+    if (id == -2 || (id == -1 && onlyTags)) return id;
     if (id > 0) {
         R.Ep = QString::number(tagEp);
         return id;
@@ -368,18 +341,164 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     const int maxEps = R.MaxEps;
     const bool one = R.UnNumbered;
     id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4)
-        id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4)
-        id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4)
-        id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 3)
-        id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
-    if (id == -1 && level == 1)
-        id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
-    if (id == -1 && level == 1)
-        id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4) id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4) id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 4) id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
+    if (id == -1 && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (id == -1 && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
     return id;
 }
 
+// ---- the plug-in ---------------------------------------------------------------------------
+
+namespace {
+TPlgRecognition::MediaSource& mediaSource() {
+    static TPlgRecognition::MediaSource source;
+    return source;
+}
+
+QString readPlayingMedia() {
+    if (mediaSource()) return mediaSource()();
+    QString media;
+    GetPlayingMedia(media);
+    return media;
+}
+} // namespace
+
+TPlgRecognition::MediaSource TPlgRecognition::SetMediaSource(MediaSource source) {
+    MediaSource previous = std::move(mediaSource());
+    mediaSource() = std::move(source);
+    return previous;
+}
+
+TPlgRecognition::TPlgRecognition() {
+    PlgRecognition = this;
+    TimerMPCQuery.setInterval(5000);
+    QObject::connect(&TimerMPCQuery, &QTimer::timeout, [this] { CheckMedia(false); });
+    forgetMedia();
+    if (Win7OrLater && PlgRecognitionPlayers.join(QLatin1Char('\n')).contains(QLatin1String("09#")))
+        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("WMP12 (W7) not supported"),
+                  QStringLiteral("Please choose another player"), QStringLiteral("btWarning"),
+                  QStringLiteral("Recognition WMP12"));
+    PlgRecognitionLoaded = true;
+    SendPluginSignal(SigPluginLoaded, PlugRecognition);
+    CheckMedia(false);
+    TimerMPCQuery.start();
+}
+
+TPlgRecognition::~TPlgRecognition() {
+    PlgRecognitionLoaded = false;
+    TimerMPCQuery.stop();
+    SetStatusBarText(QStringLiteral("Idle."));
+    SendEventCode(EvNoMedia, QStringLiteral("Recognition Unload"));
+    SendPluginSignal(SigPluginUnloaded, PlugRecognition);
+    if (PlgRecognition == this) PlgRecognition = nullptr;
+}
+
+void TPlgRecognition::forgetMedia() {
+    CurrentMedia.clear();
+    LastMedia.clear();
+    lastParsedName_.clear();
+    lastParsedEp_ = -1;
+}
+
+void TPlgRecognition::PluginSignal(int, Plugins) {}
+
+void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+    switch (ev) {
+    case EvLoginStateCheck:
+        if (!IsLoggedIn()) forgetMedia();
+        break;
+    case EvForceMediaCheck:
+        LastMedia.clear();
+        lastParsedName_.clear();
+        lastParsedEp_ = -1;
+        break;
+    case EvNoMedia:
+    case EvMediaNotRecognised:
+        // The record of what plays was emptied: the same media must be reported again.
+        lastParsedName_.clear();
+        lastParsedEp_ = -1;
+        break;
+    case EvAnimeListParsed:
+        if (!PlgNowPlaying || PlgNowPlaying->NowLivePlayStat < lpsMediaBasic) {
+            CurrentMedia.clear();
+            LastMedia.clear();
+            CheckMedia(true);
+        }
+        break;
+    case EvMediaNotInList:
+        // The automatic search of the add-to-list window hooks in here.
+        break;
+    default:
+        break;
+    }
+}
+
+TitleMatcher TPlgRecognition::Matcher() const {
+    const TitleMatcher::Entries* entries =
+        PlgAnimeListLoaded && PlgAnimeList ? &PlgAnimeList->CurrentAnimes : nullptr;
+    return TitleMatcher(entries, MatchStatusFilters::fromSettings());
+}
+
+void TPlgRecognition::CheckMedia(bool force) {
+    if (Busy) return;
+    CurrentMedia = readPlayingMedia();
+    if (CurrentMedia == LastMedia) return;
+    LastMedia = CurrentMedia;
+    BusyGuard busy;
+
+    if (CurrentMedia == QLatin1String(NoPlayersFound)) {
+        SendEventCode(EvNoMedia, QStringLiteral("Recognition No Media"));
+        return;
+    }
+
+    // A path: keep the folder aside when it exists, and parse the file name only.
+    QString M = CurrentMedia;
+    QString D;
+    const qsizetype cut = std::max(M.lastIndexOf(QLatin1Char('\\')), M.lastIndexOf(QLatin1Char('/')));
+    if (cut >= 0) {
+        D = M.left(cut + 1);
+        if (QFileInfo(D).isDir())
+            M = M.mid(cut + 1);
+        else
+            D.clear();
+    }
+
+    NameEpSet R;
+    ParseReleaseName(M, R);
+    const int raw = R.IsRaw ? 1 : 0;
+    if (R.Name.isEmpty() || R.Ep.isEmpty()) {
+        SendEvent(EvMediaNotRecognised, 0, 0, raw, M, QString(), QString(),
+                  QStringLiteral("Recognition Not Recognised"));
+        return;
+    }
+
+    const QString parsedName = R.Name.toLower();
+    const int parsedEp = strToIntDef(R.Ep, 0);
+    if (parsedName != lastParsedName_ || parsedEp != lastParsedEp_) {
+        lastParsedName_ = parsedName;
+        lastParsedEp_ = parsedEp;
+        SendEvent(EvMediaDetected, 0, 0, raw, R.Name, R.Ep, M, QStringLiteral("Recognition Media Detected"));
+    } else if (!force) {
+        return;
+    }
+
+    if (!PlgAnimeListLoaded || !PlgAnimeList || PlgAnimeList->CurrentAnimes.empty()) return;
+
+    const int id = RecognizeMedia(Matcher(), M, R, PlgOpt_Recognition_RecognitionLevel,
+                                  PlgOpt_Recognition_UseOnlyMALTAGIDs);
+    if (id > 0) {
+        R.Name = PlgAnimeList->AnimeInfobyID_series_title(id);
+        R.AnimeID = id;
+        if (!D.isEmpty())
+            SendEvent(EvAnimeFolderFound, id, 0, 0, D, QString(), QString(),
+                      QStringLiteral("Recognition Folder Found"));
+        SendEvent(EvMatchFound, strToIntDef(R.Ep, 0), id, raw, R.Name, QString(), M,
+                  QStringLiteral("Recognition Match Found"));
+        return;
+    }
+    SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
+              QStringLiteral("Recognition Not In List"));
+}

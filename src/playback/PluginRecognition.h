@@ -4,10 +4,11 @@
 // program by events (new media, no media, not recognised, match found, not in the list).
 //
 // The title matchers are shared: play-next, the file and folder tools and the torrent feeds call
-// them through PlgRecognition. Their logic lives in TitleMatcher, which takes the entries and the
-// status filters explicitly, so it can be used and tested on any list.
+// them through PlgRecognition->Matcher(). They live in TitleMatcher, which takes the entries and
+// the status filters explicitly, so it can be used and tested on any list.
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/PluginsEngine_definitions.h"
 #include "playback/ReleaseParser.h"
 
 class QAbstractItemView;
@@ -63,10 +65,12 @@ public:
                bool SingleIDCheck, int SID) const;
     // Title key words against the name's long words (or against PNList when given).
     int Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+               const QAbstractItemView* FIDs) const;
     // Synonym key words against the name's long words (or against PNList when given).
     int Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, const QStringList* PNList,
-               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID, const QAbstractItemView* FIDs) const;
+               bool Limit1Ep, bool FolderMode, bool SingleIDCheck, int SID,
+               const QAbstractItemView* FIDs) const;
     // The title reduced to letters, digits and blanks (or without blanks) equal to the name's.
     int Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
@@ -89,15 +93,13 @@ public:
 
 private:
     // Calls `visit` for each entry in range that passes the filters, until it returns true.
-    template <class Visit>
-    void walk(const Args& a, Visit&& visit) const;
+    template <class Visit> void walk(const Args& a, Visit&& visit) const;
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
     static int resultFor(const TAnime& e, const Args& a);
     // One walk per season spelling of the name; `prepare(spelling, round)` makes the entry test
     // of one spelling (round 0 is the name as given).
-    template <class Prepare>
-    int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
+    template <class Prepare> int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 
@@ -109,6 +111,42 @@ private:
     MatchStatusFilters filters_;
     mutable std::vector<const TAnime*> range_;
     mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
+};
+
+class TPlgRecognition {
+public:
+    TPlgRecognition();
+    ~TPlgRecognition();
+    TPlgRecognition(const TPlgRecognition&) = delete;
+    TPlgRecognition& operator=(const TPlgRecognition&) = delete;
+
+    QString CurrentMedia; // the text of the last poll
+    QString LastMedia;    // the text last acted on
+    QTimer TimerMPCQuery; // the 5000 ms poll
+
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
+    void PluginSignal(int ev, Plugins plug);
+
+    // One poll; `force` reports a still-playing episode again.
+    void CheckMedia(bool force);
+
+    // The shared matchers over the anime list's live entries with the recognition settings (no
+    // entries while the list is not loaded): PlgRecognition->Matcher().Match1(...). One matcher
+    // may serve a whole batch of names while the list stays as it is.
+    TitleMatcher Matcher() const;
+
+    // Where a poll reads what plays; the player detection unless a test puts a source here.
+    using MediaSource = std::function<QString()>;
+    static MediaSource SetMediaSource(MediaSource source);
+
+private:
+    void forgetMedia();
+
+    // The series name (lower-cased) and episode last reported as new media, so that a new
+    // title text of the same episode (pause, full screen, a changed display title) is no news.
+    QString lastParsedName_;
+    int lastParsedEp_ = -1;
 };
 
 // The program's parse-and-match round for one media text, as a poll runs it: the anime id

@@ -20,6 +20,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/Sorvane.h"
+#include "ui/AnimePanels.h"
 
 TSorvMain* SorvMain = nullptr;
 
@@ -317,6 +318,13 @@ void TSorvMain::buildPages() {
     MainTabs_->addTab(TabMainSearch, QStringLiteral("Misc/Tools"));
     MainTabs_->addTab(TabMainManga, QStringLiteral("Manga"));
     v->addWidget(MainTabs_, 1);
+
+    // The anime page; it shows once the anime panels are loaded.
+    auto* animePage = new QVBoxLayout(TabMainPanels);
+    animePage->setContentsMargins(0, 0, 0, 0);
+    AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
+    animePage->addWidget(AnimePanelsPage);
+    AnimePanelsPage->hide();
 
     // Misc/Tools page: friends' now-playing list, most-watched statistics, tool buttons.
     auto* tools = new QGridLayout(TabMainSearch);
@@ -640,6 +648,12 @@ void TSorvMain::closeEvent(QCloseEvent* e) {
     }
     e->ignore();
     CloseButtonClick();
+}
+
+void TSorvMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The anime page's filter labels show which filters are on.
+    MarkActiveFilters();
 }
 
 void TSorvMain::changeEvent(QEvent* e) {

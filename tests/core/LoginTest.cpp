@@ -36,6 +36,14 @@ protected:
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
     }
+    // The user information answers after `delayMs`, so that timers run during the wait.
+    void slowUserInfo(int delayMs) {
+        fake.http().route("GET", "/v2/users/@me", [delayMs](const FakeHttpServer::Request&) {
+            auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
+            r.delayMs = delayMs;
+            return r;
+        });
+    }
     int userInfoRequests() { return fake.http().requests("GET", "/v2/users/@me").size(); }
 
     CoreHarness h; // first: its SetDefaults() clears the settings
@@ -148,11 +156,7 @@ TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
 
 TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     createApi(true);
-    fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
-        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
-        r.delayMs = 300;
-        return r;
-    });
+    slowUserInfo(300);
     int insideCalls = 0;
     int requestsSeenInside = -1;
     // A second login (a click or the settings window's message) arrives during the network wait.
@@ -167,4 +171,38 @@ TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     EXPECT_EQ(requestsSeenInside, 1); // the inner call returned without a request of its own
     EXPECT_EQ(userInfoRequests(), 2); // the running refresh ran once more, not twice more
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+}
+
+TEST_F(Login, ClientStartsWithTheStoredTokensAndIsReadyOnlyWithBoth) {
+    const struct {
+        const char* access;
+        const char* refresh;
+        bool ready;
+    } cases[] = {{"a", "r", true}, {"a", "", false}, {"", "r", false}, {"", "", false}};
+    for (const auto& c : cases) {
+        Sys_AccessToken = c.access;
+        Sys_RefToken = c.refresh;
+        Sys_AccTokenExpires = 200;
+        Sys_AccTokenLastRef = 100;
+        CreateMALApi();
+        EXPECT_EQ(MALApi->AuthReady, c.ready) << c.access << "/" << c.refresh;
+        EXPECT_EQ(MALApi->mAuth->Tokens.access_token, c.access);
+        EXPECT_EQ(MALApi->mAuth->Tokens.TokenRefreshTime, 200);
+        EXPECT_EQ(MALApi->mAuth->Tokens.LastTokenRefresh, 100);
+        delete MALApi;
+        MALApi = nullptr;
+    }
+}
+
+TEST_F(Login, TheLoginButtonIsOffWhileItsLoginRuns) {
+    createApi(true);
+    slowUserInfo(200);
+    h.window->StatusLabel->hide();
+    bool enabledDuring = true;
+    QTimer::singleShot(50, [&] { enabledDuring = h.window->LoginButton->isEnabled(); });
+    h.window->DoLogin();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(h.window->LoginButton->isEnabled());
+    EXPECT_FALSE(h.window->StatusLabel->isHidden());
+    EXPECT_EQ(userInfoRequests(), 1);
 }

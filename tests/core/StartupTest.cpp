@@ -123,6 +123,10 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
     EXPECT_TRUE(CoreInitialized);
     EXPECT_NE(MALApi, nullptr);
+    // Now playing exists before the engine's plug-ins; recognition is always among them.
+    EXPECT_TRUE(PlgNowPlayingLoaded);
+    EXPECT_NE(PlgNowPlaying, nullptr);
+    EXPECT_TRUE(PlgRecognitionLoaded);
 }
 
 TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
@@ -160,6 +164,9 @@ TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
         SorvMain->setGeometry(40, 50, 700, 400);
         Opt_System_UserBox = "carol_on_mal";
         AppShutdown();
+        EXPECT_EQ(PlgNowPlaying, nullptr);
+        EXPECT_FALSE(PlgNowPlayingLoaded);
+        EXPECT_EQ(PlgRecognition, nullptr);
         ProgramEnd();
         started = false;
     }

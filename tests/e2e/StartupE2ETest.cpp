@@ -56,6 +56,14 @@ protected:
         }
     }
 
+    // The splash carries the program's title too; it comes and goes before the core runs.
+    static bool isSplash(const QString& windowId) {
+        QProcess p;
+        p.start("xprop", {"-id", windowId, "_NET_WM_WINDOW_TYPE"});
+        p.waitForFinished(5000);
+        return p.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_SPLASH");
+    }
+
     // The main window's title as the window manager lists it, once it is mapped.
     QString mainWindowTitle() {
         QString found;
@@ -67,7 +75,7 @@ protected:
                 const QString pid = QString::number(program.processId());
                 for (const QString& line : QString::fromUtf8(w.readAllStandardOutput()).split('\n')) {
                     const QStringList f = line.simplified().split(' ');
-                    if (f.size() >= 5 && f[2] == pid && line.contains("Sorvane v2.991")) {
+                    if (f.size() >= 5 && f[2] == pid && line.contains("Sorvane v2.991") && !isSplash(f[0])) {
                         found = f.mid(4).join(' ');
                         return true;
                     }

@@ -3,11 +3,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
-#include "core/MyStrStuff.h"
+#include "core/AppCore.h"
+#include "listservice/PluginAnimeList.h"
 #include "listservice/TAnimeObject.h"
-#include "playback/ReleaseParser.h"
+#include "support/TestUtil.h"
 
 namespace AnimeFixture {
 
@@ -32,23 +34,6 @@ inline const EntrySpec kFixture[] = {
     {106, "Future Show", {}, 12, 1, 3, 0},
 };
 
-inline void keysOf(const QString& name, QString& cleanW, QString& fourChars, QStringList& words) {
-    cleanW = asciiLower(CleanTitleChars(name));
-    fourChars = TrimRightBlanksOf(LongWordsOf(cleanW));
-    words = fourChars.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-inline void buildKeys(TAnime& a) {
-    keysOf(a.DisplayName(), a.process_name_CleanW, a.process_name_4chars, a.process_name_4chars_delimited);
-    for (const QString& syn : a.series_synonym) {
-        QString c, f;
-        QStringList w;
-        keysOf(syn, c, f, w);
-        a.process_series_synonym_CleanW << c;
-        a.process_series_synonym_4chars << f;
-        a.process_series_synonym_4chars_delimited << w;
-    }
-}
-
 inline std::vector<std::unique_ptr<TAnime>> fixtureList() {
     std::vector<std::unique_ptr<TAnime>> list;
     for (const EntrySpec& s : kFixture) {
@@ -62,10 +47,39 @@ inline std::vector<std::unique_ptr<TAnime>> fixtureList() {
         a->my_status = s.status;
         a->series_airingstatus = s.airing;
         a->my_watched_episodes = s.watched;
-        buildKeys(*a);
+        a->BuildNameKeys();
+        a->BuildSynonymKeys();
         list.push_back(std::move(a));
     }
     return list;
 }
+
+// The anime list plug-in, loaded for real (its cache in a temporary profile folder) and holding
+// the fixture entries as its live list.
+class LoadedList {
+public:
+    LoadedList() : savedUserDir_(UserDir) {
+        UserDir = dir_.path() + "/";
+        list_ = new TPlgAnimeList();
+        list_->CurrentAnimes = fixtureList();
+    }
+    ~LoadedList() {
+        if (PlgAnimeList == list_) delete list_;
+        UserDir = savedUserDir_;
+    }
+    LoadedList(const LoadedList&) = delete;
+    LoadedList& operator=(const LoadedList&) = delete;
+
+    TAnime& entry(int id) const {
+        for (auto& a : list_->CurrentAnimes)
+            if (a->series_animedb_id == id) return *a;
+        throw std::out_of_range("no such fixture entry");
+    }
+
+private:
+    TestUtil::TempDir dir_;
+    QString savedUserDir_;
+    TPlgAnimeList* list_;
+};
 
 } // namespace AnimeFixture

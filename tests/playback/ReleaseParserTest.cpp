@@ -185,6 +185,7 @@ TEST(ReleaseParserHelpers, MatchWords) {
         {"Air Gear", "Air Master", false, -5},           // one common word is not enough
         {"Toradora", "Tora Dora", true, 2},              // one word against joined words
         {"Toradora", "Tora Dora Dora", false, -5},
+        {"Toradorb", "Tora Dora", false, -5},            // same length, one letter differs
         {"Clannad After Story", "Clannadafter Story x", true, -5},
         {"Higurashi Kai", "Higurashikai Extra", true, -5}, // joined texts contain each other
         {"Ab Cd", "Ab Ce", false, -5},                   // joined texts too short
@@ -198,6 +199,11 @@ TEST(ReleaseParserHelpers, MatchWords) {
         EXPECT_EQ(MatchWords(c.a, c.b, count), c.match) << c.a << " / " << c.b;
         EXPECT_EQ(count, c.count) << c.a << " / " << c.b;
     }
+    // Long titles compare whole, however long their joined words are.
+    const QString longWord(200, 'x');
+    qint32 count = -5;
+    EXPECT_TRUE(MatchWords(longWord + " end", "y" + longWord + " end", count));
+    EXPECT_FALSE(MatchWords(longWord + " end", "y" + longWord + " ent", count));
 }
 
 TEST(ReleaseParserHelpers, MatchWordListsCountsTheSecondListAndKeepsCase) {

@@ -32,13 +32,22 @@ int run(const TitleMatcher& m, const MatchCase& c) {
     const QString n = QString::fromUtf8(c.name);
     const bool single = c.singleId != 0;
     switch (c.matcher) {
-    case M1: return m.Match1(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
-    case M2: return m.Match2(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
-    case M3: return m.Match3(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId, nullptr);
-    case M4: return m.Match4(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId, nullptr);
-    case M5: return m.Match5(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
-    case M6: return m.Match6(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
-    case M7: return m.Match7(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M1:
+        return m.Match1(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M2:
+        return m.Match2(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M3:
+        return m.Match3(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId,
+                        nullptr);
+    case M4:
+        return m.Match4(n, c.ttEp, c.npEp, c.maxEps, nullptr, c.limit1, c.folderMode, single, c.singleId,
+                        nullptr);
+    case M5:
+        return m.Match5(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M6:
+        return m.Match6(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
+    case M7:
+        return m.Match7(n, c.ttEp, c.npEp, c.maxEps, c.limit1, c.folderMode, single, c.singleId);
     }
     return 0;
 }
@@ -68,17 +77,32 @@ TEST(TitleMatchers, Table) {
         {"other MaxEps", M1, "show name", 1, -1, 13, false, false, 0, {}, -1},
         {"single id: other entry", M1, "show name", 1, -1, -1, false, false, 102, {}, -1},
         {"single id: that entry", M1, "show name", 1, -1, -1, false, false, 101, {}, 101},
-        {"watching filtered out", M1, "show name", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::Watching), -1},
-        {"completed filtered out", M1, "kanon", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::Completed), -1},
-        {"on hold filtered out", M1, "xyz season 2", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::OnHold), -1},
-        {"plan to watch filtered out", M1, "working!!", 1, -1, -1, false, false, 0, without(&MatchStatusFilters::PlanToWatch), -1},
-        {"folder mode ignores status filters", M1, "kanon", 1, -1, -1, false, true, 0, without(&MatchStatusFilters::Completed), 102},
+        {"watching filtered out", M1, "show name", 1, -1, -1, false, false, 0,
+         without(&MatchStatusFilters::Watching), -1},
+        {"completed filtered out", M1, "kanon", 1, -1, -1, false, false, 0,
+         without(&MatchStatusFilters::Completed), -1},
+        {"on hold filtered out", M1, "xyz season 2", 1, -1, -1, false, false, 0,
+         without(&MatchStatusFilters::OnHold), -1},
+        {"plan to watch filtered out", M1, "working!!", 1, -1, -1, false, false, 0,
+         without(&MatchStatusFilters::PlanToWatch), -1},
+        {"folder mode ignores status filters", M1, "kanon", 1, -1, -1, false, true, 0,
+         without(&MatchStatusFilters::Completed), 102},
         {"synonym", M2, "kanon 2006", 1, -1, -1, false, false, 0, {}, 102},
         {"synonym whose title would be out of range", M2, "show name", 13, -1, -1, false, false, 0, {}, 105},
         {"letters only", M5, "working", 1, -1, -1, false, false, 0, {}, 103},
         {"letters without blanks", M5, "showname", 1, -1, -1, false, false, 0, {}, 101},
         {"synonym letters only", M6, "wagnaria", 1, -1, -1, false, false, 0, {}, 103},
-        {"key words pick the most shared", M3, "show name extended edition", 1, -1, -1, false, false, 0, {}, 105},
+        {"key words pick the most shared",
+         M3,
+         "show name extended edition",
+         1,
+         -1,
+         -1,
+         false,
+         false,
+         0,
+         {},
+         105},
         {"short key words only", M3, "a b", 1, -1, -1, false, false, 0, {}, -1},
         {"key words, watched", M3, "show name extended edition", 1, 40, -1, false, false, 0, {}, -2},
         {"synonym key words", M4, "kanon kyoto animation remake", 1, -1, -1, false, false, 0, {}, 102},
@@ -142,10 +166,10 @@ TEST(TitleMatchers, IdTags) {
     } cases[] = {
         {"[G] Show - 05 [MID#101#7#].mkv", -1, {}, 101, 7},
         {"[g] show - 05 [mid#101#7#].mkv", -1, {}, 101, 7},
-        {"[G] Show - 05 [MID#101#].mkv", -1, {}, -1, 0},       // no episode: no tag
-        {"[G] Show - 05 [MID#999#3#].mkv", -1, {}, -2, 0},     // not in the list
-        {"[G] Show - 05 [MID#106#3#].mkv", -1, {}, -2, 0},     // not yet aired
-        {"[G] Show - 05 [MID#101#7#].mkv", 5, {}, -2, 0},      // watched 5, not below 5
+        {"[G] Show - 05 [MID#101#].mkv", -1, {}, -1, 0},   // no episode: no tag
+        {"[G] Show - 05 [MID#999#3#].mkv", -1, {}, -2, 0}, // not in the list
+        {"[G] Show - 05 [MID#106#3#].mkv", -1, {}, -2, 0}, // not yet aired
+        {"[G] Show - 05 [MID#101#7#].mkv", 5, {}, -2, 0},  // watched 5, not below 5
         {"[G] Show - 05 [MID#101#7#].mkv", 6, {}, 101, 7},
         {"[G] Show - 05 [MID#101#7#].mkv", 0, {}, -1, 0},
         {"[G] Show - 05 [MID#101#7#].mkv", -1, without(&MatchStatusFilters::Watching), -2, 0},
@@ -199,7 +223,8 @@ TEST(RecognitionRound, LevelsDecideWhichMatchersRun) {
         NameEpSet r;
         const QString media = QString::fromUtf8(c.media);
         ParseReleaseName(media, r);
-        EXPECT_EQ(RecognizeMedia(m, media, r, c.level, c.onlyTags), c.expected) << c.media << " level " << c.level;
+        EXPECT_EQ(RecognizeMedia(m, media, r, c.level, c.onlyTags), c.expected)
+            << c.media << " level " << c.level;
         EXPECT_EQ(r.Ep, c.episode) << c.media;
     }
 }
