@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/TAnimeObject.h"
+#include "playback/PluginNowPlaying.h"
+#include "ui/PluginAnimeList_dataobject.h"
 #include "ui/main.h"
 
 namespace {
@@ -28,16 +30,23 @@ public:
 };
 
 // ---- the now-playing records ----
-// Nothing is recognised as playing while the program has no now-playing plug-in.
 
-// A copy of the record of the episode being played.
-AnimeEpSet nowPlaying() { return {}; }
+// A copy of the record of the episode being played (empty while the plug-in is not there).
+AnimeEpSet nowPlaying() { return PlgNowPlaying ? PlgNowPlaying->NowPlaySet : AnimeEpSet{}; }
 
-// The scheduled-update flag of the now-playing record and of the one played before.
-void setNowPlayingScheduled(bool on) { Q_UNUSED(on); }
+// The scheduled-update flag of the now-playing record and of the one played before, and of
+// the now-playing data object whose record the now-playing record is copied from again.
+void setNowPlayingScheduled(bool on) {
+    if (!PlgNowPlaying)
+        return;
+    PlgNowPlaying->NowPlaySet.ScheduledUpdate = on;
+    PlgNowPlaying->LastPlaySet.ScheduledUpdate = on;
+    if (PlgNowPlaying->NowPlayWindow)
+        PlgNowPlaying->NowPlayWindow->ThisPlaySet.ScheduledUpdate = on;
+}
 
 // Whether a recognised episode of the list is shown as playing.
-bool mediaShown() { return false; }
+bool mediaShown() { return PlgNowPlaying && PlgNowPlaying->NowLivePlayStat >= lpsMediaBasic; }
 
 // ----
 
@@ -145,7 +154,7 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         // A scheduled update stays about its own episode: the count-down must never end by
         // sending an episode that did not pass the checks below.
         if (!UpdateSet.ScheduledUpdate) {
-            UpdateSet = nowPlaying();
+            takeNowPlaying();
             // The record is about the episode this event names, whatever the now-playing
             // plug-in holds.
             UpdateSet.MyAnimeDB = v2;
@@ -206,13 +215,20 @@ void TPlgMALUpdates::playerChanged() {
     // The episode waiting for a retry is no longer the one to update.
     TimerRetryUpdate.stop();
     if (!UpdateSet.ScheduledUpdate) {
-        UpdateSet = nowPlaying();
+        takeNowPlaying();
         return;
     }
     if (PlgOpt_MALUpdates_SmartUpdate)
         send(EvForceUpdateNow, 0, 0, 0);
     else
         StopUpdateCountdown();
+}
+
+void TPlgMALUpdates::takeNowPlaying() {
+    // Only this plug-in knows whether it has an update scheduled: the flag is not taken over.
+    const bool scheduled = UpdateSet.ScheduledUpdate;
+    UpdateSet = nowPlaying();
+    UpdateSet.ScheduledUpdate = scheduled;
 }
 
 void TPlgMALUpdates::setScheduled(bool on) {

@@ -57,6 +57,7 @@ public:
 
 private:
     void playerChanged();
+    void takeNowPlaying();
     void setScheduled(bool on);
     QString scheduleText() const;
     void redoScheduleLater();

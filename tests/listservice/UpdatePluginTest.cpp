@@ -7,6 +7,8 @@
 #include "UpdatesFixture.h"
 #include "core/PluginsEngine.h"
 #include "listservice/PluginMALUpdates.h"
+#include "playback/PluginNowPlaying.h"
+#include "ui/PluginAnimeList_dataobject.h"
 #include "ui/main.h"
 
 namespace {
@@ -199,6 +201,26 @@ TEST_F(UpdatePlugin, ScheduledUpdateKeepsItsEpisodeWhenAnotherOneIsNoUpdate) {
     for (int t = 0; t < 60; ++t) PlgMALUpdates->UpdateCountdownTick();
     ASSERT_EQ(patches(34).size(), 1);
     EXPECT_EQ(patches(34)[0].queryItemValue("num_watched_episodes"), "5");
+}
+
+TEST_F(UpdatePlugin, ScheduledFlagOfTheNowPlayingRecordIsNotTakenOver) {
+    mode(false, true, false);
+    auto nowPlaying = std::make_unique<TPlgNowPlaying>();
+    put({.id = 36, .title = "Stale", .watched = 4});
+    SendEvent(EvMediaDetected, 0, 0, 0, "Stale", "05", "Stale - 05.mkv");
+    // A flag left set in the now-playing records must not make the episode go out at once.
+    nowPlaying->NowPlayWindow->ThisPlaySet.ScheduledUpdate = true;
+    nowPlaying->NowPlaySet.ScheduledUpdate = true;
+    recognise(36, 5, "Stale");
+    EXPECT_TRUE(patches(36).isEmpty());
+    EXPECT_EQ(core->events(EvUpdateScheduled).size(), 1);
+
+    // Once the update is sent, no record keeps the flag.
+    SendEvent(EvForceUpdateNow, 0, 0, 0, QString(), QString(), QString());
+    EXPECT_EQ(patches(36).size(), 1);
+    EXPECT_FALSE(nowPlaying->NowPlaySet.ScheduledUpdate);
+    EXPECT_FALSE(nowPlaying->LastPlaySet.ScheduledUpdate);
+    EXPECT_FALSE(nowPlaying->NowPlayWindow->ThisPlaySet.ScheduledUpdate);
 }
 
 TEST_F(UpdatePlugin, PlayerStoppingCancelsACountdownButSendsInSmartMode) {

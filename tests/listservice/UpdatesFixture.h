@@ -57,6 +57,7 @@ protected:
         a->my_rewatching = e.rewatching;
         a->my_start_date = e.watched > 0 ? QDate(2024, 1, 5) : MALNoDate;
         a->my_finish_date = MALNoDate;
+        a->BuildNameKeys();
         static const char* words[] = {"", "watching", "completed", "on_hold", "dropped", "", "plan_to_watch"};
         QJsonObject status = FakeListService::animeListStatus(words[e.status], e.watched, e.score);
         status.insert("is_rewatching", e.rewatching);
