@@ -3,6 +3,7 @@
 // failed update.
 #include <gtest/gtest.h>
 #include <time.h>
+#include <utility>
 
 #include "UpdatesFixture.h"
 #include "core/PluginsEngine.h"
@@ -221,6 +222,22 @@ TEST_F(UpdatePlugin, ScheduledFlagOfTheNowPlayingRecordIsNotTakenOver) {
     EXPECT_FALSE(nowPlaying->NowPlaySet.ScheduledUpdate);
     EXPECT_FALSE(nowPlaying->LastPlaySet.ScheduledUpdate);
     EXPECT_FALSE(nowPlaying->NowPlayWindow->ThisPlaySet.ScheduledUpdate);
+}
+
+TEST_F(UpdatePlugin, EpisodePlayingWhenThePluginLoadsCountsAsJustRecognised) {
+    mode(true, false, false);
+    delete std::exchange(PlgMALUpdates, nullptr);
+    auto nowPlaying = std::make_unique<TPlgNowPlaying>();
+    put({.id = 37, .title = "Late", .watched = 4});
+    SendEvent(EvMediaDetected, 0, 0, 0, "Late", "05", "Late - 05.mkv");
+    recognise(37, 5, "Late");
+    ASSERT_GE(nowPlaying->NowLivePlayStat, lpsMediaBasic);
+    EXPECT_TRUE(patches(37).isEmpty());
+
+    new TPlgMALUpdates();
+    PlgMALUpdates->CountdownView = &bar;
+    ASSERT_EQ(patches(37).size(), 1);
+    EXPECT_EQ(patches(37)[0].queryItemValue("num_watched_episodes"), "5");
 }
 
 TEST_F(UpdatePlugin, PlayerStoppingCancelsACountdownButSendsInSmartMode) {
