@@ -92,6 +92,22 @@ void scorePendingNotice(const QString& title, int waitMs) {
         QThread::msleep(static_cast<unsigned long>(waitMs));
 }
 
+void reportFailed(int id, const QString& title) {
+    status(title + QStringLiteral(": update FAILED !!"));
+    send(EvUpdateFailed, id, 0, 0, title);
+}
+
+// The end of a completed entry: the finish date today, or for an entry being re-watched, the
+// end of re-watching instead. True when re-watching is turned off.
+bool finishEntry(const TAnime& a, AnimeUpdateType& r) {
+    if (a.my_rewatching) {
+        r.EnableRewatching = QStringLiteral("0");
+        return true;
+    }
+    r.DateFinish = today();
+    return false;
+}
+
 } // namespace
 
 UpdateCountdownView* MainWindowCountdownView() {
@@ -371,8 +387,7 @@ void TPlgMALUpdates::ReqUpdateEpisode(int ID, const QString& Title, int Episode)
         redoScheduleLater();
         return;
     }
-    status(Title + QStringLiteral(": update FAILED !!"));
-    send(EvUpdateFailed, ID, 0, 0, Title);
+    reportFailed(ID, Title);
     if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep)
         TimerRetryUpdate.start();
 }
@@ -390,17 +405,11 @@ void TPlgMALUpdates::ReqUpdateScore(int ID, const QString& Title, int Score) {
         a.series_episodes == a.my_watched_episodes) {
         r.Status = QStringLiteral("2");
         completed = true;
-        if (a.my_rewatching) {
-            r.EnableRewatching = QStringLiteral("0");
-            rewatchOff = true;
-        } else {
-            r.DateFinish = today();
-        }
+        rewatchOff = finishEntry(a, r);
     }
     QString error;
     if (!updateAnime(r, error)) {
-        status(Title + QStringLiteral(": update FAILED !!"));
-        send(EvUpdateFailed, ID, 0, 0, Title);
+        reportFailed(ID, Title);
         return;
     }
     send(EvScoreUpdated, ID, Score, 0, Title);
@@ -417,12 +426,8 @@ void TPlgMALUpdates::ReqUpdateScore(int ID, const QString& Title, int Score) {
 void TPlgMALUpdates::ReqUpdateStatus(int ID, const QString& Title, int Status) {
     status(QStringLiteral("Updating Status: ") + Title);
     TAnime a;
-    const auto failed = [&] {
-        status(Title + QStringLiteral(": update FAILED !!"));
-        send(EvUpdateFailed, ID, 0, 0, Title);
-    };
     if (!animeListLoaded() || !PlgAnimeList->FillTAnime(a, ID)) {
-        failed();
+        reportFailed(ID, Title);
         return;
     }
     if (Status == 2 && a.my_score == 0 && !PlgOpt_MALUpdates_AllowUpdateWithoutScore) {
@@ -438,12 +443,7 @@ void TPlgMALUpdates::ReqUpdateStatus(int ID, const QString& Title, int Status) {
     if (Status == 2 && !a.data_UnknownEps) {
         if (a.series_episodes != a.my_watched_episodes)
             episodes = a.series_episodes;
-        if (a.my_rewatching) {
-            r.EnableRewatching = QStringLiteral("0");
-            rewatchOff = true;
-        } else {
-            r.DateFinish = today();
-        }
+        rewatchOff = finishEntry(a, r);
     } else if (Status == 9) {
         if (a.my_watched_episodes > 0)
             episodes = 0;
@@ -455,7 +455,7 @@ void TPlgMALUpdates::ReqUpdateStatus(int ID, const QString& Title, int Status) {
         r.Episode = QString::number(episodes);
     QString error;
     if (!updateAnime(r, error)) {
-        failed();
+        reportFailed(ID, Title);
         return;
     }
     send(EvStatusUpdated, ID, Status, 0, Title);
