@@ -1,6 +1,7 @@
 #include "listservice/PluginMALUpdates.h"
 
 #include <QDate>
+#include <QIcon>
 #include <QProgressBar>
 #include <QThread>
 
@@ -9,6 +10,7 @@
 #include "core/Settings.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/TAnimeObject.h"
+#include "platform/SystemTray.h"
 #include "playback/PluginNowPlaying.h"
 #include "ui/PluginAnimeList_dataobject.h"
 #include "ui/main.h"
@@ -301,6 +303,8 @@ void TPlgMALUpdates::StartUpdateCountdown() {
     CountdownView->ShowCountdown(true);
     SetTaskbarProgressValue(false, CountdownPercent, 100);
     TimerUpdateProgress.start();
+    if (TrayIcon)
+        TrayBeforeCountdown = TrayIcon->icon();
     SetTrayStatus(4, QStringLiteral("Update Scheduled"));
 }
 
@@ -319,8 +323,14 @@ void TPlgMALUpdates::StopUpdateCountdown() {
     TimerUpdateProgress.stop();
     CountdownView->ShowCountdown(false);
     ClearTaskbarProgress(false);
-    if (LoginState != 7)
+    if (LoginState != 7) {
         SetTrayStatus(2, QStringLiteral("Idle"));
+    } else if (UpdateSet.ScheduledUpdate && TrayIcon && !ShuttingDown) {
+        // Without a connection picture to go back to, the tray shows what it showed before the
+        // count-down: it must not go on announcing an update that is no longer scheduled.
+        TrayIcon->setIcon(TrayBeforeCountdown);
+        SetTrayStatus(-1, QStringLiteral("Idle"));
+    }
     setScheduled(false);
 }
 

@@ -3,6 +3,7 @@
 // after a count-down, or when the player closes, as the settings choose — and carries out the
 // episode, score, status, add and delete requests of the user interface. Every executed request
 // sends its result events, which the list plug-ins apply; nothing changes locally after a failure.
+#include <QIcon>
 #include <QString>
 #include <QTimer>
 
@@ -48,6 +49,7 @@ public:
     // inside the failed attempt, so a service that stays down cannot deepen the stack.
     QTimer TimerRetryUpdate;
     AnimeEpSet UpdateSet;       // the episode waiting to be updated; ScheduledUpdate = one is scheduled
+    QIcon TrayBeforeCountdown;  // the tray picture when the count-down started
     int CountdownSecondsLeft = 0;
     int CountdownPercent = 0;
     UpdateCountdownView* CountdownView;

@@ -176,6 +176,7 @@ TEST_F(UpdatePlugin, CountdownShowsOnTheMainWindowTrayAndTaskbar) {
     PlgOpt_MALUpdates_TrackBarUpdateDelay = 2;
     PlgMALUpdates->CountdownView = MainWindowCountdownView();
     put({.id = 33, .title = "Bar", .watched = 0});
+    const QIcon before = TrayIcon->icon();
     recognise(33, 1, "Bar");
     EXPECT_FALSE(core->window->BarMALUpdates->isHidden());
     EXPECT_EQ(core->window->BarProgressMALUpdates->property("Tag").toInt(), 120);
@@ -190,6 +191,10 @@ TEST_F(UpdatePlugin, CountdownShowsOnTheMainWindowTrayAndTaskbar) {
     SendEvent(EvCancelScheduledUpdate, 0, 0, 0, QString(), QString(), QString());
     EXPECT_TRUE(core->window->BarMALUpdates->isHidden());
     EXPECT_TRUE(patches(33).isEmpty());
+    // Offline (the connection state the program keeps), the tray goes back to its picture.
+    ASSERT_EQ(LoginState, 7);
+    EXPECT_EQ(TrayIcon->icon().cacheKey(), before.cacheKey());
+    EXPECT_EQ(TrayIcon->toolTip(), "Sorvane :: Idle");
 }
 
 TEST_F(UpdatePlugin, ScheduledUpdateKeepsItsEpisodeWhenAnotherOneIsNoUpdate) {
