@@ -16,6 +16,7 @@
 #include "core/libunit.h"
 #include "core/Sorvane.h"
 #include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
@@ -400,6 +401,10 @@ void RefreshAfterLogin() {
         if (MALApi->AuthReady) {
             LoginPending = false;
             MALApi->Api_GetUserInfo();
+            // The user information call keeps the event loop running: the client, the sign-in
+            // and the plug-in may all have changed meanwhile.
+            if (MALApi && MALApi->AuthReady && PlgAnimeListLoaded && PlgAnimeList)
+                PlgAnimeList->RetrieveAnimeList2();
         } else {
             LoginPending = true;
             MALApi->Login();

@@ -1,7 +1,6 @@
 #include "listservice/PluginAnimeList.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,7 +17,10 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/MALApi.Vars.h"
+#include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
 
 namespace {
 
@@ -119,6 +121,42 @@ void decodeEntities(QString& s)
         DecodeHTMLEntities(s);
 }
 
+// One "anime" node of the list text: the service's fields of an entry and, for the cache, its
+// real episode count and local data. Alternative titles go out as one text, left out when null.
+void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, bool cache)
+{
+    xml.WOpenSubNode(QStringLiteral("anime"));
+    xml.WAddChildInt(QStringLiteral("series_animedb_id"), a.series_animedb_id);
+    xml.WAddChild(QStringLiteral("series_title"), a.show_title, QString(), true);
+    if (!synonyms.isNull())
+        xml.WAddChild(QStringLiteral("series_synonyms"), synonyms, QString(), true);
+    xml.WAddChildInt(QStringLiteral("series_type"), a.series_type);
+    xml.WAddChildInt(QStringLiteral("series_episodes"), a.series_episodes);
+    if (cache)
+        xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
+    xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
+    xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
+    xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
+    xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
+    xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
+    xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
+    xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
+    xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
+    xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
+    xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
+    xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
+    xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
+    xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
+    xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
+    xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
+    xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
+    if (cache) {
+        xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
+        xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
+    }
+    xml.WCloseSubNode(QStringLiteral("anime"));
+}
+
 std::unique_ptr<TAnime> copyOf(const TAnime& a)
 {
     auto c = std::make_unique<TAnime>();
@@ -183,13 +221,24 @@ TPlgAnimeList::TPlgAnimeList()
     PlgAnimeList = this;
     ListTimer.setSingleShot(true);
     ListTimer.setInterval(1000);
+    QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveAnimeList2(); });
     AiringTimer.setInterval(60000);
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugAnimeList);
 
+    // The panels read the live list and send the user's bookmark commands back here.
+    AnimePanelsData.Entries = &CurrentAnimes;
+    AnimePanelsData.AiredEpisodes = [this](int id) { return GetAiredEpisodes(id); };
+    AnimePanelsData.AnimeFolder = [this](int id) { return AnimeInfobyID_AnimeFolder(id); };
+    AnimePanelsData.AddOrUpdateBookmark = [this](int id, int episode) { AddOrUpdateAnimeBookmark(id, episode); };
+    AnimePanelsData.DeleteBookmark = [this](int id, int episode) { DeleteBookmark(id, episode); };
+    AnimePanelsData.RedoBookmarksView = [this] { RedoBookmarksView(); };
+    AnimePanelsLoad();
+    ApplyAnimeFilters();
+
     const QString cache = UserDir + kCacheName;
-    if (QFileInfo(cache).isFile()) {
+    if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
         TLibXML2 xml(cache);
         HTMLParseStrings = xml.Data;
         ParseAnimeList(true);
@@ -199,7 +248,15 @@ TPlgAnimeList::TPlgAnimeList()
 TPlgAnimeList::~TPlgAnimeList()
 {
     SaveAnimeListCache();
-    PlgAnimeListLoaded = false;
+    // A plug-in switched off is freed later; by then a new instance may own the panels.
+    const bool newerInstance = PlgAnimeList && PlgAnimeList != this;
+    if (!newerInstance) {
+        AnimePanelsUnload();
+        const auto nowPlaying = AnimePanelsData.NowPlayingId;
+        AnimePanelsData = {};
+        AnimePanelsData.NowPlayingId = nowPlaying;
+        PlgAnimeListLoaded = false;
+    }
     ListTimer.stop();
     AiringTimer.stop();
     if (PlgAnimeList == this)
@@ -209,6 +266,70 @@ TPlgAnimeList::~TPlgAnimeList()
 
 // ---------------------------------------------------------------------------------------------
 // Fetch and parse
+
+void TPlgAnimeList::RetrieveAnimeList2()
+{
+    if (!IsLoggedIn())
+        return;
+    if (Busy) {
+        ListTimer.start();
+        return;
+    }
+    bool fetched = false;
+    {
+        SetTaskbarProgressState(1); // indeterminate
+        BusyGuard busy;
+        SetStatusLabel(QStringLiteral("Retrieving Anime List.."), 0, false, QStringLiteral("PlgAnimeList"));
+        SetTrayStatus(3, QStringLiteral("Loading Anime List"));
+        HTMLParseStrings.clear();
+        SendEventCode(EvAnimeListLoading, QStringLiteral("RetrieveAnimeList2"));
+        if (MALApi) {
+            MALApi->Api_GetUserAList(QStringLiteral("@me"));
+            fetched = MALApi && MALApi->mAuth->Response.Success;
+        }
+    }
+    // A failed fetch leaves the list as it is; the core reports the failure.
+    if (fetched)
+        LoadSocketData();
+}
+
+void TPlgAnimeList::LoadSocketData()
+{
+    if (!MALApi)
+        return;
+    TLibXML2 xml;
+    xml.WNew();
+    for (auto it = MALApi->AList.cbegin(); it != MALApi->AList.cend(); ++it) {
+        const TAnimeEntry& e = it.value();
+        if (!e.MyList)
+            continue;
+        // The service's values as they came; the parse normalises them.
+        TAnime a;
+        a.series_animedb_id = e.id.toInt();
+        a.show_title = e.title;
+        a.series_type = e.media_type;
+        a.series_episodes = e.num_episodes;
+        a.series_airingstatus = e.status;
+        a.series_start = e.start_date;
+        a.series_end = e.end_date;
+        a.apiSeason = e.start_season;
+        a.apiSeasonYear = e.start_season_year;
+        a.series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
+        a.series_genres = e.genres;
+        a.my_id = 0;
+        a.my_watched_episodes = e.User.num_watched_episodes;
+        a.my_start_date = e.User.start_date;
+        a.my_finish_date = e.User.finish_date;
+        a.my_score = e.User.score;
+        a.my_status = e.User.status;
+        a.my_rewatching = e.User.is_rewatching;
+        a.my_tags = e.User.tags;
+        a.my_last_updated = e.User.updated_at;
+        writeAnimeNode(xml, a, e.alt_titles.tmp_alt_synonyms, false);
+    }
+    HTMLParseStrings = xml.Data;
+    ParseAnimeList(false);
+}
 
 bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache)
 {
@@ -284,6 +405,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         xml.Data = HTMLParseStrings;
         HTMLParseStrings.clear();
         BusyGuard busy;
+        SetStatusLabel(QStringLiteral("Parsing Anime List..."), 0, false, QStringLiteral("PlgAnimeList"));
         QCoreApplication::processEvents();
 
         Animes.clear();
@@ -364,6 +486,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         if (IsPluginLoaded(PlugPlayNext))
             ApplyAnimeFolders();
     }
+    SetStatusLabel(QString(), 0, false, QStringLiteral("PlgAnimeList"));
     SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
               QStringLiteral("ParseAnimeList"));
 }
@@ -385,6 +508,8 @@ void TPlgAnimeList::MergeAnimes()
             if (differs(*l, *p)) {
                 l->Assign(*p, true, true);
                 ListChanged = true;
+                if (l->series_animedb_id == AnimeInfoPanelID)
+                    RefreshAnimeInfoPanel();
             }
         } else {
             added.push_back(copyOf(*p));
@@ -454,37 +579,14 @@ void TPlgAnimeList::BuildCurrentAnimes()
 
 void TPlgAnimeList::SaveAnimeListCache()
 {
+    // Without a profile folder there is no place for the cache (never the working folder).
+    if (UserDir.isEmpty())
+        return;
     TLibXML2 xml;
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
     auto write = [&xml](const TAnime& a) {
-        xml.WOpenSubNode(QStringLiteral("anime"), QString());
-        xml.WAddChildInt(QStringLiteral("series_animedb_id"), a.series_animedb_id);
-        xml.WAddChild(QStringLiteral("series_title"), a.show_title, QString(), true);
-        if (a.data_hassynonym)
-            xml.WAddChild(QStringLiteral("series_synonyms"), a.series_synonym.join(QLatin1Char(';')), QString(), true);
-        xml.WAddChildInt(QStringLiteral("series_type"), a.series_type);
-        xml.WAddChildInt(QStringLiteral("series_episodes"), a.series_episodes);
-        xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
-        xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
-        xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
-        xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
-        xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
-        xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
-        xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
-        xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
-        xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
-        xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
-        xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
-        xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
-        xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
-        xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
-        xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
-        xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
-        xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
-        xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
-        xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
-        xml.WCloseSubNode(QStringLiteral("anime"));
+        writeAnimeNode(xml, a, a.data_hassynonym ? a.series_synonym.join(QLatin1Char(';')) : QString(), true);
     };
     for (const auto& a : CurrentAnimes)
         write(*a);
@@ -534,6 +636,10 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
     case EvLoggedOff:
         AiringTimer.stop();
         return;
+    case EvAnimeAdded:
+    case EvAnimeListRefreshRequest:
+        RetrieveAnimeList2();
+        return;
     case EvAnimeListParsed:
         ProcessRelatedList(LastRelatedFilter);
         return;
@@ -542,6 +648,10 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         return;
     case EvAnimeRemoved:
         ProcessRelatedList(LastRelatedFilter);
+        return;
+    case EvBookmarkAdded:
+    case EvBookmarkDeleted:
+        RedoBookmarksView();
         return;
     default:
         break;
@@ -763,6 +873,12 @@ void TPlgAnimeList::ResetEpisodesCounters()
         a->pd_DiskEpisodes = 0;
 }
 
+void TPlgAnimeList::OpenMALInfoPage(int id) const
+{
+    OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/anime/") + QString::number(id)
+            + QStringLiteral("?referer=sorvane"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bookmarks
 
@@ -835,6 +951,24 @@ void TPlgAnimeList::DeleteBookmark(int AnID, int Ep)
     PlgAnimeListBookmarks.removeAt(i);
     SaveSettings(true, ListBookmarks, false);
     SendEvent(EvBookmarkDeleted, AnID, Ep, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
+}
+
+void TPlgAnimeList::RedoBookmarksView()
+{
+    TEpisodeBookmarks* window = EpisodeBookmarks;
+    if (!window || CurrentAnimes.empty())
+        return;
+    window->ABookmarksListview->clear();
+    for (const QString& line : PlgAnimeListBookmarks) {
+        int id = 0, episode = 0;
+        QString comment;
+        if (!DecodeAnimeBookmarkStorage(line, id, episode, comment))
+            continue;
+        if (IsADBidValid(id))
+            window->AddRow(QString::number(id), AnimeInfobyID_series_title(id), QString::number(episode), comment);
+        else
+            window->AddRow(QStringLiteral("-1"), QStringLiteral("Invalid Entry"), QString(), QString());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

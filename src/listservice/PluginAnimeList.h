@@ -108,6 +108,9 @@ public:
     QString LastRelatedFilter;
 
     // Loading, merging, cache.
+    void RetrieveAnimeList2();
+    // Turns the API client's last fetched list into the list text and parses it.
+    void LoadSocketData();
     void ParseAnimeList(bool FromCache);
     bool ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache);
     // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes.
@@ -139,6 +142,7 @@ public:
     QString GetAiringEta(int id) const;
     QString GetAiringCaption(int id) const;
     void ResetEpisodesCounters();
+    void OpenMALInfoPage(int id) const;
 
     // Offline tables.
     void LoadLocalAnimeDB();
@@ -150,6 +154,8 @@ public:
     void AddOrUpdateAnimeBookmark(int ID, int Ep);
     void DeleteBookmark(int AnID, int Ep);
     static bool DecodeAnimeBookmarkStorage(const QString& item, int& AnID, int& Ep, QString& comment);
+    // Refills the bookmarks window while it is open and the list is not empty.
+    void RedoBookmarksView();
 
     // Related shows.
     void ProcessRelatedList(const QString& Filter);

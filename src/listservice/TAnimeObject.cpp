@@ -108,7 +108,10 @@ QString TAnime::ReadSeasonReverse()
 
 int CompareAnimeDisplayName(const TAnime& a, const TAnime& b)
 {
-    return QString::compare(a.DisplayName(), b.DisplayName(), Qt::CaseSensitive);
+    // By reference: the list sorts call this some hundred thousand times.
+    const QString& x = a.pd_NameOverride.isEmpty() ? a.show_title : a.pd_NameOverride;
+    const QString& y = b.pd_NameOverride.isEmpty() ? b.show_title : b.pd_NameOverride;
+    return QString::compare(x, y, Qt::CaseSensitive);
 }
 
 QString SimpleImageName(const QString& url)

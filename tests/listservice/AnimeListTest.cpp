@@ -6,8 +6,15 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
+#include "support/FakeListService.h"
+#include "ApiFixture.h"
+#include "ui/AnimePanels.h"
+#include "ui/Bookmarks.h"
+#include "core/ServiceAddresses.h"
 #include "support/RecordingPlugins.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 
@@ -127,6 +134,30 @@ protected:
 
     TestUtil::TempDir dir;
     RecordingPlugins recorder {{PlugNowPlaying}};
+};
+
+// The same with the loopback fake of the service, whose client is the program's client and is
+// signed in with tokens that are not yet due.
+class AnimeListServiceTest : public AnimeListTest {
+protected:
+    void SetUp() override
+    {
+        AnimeListTest::SetUp();
+        ASSERT_TRUE(fake.start());
+        api = std::make_unique<TMALApi>();
+        SignInWithFake(fake, *api);
+        api->AuthReady = true;
+        MALApi = api.get();
+    }
+    void TearDown() override
+    {
+        AnimeListTest::TearDown();
+        MALApi = nullptr;
+    }
+    int listRequests() { return int(fake.http().requests("GET", "/v2/users/@me/animelist").size()); }
+
+    FakeListService fake;
+    std::unique_ptr<TMALApi> api;
 };
 
 } // namespace
@@ -548,4 +579,167 @@ TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
 
     SendEvent(EvAnimeFolderUpdated, 2, 0, 0, "", {}, {});
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "");
+}
+
+// End to end: the fake service serves the list in three pages; the fetch reports a first load,
+// and unloading the plug-in writes the cache from what the service sent.
+TEST_F(AnimeListServiceTest, FetchFromTheServiceThenUnloadWritesTheCache)
+{
+    fake.pageSize = 2;
+    for (int id = 1; id <= 5; ++id)
+        fake.putAnime(FakeListService::animeNode(id, QStringLiteral("Show %1").arg(id)),
+                      FakeListService::animeListStatus("watching", id, 7));
+
+    load();
+    recorder.clear();
+    SendEventCode(EvAnimeListRefreshRequest);
+    EXPECT_EQ(listRequests(), 3);
+    EXPECT_EQ(parsedFlags(), QList<int>{0});
+    EXPECT_EQ(liveIds(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(Busy);
+
+    // A second fetch with one entry gone reports the change.
+    fake.removeAnime(2);
+    SendEventCode(EvAnimeListRefreshRequest);
+    EXPECT_EQ(parsedFlags(), (QList<int>{0, 1}));
+
+    unload();
+    const QString cache = cacheText();
+    EXPECT_TRUE(cache.startsWith(QString::fromUtf8("\xEF\xBB\xBF<myanimelist>\r\n")));
+    EXPECT_TRUE(cache.endsWith("</myanimelist>\r\n"));
+    EXPECT_EQ(cache.count("<anime>"), 4);
+    EXPECT_FALSE(cache.contains("<series_animedb_id>2</series_animedb_id>"));
+    const QString show3 = QString::fromUtf8(
+        "  <anime>\r\n"
+        "    <series_animedb_id>3</series_animedb_id>\r\n"
+        "    <series_title><![CDATA[Show 3]]></series_title>\r\n"
+        "    <series_synonyms><![CDATA[Show 3 (en);\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB;Show 3 TV;Short, Title]]></series_synonyms>\r\n"
+        "    <series_type>1</series_type>\r\n"
+        "    <series_episodes>12</series_episodes>\r\n"
+        "    <series_Realepisodes>12</series_Realepisodes>\r\n"
+        "    <series_status>1</series_status>\r\n"
+        "    <series_start>1554508800</series_start>\r\n"
+        "    <series_end>1561766400</series_end>\r\n"
+        "    <apiSeason>spring</apiSeason>\r\n"
+        "    <apiSeasonYear>2019</apiSeasonYear>\r\n"
+        "    <series_image>https://cdn.example/images/anime/3l.jpg</series_image>\r\n"
+        "    <series_genres>Action,Fantasy</series_genres>\r\n"
+        "    <my_id>0</my_id>\r\n"
+        "    <my_watched_episodes>3</my_watched_episodes>\r\n"
+        "    <my_start_date>1704412800</my_start_date>\r\n"
+        "    <my_finish_date>-2208988800</my_finish_date>\r\n"
+        "    <my_score>7</my_score>\r\n"
+        "    <my_status>1</my_status>\r\n"
+        "    <my_rewatching>0</my_rewatching>\r\n"
+        "    <my_tags></my_tags>\r\n"
+        "    <my_last_updated>1709294400</my_last_updated>\r\n"
+        "    <pd_DiskEpisodes>0</pd_DiskEpisodes>\r\n"
+        "    <pd_NameOverride></pd_NameOverride>\r\n"
+        "  </anime>\r\n");
+    EXPECT_TRUE(cache.contains(show3)) << cache.toStdString();
+}
+
+TEST_F(AnimeListServiceTest, FetchWaitsWhileBusyAndAFailedFetchChangesNothing)
+{
+    fake.putAnime(FakeListService::animeNode(1, "One"), FakeListService::animeListStatus("watching", 1));
+    TPlgAnimeList& list = load();
+
+    Busy = true;
+    list.RetrieveAnimeList2();
+    EXPECT_TRUE(list.ListTimer.isActive());
+    EXPECT_EQ(listRequests(), 0);
+    Busy = false;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !list.CurrentAnimes.empty(); }, 5000));
+    EXPECT_EQ(liveIds(), QList<int>{1});
+
+    fake.failPage = 1;
+    recorder.clear();
+    list.RetrieveAnimeList2();
+    EXPECT_EQ(liveIds(), QList<int>{1});
+    EXPECT_TRUE(parsedFlags().isEmpty());
+    EXPECT_FALSE(Busy);
+}
+
+// A finished sign-in fetches the anime list while the plug-in is loaded.
+TEST_F(AnimeListServiceTest, RefreshAfterSignInFetchesTheList)
+{
+    fake.putAnime(FakeListService::animeNode(42, "Answer"), FakeListService::animeListStatus("completed", 12));
+    load();
+    RefreshAfterLogin();
+    EXPECT_EQ(liveIds(), QList<int>{42});
+}
+
+TEST_F(AnimeListTest, InfoPageLinkCarriesTheReferer)
+{
+    RecordingUrlOpener opener;
+    load().OpenMALInfoPage(1535);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0].toString(), ServiceAddresses::malWebUrl() + "/anime/1535?referer=sorvane");
+}
+
+// The plug-in starts the anime panels, which show the parsed list, and fills the bookmarks
+// window while it is open.
+TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
+{
+    load();
+    ASSERT_EQ(AnimePanelsLoaded, 1);
+    ASSERT_TRUE(AnimePanelsPage);
+    AnimePanelsPage->AnimeTabs->setCurrentIndex(0); // the page outlives earlier tests
+    fetch({node(1, "One"), node(2, "Two"), node(3, "Three", 2)});
+    EXPECT_EQ(AnimePanelsPage->AnimeListModel->rowCount(), 2); // the watching tab
+
+    PlgAnimeListBookmarks = QStringList {"[|2|][|4|][|good part|]", "[|77|][|1|][|gone|]", "[|1|][|x|][|bad|]"};
+    OpenEpisodeBookmarks();
+    ASSERT_TRUE(EpisodeBookmarks);
+    QTreeWidget* view = EpisodeBookmarks->ABookmarksListview;
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    const QStringList first {view->topLevelItem(0)->text(0), view->topLevelItem(0)->text(1),
+                             view->topLevelItem(0)->text(2), view->topLevelItem(0)->text(3)};
+    EXPECT_EQ(first, QStringList({"2", "Two", "4", "good part"}));
+    EXPECT_EQ(view->topLevelItem(1)->text(0), "-1");
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "Invalid Entry");
+
+    ScriptedDialogs dialogs;
+    PlgAnimeList->DeleteBookmark(2, 4);
+    EXPECT_EQ(view->topLevelItemCount(), 1);
+    delete EpisodeBookmarks.data();
+
+    unload();
+    EXPECT_EQ(AnimePanelsLoaded, 0);
+    EXPECT_EQ(AnimePanelsData.Entries, nullptr);
+}
+
+// A damaged cache gives entries with zero fields rather than an error; nodes without an id and
+// an unclosed last node are skipped.
+TEST_F(AnimeListTest, DamagedCacheLoadsWhatItCan)
+{
+    dir.write("alist4.xml",
+              "\xEF\xBB\xBF<myanimelist>\r\n"
+              "  <anime>\r\n    <series_title><![CDATA[No Id]]></series_title>\r\n  </anime>\r\n"
+              "  <anime>\r\n    <series_animedb_id>9</series_animedb_id>\r\n"
+              "    <series_title>Nine</series_title>\r\n    <series_episodes>many</series_episodes>\r\n"
+              "    <my_watched_episodes>-</my_watched_episodes>\r\n    <my_status>x</my_status>\r\n  </anime>\r\n"
+              "  <anime>\r\n    <series_animedb_id>10</series_animedb_id>\r\n");
+    load();
+    ASSERT_EQ(liveIds(), QList<int>{9});
+    const TAnime& a = entry(9);
+    EXPECT_EQ(a.show_title, "Nine");
+    EXPECT_EQ(a.my_status, 1);
+    EXPECT_EQ(a.series_type, 1);
+    EXPECT_TRUE(a.data_UnknownEps);
+    EXPECT_EQ(a.series_episodes, 10);
+}
+
+// An instance switched off is freed later; when a new one has started meanwhile, freeing the old
+// one leaves the new one's panels, links and loaded flag alone.
+TEST_F(AnimeListTest, FreeingAnOldInstanceLeavesTheNewOneRunning)
+{
+    TPlgAnimeList* old = &load();
+    PlgAnimeList = nullptr; // switched off: detached now, freed later
+    TPlgAnimeList& current = load();
+    delete old;
+    EXPECT_EQ(PlgAnimeList, &current);
+    EXPECT_TRUE(PlgAnimeListLoaded);
+    EXPECT_EQ(AnimePanelsLoaded, 1);
+    EXPECT_EQ(AnimePanelsData.Entries, &current.CurrentAnimes);
 }

@@ -8,6 +8,19 @@
 #include "listservice/MALApiV3.h"
 #include "support/FakeListService.h"
 
+// Gives `api` tokens as a finished sign-in at `fake` leaves them, not yet due.
+inline void SignInWithFake(FakeListService& fake, TMALApi& api) {
+    api.mAuth->ServerPort = "0"; // the redirect listener takes any free port
+    const auto [access, refresh] = fake.grantTokens();
+    ROAResponse& t = api.mAuth->Tokens;
+    t.token_type = "Bearer";
+    t.access_token = access;
+    t.refresh_token = refresh;
+    t.expires_in = fake.expiresIn;
+    t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
+    t.TokenRefreshTime = t.LastTokenRefresh + 100000;
+}
+
 class ApiFixture : public ::testing::Test {
 protected:
     struct Call {
@@ -28,16 +41,7 @@ protected:
     }
 
     // Starts with tokens as a finished sign-in leaves them, not yet due.
-    void signedIn() {
-        const auto [access, refresh] = fake.grantTokens();
-        ROAResponse& t = api->mAuth->Tokens;
-        t.token_type = "Bearer";
-        t.access_token = access;
-        t.refresh_token = refresh;
-        t.expires_in = fake.expiresIn;
-        t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
-        t.TokenRefreshTime = t.LastTokenRefresh + 100000;
-    }
+    void signedIn() { SignInWithFake(fake, *api); }
 
     bool called(CallbackReasons r) const {
         for (const Call& c : calls)
