@@ -40,7 +40,11 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable("mpv").isEmpty()) << "mpv is not installed";
         UpdatesFixture::SetUp();
         PlgRecognitionPlayers = {"24# MPV"};
-        put({.id = 101, .title = "Show Name", .episodes = 12, .watched = 4});
+        // The user's list comes from the service.
+        fake.putAnime(FakeListService::animeNode(101, "Show Name"), FakeListService::animeListStatus("watching", 4));
+        PlgAnimeList->RetrieveAnimeList2();
+        ASSERT_EQ(watchedInList(), 4) << "the list was not fetched";
+        ASSERT_EQ(PlgAnimeList->AnimeInfobyID_series_episodes(101), 12);
         new TPlgNowPlaying();
         new TPlgMALUpdates();
         new TPlgRecognition();
