@@ -1,6 +1,7 @@
 // The update plug-in: which recognised episodes are updates, the three modes, the count-down,
 // the result events of episode, score and status requests, adds and deletes, and the retry of a
 // failed update.
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <time.h>
 #include <utility>
@@ -188,13 +189,21 @@ TEST_F(UpdatePlugin, CountdownShowsOnTheMainWindowTrayAndTaskbar) {
     EXPECT_EQ(core->window->BarProgressMALUpdates->value(), 75);
     EXPECT_EQ(core->taskbar.calls.last(), "value 75/100");
 
-    SendEvent(EvCancelScheduledUpdate, 0, 0, 0, QString(), QString(), QString());
+    core->window->ButtonMALUpdatesCancel->click();
     EXPECT_TRUE(core->window->BarMALUpdates->isHidden());
     EXPECT_TRUE(patches(33).isEmpty());
     // Offline (the connection state the program keeps), the tray goes back to its picture.
     ASSERT_EQ(LoginState, 7);
     EXPECT_EQ(TrayIcon->icon().cacheKey(), before.cacheKey());
     EXPECT_EQ(TrayIcon->toolTip(), "Sorvane :: Idle");
+
+    // "Update now" sends the scheduled update at once.
+    recognise(33, 1, "Bar");
+    EXPECT_FALSE(core->window->BarMALUpdates->isHidden());
+    core->window->ButtonMALUpdatesUpdateNow->click();
+    ASSERT_EQ(patches(33).size(), 1);
+    EXPECT_EQ(patches(33)[0].queryItemValue("num_watched_episodes"), "1");
+    EXPECT_TRUE(core->window->BarMALUpdates->isHidden());
 }
 
 TEST_F(UpdatePlugin, ScheduledUpdateKeepsItsEpisodeWhenAnotherOneIsNoUpdate) {
