@@ -13,7 +13,6 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/TAnimeObject.h"
-#include "listservice/TMangaObject.h"
 #include "platform/SyncHttp.h"
 #include "platform/SystemTray.h"
 
@@ -34,23 +33,6 @@ RAnimeUserEntry AnimeUserPartOf(const TAnime& a) {
     u.rewatch_value = a.extra_RewatchVal;
     u.tags = a.my_tags;
     u.comments = a.extra_comments;
-    return u;
-}
-
-RMangaUserEntry MangaUserPartOf(const TManga& m) {
-    RMangaUserEntry u;
-    u.status = m.my_status;
-    u.score = m.my_score;
-    u.num_volumes_read = m.my_read_volumes;
-    u.num_chapters_read = m.my_read_chapters;
-    u.is_rereading = m.my_rereading;
-    u.start_date = m.my_start_date.isValid() ? m.my_start_date : MALNoDate;
-    u.finish_date = m.my_finish_date.isValid() ? m.my_finish_date : MALNoDate;
-    u.priority = m.extra_priority;
-    u.num_times_reread = m.extra_TimesRead;
-    u.reread_value = m.extra_Reread_value;
-    u.tags = m.my_tags;
-    u.comments = m.extra_comments;
     return u;
 }
 
