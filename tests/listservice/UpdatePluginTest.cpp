@@ -1,6 +1,7 @@
 // The update plug-in: which recognised episodes are updates, the three modes, the count-down,
 // the result events of episode, score and status requests, adds and deletes, and the retry of a
 // failed update.
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -354,6 +355,21 @@ TEST_F(UpdatePlugin, ScoreAndStatusRequests) {
     SendEvent(EvUpdateTagsRequest, 42, 1042, 0, "tag", QString(), QString());
     EXPECT_EQ(results(), (QStringList{"6048"}));
     EXPECT_TRUE(patches(42).isEmpty());
+}
+
+TEST_F(UpdatePlugin, RequestWhileAnUpdateIsScheduledShowsTheScheduleAgain) {
+    mode(false, true, false);
+    put({.id = 43, .title = "Waiting", .watched = 4});
+    put({.id = 44, .title = "Other", .watched = 2, .score = 5});
+    recognise(43, 5, "Waiting");
+    SendEvent(EvUpdateScoreRequest, 44, 1044, 7, "Other", QString(), QString());
+    QLabel* statusBar = core->window->StatusLab;
+    EXPECT_EQ(statusBar->text(), "Status: Other: updated (Score: 7)");
+    EXPECT_TRUE(TestUtil::waitUntil(
+        [&] { return statusBar->text() == "Status: Updating Waiting #5 in 5 minutes"; }, 3000))
+        << statusBar->text().toStdString();
+    EXPECT_EQ(TrayIcon->toolTip(), "Sorvane :: Update Scheduled");
+    EXPECT_TRUE(patches(43).isEmpty());
 }
 
 TEST_F(UpdatePlugin, AddsAndDeletes) {
