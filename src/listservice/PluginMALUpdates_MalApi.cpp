@@ -160,7 +160,9 @@ bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Erro
     {
         BusyGuard busy;
         ServiceCallUi ui(QStringLiteral("Updating..."), QStringLiteral("Updated"));
-        if (MALApi)
+        // The id becomes part of the request's address: only a number is sent.
+        const QString id = (Kind == 1 ? Manga.MalID : Anime.MalID).trimmed();
+        if (MALApi && IsNumeric(id))
             ok = Kind == 1 ? sendManga(Action, Manga) : sendAnime(Action, Anime);
     }
     if (!ok)

@@ -105,6 +105,15 @@ TEST_F(ListEntryUpdate, FailuresSendNothingWrongAndRestoreTheProgram) {
     EXPECT_EQ(error, "Update Failed");
     EXPECT_TRUE(patches(8).isEmpty());
 
+    // An id that is not a number never reaches the request's address.
+    error.clear();
+    AnimeUpdateType odd;
+    odd.MalID = "8/../9";
+    odd.Episode = "3";
+    EXPECT_FALSE(UpdateListEntry(0, 2, odd, error, unused));
+    EXPECT_EQ(error, "Update Failed");
+    EXPECT_TRUE(fake.http().requests().isEmpty());
+
     // The service refuses.
     fake.http().route("PATCH", "/v2/anime/{id}/my_list_status", [](const FakeHttpServer::Request&) {
         return FakeHttpServer::Response::json(500, QJsonObject{{"error", "down"}});
