@@ -202,7 +202,9 @@ TSorvMain::~TSorvMain() {
 }
 
 void TSorvMain::buildImageLists() {
-    TrayStatusBitmaps = {dot(QColor(0xE0, 0x20, 0x20)), dot(QColor(0xFF, 0x80, 0x00)), dot(QColor(0x20, 0xB0, 0x20))};
+    // 0 offline or failed, 1 busy, 2 logged in, 3 talking to the list service, 4 update scheduled.
+    TrayStatusBitmaps = {dot(QColor(0xE0, 0x20, 0x20)), dot(QColor(0xFF, 0x80, 0x00)), dot(QColor(0x20, 0xB0, 0x20)),
+                         dot(QColor(0x20, 0x70, 0xE0)), dot(QColor(0x90, 0x40, 0xD0))};
 }
 
 void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }
