@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include "ui/AnimeListView.h"
 #include "ui/AnimePanels.h"
 
@@ -94,12 +96,4 @@ BENCHMARK(BM_TypeIntoAnimePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
