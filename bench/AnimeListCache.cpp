@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include <memory>
 
 #include "core/AppCore.h"
@@ -130,12 +132,4 @@ BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchParseAndMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -2,9 +2,13 @@
 // filters the whole list, builds the rows of the active tab and hands them to the list view.
 #include <QApplication>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include "ui/AnimeListView.h"
+#include "ui/AnimePanels.h"
 
 namespace {
 
@@ -62,14 +66,34 @@ void BM_TypeFilterText(benchmark::State& state)
 }
 BENCHMARK(BM_TypeFilterText)->Unit(benchmark::kMillisecond);
 
+// The same keystrokes through the anime page itself: the text edit's change applies the filters,
+// recolours the labels, renders the active tab and announces the render on the bus.
+void BM_TypeIntoAnimePage(benchmark::State& state)
+{
+    auto list = bigList(10000);
+    AnimePanelsData = {};
+    AnimePanelsData.Entries = &list;
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    AnimePanelsPage = new TAnimePanels(&host);
+    layout->addWidget(AnimePanelsPage);
+    host.resize(1000, 700);
+    host.show();
+    AnimePanelsLoad();
+    const QString typed = "sword online";
+    int i = 0;
+    for (auto _ : state) {
+        AnimePanelsPage->FiltersIncludeText->setText(typed.left(1 + i % typed.size()));
+        ++i;
+        AnimePanelsPage->AnimeListView2->viewport()->repaint();
+        benchmark::DoNotOptimize(AnimePanelsPage->AnimeListModel->rowCount());
+    }
+    AnimePanelsUnload();
+    AnimePanelsData = {};
+    state.SetLabel("per keystroke, 10,000 entries, whole page");
+}
+BENCHMARK(BM_TypeIntoAnimePage)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

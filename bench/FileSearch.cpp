@@ -2,6 +2,8 @@
 // 26 episodes and a few side files each (about 20,000 entries), as play-next scans it.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -55,10 +57,4 @@ BENCHMARK(BM_SearchFoldersRecursive)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

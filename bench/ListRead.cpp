@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include "listservice/MALApiV3.h"
 #include "support/FakeListService.h"
 
@@ -56,10 +58,4 @@ static void BM_ReadListPageOverExistingEntries(benchmark::State& state) { readPa
 BENCHMARK(BM_ParsePageJsonOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListPageIntoEmptyDictionary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListPageOverExistingEntries)->Unit(benchmark::kMillisecond);
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // the client's timers and network manager want one
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -2,6 +2,8 @@
 // its X server's windows.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -30,10 +32,4 @@ BENCHMARK(BM_GetPlayingMedia)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/BenchMain.h"
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
@@ -78,4 +79,4 @@ BENCHMARK(BM_RoundMatch1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "support/BenchMain.h"
 #include "core/Settings.h"
 #include "playback/ReleaseParser.h"
 
@@ -57,4 +58,4 @@ BENCHMARK(BM_ParseReleaseName);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

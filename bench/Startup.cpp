@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/Sorvane.h"
@@ -53,15 +55,10 @@ int main(int argc, char** argv) {
         qputenv(var, (home.path() + sub).toUtf8());
     }
     QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The first start asks for a profile name; later questions (the club invitation) say no.
     Dialogs::setHandler([](const Dialogs::Request& r) {
         return r.kind == Dialogs::Request::Prompt ? Dialogs::Reply{Dialogs::IdOk, QStringLiteral("bench")}
                                                   : Dialogs::Reply{Dialogs::IdNo, {}};
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

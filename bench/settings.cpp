@@ -2,6 +2,8 @@
 // every start and exit.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -68,10 +70,4 @@ BENCHMARK(BM_LoadAndSaveSettings)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMALUpdates.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
 #include "ui/AnimePanels.h"
@@ -19,6 +20,8 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMALUpdates:
+        return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
     case PlugNowPlaying:
         return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
     case PlugRecognition:

@@ -59,6 +59,9 @@ inline constexpr const char* ThemeInfoPath = "/index.php?go=themes&action=info&i
 inline constexpr const char* BugTrackerPath = "/Sorvane/bugs/view_all_bug_page.php";
 inline constexpr const char* ChangeLogPath = "/changelog.php";
 
+// The maker's club on the list service (its "cid").
+inline constexpr int MakerClubId = 13021;
+
 // The query item that links to the list service's web pages carry, appended with "?" or "&".
 inline constexpr const char* ListServiceReferer = "referer=sorvane";
 

@@ -23,7 +23,8 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
-#include "platform/UrlOpener.h"
+#include "playback/PluginNowPlaying.h"
+#include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
 
 AnimePanelsLinks AnimePanelsData;
@@ -102,9 +103,17 @@ TAnime* entryOf(int id)
     return nullptr;
 }
 
-int nowPlayingId() { return AnimePanelsData.NowPlayingId ? AnimePanelsData.NowPlayingId() : 0; }
+// The anime being played: the now-playing plug-in's record, unless a link supplies it.
+int nowPlayingId()
+{
+    if (AnimePanelsData.NowPlayingId)
+        return AnimePanelsData.NowPlayingId();
+    return PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
+}
 
 QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
+
+void openWebPage(const QUrl& url) { OpenURL(url.toString(QUrl::FullyEncoded)); }
 
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
@@ -188,13 +197,15 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AnimePanels"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(this);
+    page->addWidget(bar);
+    auto* outer = new QHBoxLayout;
+    page->addLayout(outer, 1);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* bar = new QWidget(this);
-    left->addWidget(bar);
     FiltersIncludeText = filterText;
     buildFilterBar(bar);
 
@@ -291,6 +302,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
 {
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(2, 2, 2, 2);
+    l->setSpacing(4);
     FilterLabelType = named<QLabel>("FilterLabelType", bar);
     FilterLabelType->setText(QStringLiteral("Type"));
     FilterLabelAir = named<QLabel>("FilterLabelAir", bar);
@@ -305,19 +317,28 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         l->addWidget(label);
     }
     FiltersOnlyNewEps = toggle("FiltersOnlyNewEps", "New", bar);
-    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All Eps", bar);
-    FiltersNotScored = toggle("FiltersNotScored", "Not Scored", bar);
-    FiltersNotStarted = toggle("FiltersNotStarted", "Not Started", bar);
-    filter30days = toggle("filter30days", "30 days", bar);
+    FiltersOnlyNewEps->setToolTip(QStringLiteral("Only entries with new episodes on disk"));
+    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All", bar);
+    FiltersOnlyAllEps->setToolTip(QStringLiteral("Only entries with all episodes on disk"));
+    FiltersNotScored = toggle("FiltersNotScored", "0\u2605", bar);
+    FiltersNotScored->setToolTip(QStringLiteral("Only entries not scored"));
+    FiltersNotStarted = toggle("FiltersNotStarted", "0/", bar);
+    FiltersNotStarted->setToolTip(QStringLiteral("Only entries not started"));
+    filter30days = toggle("filter30days", "30d", bar);
+    filter30days->setToolTip(QStringLiteral("Only entries updated in the last 30 days"));
     for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
         l->addWidget(b);
     AFiltersReset = button("AFiltersReset", "Reset", bar);
-    ButtonAddAnime = button("ButtonAddAnime", "Add", bar);
+    ButtonAddAnime = button("ButtonAddAnime", "+", bar);
     ButtonAddAnime->setEnabled(false);
     ButtonBookmarks = button("ButtonBookmarks", "Toggle Bookmarks", bar);
     PNFindButton = button("PNFindButton", "New Eps", bar);
     for (QPushButton* b : {AFiltersReset, ButtonAddAnime, ButtonBookmarks, PNFindButton})
         l->addWidget(b);
+    ButtonAddAnime->setFixedWidth(24);
+    for (int i = 0; i < l->count(); ++i)
+        if (QWidget* w = l->itemAt(i)->widget())
+            w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!FiltersIncludeText) {
         FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
         FiltersIncludeText->setMinimumWidth(160);
@@ -501,7 +522,6 @@ void TAnimePanels::buildPanelMenu()
     CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
     SendToIRC->addSeparator();
     AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
-    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
     AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
     APanelMenu->addSeparator();
     SearchinTokyoToshoAlternatename1 =
@@ -541,13 +561,16 @@ void TAnimePanels::buildPanelMenu()
     });
     connect(SearchinTokyoToshoAlternatename1, &QAction::triggered, this, [this] { SearchAlternateNameClick(); });
     connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
-        UrlOpener::open(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
+        openWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
-        UrlOpener::open(
+        openWebPage(
             ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
+    MakeBarMenu(APanelMenu, QStringLiteral("Anime Panel"));
+    for (QMenu* m : {MenuAirStatus, MenuAType, FindNewEpsPopup})
+        MakeBarMenu(m, QString());
 }
 
 void TAnimePanels::connectFilters()
@@ -629,7 +652,7 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
         if (watched == APanelAnimeCaption) {
             const int id = APanelContainerTag;
             if (me->button() == Qt::LeftButton)
-                UrlOpener::open(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+                openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
             else if (me->button() == Qt::RightButton)
                 AnimeForuminMAL1->trigger();
             return true;
@@ -838,11 +861,11 @@ void TAnimePanels::SetAnimeFolderClick()
         return;
     if (!folderExists(folder)) {
         Dialogs::message(QStringLiteral("Invalid Folder"), QCoreApplication::applicationName());
-        APanelButtonOpenFolderGreyed = true;
+        SetOpenFolderGreyed(true);
         MoveAnimeFolder1->setEnabled(false);
         return;
     }
-    APanelButtonOpenFolderGreyed = false;
+    SetOpenFolderGreyed(false);
     MoveAnimeFolder1->setEnabled(true);
     SetAnimeFolder1->setToolTip(folder);
     OpenAnimeFolder1->setToolTip(folder);
@@ -874,9 +897,17 @@ void TAnimePanels::OpenAnimeFolderClick()
 {
     const QString folder = animeFolder(APanelContainerTag);
     if (folderExists(folder))
-        UrlOpener::open(QUrl::fromLocalFile(folder));
+        OpenFolderInExplorer(folder);
     else
         Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+}
+
+void TAnimePanels::SetOpenFolderGreyed(bool greyed)
+{
+    // Greyed is a look, not a state: the greyed button still works (it sets the folder).
+    APanelButtonOpenFolderGreyed = greyed;
+    APanelButtonOpenFolder->setStyleSheet(greyed ? QStringLiteral("color: %1;").arg(fromColorRef(0x999999).name())
+                                                 : QString());
 }
 
 void TAnimePanels::APanelButtonOpenFolderClick()
@@ -890,14 +921,14 @@ void TAnimePanels::APanelButtonOpenFolderClick()
 void TAnimePanels::APanelButtonTTClick()
 {
     if (const TAnime* a = shownEntry(this))
-        UrlOpener::open(TorrentSearchUrl(a->show_title));
+        openWebPage(TorrentSearchUrl(a->show_title));
 }
 
 void TAnimePanels::SearchAlternateNameClick()
 {
     const TAnime* a = shownEntry(this);
     if (a && !a->series_synonym.isEmpty())
-        UrlOpener::open(TorrentSearchUrl(a->series_synonym.first()));
+        openWebPage(TorrentSearchUrl(a->series_synonym.first()));
 }
 
 void TAnimePanels::SetAlternateNameClick()
@@ -915,7 +946,10 @@ void TAnimePanels::SetAlternateNameClick()
 
 void TAnimePanels::APanelButtonAnimeInfoWindowClick()
 {
-    // The program is always online (the connection state never leaves it).
+    if (!IsOnline()) {
+        Dialogs::message(QStringLiteral("Not available offline."), QCoreApplication::applicationName());
+        return;
+    }
     send(EvAnimeDataWindowOpen, APanelContainerTag, 0, 0, QString(), QStringLiteral("Plug APanels New AData Window"));
 }
 
@@ -1116,7 +1150,7 @@ void ShowAnimeInfoPanel(int id)
         p->APanelImageTag = 1;
     }
 
-    p->APanelMenu->setTitle(a->DisplayName());
+    p->APanelMenu->setProperty("BarCaption", a->DisplayName());
     p->APanelEpsControl->setMaximum(std::max(a->series_episodes, 0));
     p->APanelEpsControl->setValue(std::min(a->my_watched_episodes, p->APanelEpsControl->maximum()));
     p->APanelUpdateEpButton->setEnabled(false);
@@ -1127,8 +1161,7 @@ void ShowAnimeInfoPanel(int id)
     p->APanelScore->setCurrentIndex(a->my_score >= 0 && a->my_score <= 10 ? a->my_score : -1);
     p->APanelStatus->setCurrentIndex(AnimeStatusIndexOf(a->my_status));
     p->APanelButtonPlayNext->setEnabled(true);
-    p->APanelButtonOpenFolderGreyed = !folderExists(animeFolder(id));
-    p->APanelButtonOpenFolder->setProperty("greyed", p->APanelButtonOpenFolderGreyed);
+    p->SetOpenFolderGreyed(!folderExists(animeFolder(id)));
     for (QWidget* w : std::initializer_list<QWidget*> {p->APanelEp, p->APanelEpBack, p->APanelEpPlus, p->APanelScore,
                                                        p->APanelStatus, p->APanelPlayButton})
         w->setEnabled(true);

@@ -30,7 +30,8 @@
 #include "ui/AnimeListView.h"
 
 // What the panels read from the anime list and now-playing plug-ins: the live list, its airing
-// counts, folders and bookmarks, and the anime being played. Empty members read as "nothing".
+// counts, folders and bookmarks, and the anime being played. The anime list plug-in fills them
+// while it lives (LinkAnimePanels); empty members read as "nothing".
 struct AnimePanelsLinks {
     const std::vector<std::unique_ptr<TAnime>>* Entries = nullptr;
     std::function<int(int id)> AiredEpisodes;
@@ -171,7 +172,6 @@ public:
     QMenu* SendToIRC;
     QAction* CopyIRCinfotoClipboard1;
     QAction* AllChannelsfromSettingslist1;
-    QAction* MenuItem4;
     QAction* AnimeChat1;
     QAction* SearchinTokyoToshoAlternatename1;
     QAction* SendCommentstoAnimeForum1;
@@ -202,6 +202,7 @@ public:
     void MoveAnimeFolderClick();
     void OpenAnimeFolderClick();
     void APanelButtonOpenFolderClick();
+    void SetOpenFolderGreyed(bool greyed);
     void APanelButtonTTClick();
     void SearchAlternateNameClick();
     void SetAlternateNameClick();

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -68,6 +70,11 @@ TEpisodeBookmarks::TEpisodeBookmarks(QWidget* parent)
     connect(JvSpeedButton10, &QToolButton::clicked, this, [this] { JvSpeedButton10Click(); });
     connect(ABookmarksListview, &QTreeWidget::itemDoubleClicked, this, [this] { ABookmarksListviewDblClick(); });
 
+    // A left-button drag over the window or the list moves the window.
+    installEventFilter(this);
+    XiPanel2->installEventFilter(this);
+    ABookmarksListview->viewport()->installEventFilter(this);
+
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -124,6 +131,16 @@ void TEpisodeBookmarks::JvSpeedButton10Click()
 }
 
 void TEpisodeBookmarks::ABookmarksListviewDblClick() { JvSpeedButton10Click(); }
+
+bool TEpisodeBookmarks::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)
+        && !LinuxMode) {
+        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TEpisodeBookmarks::showEvent(QShowEvent* e)
 {

@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "core/Sorvane.h"
 #include "ui/AnimePanels.h"
+#include "ui/MainCommands.h"
 
 TSorvMain* SorvMain = nullptr;
 
@@ -188,6 +189,8 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
     sizeMoveEnd_.setInterval(300);
     connect(&sizeMoveEnd_, &QTimer::timeout, this, &TSorvMain::ExitSizeMove);
 
+    BuildMainCommands(this);
+
     // Keyboard preview and wheel: the window sees keys and wheel turns of all its controls.
     qApp->installEventFilter(this);
     FormCreate();
@@ -199,7 +202,9 @@ TSorvMain::~TSorvMain() {
 }
 
 void TSorvMain::buildImageLists() {
-    TrayStatusBitmaps = {dot(QColor(0xE0, 0x20, 0x20)), dot(QColor(0xFF, 0x80, 0x00)), dot(QColor(0x20, 0xB0, 0x20))};
+    // 0 offline or failed, 1 busy, 2 logged in, 3 talking to the list service, 4 update scheduled.
+    TrayStatusBitmaps = {dot(QColor(0xE0, 0x20, 0x20)), dot(QColor(0xFF, 0x80, 0x00)), dot(QColor(0x20, 0xB0, 0x20)),
+                         dot(QColor(0x20, 0x70, 0xE0)), dot(QColor(0x90, 0x40, 0xD0))};
 }
 
 void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }
@@ -356,10 +361,9 @@ void TSorvMain::buildPages() {
 
     AppStatusBar->raise();
 
-    GroupSeasonAir = named<QGroupBox>("GroupSeasonAir", this);
-    GroupSeasonFilter = named<QGroupBox>("GroupSeasonFilter", this);
-    GroupSeasonAir->hide();
-    GroupSeasonFilter->hide();
+    // The anime page's filter pop-up groups.
+    GroupSeasonAir = AnimePanelsPage->GroupSeasonAir;
+    GroupSeasonFilter = AnimePanelsPage->GroupSeasonFilter;
     XiPanel3 = named<QFrame>("XiPanel3", MainTabs);
     Label10 = named<QLabel>("Label10", QStringLiteral("> > > Wrong recognition? You can help, click here < < <"), XiPanel3);
     XiPanel3->hide();
@@ -559,6 +563,10 @@ QMap<QString, QString> TSorvMain::ControlValues() const {
     QMap<QString, QString> v;
     for (const QString& key : PlacementControls()) {
         const QString name = key.section('.', 0, 0), prop = key.section('.', 1);
+        if (auto* a = findChild<QAction*>(name); a && a->isCheckable()) {
+            v[key] = a->isChecked() ? "TRUE" : "FALSE";
+            continue;
+        }
         QWidget* w = findChild<QWidget*>(name);
         if (!w) continue;
         if (prop == "Checked" || prop == "Down") {
@@ -579,10 +587,14 @@ QMap<QString, QString> TSorvMain::ControlValues() const {
 void TSorvMain::ApplyControlValues(const QMap<QString, QString>& v) {
     for (auto it = v.cbegin(); it != v.cend(); ++it) {
         const QString name = it.key().section('.', 0, 0), prop = it.key().section('.', 1), text = it.value();
+        const QString u = text.trimmed().toUpper();
+        if (auto* a = findChild<QAction*>(name); a && a->isCheckable()) {
+            a->setChecked(u == "TRUE" || u == "YES" || u == "Y");
+            continue;
+        }
         QWidget* c = findChild<QWidget*>(name);
         if (!c) continue;
         if (prop == "Checked" || prop == "Down") {
-            const QString u = text.trimmed().toUpper();
             if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setChecked(u == "TRUE" || u == "YES" || u == "Y");
         } else if (prop == "Date") {
             const QDate d = QDate::fromString(text, Qt::ISODate);

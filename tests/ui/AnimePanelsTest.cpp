@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/MySysStuff.h"
 #include "core/Settings.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
@@ -331,6 +332,61 @@ TEST_F(BookmarksTest, CommandsActOnlyOnAValidSelectedRow)
     EXPECT_TRUE(TestUtil::waitUntil([] { return EpisodeBookmarks.isNull(); }, 2000));
     page->ButtonBookmarks->click();
     EXPECT_TRUE(EpisodeBookmarks);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
+{
+    TestUtil::TempDir profile;
+    UserDir = profile.path() + "/";
+    const QString folder = profile.path() + "/Bravo";
+    QDir().mkpath(folder);
+    QString assigned;
+    AnimePanelsData.AnimeFolder = [&assigned](int) { return assigned; };
+
+    SelectAnimeInList(2); // 6 episodes, no folder yet
+    page->PrepareAPanelMenu();
+    EXPECT_EQ(page->PlayEpisode1->actions().size(), 6);
+    EXPECT_EQ(page->SetAnimeFolder1->text(), "Set Anime Folder");
+    EXPECT_FALSE(page->MoveAnimeFolder1->isEnabled());
+    rec.clear();
+    page->PlayEpisode1->actions()[3]->trigger();
+    ASSERT_EQ(events(EvPlayEpisodeRequest).size(), 1);
+    EXPECT_EQ(events(EvPlayEpisodeRequest)[0].v2, 4);
+
+    // Choosing a folder that does not exist says so and sends nothing.
+    ScriptedDialogs dialogs;
+    QString chosen = profile.path() + "/missing";
+    auto previous = SetBrowseForFolderHandler([&chosen](const QString&, const QString&) { return chosen; });
+    rec.clear();
+    page->APanelButtonOpenFolder->click(); // greyed: it sets the folder
+    EXPECT_EQ(dialogs.texts(), "Invalid Folder");
+    EXPECT_TRUE(events(EvSetAnimeFolderRequest).isEmpty());
+
+    chosen = folder;
+    page->APanelButtonOpenFolder->click();
+    ASSERT_EQ(events(EvSetAnimeFolderRequest).size(), 1);
+    EXPECT_EQ(events(EvSetAnimeFolderRequest)[0].v1, 2);
+    EXPECT_EQ(events(EvSetAnimeFolderRequest)[0].st1, folder);
+    EXPECT_FALSE(page->APanelButtonOpenFolderGreyed);
+    EXPECT_TRUE(page->MoveAnimeFolder1->isEnabled());
+    SetBrowseForFolderHandler(previous);
+
+    assigned = folder;
+    page->PrepareAPanelMenu();
+    EXPECT_EQ(page->SetAnimeFolder1->text(), "[Set] Edit Anime Folder");
+    EXPECT_EQ(page->OpenAnimeFolder1->toolTip(), folder);
+
+    rec.clear();
+    dialogs.answer(Dialogs::IdOk, "My Bravo");
+    page->Setalternatenames1->trigger();
+    ASSERT_EQ(events(EvNameOverrideChanged).size(), 1);
+    EXPECT_EQ(events(EvNameOverrideChanged)[0].st1, "My Bravo");
+    EXPECT_EQ(dialogs.asked().last().text, "Original show name: Bravo Days");
+    UserDir.clear();
 }
 
 } // namespace

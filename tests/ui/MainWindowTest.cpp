@@ -1,6 +1,5 @@
 // The main window: its named components, key and wheel forwarding, closing, the move alpha rule
 // and the theme hand-over check.
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "core/Settings.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
+#include "ui/AnimePanels.h"
 #include "ui/main.h"
 
 TEST(MainWindowRules, KeyDownArguments) {
@@ -264,17 +264,15 @@ TEST(MainWindow, PlacementAndFilterStatesComeBackFromSettingsXml) {
     TestUtil::TempDir profile;
     UserDir = profile.path() + "/";
     QDir().mkpath(profile.file("Settings"));
-    auto addControls = [](TSorvMain* w) {
-        auto* airing = new QCheckBox(w->TabMainPanels);
-        airing->setObjectName("FiltersAiring");
-        auto* legend = new QWidget(w->TabMainPanels);
-        legend->setObjectName("APanelLegend");
-        return std::pair{airing, legend};
+    // The anime page's own controls: a filter pop-up entry and the legend.
+    auto controls = [](TSorvMain* w) {
+        auto* page = w->TabMainPanels->findChild<TAnimePanels*>();
+        return std::pair{page->FiltersAiring, page->APanelLegend};
     };
     {
         CoreHarness h;
-        auto [airing, legend] = addControls(h.window);
-        airing->setChecked(true);
+        auto [airing, legend] = controls(h.window);
+        airing->setChecked(false);
         legend->setProperty("Tag", 2);
         h.window->resize(640, 420);
         h.window->SavePlacement();
@@ -284,10 +282,11 @@ TEST(MainWindow, PlacementAndFilterStatesComeBackFromSettingsXml) {
     EXPECT_TRUE(stored.contains("FiltersAiring.Checked"));
     {
         CoreHarness h;
-        auto [airing, legend] = addControls(h.window);
+        auto [airing, legend] = controls(h.window);
+        ASSERT_TRUE(airing->isChecked());
         legend->show();
         h.window->RestorePlacement();
-        EXPECT_TRUE(airing->isChecked());
+        EXPECT_FALSE(airing->isChecked());
         EXPECT_TRUE(legend->isHidden()); // closed for good
         EXPECT_EQ(h.window->size(), QSize(640, 420));
     }

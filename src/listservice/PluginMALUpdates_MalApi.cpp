@@ -1,0 +1,245 @@
+#include "listservice/PluginMALUpdates_MalApi.h"
+
+#include <QIcon>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "core/AppCore.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "listservice/MALApi.Helpers.h"
+#include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
+#include "listservice/TAnimeObject.h"
+#include "platform/SyncHttp.h"
+#include "platform/SystemTray.h"
+
+void InitAnimeUpdateType(AnimeUpdateType& r) { r = AnimeUpdateType{}; }
+
+void InitMangaUpdateType(MangaUpdateType& r) { r = MangaUpdateType{}; }
+
+RAnimeUserEntry AnimeUserPartOf(const TAnime& a) {
+    RAnimeUserEntry u;
+    u.status = a.my_status;
+    u.score = a.my_score;
+    u.num_watched_episodes = a.my_watched_episodes;
+    u.is_rewatching = a.my_rewatching;
+    u.start_date = a.my_start_date.isValid() ? a.my_start_date : MALNoDate;
+    u.finish_date = a.my_finish_date.isValid() ? a.my_finish_date : MALNoDate;
+    u.priority = a.extra_priority;
+    u.num_times_rewatched = a.extra_TimesRewatched;
+    u.rewatch_value = a.extra_RewatchVal;
+    u.tags = a.my_tags;
+    u.comments = a.extra_comments;
+    return u;
+}
+
+namespace {
+
+bool changes(const QString& field) { return field != UpdateUnchanged; }
+
+// A number field: unchanged, or a decimal integer (an optional sign, then digits only).
+bool applyNumber(const QString& field, qint32& target) {
+    if (!changes(field))
+        return true;
+    const QString t = field.trimmed();
+    const bool digits = IsNumeric(t.startsWith(QLatin1Char('-')) ? QStringView(t).mid(1) : QStringView(t));
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    if (!digits || !ok)
+        return false;
+    target = v;
+    return true;
+}
+
+void applyFlag(const QString& field, bool& target) {
+    if (!changes(field))
+        return;
+    const QString t = field.trimmed();
+    if (t == QLatin1String("1") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        target = true;
+    else if (t == QLatin1String("0") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        target = false;
+}
+
+void applyDate(const QString& field, QDate& target) {
+    if (changes(field))
+        target = ParseMALDate(field.trimmed());
+}
+
+void applyText(const QString& field, QString& target) {
+    if (changes(field))
+        target = field;
+}
+
+// The tray picture, busy state and taskbar progress of one call to the service, restored on
+// every way out of it (an exception of the client included).
+class ServiceCallUi {
+public:
+    ServiceCallUi(const QString& hint, QString doneHint) : doneHint_(std::move(doneHint)) {
+        if (TrayIcon)
+            icon_ = TrayIcon->icon();
+        SetTrayStatus(3, hint);
+        SetTaskbarProgressState(1);
+    }
+    ~ServiceCallUi() {
+        if (TrayIcon && !ShuttingDown)
+            TrayIcon->setIcon(icon_);
+        SetTrayStatus(-1, doneHint_);
+        ClearTaskbarProgress(false);
+    }
+    ServiceCallUi(const ServiceCallUi&) = delete;
+    ServiceCallUi& operator=(const ServiceCallUi&) = delete;
+
+private:
+    QIcon icon_;
+    QString doneHint_;
+};
+
+bool liveAnime(int id, TAnime& a) { return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->FillTAnime(a, id); }
+
+bool sendAnime(int Action, const AnimeUpdateType& r) {
+    if (Action == 2)
+        return MALApi->Api_DeleteUserAnime(r.MalID.trimmed());
+    TAnimeEntry e;
+    e.id = r.MalID.trimmed();
+    TAnime live;
+    if (liveAnime(e.id.toInt(), live))
+        e.User = AnimeUserPartOf(live);
+    if (!ApplyAnimeUpdate(e.User, r))
+        return false;
+    return MALApi->Api_UpdateAnimeEntry(e);
+}
+
+bool sendManga(int Action, const MangaUpdateType& r) {
+    if (Action == 2)
+        return MALApi->Api_DeleteUserManga(r.MalID.trimmed());
+    TMangaEntry e;
+    e.id = r.MalID.trimmed();
+    // Manga entries start from an empty user part until the manga list answers for its entries.
+    if (!ApplyMangaUpdate(e.User, r))
+        return false;
+    return MALApi->Api_UpdateMangaEntry(e);
+}
+
+} // namespace
+
+bool ApplyAnimeUpdate(RAnimeUserEntry& u, const AnimeUpdateType& r) {
+    if (!applyNumber(r.Status, u.status) || !applyNumber(r.Score, u.score) ||
+        !applyNumber(r.Episode, u.num_watched_episodes) || !applyNumber(r.Priority, u.priority) ||
+        !applyNumber(r.TimesRewatched, u.num_times_rewatched) || !applyNumber(r.RewatchValue, u.rewatch_value))
+        return false;
+    applyFlag(r.EnableRewatching, u.is_rewatching);
+    applyDate(r.DateStart, u.start_date);
+    applyDate(r.DateFinish, u.finish_date);
+    applyText(r.Tags, u.tags);
+    applyText(r.Comments, u.comments);
+    return true;
+}
+
+bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r) {
+    if (!applyNumber(r.Status, u.status) || !applyNumber(r.Score, u.score) ||
+        !applyNumber(r.Chapter, u.num_chapters_read) || !applyNumber(r.Volume, u.num_volumes_read) ||
+        !applyNumber(r.Priority, u.priority) || !applyNumber(r.TimesReRead, u.num_times_reread) ||
+        !applyNumber(r.ReReadValue, u.reread_value))
+        return false;
+    applyFlag(r.EnableReReading, u.is_rereading);
+    applyDate(r.DateStart, u.start_date);
+    applyDate(r.DateFinish, u.finish_date);
+    applyText(r.Tags, u.tags);
+    applyText(r.Comments, u.comments);
+    return true;
+}
+
+bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga) {
+    if (!IsLoggedIn())
+        return false;
+    bool ok = false;
+    {
+        BusyGuard busy;
+        ServiceCallUi ui(QStringLiteral("Updating..."), QStringLiteral("Updated"));
+        // The id becomes part of the request's address: only a number is sent.
+        const QString id = (Kind == 1 ? Manga.MalID : Anime.MalID).trimmed();
+        if (MALApi && IsNumeric(id))
+            ok = Kind == 1 ? sendManga(Action, Manga) : sendAnime(Action, Anime);
+    }
+    if (!ok)
+        Error = QStringLiteral("Update Failed");
+    return ok;
+}
+
+bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QString& Error, bool HideMyList) {
+    if (!IsLoggedIn())
+        return false;
+    Results.clear();
+    const auto fail = [&] {
+        Error = QStringLiteral("Search Failed");
+        return false;
+    };
+    QString base = ServiceAddresses::malWebUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url(base + (Manga ? QStringLiteral("/api/manga/search.xml") : QStringLiteral("/api/anime/search.xml")));
+    // The request carries the user's password: never over a connection that is not encrypted.
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return fail();
+    QByteArray query = "q=" + URLEncodeAnsi(Query.toUtf8());
+    if (HideMyList)
+        query += "&hidemylist=true";
+    url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
+
+    QByteArray body;
+    {
+        QNetworkAccessManager client;
+        ApplyProxyToSslClient(client);
+        BusyGuard busy;
+        ServiceCallUi ui(QStringLiteral("Searching..."), QStringLiteral("Idle"));
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization",
+                             "Basic " + (Opt_System_UserBox + QLatin1Char(':') + PasswordBox_Text).toUtf8().toBase64());
+        request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
+        request.setHeader(QNetworkRequest::UserAgentHeader, ServiceAddresses::clientKey());
+        // An answer that redirects elsewhere is not followed: the credentials stay with this host.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        body = SyncHttp::send(client, request, "GET").body;
+    }
+    // The answer is read as one text: it ends at a zero byte.
+    const qsizetype end = body.indexOf('\0');
+    const QString text = decodeText(end < 0 ? body : body.left(end));
+    if (!text.isEmpty()) {
+        Results = text.split(QLatin1Char('\n'));
+        for (QString& line : Results)
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+        if (Results.last().isEmpty())
+            Results.removeLast();
+    }
+    if (Results.isEmpty() || Results.first() != QLatin1String("<?xml version=\"1.0\" encoding=\"utf-8\"?>"))
+        return fail();
+    return true;
+}
+
+QString DateToSeasonName(const QString& DateText) {
+    QStringList pieces;
+    for (const QString& p : DateText.split(QLatin1Char('-'))) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            pieces << t;
+    }
+    QString year = QStringLiteral("2050"), month = QStringLiteral("01");
+    if (pieces.size() == 3) {
+        year = pieces[0] == QLatin1String("0000") ? QStringLiteral("2050") : pieces[0];
+        month = pieces[1] == QLatin1String("00") ? QStringLiteral("01") : pieces[1];
+    }
+    if (year == QLatin1String("2050") || !IsNumeric(year) || !IsNumeric(month))
+        return QStringLiteral("No Data");
+    bool okYear = false, okMonth = false;
+    const int y = year.toInt(&okYear, 10);
+    const int m = month.toInt(&okMonth, 10);
+    if (!okYear || !okMonth || m < 1 || m > 12)
+        return QStringLiteral("No Data");
+    const char* word = m == 12 || m <= 2 ? "Winter" : m <= 5 ? "Spring" : m <= 8 ? "Summer" : "Fall";
+    return QString::number(m <= 2 ? y - 1 : y) + QLatin1Char(' ') + QLatin1String(word);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Every change of a list entry on the service goes through UpdateListEntry: an update record
+// names only the fields to change ("#####" leaves a field as it is), the full entry is built from
+// the live list entry with the record applied, and the API client sends it (or deletes the
+// entry). Also the service's older XML search and the season caption of a date text.
+#include <QString>
+#include <QStringList>
+
+#include "listservice/MALApi.Vars.h"
+
+class TAnime;
+
+// The text of a record field that leaves the field unchanged.
+inline const QString UpdateUnchanged = QStringLiteral("#####");
+
+// An anime list-entry update. Numbers are decimal texts, flags "1"/"0" or "True"/"False",
+// dates "yyyy-mm-dd", "yyyy-mm" or "yyyy".
+struct AnimeUpdateType {
+    QString MalID = UpdateUnchanged;
+    QString Episode = UpdateUnchanged;
+    QString Status = UpdateUnchanged;
+    QString Score = UpdateUnchanged;
+    QString DownloadedEpisodes = UpdateUnchanged;
+    QString StorageType = UpdateUnchanged;
+    QString StorageValue = UpdateUnchanged;
+    QString TimesRewatched = UpdateUnchanged;
+    QString RewatchValue = UpdateUnchanged;
+    QString DateStart = UpdateUnchanged;
+    QString DateFinish = UpdateUnchanged;
+    QString Priority = UpdateUnchanged;
+    QString EnableDiscussion = UpdateUnchanged;
+    QString EnableRewatching = UpdateUnchanged;
+    QString Comments = UpdateUnchanged;
+    QString FansubGroup = UpdateUnchanged;
+    QString Tags = UpdateUnchanged;
+};
+
+// A manga list-entry update, like AnimeUpdateType.
+struct MangaUpdateType {
+    QString MalID = UpdateUnchanged;
+    QString Chapter = UpdateUnchanged;
+    QString Volume = UpdateUnchanged;
+    QString Status = UpdateUnchanged;
+    QString Score = UpdateUnchanged;
+    QString DownloadedChapters = UpdateUnchanged;
+    QString TimesReRead = UpdateUnchanged;
+    QString ReReadValue = UpdateUnchanged;
+    QString DateStart = UpdateUnchanged;
+    QString DateFinish = UpdateUnchanged;
+    QString Priority = UpdateUnchanged;
+    QString EnableDiscussion = UpdateUnchanged;
+    QString EnableReReading = UpdateUnchanged;
+    QString Comments = UpdateUnchanged;
+    QString ScanGroup = UpdateUnchanged;
+    QString Tags = UpdateUnchanged;
+    QString RetailVolumes = UpdateUnchanged;
+};
+
+// Set every field of a record to "#####".
+void InitAnimeUpdateType(AnimeUpdateType& r);
+void InitMangaUpdateType(MangaUpdateType& r);
+
+// The user part of a live list entry, as the service holds it.
+RAnimeUserEntry AnimeUserPartOf(const TAnime& a);
+
+// Applies the record's fields that are not "#####" to a user part. Numbers must be decimal
+// integers: false (and `u` partly changed) when one is not. A flag text that is no truth value
+// leaves the flag as it was; a date that cannot be read becomes the no-date value.
+bool ApplyAnimeUpdate(RAnimeUserEntry& u, const AnimeUpdateType& r);
+bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r);
+
+// Kind 0 anime (the anime record), 1 manga (the manga record); action 2 deletes the entry, any
+// other action updates it (0 an entry in the list, 1 a new entry). True on success; on failure
+// `Error` is "Update Failed".
+bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga);
+
+// The service's older XML search (on its web site, with the user's name and password). Results
+// receives the answer's lines. False with "Search Failed" unless the answer is an XML document;
+// the password is only ever sent over https.
+bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QString& Error, bool HideMyList);
+
+// Season caption of a date text, year first ("2023 Winter" for 2024-01-15); "No Data" when the
+// text holds no usable year and month.
+QString DateToSeasonName(const QString& DateText);

@@ -1,0 +1,241 @@
+#include "ui/BarMenus.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
+
+#include "core/AppCore.h"
+#include "core/Settings.h"
+
+QColor BarMenuHighlightColor(int tag)
+{
+    switch (tag) {
+    case -2: return fromColorRef(0x800080);
+    case -1: return fromColorRef(0x0000FF);
+    default: return fromColorRef(0x0080FF);
+    }
+}
+
+namespace {
+
+void fillGradient(QPainter* p, const QRect& r, const QColor& from, const QColor& to)
+{
+    QLinearGradient g(r.topLeft(), r.topRight());
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    p->fillRect(r, g);
+}
+
+// The entry painted at `rect` of a menu.
+const QAction* actionAt(const QWidget* widget, const QRect& rect)
+{
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    return menu ? menu->actionAt(rect.center()) : nullptr;
+}
+
+} // namespace
+
+TBarMenuStyle::TBarMenuStyle() = default;
+
+QSize TBarMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const
+{
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_MenuItem) {
+        const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (mi && mi->menuItemType != QStyleOptionMenuItem::Separator) {
+            s.setHeight(ItemHeight);
+            s.setWidth(s.width() + ExtraWidth);
+        }
+    }
+    return s;
+}
+
+void TBarMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_PanelMenu || !widget)
+        return;
+    const QString caption = widget->property("BarCaption").toString();
+    if (caption.isEmpty())
+        return;
+    // The side bar: a gradient strip with the caption written upwards.
+    const QRect bar(option->rect.left(), option->rect.top(), SideBarWidth, option->rect.height());
+    QLinearGradient g(bar.bottomLeft(), bar.topLeft());
+    g.setColorAt(0, fromColorRef(0x663333));
+    g.setColorAt(1, fromColorRef(0xDCAAB4));
+    painter->save();
+    painter->fillRect(bar, g);
+    painter->translate(bar.left(), bar.bottom());
+    painter->rotate(-90);
+    QFont f = painter->font();
+    f.setBold(true);
+    painter->setFont(f);
+    painter->setPen(Qt::white);
+    painter->drawText(QRect(6, 0, bar.height() - 12, bar.width()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    painter->restore();
+}
+
+void TBarMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !mi) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QRect r = mi->rect;
+    const QColor face = mi->palette.color(QPalette::Button);
+    painter->save();
+    if (mi->menuItemType == QStyleOptionMenuItem::Separator) {
+        fillGradient(painter, r, face, Qt::white);
+        int lineEnd = r.right();
+        if (!mi->text.isEmpty()) {
+            const int w = mi->fontMetrics.horizontalAdvance(mi->text);
+            const QRect text(r.right() - 15 - w, r.top(), w, r.height());
+            painter->setPen(Qt::black);
+            painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, mi->text);
+            lineEnd = text.left() - 20;
+        }
+        painter->setPen(mi->palette.color(QPalette::Mid));
+        const int y = r.top() + r.height() / 2;
+        painter->drawLine(r.left(), y, lineEnd, y);
+        painter->restore();
+        return;
+    }
+    const bool highlighted = mi->state & State_Selected;
+    const bool enabled = mi->state & State_Enabled;
+    QColor textColor = Qt::black;
+    if (highlighted) {
+        painter->setPen(fromColorRef(0x808080));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));
+        const QAction* a = actionAt(widget, r);
+        const int tag = a ? a->property("Tag").toInt() : 0;
+        fillGradient(painter, r.adjusted(2, 2, -2, -2), Qt::white, BarMenuHighlightColor(tag));
+        textColor = Qt::white;
+    } else {
+        fillGradient(painter, r, face, Qt::white);
+    }
+    if (!enabled)
+        textColor = mi->palette.color(QPalette::Disabled, QPalette::Text);
+
+    // The check mark area: checked entries (the plug-in switches) get a framed gradient.
+    QRect check(r.left(), r.top(), r.height(), r.height());
+    if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
+        if (!highlighted)
+            check.adjust(2, 2, -2, -2);
+        fillGradient(painter, check, Qt::white, fromColorRef(0xFF00FF));
+        painter->setPen(Qt::black);
+        painter->drawRect(check.adjusted(0, 0, -1, -1));
+    }
+    if (!mi->icon.isNull()) {
+        const int s = std::min(16, r.height() - 4);
+        const QRect iconRect(r.left() + (r.height() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
+        mi->icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    }
+    painter->setPen(textColor);
+    painter->setFont(mi->font);
+    QString text = mi->text;
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        text.truncate(tab);
+    painter->drawText(QRect(r.left() + TextLeft, r.top(), r.width() - TextLeft, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
+    if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) {
+        QStyleOption arrow = *mi;
+        arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 9) / 2, 9, 9);
+        arrow.palette.setColor(QPalette::ButtonText, textColor);
+        QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
+    painter->restore();
+}
+
+void MakeBarMenu(QMenu* menu, const QString& caption)
+{
+    static QPointer<TBarMenuStyle> style;
+    if (!style) {
+        style = new TBarMenuStyle();
+        style->setParent(qApp);
+    }
+    menu->setStyle(style);
+    if (!caption.isNull()) {
+        menu->setProperty("BarCaption", caption);
+        menu->setContentsMargins(TBarMenuStyle::SideBarWidth, 0, 0, 0);
+    }
+    for (QAction* a : menu->actions())
+        if (QMenu* sub = a->menu())
+            MakeBarMenu(sub, QString());
+}
+
+TMenuHints::TMenuHints(QTimer* timer, QObject* parent)
+    : QObject(parent)
+    , PopupHints(timer ? timer : new QTimer(this))
+{
+    PopupHints->setInterval(HintDelay);
+    PopupHints->setSingleShot(false);
+    connect(PopupHints, &QTimer::timeout, this, &TMenuHints::PopupHintsTimer);
+    BalloonHide.setSingleShot(true);
+    BalloonHide.setInterval(BalloonTime);
+    connect(&BalloonHide, &QTimer::timeout, this, [this] {
+        if (balloon_)
+            balloon_->hide();
+    });
+}
+
+TMenuHints::~TMenuHints() { delete balloon_.data(); }
+
+void TMenuHints::watch(QMenu* menu)
+{
+    connect(menu, &QMenu::hovered, this, &TMenuHints::EntryHighlighted);
+    connect(menu, &QMenu::aboutToHide, this, &TMenuHints::Cancel);
+    for (QAction* a : menu->actions())
+        if (QMenu* sub = a->menu())
+            watch(sub);
+}
+
+void TMenuHints::EntryHighlighted(QAction* action)
+{
+    if (action && !action->isSeparator() && !action->statusTip().isEmpty() && !Opt_System_DisableMenuTooltips
+        && action->isEnabled()) {
+        MenuHintText = action->statusTip();
+        if (balloon_)
+            balloon_->hide();
+        BalloonHide.stop();
+        PopupHints->start();
+        return;
+    }
+    Cancel();
+}
+
+void TMenuHints::Cancel()
+{
+    PopupHints->stop();
+    BalloonHide.stop();
+    if (balloon_)
+        balloon_->hide();
+}
+
+void TMenuHints::PopupHintsTimer()
+{
+    PopupHints->stop();
+    if (!balloon_) {
+        balloon_ = new QWidget(nullptr, Qt::ToolTip);
+        balloon_->setObjectName(QStringLiteral("JvBalloonHint1"));
+        auto* l = new QHBoxLayout(balloon_);
+        auto* icon = new QLabel(balloon_);
+        icon->setPixmap(qApp->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+        balloonText_ = new QLabel(balloon_);
+        l->addWidget(icon);
+        l->addWidget(balloonText_);
+    }
+    balloonText_->setText(MenuHintText);
+    balloon_->adjustSize();
+    balloon_->move(QCursor::pos() + BalloonOffset);
+    balloon_->show();
+    balloon_->raise();
+    BalloonHide.start();
+}

@@ -1,0 +1,375 @@
+#include "ui/MainCommands.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/SwitchUser.h"
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
+#include "playback/PluginNowPlaying.h"
+#include "ui/AnimePanels.h"
+#include "ui/BarMenus.h"
+#include "ui/main.h"
+
+namespace {
+
+QString withoutTrailingSlash(QString base)
+{
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+// The switches of the plug-in menu, in menu order.
+constexpr Plugins kSwitches[] = {PlugAnimeList,   PlugMangaList, PlugNetworkPlayer, PlugFileProcessing, PlugTorrents,
+                                 PlugIRCVideo,    PlugIRCAudio,  PlugMSNVideo,      PlugPHPSignature,   PlugHotkeys,
+                                 PlugSystemInfo,  PlugSounds,    PlugLogging,       PlugMalMessages,    PlugTwitter};
+
+QAction* addEntry(QMenu* menu, QAction* before, const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(QLatin1String(name));
+    menu->insertAction(before, a);
+    return a;
+}
+
+void openLink(MainLink link) { OpenURL(MainLinkUrl(link).toString(QUrl::FullyEncoded)); }
+
+// Clicks on a label.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent)
+        , onClick_(std::move(onClick))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            onClick_();
+        return false;
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+// Mouse presses on a button, by button.
+class PressFilter : public QObject {
+public:
+    PressFilter(QObject* parent, std::function<void(Qt::MouseButton)> onPress)
+        : QObject(parent)
+        , onPress_(std::move(onPress))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            onPress_(static_cast<QMouseEvent*>(e)->button());
+        return false;
+    }
+
+private:
+    std::function<void(Qt::MouseButton)> onPress_;
+};
+
+} // namespace
+
+QUrl MainLinkUrl(MainLink link)
+{
+    const QString service = withoutTrailingSlash(ServiceAddresses::malWebUrl());
+    const QString maker = withoutTrailingSlash(ServiceAddresses::makerUrl());
+    switch (link) {
+    case MainLink::ServicePanel: return QUrl(service + QStringLiteral("/panel.php?referer=sorvane"));
+    case MainLink::MakerClub:
+        return QUrl(service + QStringLiteral("/clubs.php?cid=") + QString::number(ServiceAddresses::MakerClubId)
+                    + QStringLiteral("&referer=sorvane"));
+    case MainLink::ServiceForum: return QUrl(service + QStringLiteral("/forum/?referer=sorvane"));
+    case MainLink::UserProfile: return QUrl(service + QStringLiteral("/profile/") + encoded(Opt_System_UserBox));
+    case MainLink::UserAnimeList: return QUrl(service + QStringLiteral("/animelist/") + encoded(Opt_System_UserBox));
+    case MainLink::MakerSite: return QUrl(maker + QLatin1Char('/'));
+    case MainLink::Help: return QUrl(ServiceAddresses::makerAddress(ServiceAddresses::HelpWikiPath));
+    case MainLink::ChangeLog: return QUrl(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
+    }
+    return {};
+}
+
+int PluginOfSwitch(const QString& objectName)
+{
+    for (Plugins id : kSwitches)
+        if (objectName == QLatin1String(PluginMenuItemName(id)))
+            return id;
+    return -1;
+}
+
+QColor FriendsRowBackground(const QString& caption, const QString& inListColumn)
+{
+    if (caption == QLatin1String("-1"))
+        return fromColorRef(0x808080);
+    // The now-playing plug-in writes "Yes".
+    if (inListColumn.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+        return fromColorRef(0xFDEEBA);
+    return {};
+}
+
+QColor PlayStatsRowText(bool inUserList) { return inUserList ? fromColorRef(0x800080) : QColor(); }
+
+QColor PlayStatsRowBackground(const QString& nowColumn, const QString& chatColumn)
+{
+    auto nonZero = [](const QString& s) { return strToIntDef(s, 0) != 0; };
+    if (nonZero(nowColumn))
+        return fromColorRef(0xFDEEBA);
+    if (nonZero(chatColumn))
+        return fromColorRef(0xFEDAFE);
+    return {};
+}
+
+TMiscListPainter::TMiscListPainter(Kind kind, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , kind_(kind)
+{
+}
+
+void TMiscListPainter::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    auto text = [&index](int column) { return index.siblingAtColumn(column).data().toString(); };
+    QColor back;
+    if (kind_ == Friends) {
+        back = FriendsRowBackground(text(0), text(4));
+    } else {
+        back = PlayStatsRowBackground(text(3), text(4));
+        const int id = strToIntDef(text(0), 0);
+        const QColor fore = PlayStatsRowText(id > 0 && PlgAnimeList && PlgAnimeList->IsADBidValid(id));
+        if (fore.isValid())
+            option->palette.setColor(QPalette::Text, fore);
+    }
+    if (back.isValid())
+        option->backgroundBrush = back;
+}
+
+bool FriendsCooldownTick(QPushButton* button)
+{
+    const int left = button->property("Tag").toInt() - 1;
+    if (left <= 0) {
+        button->setText(QStringLiteral("Check"));
+        button->setEnabled(true);
+        button->setProperty("Tag", 60);
+        return false;
+    }
+    button->setProperty("Tag", left);
+    button->setText(QString::number(left));
+    return true;
+}
+
+void SendTwitterMessageClick()
+{
+    if (!IsPluginLoaded(PlugTwitter)) {
+        Dialogs::message(QStringLiteral("Twitter plugin is disabled"), QCoreApplication::applicationName());
+        return;
+    }
+    QString text;
+    if (!Dialogs::prompt(QCoreApplication::applicationName(), QStringLiteral("Type message to twit"), text))
+        return;
+    SendEvent(EvTwitterSendRequest, 0, 0, 0, text, QString(), QString(), QStringLiteral("from main"));
+}
+
+void NoThemeModeClick()
+{
+    ThemeStore = QStringLiteral("No Theme");
+    Dialogs::message(QStringLiteral("Restart required to apply default theme"), QCoreApplication::applicationName());
+}
+
+void OfflineEditEpisodeClick()
+{
+    QString text;
+    if (!Dialogs::prompt(QStringLiteral("Offline Edit: Episode (will not sync when api returns)"),
+                         QStringLiteral("Enter new episode number"), text))
+        return;
+    bool ok = false;
+    const int episode = text.toInt(&ok);
+    if (text.isEmpty() || !ok || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return;
+    const int id = AnimePanelsPage ? AnimePanelsPage->APanelContainerTag : 0;
+    SendEvent(EvEpisodeUpdated, id, episode, 0, QString(), QString(), QString(), QStringLiteral("Offline Edit Episode"));
+}
+
+void CheckFriendsClick(TSorvMain* w)
+{
+    w->FriendsLV->clear();
+    if (!IsPluginLoaded(PlugAnimeList)) {
+        Dialogs::message(QStringLiteral("AnimeList plugin must be enabled"), QCoreApplication::applicationName());
+        return;
+    }
+    if (PlgNowPlaying)
+        PlgNowPlaying->ListFriendsNowPlaying();
+}
+
+void BuildMainCommands(TSorvMain* w)
+{
+    // Main menu.
+    QMenu* m = w->MainMenuPopup;
+    QAction* noTheme = w->hemes1->addAction(QStringLiteral("< No Theme >"));
+    noTheme->setObjectName(QStringLiteral("NoThemeMode1"));
+    QObject::connect(noTheme, &QAction::triggered, w, [] { NoThemeModeClick(); });
+    QAction* afterPlugins = nullptr;
+    const QList<QAction*> all = m->actions();
+    const qsizetype pluginsAt = all.indexOf(w->PluginsMenu->menuAction());
+    if (pluginsAt >= 0 && pluginsAt + 1 < all.size())
+        afterPlugins = all[pluginsAt + 1];
+    QAction* season = addEntry(m, afterPlugins, "SeasonBrowser1", QStringLiteral("Season Browser"));
+    season->setEnabled(false);
+    QAction* users = addEntry(m, afterPlugins, "ManageUsers1", QStringLiteral("Manage Users"));
+    QObject::connect(users, &QAction::triggered, w, [w] {
+        TSwitchUserDialog dialog(w);
+        dialog.exec();
+    });
+    QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
+    QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
+    QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
+    QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
+    m->insertSeparator(afterPlugins);
+    const struct {
+        const char* name;
+        QString caption;
+        MainLink link;
+    } links[] = {
+        {"SorvaneClub1", QStringLiteral("Sorvane Club"), MainLink::MakerClub},
+        {"MyAnimeListnet1", QUrl(ServiceAddresses::malWebUrl()).host(), MainLink::ServicePanel},
+        {"MALForums1", QStringLiteral("MAL Forums"), MainLink::ServiceForum},
+        {"SorvWebsite1", QStringLiteral("Sorv Website"), MainLink::MakerSite},
+        {"MyProfile1", QStringLiteral("My Profile"), MainLink::UserProfile},
+        {"MyAnimeList1", QStringLiteral("My Anime List"), MainLink::UserAnimeList},
+    };
+    for (const auto& l : links) {
+        QAction* a = addEntry(m, afterPlugins, l.name, l.caption);
+        const MainLink link = l.link;
+        QObject::connect(a, &QAction::triggered, w, [link] { openLink(link); });
+    }
+    m->insertSeparator(afterPlugins);
+    for (const auto& [name, caption] : {std::pair {"ExportAnimeListforimportXML1", "Export Anime List (for import)"},
+                                        std::pair {"ExportMangaListforimportXML1", "Export Manga List (for import)"},
+                                        std::pair {"OfflineAddAnimeEntry1", "Offline: Add Anime Entry"}})
+        addEntry(m, afterPlugins, name, QString::fromLatin1(caption))->setEnabled(false);
+    QAction* import = addEntry(m, afterPlugins, "ImportAnimeListfromexportedXML1",
+                               QStringLiteral("Import Anime List (from exported XML)"));
+    import->setVisible(false);
+    import->setEnabled(false);
+    QAction* help = addEntry(m, w->Exit1, "HelpAbout1", QStringLiteral("Help (Online)"));
+    QObject::connect(help, &QAction::triggered, w, [] { openLink(MainLink::Help); });
+    QObject::connect(w->PlayNext2, &QAction::triggered, w, [] { SendEventCode(EvPlayNextRequest, QStringLiteral("Main PlayNext")); });
+
+    // Plug-in switches: the tick follows the plug-in's signals, never the click alone.
+    for (auto it = w->PluginMenuItems.cbegin(); it != w->PluginMenuItems.cend(); ++it) {
+        QAction* a = it.value();
+        const int id = PluginOfSwitch(a->objectName());
+        if (id < 0)
+            continue;
+        QObject::connect(a, &QAction::triggered, w, [a, id] {
+            TogglePlugin(static_cast<Plugins>(id));
+            a->setChecked(IsPluginLoaded(static_cast<Plugins>(id)));
+        });
+    }
+
+    // Tray menu.
+    QMenu* t = w->TrayIconMenu;
+    QAction* traySep = nullptr;
+    for (QAction* a : t->actions())
+        if (a->isSeparator()) {
+            traySep = a;
+            break;
+        }
+    const struct {
+        const char* name;
+        QString caption;
+        MainLink link;
+    } trayLinks[] = {
+        {"VisitMAL2", QUrl(ServiceAddresses::malWebUrl()).host(), MainLink::ServicePanel},
+        {"VisitMALClub2", QStringLiteral("Sorvane Club"), MainLink::MakerClub},
+        {"VisitSorvaneWebsite2", QUrl(ServiceAddresses::makerUrl()).host(), MainLink::MakerSite},
+        {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
+    };
+    for (const auto& l : trayLinks) {
+        QAction* a = addEntry(t, traySep, l.name, l.caption);
+        const MainLink link = l.link;
+        QObject::connect(a, &QAction::triggered, w, [link] { openLink(link); });
+    }
+    auto* tools = new QMenu(QStringLiteral("Tools"), t);
+    tools->setObjectName(QStringLiteral("AnimeMangaList2"));
+    tools->addAction(QStringLiteral("File Rename Tool"));
+    tools->setEnabled(false);
+    t->insertMenu(traySep, tools);
+    QAction* playNext = addEntry(t, traySep, "PlayNextEpisode1", QStringLiteral("Play Next Episode"));
+    QObject::connect(playNext, &QAction::triggered, w,
+                     [] { SendEventCode(EvPlayNextRequest, QStringLiteral("Tray PlayNext")); });
+
+    // Top buttons.
+    w->NewMalMessages->installEventFilter(new PressFilter(w->NewMalMessages, [](Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            SendEventCode(EvMessagesIconLeftClick, QStringLiteral("Main Msg Left"));
+        else if (b == Qt::RightButton)
+            SendEventCode(EvMessagesIconRightClick, QStringLiteral("Main Msg Right"));
+    }));
+
+    // Bar buttons.
+    QObject::connect(w->AppUpdateCancelButton, &QPushButton::clicked, w, [w] { w->UpdatesBar->hide(); });
+    w->WhatsNewPic->installEventFilter(new ClickFilter(w->WhatsNewPic, [] { openLink(MainLink::ChangeLog); }));
+    QObject::connect(w->ButtonMALUpdatesUpdateNow, &QPushButton::clicked, w,
+                     [] { SendEventCode(EvForceUpdateNow, QStringLiteral("Main Update Now")); });
+    QObject::connect(w->ButtonMALUpdatesCancel, &QPushButton::clicked, w,
+                     [] { SendEventCode(EvCancelScheduledUpdate, QStringLiteral("Main Update Cancel")); });
+    QObject::connect(w->ButtonIRCVideoCancel, &QPushButton::clicked, w,
+                     [] { SendEventCode(EvIrcChatRequest, QStringLiteral("Main IRC Video Cancel")); });
+    QObject::connect(w->ButtonIRCAudioSend, &QPushButton::clicked, w,
+                     [w] { w->IRCMenu_Audio->popup(QCursor::pos()); });
+    QObject::connect(w->ButtonIRCAudioUnPlug, &QPushButton::clicked, w, [] { TogglePlugin(PlugIRCAudio); });
+    QObject::connect(w->JvSpeedButton7, &QPushButton::clicked, w, [w] { w->IRCMenu_SysInfo->popup(QCursor::pos()); });
+    QObject::connect(w->XiButton3, &QPushButton::clicked, w, [] { TogglePlugin(PlugSystemInfo); });
+
+    // Misc/Tools page.
+    w->BtCheckFriends->setProperty("Tag", 60);
+    w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
+    w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
+    QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
+    const struct {
+        QPushButton* button;
+        int count;
+    } stats[] = {{w->Stats15Button, 15}, {w->Stats30Button, 30}, {w->Stats50Button, 50}, {w->Stats100Button, 100}};
+    for (const auto& st : stats) {
+        const int n = st.count;
+        QObject::connect(st.button, &QPushButton::clicked, w, [n] {
+            if (PlgNowPlaying)
+                PlgNowPlaying->ListMostWatchedXML(n); // it disables the four buttons while it loads
+        });
+    }
+    QObject::connect(w->FriendsTimer, &QTimer::timeout, w, [w] {
+        if (!FriendsCooldownTick(w->BtCheckFriends))
+            w->FriendsTimer->stop();
+    });
+    QObject::connect(w->PlayStatsLV, &QTreeWidget::itemDoubleClicked, w, [](QTreeWidgetItem* item) {
+        const QString service = withoutTrailingSlash(ServiceAddresses::malWebUrl());
+        OpenURL(service + QStringLiteral("/anime/") + QString::number(strToIntDef(item->text(0), 0)));
+    });
+
+    // Every bar menu draws its entries the same way; their hints show in balloons.
+    auto* hints = new TMenuHints(w->PopupHints, w);
+    for (QMenu* menu : {w->MainMenuPopup, w->TrayIconMenu, w->MenuLinksAndFolders, w->IRCMenu_Audio,
+                        w->IRCMenu_SysInfo}) {
+        MakeBarMenu(menu, QStringLiteral("Sorvane"));
+        hints->watch(menu);
+    }
+    if (AnimePanelsPage) {
+        hints->watch(AnimePanelsPage->APanelMenu);
+        QObject::connect(AnimePanelsPage->OfflineEditepisode1, &QAction::triggered, w, [] { OfflineEditEpisodeClick(); });
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's commands outside the anime and manga pages: the main and tray menus with
+// their links, the plug-in switches, the buttons of the notification bars, the Misc/Tools page,
+// the owner-drawn look of every bar menu and the menu hint balloons.
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QString>
+#include <QUrl>
+
+class QPushButton;
+class TSorvMain;
+
+// The web pages the commands open.
+enum class MainLink { ServicePanel, MakerClub, ServiceForum, UserProfile, UserAnimeList, MakerSite, Help, ChangeLog };
+QUrl MainLinkUrl(MainLink link);
+
+// The plug-in a switch of the plug-in menu turns on and off, by the entry's object name; -1
+// for any other name (the hidden remote control included).
+int PluginOfSwitch(const QString& objectName);
+
+// Row colours of the Misc/Tools lists, painted from the rows' texts (invalid = leave as it is).
+// Friends: caption (the anime id, "-1" for none) and the "in the user's list" column. Most
+// watched: whether the row's anime is in the user's list, and its "watching now" and "in chat"
+// counts.
+QColor FriendsRowBackground(const QString& caption, const QString& inListColumn);
+QColor PlayStatsRowText(bool inUserList);
+QColor PlayStatsRowBackground(const QString& nowColumn, const QString& chatColumn);
+
+// Paints the rows of FriendsLV or PlayStatsLV in those colours.
+class TMiscListPainter : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum Kind { Friends, PlayStats };
+    explicit TMiscListPainter(Kind kind, QObject* parent = nullptr);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    Kind kind_;
+};
+
+// One tick of the friends check's cool-down: the button's "Tag" property counts the seconds.
+// Returns false when the cool-down ended (the timer is to stop).
+bool FriendsCooldownTick(QPushButton* button);
+
+// Adds the commands to the window's menus, buttons and bars.
+void BuildMainCommands(TSorvMain* w);
+
+// The friends check of the Misc/Tools page: needs the anime list.
+void CheckFriendsClick(TSorvMain* w);
+
+// Menu commands that ask or tell something.
+void SendTwitterMessageClick();
+void NoThemeModeClick();
+void OfflineEditEpisodeClick();

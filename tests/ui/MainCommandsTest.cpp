@@ -1,0 +1,196 @@
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "support/CoreHarness.h"
+#include "support/RecordingPlugins.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/AnimePanels.h"
+#include "ui/MainCommands.h"
+#include "ui/main.h"
+
+namespace {
+
+QAction* entry(TSorvMain* w, const char* name) { return w->findChild<QAction*>(QLatin1String(name)); }
+
+TEST(MainCommands, PluginSwitchesToggleTheirPluginAndTickOnItsSignals)
+{
+    const struct {
+        const char* name;
+        Plugins id;
+    } switches[] = {
+        {"MPAnimeList2", PlugAnimeList},          {"MPMangaList2", PlugMangaList},   {"MPNetworkPlayer2", PlugNetworkPlayer},
+        {"MPFileProcessing2", PlugFileProcessing}, {"MPTorrents2", PlugTorrents},     {"MPIRCVideo2", PlugIRCVideo},
+        {"MPIRCAudio2", PlugIRCAudio},            {"MPMSNVideo2", PlugMSNVideo},     {"MPPHPSignature2", PlugPHPSignature},
+        {"MPHotKeys2", PlugHotkeys},              {"MPSystemInfo2", PlugSystemInfo}, {"MPSounds2", PlugSounds},
+        {"MPLogging1", PlugLogging},              {"MalMessages1", PlugMalMessages}, {"MPTwitter", PlugTwitter},
+    };
+    EXPECT_EQ(PluginOfSwitch("MPRemoteControl2"), -1);
+    EXPECT_EQ(PluginOfSwitch("Exit1"), -1);
+
+    CoreHarness h;
+    QList<Plugins> ids;
+    for (const auto& s : switches)
+        ids << s.id;
+    RecordingPlugins rec(ids);
+    for (const auto& s : switches) {
+        EXPECT_EQ(PluginOfSwitch(s.name), s.id) << s.name;
+        QAction* a = entry(h.window, s.name);
+        ASSERT_TRUE(a) << s.name;
+        a->trigger();
+        EXPECT_TRUE(IsPluginLoaded(s.id)) << s.name;
+        EXPECT_TRUE(a->isChecked()) << s.name;
+        a->trigger();
+        EXPECT_FALSE(IsPluginLoaded(s.id)) << s.name;
+        EXPECT_FALSE(a->isChecked()) << s.name;
+    }
+    // A plug-in switched on elsewhere ticks its entry too.
+    TogglePlugin(PlugSounds);
+    EXPECT_TRUE(entry(h.window, "MPSounds2")->isChecked());
+    FreeRetiredPlugins();
+}
+
+TEST(MainCommands, LinksCarryTheRefererAndAnEncodedUserName)
+{
+    CoreHarness h;
+    Opt_System_UserBox = "a b&c#d";
+    RecordingUrlOpener opener;
+    const char* names[] = {"MyProfile1", "MyAnimeList1", "MyAnimeListnet1", "SorvaneClub1", "MALForums1", "HelpAbout1"};
+    for (const char* n : names) {
+        QAction* a = entry(h.window, n);
+        ASSERT_TRUE(a) << n;
+        a->trigger();
+    }
+    ASSERT_EQ(opener.opened().size(), 6);
+    EXPECT_EQ(opener.opened()[0].path(QUrl::FullyDecoded), "/profile/a b&c#d");
+    EXPECT_TRUE(opener.opened()[0].fragment().isEmpty());
+    EXPECT_TRUE(opener.opened()[0].query().isEmpty());
+    EXPECT_EQ(opener.opened()[1].path(QUrl::FullyDecoded), "/animelist/a b&c#d");
+    EXPECT_EQ(opener.opened()[2].path(), "/panel.php");
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(QUrlQuery(opener.opened()[i]).queryItemValue("referer"), "sorvane") << i;
+    EXPECT_EQ(opener.opened()[5].path(), "/Sorvane/wiki/index.php");
+}
+
+TEST(MainCommands, TwitterMessageNeedsThePlugin)
+{
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    entry(h.window, "SentTwittermessage1")->trigger();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.asked()[0].kind, Dialogs::Request::Message);
+    EXPECT_EQ(dialogs.asked()[0].text, "Twitter plugin is disabled");
+    EXPECT_TRUE(h.events(EvTwitterSendRequest).isEmpty());
+
+    RecordingPlugins rec({PlugTwitter});
+    rec.load(PlugTwitter);
+    dialogs.answer(Dialogs::IdOk, "watching things");
+    entry(h.window, "SentTwittermessage1")->trigger();
+    ASSERT_EQ(h.events(EvTwitterSendRequest).size(), 1);
+    EXPECT_EQ(h.events(EvTwitterSendRequest)[0].st1, "watching things");
+}
+
+TEST(MainCommands, BarButtonsAndTrayEntrySendTheirCodes)
+{
+    CoreHarness h;
+    h.window->ButtonMALUpdatesUpdateNow->click();
+    h.window->ButtonMALUpdatesCancel->click();
+    h.window->ButtonIRCVideoCancel->click();
+    entry(h.window, "PlayNextEpisode1")->trigger();
+    QList<int> sent;
+    for (const auto& c : h.events())
+        if (c.ev == EvForceUpdateNow || c.ev == EvCancelScheduledUpdate || c.ev == EvIrcChatRequest
+            || c.ev == EvPlayNextRequest)
+            sent << c.ev;
+    EXPECT_EQ(sent, QList<int>({EvForceUpdateNow, EvCancelScheduledUpdate, EvIrcChatRequest, EvPlayNextRequest}));
+    h.window->show();
+    h.window->UpdatesBar->show();
+    h.window->AppUpdateCancelButton->click();
+    EXPECT_TRUE(h.window->UpdatesBar->isHidden());
+    // Disabled and hidden entries stay so.
+    EXPECT_FALSE(entry(h.window, "SeasonBrowser1")->isEnabled());
+    EXPECT_FALSE(entry(h.window, "ImportAnimeListfromexportedXML1")->isVisible());
+    EXPECT_FALSE(AnimePanelsPage->OfflineEditepisode1->isEnabled());
+}
+
+TEST(MainCommands, OfflineEpisodeEditTakesOnlyDigits)
+{
+    CoreHarness h;
+    AnimePanelsPage->APanelContainerTag = 42;
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::IdOk, "12a");
+    OfflineEditEpisodeClick();
+    dialogs.answer(Dialogs::IdOk, "99999999999");
+    OfflineEditEpisodeClick();
+    dialogs.answer(Dialogs::IdCancel, "5");
+    OfflineEditEpisodeClick();
+    EXPECT_TRUE(h.events(EvEpisodeUpdated).isEmpty());
+    dialogs.answer(Dialogs::IdOk, "7");
+    OfflineEditEpisodeClick();
+    ASSERT_EQ(h.events(EvEpisodeUpdated).size(), 1);
+    EXPECT_EQ(h.events(EvEpisodeUpdated)[0].v1, 42);
+    EXPECT_EQ(h.events(EvEpisodeUpdated)[0].v2, 7);
+    EXPECT_EQ(dialogs.asked()[0].title, "Offline Edit: Episode (will not sync when api returns)");
+}
+
+TEST(MiscTools, FriendsAndStatisticsRowColours)
+{
+    const QColor grey = fromColorRef(0x808080), light = fromColorRef(0xFDEEBA);
+    const struct {
+        const char* caption;
+        const char* inList;
+        QColor expected;
+    } friends[] = {{"-1", "yes", grey}, {"3", "yes", light}, {"3", "Yes", light}, {"3", "YES", light},
+                   {"3", "No", QColor()}, {"3", "", QColor()}, {"3", "yess", QColor()}};
+    for (const auto& f : friends)
+        EXPECT_EQ(FriendsRowBackground(f.caption, f.inList), f.expected) << f.caption << " " << f.inList;
+
+    EXPECT_EQ(PlayStatsRowText(true), fromColorRef(0x800080));
+    EXPECT_FALSE(PlayStatsRowText(false).isValid());
+    EXPECT_EQ(PlayStatsRowBackground("2", "0"), light);
+    EXPECT_EQ(PlayStatsRowBackground("0", "1"), fromColorRef(0xFEDAFE));
+    EXPECT_FALSE(PlayStatsRowBackground("0", "0").isValid());
+
+    // A row as the now-playing plug-in fills it, painted in the main window's list.
+    CoreHarness h;
+    auto* item = new QTreeWidgetItem(h.window->FriendsLV, {"21", "Mika", "Show", "4", "Yes"});
+    h.window->FriendsLV->setColumnCount(5);
+    h.window->show();
+    const QImage img = h.window->FriendsLV->viewport()->grab().toImage();
+    const QRect r = h.window->FriendsLV->visualItemRect(item);
+    EXPECT_EQ(QColor(img.pixel(r.left() + 30, r.center().y())), light);
+}
+
+TEST(MiscTools, FriendsCheckNeedsTheAnimeList)
+{
+    CoreHarness h;
+    new QTreeWidgetItem(h.window->FriendsLV, {"1", "old"});
+    ScriptedDialogs dialogs;
+    h.window->BtCheckFriends->click();
+    EXPECT_EQ(dialogs.texts(), "AnimeList plugin must be enabled");
+    EXPECT_EQ(h.window->FriendsLV->topLevelItemCount(), 0);
+}
+
+TEST(MiscTools, FriendsCheckCooldownCountsDownToCheck)
+{
+    QPushButton b;
+    b.setEnabled(false);
+    b.setProperty("Tag", 3);
+    EXPECT_TRUE(FriendsCooldownTick(&b));
+    EXPECT_EQ(b.text(), "2");
+    EXPECT_TRUE(FriendsCooldownTick(&b));
+    EXPECT_EQ(b.text(), "1");
+    EXPECT_FALSE(FriendsCooldownTick(&b));
+    EXPECT_EQ(b.text(), "Check");
+    EXPECT_TRUE(b.isEnabled());
+    EXPECT_EQ(b.property("Tag").toInt(), 60);
+}
+
+} // namespace
