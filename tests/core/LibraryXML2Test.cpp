@@ -136,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"EmptyCData", "<t><![CDATA[]]></t>", "t", "", ""},
         ItemCase{"Missing", "<t>1</t>", "u", "", ""}, ItemCase{"Unclosed", "<t>1", "t", "", ""},
         ItemCase{"FirstOccurrenceWinsEvenNested", "<sub><id>1</id></sub><id>2</id>", "id", "1", "1"},
-        ItemCase{"MultiLine", "<t>a\r\nb</t>", "t", "a\r\nb", "a\r\nb"}),
+        ItemCase{"MultiLine", "<t>a\r\nb</t>", "t", "a\r\nb", "a\r\nb"},
+        ItemCase{"OtherNamesWithTheSameStart", "<tit>a</tit><title2>b</title2><title>c</title>", "title", "c", "c"},
+        ItemCase{"LessThanInAnEarlierValue", "<a>1 < 2</a><t>v</t>", "t", "v", "v"},
+        ItemCase{"NameHoldingAClosingBracket", "<A>B>x</a>b>", "a>b", "x", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Store, NumberLookups) {
@@ -154,7 +157,9 @@ TEST(Store, NumberLookups) {
                           {"2147483647", 2147483647, 2147483647},
                           {"2147483648", 0, 2147483648LL},
                           {"-9223372036854775808", 0, std::numeric_limits<qint64>::min()},
-                          {"9223372036854775808", 0, 0}};
+                          {"9223372036854775808", 0, 0},
+                          {"<![CDATA[7]]>", 7, 7},
+                          {"<![CDATA[]]>", 0, 0}};
     for (const Case& c : cases) {
         TLibXML2 xml;
         xml.Data = "<n><v>" + c.text + "</v></n>";
