@@ -8,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 // Arrays of an answer are walked as const objects: walking a non-const one detaches it, that is
 // copies the parsed document's array first.
 
-QString MALJsonText(const QJsonObject& o, QStringView name) {
+QString MALJsonText(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isString()) return v.toString();
     if (v.isDouble()) {
@@ -19,14 +19,14 @@ QString MALJsonText(const QJsonObject& o, QStringView name) {
     return {};
 }
 
-qint64 MALJsonInt(const QJsonObject& o, QStringView name) {
+qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isDouble()) return v.toInteger(qint64(v.toDouble()));
     if (v.isString()) return v.toString().toLongLong();
     return 0;
 }
 
-double MALJsonFloat(const QJsonObject& o, QStringView name) {
+double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) return v.toString().toDouble();
@@ -98,25 +98,25 @@ QDateTime dateAsTime(const QString& s) {
 }
 
 // The "name" members of the array's elements, joined by ",".
-QString joinNames(const QJsonObject& o, QStringView member) {
+QString joinNames(const QJsonObject& o, QLatin1StringView member) {
     const QJsonArray items = o.value(member).toArray();
     QString names;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0) names += QLatin1Char(',');
-        names += MALJsonText(items.at(i).toObject(), u"name");
+        names += MALJsonText(items.at(i).toObject(), "name"_L1);
     }
     return names;
 }
 
 void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
-    const QJsonValue v = node.value(u"alternative_titles");
+    const QJsonValue v = node.value("alternative_titles"_L1);
     if (!v.isObject()) return;
     const QJsonObject o = v.toObject();
-    keep(alt.en, MALJsonText(o, u"en"));
+    keep(alt.en, MALJsonText(o, "en"_L1));
     // The service names the Japanese title "ja"; "jp" is read when that is absent.
-    keep(alt.jp, MALJsonText(o, u"ja"));
-    if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, u"jp");
-    const QJsonValue syns = o.value(u"synonyms");
+    keep(alt.jp, MALJsonText(o, "ja"_L1));
+    if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, "jp"_L1);
+    const QJsonValue syns = o.value("synonyms"_L1);
     alt.Syns.clear();
     if (!syns.isArray()) return;
     const QJsonArray synArray = syns.toArray();
@@ -135,13 +135,13 @@ QList<RRelatedEntry> parseRelated(const QJsonArray& a) {
     QList<RRelatedEntry> out;
     for (const QJsonValue& v : a) {
         const QJsonObject e = v.toObject();
-        const QJsonObject n = e.value(u"node").toObject();
+        const QJsonObject n = e.value("node"_L1).toObject();
         RRelatedEntry r;
-        keep(r.ID, MALJsonText(n, u"id"));
-        keep(r.title, MALJsonText(n, u"title"));
-        ParsePicture(n, u"main_picture", r.main_picture);
-        keep(r.rel_type, MALJsonText(e, u"relation_type"));
-        keep(r.rel_type_formatted, MALJsonText(e, u"relation_type_formatted"));
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
+        ParsePicture(n, "main_picture"_L1, r.main_picture);
+        keep(r.rel_type, MALJsonText(e, "relation_type"_L1));
+        keep(r.rel_type_formatted, MALJsonText(e, "relation_type_formatted"_L1));
         out.append(r);
     }
     return out;
@@ -152,155 +152,155 @@ template <typename Entry>
 void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MALWordTable& types,
                  const MALWordTable& states, bool Full) {
     e.id = id;
-    keep(e.title, MALJsonText(node, u"title"));
-    ParsePicture(node, u"main_picture", e.main_picture);
+    keep(e.title, MALJsonText(node, "title"_L1));
+    ParsePicture(node, "main_picture"_L1, e.main_picture);
     parseAltTitles(node, e.alt_titles);
-    e.start_date = ParseMALDate(MALJsonText(node, u"start_date"));
-    e.end_date = ParseMALDate(MALJsonText(node, u"end_date"));
-    keep(e.synopsis, MALJsonText(node, u"synopsis"));
-    e.mean = MALJsonFloat(node, u"mean");
-    e.rank = quint32(MALJsonInt(node, u"rank"));
-    e.popularity = quint32(MALJsonInt(node, u"popularity"));
-    e.num_list_users = quint32(MALJsonInt(node, u"num_list_users"));
-    e.num_scoring_users = quint32(MALJsonInt(node, u"num_scoring_users"));
-    keep(e.nsfw, MALJsonText(node, u"nsfw"));
-    keep(e.genres, joinNames(node, u"genres"));
-    e.created_at = dateAsTime(MALJsonText(node, u"created_at"));
-    e.updated_at = dateAsTime(MALJsonText(node, u"updated_at"));
-    e.media_type = types.toValue(MALJsonText(node, u"media_type"));
-    e.status = states.toValue(MALJsonText(node, u"status"));
+    e.start_date = ParseMALDate(MALJsonText(node, "start_date"_L1));
+    e.end_date = ParseMALDate(MALJsonText(node, "end_date"_L1));
+    keep(e.synopsis, MALJsonText(node, "synopsis"_L1));
+    e.mean = MALJsonFloat(node, "mean"_L1);
+    e.rank = quint32(MALJsonInt(node, "rank"_L1));
+    e.popularity = quint32(MALJsonInt(node, "popularity"_L1));
+    e.num_list_users = quint32(MALJsonInt(node, "num_list_users"_L1));
+    e.num_scoring_users = quint32(MALJsonInt(node, "num_scoring_users"_L1));
+    keep(e.nsfw, MALJsonText(node, "nsfw"_L1));
+    keep(e.genres, joinNames(node, "genres"_L1));
+    e.created_at = dateAsTime(MALJsonText(node, "created_at"_L1));
+    e.updated_at = dateAsTime(MALJsonText(node, "updated_at"_L1));
+    e.media_type = types.toValue(MALJsonText(node, "media_type"_L1));
+    e.status = states.toValue(MALJsonText(node, "status"_L1));
     if (!Full) return;
     e.pictures.clear();
-    const QJsonArray pictures = node.value(u"pictures").toArray();
+    const QJsonArray pictures = node.value("pictures"_L1).toArray();
     for (const QJsonValue& v : pictures) {
         RPicture p;
         const QJsonObject o = v.toObject();
-        keep(p.medium, MALJsonText(o, u"medium"));
-        keep(p.large, MALJsonText(o, u"large"));
+        keep(p.medium, MALJsonText(o, "medium"_L1));
+        keep(p.large, MALJsonText(o, "large"_L1));
         e.pictures.append(p);
     }
-    keep(e.background, MALJsonText(node, u"background"));
-    e.related_anime = parseRelated(node.value(u"related_anime").toArray());
-    e.related_manga = parseRelated(node.value(u"related_manga").toArray());
+    keep(e.background, MALJsonText(node, "background"_L1));
+    e.related_anime = parseRelated(node.value("related_anime"_L1).toArray());
+    e.related_manga = parseRelated(node.value("related_manga"_L1).toArray());
     e.recommendations.clear();
-    const QJsonArray recommendations = node.value(u"recommendations").toArray();
+    const QJsonArray recommendations = node.value("recommendations"_L1).toArray();
     for (const QJsonValue& v : recommendations) {
-        const QJsonObject n = v.toObject().value(u"node").toObject();
+        const QJsonObject n = v.toObject().value("node"_L1).toObject();
         RRec r;
-        keep(r.ID, MALJsonText(n, u"id"));
-        keep(r.title, MALJsonText(n, u"title"));
-        ParsePicture(n, u"main_picture", r.main_picture);
-        r.num_rec = qint32(MALJsonInt(v.toObject(), u"num_recommendations"));
+        keep(r.ID, MALJsonText(n, "id"_L1));
+        keep(r.title, MALJsonText(n, "title"_L1));
+        ParsePicture(n, "main_picture"_L1, r.main_picture);
+        r.num_rec = qint32(MALJsonInt(v.toObject(), "num_recommendations"_L1));
         e.recommendations.append(r);
     }
 }
 
 template <typename Entry>
 void parseUserCommon(Entry& u, const QJsonObject& m) {
-    u.score = qint32(MALJsonInt(m, u"score"));
-    u.start_date = ParseMALDate(MALJsonText(m, u"start_date"));
-    u.finish_date = ParseMALDate(MALJsonText(m, u"finish_date"));
-    u.priority = qint32(MALJsonInt(m, u"priority"));
-    keep(u.comments, MALJsonText(m, u"comments"));
-    u.updated_at = ParseMALTime(MALJsonText(m, u"updated_at"));
+    u.score = qint32(MALJsonInt(m, "score"_L1));
+    u.start_date = ParseMALDate(MALJsonText(m, "start_date"_L1));
+    u.finish_date = ParseMALDate(MALJsonText(m, "finish_date"_L1));
+    u.priority = qint32(MALJsonInt(m, "priority"_L1));
+    keep(u.comments, MALJsonText(m, "comments"_L1));
+    u.updated_at = ParseMALTime(MALJsonText(m, "updated_at"_L1));
     QStringList tags;
-    const QJsonArray tagArray = m.value(u"tags").toArray();
+    const QJsonArray tagArray = m.value("tags"_L1).toArray();
     for (const QJsonValue& t : tagArray) tags.append(t.toString());
     keep(u.tags, tags.join(QLatin1Char(' ')).trimmed());
 }
 
 } // namespace
 
-bool ParsePicture(const QJsonObject& parent, QStringView name, RPicture& picture) {
+bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& picture) {
     const QJsonValue v = parent.value(name);
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
-    keep(picture.medium, MALJsonText(o, u"medium"));
-    keep(picture.large, MALJsonText(o, u"large"));
+    keep(picture.medium, MALJsonText(o, "medium"_L1));
+    keep(picture.large, MALJsonText(o, "large"_L1));
     return true;
 }
 
 void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALAnimeTypes, MALAiringStatus, Full);
-    e.num_episodes = qint32(MALJsonInt(node, u"num_episodes"));
-    const QJsonValue season = node.value(u"start_season");
+    e.num_episodes = qint32(MALJsonInt(node, "num_episodes"_L1));
+    const QJsonValue season = node.value("start_season"_L1);
     if (season.isObject()) {
         const QJsonObject s = season.toObject();
-        keep(e.start_season, MALJsonText(s, u"season"));
-        e.start_season_year = qint32(MALJsonInt(s, u"year"));
+        keep(e.start_season, MALJsonText(s, "season"_L1));
+        e.start_season_year = qint32(MALJsonInt(s, "year"_L1));
     }
-    const QJsonValue broadcast = node.value(u"broadcast");
+    const QJsonValue broadcast = node.value("broadcast"_L1);
     if (broadcast.isObject()) {
         const QJsonObject b = broadcast.toObject();
-        keep(e.broadcast_day, MALJsonText(b, u"day_of_the_week"));
-        keep(e.broadcast_time, MALJsonText(b, u"start_time"));
+        keep(e.broadcast_day, MALJsonText(b, "day_of_the_week"_L1));
+        keep(e.broadcast_time, MALJsonText(b, "start_time"_L1));
     }
-    keep(e.source, MALJsonText(node, u"source"));
-    e.avg_ep_time = qint32(MALJsonInt(node, u"average_episode_duration"));
-    keep(e.rating, MALJsonText(node, u"rating"));
-    keep(e.studios, joinNames(node, u"studios"));
-    const QJsonValue fav = node.value(u"favorites_info");
-    if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), u"added_at"));
+    keep(e.source, MALJsonText(node, "source"_L1));
+    e.avg_ep_time = qint32(MALJsonInt(node, "average_episode_duration"_L1));
+    keep(e.rating, MALJsonText(node, "rating"_L1));
+    keep(e.studios, joinNames(node, "studios"_L1));
+    const QJsonValue fav = node.value("favorites_info"_L1);
+    if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), "added_at"_L1));
     if (Full) {
-        const QJsonObject st = node.value(u"statistics").toObject();
-        const QJsonObject s = st.value(u"status").toObject();
-        e.statistics.watching = qint32(MALJsonInt(s, u"watching"));
-        e.statistics.completed = qint32(MALJsonInt(s, u"completed"));
-        e.statistics.on_hold = qint32(MALJsonInt(s, u"on_hold"));
-        e.statistics.dropped = qint32(MALJsonInt(s, u"dropped"));
-        e.statistics.ptw = qint32(MALJsonInt(s, u"plan_to_watch"));
-        e.statistics.num_list_users = qint32(MALJsonInt(st, u"num_list_users"));
+        const QJsonObject st = node.value("statistics"_L1).toObject();
+        const QJsonObject s = st.value("status"_L1).toObject();
+        e.statistics.watching = qint32(MALJsonInt(s, "watching"_L1));
+        e.statistics.completed = qint32(MALJsonInt(s, "completed"_L1));
+        e.statistics.on_hold = qint32(MALJsonInt(s, "on_hold"_L1));
+        e.statistics.dropped = qint32(MALJsonInt(s, "dropped"_L1));
+        e.statistics.ptw = qint32(MALJsonInt(s, "plan_to_watch"_L1));
+        e.statistics.num_list_users = qint32(MALJsonInt(st, "num_list_users"_L1));
         e.promo_videos.clear();
-        const QJsonArray videos = node.value(u"videos").toArray();
+        const QJsonArray videos = node.value("videos"_L1).toArray();
         for (const QJsonValue& v : videos) {
             const QJsonObject o = v.toObject();
-            e.promo_videos.append({MALJsonText(o, u"title"), MALJsonText(o, u"url"),
-                                   MALJsonText(o, u"player_url"),
-                                   MALJsonText(o, u"thumbnail")});
+            e.promo_videos.append({MALJsonText(o, "title"_L1), MALJsonText(o, "url"_L1),
+                                   MALJsonText(o, "player_url"_L1),
+                                   MALJsonText(o, "thumbnail"_L1)});
         }
     }
 }
 
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALMangaTypes, MALPublishingStatus, Full);
-    e.num_volumes = qint32(MALJsonInt(node, u"num_volumes"));
-    e.num_chapters = qint32(MALJsonInt(node, u"num_chapters"));
+    e.num_volumes = qint32(MALJsonInt(node, "num_volumes"_L1));
+    e.num_chapters = qint32(MALJsonInt(node, "num_chapters"_L1));
     e.authors.clear();
-    const QJsonArray authors = node.value(u"authors").toArray();
+    const QJsonArray authors = node.value("authors"_L1).toArray();
     for (const QJsonValue& v : authors) {
         const QJsonObject a = v.toObject();
-        const QJsonObject n = a.value(u"node").toObject();
-        e.authors.append({MALJsonText(n, u"id"), MALJsonText(n, u"first_name"),
-                          MALJsonText(n, u"last_name"), MALJsonText(a, u"role")});
+        const QJsonObject n = a.value("node"_L1).toObject();
+        e.authors.append({MALJsonText(n, "id"_L1), MALJsonText(n, "first_name"_L1),
+                          MALJsonText(n, "last_name"_L1), MALJsonText(a, "role"_L1)});
     }
     if (Full) {
         e.serialization.clear();
-        const QJsonArray serialization = node.value(u"serialization").toArray();
+        const QJsonArray serialization = node.value("serialization"_L1).toArray();
         for (const QJsonValue& v : serialization) {
-            const QJsonObject n = v.toObject().value(u"node").toObject();
-            e.serialization.append({MALJsonText(n, u"id"), MALJsonText(n, u"name"),
-                                    MALJsonText(v.toObject(), u"role")});
+            const QJsonObject n = v.toObject().value("node"_L1).toObject();
+            e.serialization.append({MALJsonText(n, "id"_L1), MALJsonText(n, "name"_L1),
+                                    MALJsonText(v.toObject(), "role"_L1)});
         }
     }
 }
 
 void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) {
     RAnimeUserEntry& u = entry.User;
-    u.status = MALAnimeListStatus.toValue(MALJsonText(m, u"status"));
+    u.status = MALAnimeListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_watched_episodes = qint32(MALJsonInt(m, u"num_episodes_watched"));
-    u.is_rewatching = m.value(u"is_rewatching").toBool();
-    u.num_times_rewatched = qint32(MALJsonInt(m, u"num_times_rewatched"));
-    u.rewatch_value = qint32(MALJsonInt(m, u"rewatch_value"));
+    u.num_watched_episodes = qint32(MALJsonInt(m, "num_episodes_watched"_L1));
+    u.is_rewatching = m.value("is_rewatching"_L1).toBool();
+    u.num_times_rewatched = qint32(MALJsonInt(m, "num_times_rewatched"_L1));
+    u.rewatch_value = qint32(MALJsonInt(m, "rewatch_value"_L1));
 }
 
 void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) {
     RMangaUserEntry& u = entry.User;
-    u.status = MALMangaListStatus.toValue(MALJsonText(m, u"status"));
+    u.status = MALMangaListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_volumes_read = qint32(MALJsonInt(m, u"num_volumes_read"));
-    u.num_chapters_read = qint32(MALJsonInt(m, u"num_chapters_read"));
-    u.is_rereading = m.value(u"is_rereading").toBool();
-    u.num_times_reread = qint32(MALJsonInt(m, u"num_times_reread"));
-    u.reread_value = qint32(MALJsonInt(m, u"reread_value"));
+    u.num_volumes_read = qint32(MALJsonInt(m, "num_volumes_read"_L1));
+    u.num_chapters_read = qint32(MALJsonInt(m, "num_chapters_read"_L1));
+    u.is_rereading = m.value("is_rereading"_L1).toBool();
+    u.num_times_reread = qint32(MALJsonInt(m, "num_times_reread"_L1));
+    u.reread_value = qint32(MALJsonInt(m, "reread_value"_L1));
 }

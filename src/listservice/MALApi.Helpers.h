@@ -15,7 +15,7 @@ QDateTime ParseMALTime(const QString& s);
 
 // Fills `picture` from the member object `name` of `parent` ("medium", "large"). Without that
 // object the record is left as it was and the result is false.
-bool ParsePicture(const QJsonObject& parent, QStringView name, RPicture& picture);
+bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& picture);
 
 // Fill an entry from an anime or manga object of the service. `Full` also reads the members the
 // list fetch does not ask for (pictures, background, relations, recommendations, statistics).
@@ -28,6 +28,6 @@ void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m);
 
 // Member readers: a text (numbers give their decimal text), an integer (numeric texts count), a
 // floating-point number; absent or other members give an empty text or 0.
-QString MALJsonText(const QJsonObject& o, QStringView name);
-qint64 MALJsonInt(const QJsonObject& o, QStringView name);
-double MALJsonFloat(const QJsonObject& o, QStringView name);
+QString MALJsonText(const QJsonObject& o, QLatin1StringView name);
+qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name);
+double MALJsonFloat(const QJsonObject& o, QLatin1StringView name);

@@ -58,20 +58,22 @@ bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>
     if (!doc.isObject() || !data.isArray()) return false;
     // A const array: walking it does not detach (copy) the document's array.
     const QJsonArray items = data.toArray();
-    dict.reserve(dict.size() + items.size());
+    // Room for the entries this fetch has read so far and this page's, made at once instead of
+    // growing entry by entry; a refresh over a filled dictionary needs no more room.
     seen.reserve(seen.size() + items.size());
+    dict.reserve(seen.size() + items.size());
     for (const QJsonValue& item : items) {
-        const QJsonValue nodeValue = item.toObject().value(u"node");
+        const QJsonValue nodeValue = item.toObject().value(QStringLiteral("node"));
         if (!nodeValue.isObject()) continue;
         const QJsonObject node = nodeValue.toObject();
-        const QString id = MALJsonText(node, u"id");
+        const QString id = MALJsonText(node, QLatin1String("id"));
         if (id.isEmpty()) continue;
         seen.insert(id);
         Entry& e = dict[id];
         fill(id, e, node);
         e.MyList = true;
     }
-    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), u"next");
+    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QLatin1String("next"));
     return true;
 }
 } // namespace
@@ -199,7 +201,7 @@ void TMALApi::fetchList(const QString& firstUrl, QHash<QString, Entry>& dict,
 bool TMALApi::ReadAnimePage(const QByteArray& body, QSet<QString>& seen, QString& next) {
     return readPage(body, AList, seen, next, [](const QString& id, TAnimeEntry& e, const QJsonObject& node) {
         ParseAnimeEntry(id, e, node, false);
-        const QJsonValue m = node.value(u"my_list_status");
+        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
         if (m.isObject()) ParseAnimeListStatus(e, m.toObject());
     });
 }
@@ -207,7 +209,7 @@ bool TMALApi::ReadAnimePage(const QByteArray& body, QSet<QString>& seen, QString
 bool TMALApi::ReadMangaPage(const QByteArray& body, QSet<QString>& seen, QString& next) {
     return readPage(body, MList, seen, next, [](const QString& id, TMangaEntry& e, const QJsonObject& node) {
         ParseMangaEntry(id, e, node, false);
-        const QJsonValue m = node.value(u"my_list_status");
+        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
         if (m.isObject()) ParseMangaListStatus(e, m.toObject());
     });
 }
