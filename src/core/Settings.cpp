@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "platform/FileAssociation.h"
+
 #include "ui/main.h"
 
 #include <QCoreApplication>
@@ -415,32 +417,18 @@ QString AutorunEntryPath() {
            QStringLiteral("/autostart/sorvane2.desktop");
 }
 
-QString QuotedExecArgument(const QString& program) {
-    QString quoted;
-    for (QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 void SetAutorun() {
     const QString path = AutorunEntryPath();
     if (!Opt_System_StartUpWindows) {
         QFile::remove(path);
         return;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Sorvane 2\nExec=") +
-                          QuotedExecArgument(QCoreApplication::applicationFilePath()) + QStringLiteral("\nTerminal=false\n");
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(entry.toUtf8());
-        file.commit();
-    }
+                          FileAssociation::quotedExecArgument(QCoreApplication::applicationFilePath()) +
+                          QStringLiteral("\nTerminal=false\n");
+    // Runs at every start and exit: the entry is rewritten only when it changed.
+    bool failed = false;
+    FileAssociation::writeIfDifferent(path, entry.toUtf8(), &failed);
 }
 
 // ---- window placements ----

@@ -100,10 +100,6 @@ void RefreshThemesList();
 void SetAutorun();
 // The autostart entry's path.
 QString AutorunEntryPath();
-// `program` as one quoted argument of a desktop entry's Exec key: inside the quotes '"', '`',
-// '$' and '\\' are escaped with a backslash, then the value's own escaping doubles every
-// backslash; '%' is written "%%".
-QString QuotedExecArgument(const QString& program);
 
 // The window placements and stored control states of the profile, kept in "Settings.xml"
 // (root "Configuration"). Every window shares the one file: storing one entry rewrites the file

@@ -11,20 +11,6 @@ namespace FileAssociation {
 
 namespace {
 
-// Writes `content` unless the file already holds exactly that; true when written.
-bool writeIfDifferent(const QString& path, const QByteArray& content, bool* failed) {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return false;
-    existing.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
-        *failed = true;
-        return false;
-    }
-    return true;
-}
-
 // mimeapps.list with `key=value` in [Default Applications]; every other line is kept as it is.
 QByteArray withDefault(const QByteArray& old, const QByteArray& key, const QByteArray& value) {
     QList<QByteArray> lines = old.split('\n');
@@ -69,16 +55,31 @@ void refresh(const QString& tool, const QString& folder) {
 QString mimeTypeFor(const QString& ext) { return QStringLiteral("application/x-") + ext.toLower(); }
 QString desktopFileFor(const QString& ext) { return QStringLiteral("sorvane2-") + ext.toLower() + QStringLiteral(".desktop"); }
 
-QString execLine(const QString& exePath) {
+QString quotedExecArgument(const QString& program) {
     QString quoted;
-    for (const QChar c : exePath) {
+    for (const QChar c : program) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) quoted += QLatin1Char('\\');
         if (c == QLatin1Char('%')) quoted += QLatin1Char('%');
         quoted += c;
     }
     // The string escape of desktop entries applies on top of the quoting.
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return QLatin1Char('"') + quoted + QStringLiteral("\" %f");
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString execLine(const QString& exePath) { return quotedExecArgument(exePath) + QStringLiteral(" %f"); }
+
+bool writeIfDifferent(const QString& path, const QByteArray& content, bool* failed) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return false;
+    existing.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
+        *failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool registerFileType(const QString& ext, const QString& exePath, const QString& dataHome, const QString& configHome) {

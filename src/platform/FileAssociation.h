@@ -16,7 +16,14 @@ QString desktopFileFor(const QString& ext);
 // something was written. Empty folders mean the user's XDG data and configuration homes.
 bool registerFileType(const QString& ext, const QString& exePath, const QString& dataHome = {}, const QString& configHome = {});
 
+// `program` as one quoted argument of a desktop entry's Exec value (quoting rules, then the
+// string escape of desktop entries; "%" doubled).
+QString quotedExecArgument(const QString& program);
 // The Exec value that runs `exePath` with one file argument, quoted by the desktop entry rules.
 QString execLine(const QString& exePath);
+
+// Replaces `path` with `content` (temporary file, then rename) unless it already holds exactly
+// that; true when written. Sets *failed when the write failed.
+bool writeIfDifferent(const QString& path, const QByteArray& content, bool* failed);
 
 } // namespace FileAssociation

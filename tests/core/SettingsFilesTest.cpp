@@ -10,6 +10,7 @@
 
 #include "core/AppCore.h"
 #include "core/Settings.h"
+#include "platform/FileAssociation.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(SettingsFiles, AutorunEntryFollowsTheOption) {
         {"/x/100%", R"("/x/100%%")"},
     };
     for (const auto& [program, quoted] : quoting)
-        EXPECT_EQ(QuotedExecArgument(program), quoted) << program.toStdString();
+        EXPECT_EQ(FileAssociation::quotedExecArgument(program), quoted) << program.toStdString();
 }
 
 TEST_F(SettingsFiles, WindowPlacementsShareOneFile) {
