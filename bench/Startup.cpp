@@ -14,7 +14,7 @@
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
-#include "core/Sorvane.h"
+#include "app/Sorvane.h"
 #include "ui/main.h"
 
 namespace {

@@ -1,3 +1,3 @@
-#include "core/Sorvane.h"
+#include "app/Sorvane.h"
 
 int main(int argc, char** argv) { return SorvaneMain(argc, argv); }

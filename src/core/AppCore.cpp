@@ -1,11 +1,13 @@
 #include "core/AppCore.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
+#include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QTabWidget>
 #include <QUrl>
 #include <cstdio>
 #include <unistd.h>
@@ -14,14 +16,11 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
-#include "core/Sorvane.h"
-#include "listservice/MALApiV3.h"
-#include "listservice/PluginAnimeList.h"
-#include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/UrlOpener.h"
-#include "ui/main.h"
+#include "core/ImgButton.h"
+#include "core/TopWnd.h"
 
 QString DataRoot;
 QString UserDir;
@@ -66,7 +65,6 @@ bool System_JoinedClub = false;
 bool System_WizardUsed = true;
 bool CoreInitialized = false;
 bool NoSaveOnExit = false;
-TMALApi* MALApi = nullptr;
 SystemTray* TrayIcon = nullptr;
 bool LoggedOff = true;
 bool LoginPending = false;
@@ -84,6 +82,8 @@ QTabWidget* CoreMainTabs = nullptr;
 QWidget* CoreTabMainPanels = nullptr;
 QWidget* CoreTabMainSearch = nullptr;
 QWidget* CoreTabMainManga = nullptr;
+MainWindowFace MainFace;
+AppEntryPoints AppEntries;
 
 int TaskbarProgressState = 0;
 QString LastBalloonText;
@@ -118,22 +118,23 @@ QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xF
 
 void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag) {
     Q_UNUSED(Tag);
-    if (!SorvMain) return;
-    QLabel* l = SorvMain->StatusLabel;
+    QLabel* l = MainFace.statusLabel;
+    if (!l) return;
     l->setText(Text);
-    const QColor c = fromColorRef(UseColor ? Color : quint32(SorvMain->StatusLabelTag));
+    const quint32 normal = MainFace.statusLabelColour ? quint32(*MainFace.statusLabelColour) : 0;
+    const QColor c = fromColorRef(UseColor ? Color : normal);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
     l->setVisible(!Text.isEmpty());
 }
 
 void SetStatusBarText(const QString& Text) {
-    if (SorvMain) SorvMain->StatusLab->setText(QStringLiteral("Status: ") + Text);
+    if (MainFace.statusLine) MainFace.statusLine->setText(QStringLiteral("Status: ") + Text);
 }
 
 void SetTrayStatus(int ImageIndex, const QString& Text) {
     if (ShuttingDown || !TrayIcon) return;
-    if (SorvMain && ImageIndex >= 0 && ImageIndex < SorvMain->TrayStatusBitmaps.size())
-        TrayIcon->setIcon(SorvMain->TrayStatusBitmaps.at(ImageIndex));
+    if (MainFace.trayPictures && ImageIndex >= 0 && ImageIndex < MainFace.trayPictures->size())
+        TrayIcon->setIcon(MainFace.trayPictures->at(ImageIndex));
     if (!Text.isEmpty()) TrayIcon->setToolTip(QStringLiteral("Sorvane :: ") + Text);
 }
 
@@ -161,51 +162,21 @@ void ShowTrayBalloon(const QString& Title, const QString& Text, const QString& K
 void RestoreMainWindow() { TrayIconMouseDown(Qt::LeftButton); }
 
 void TrayIconMouseDown(Qt::MouseButton button) {
-    if (button != Qt::LeftButton || !SorvMain) return;
+    QWidget* w = MainFace.window;
+    if (button != Qt::LeftButton || !w) return;
     AppMinimized = false;
-    SorvMain->setWindowState((SorvMain->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    ShowFormWindows(SorvMain);
-    SorvMain->raise();
-    SorvMain->activateWindow();
-}
-
-void TrayIconMouseUp(Qt::MouseButton button) {
-    if (button == Qt::MiddleButton) {
-        AppShutdown();
-        return;
-    }
-    if (!(LinuxMode || Opt_System_AlternateTrayMenu)) return;
-    if (button == Qt::RightButton && SorvMain) SorvMain->TrayIconMenu->popup(QCursor::pos());
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    ShowFormWindows(w);
+    w->raise();
+    w->activateWindow();
 }
 
 void TrayBalloonClick() { SendEventCode(EvTrayBalloonClicked); }
 
 void AppMinimize() {
     // Hiding needs a tray to come back from; without one the window stays on the taskbar.
-    if (Opt_System_MinimizeTray && SystemTray::available() && SorvMain) HideFormWindows(SorvMain);
+    if (Opt_System_MinimizeTray && SystemTray::available() && MainFace.window) HideFormWindows(MainFace.window);
     AppMinimized = true;
-}
-
-void AppMessage(int msg, qintptr wParam, qintptr lParam) {
-    constexpr int WM_HOTKEY = 786;
-    if (msg == WM_HOTKEY) {
-        SendEvent(EvGlobalHotKey, int(wParam), 0, 0, QString(), QString(), QString());
-        return;
-    }
-    if (lParam != PostedMessages::Marker) return;
-    switch (msg) {
-    case 1032: RefreshAfterLogin(); break;
-    case 1033:
-        if (SorvMain) SorvMain->MainMenuPopup->popup(QCursor::pos());
-        break;
-    case 1035:
-        if (SorvMain) SorvMain->MenuLinksAndFolders->popup(QCursor::pos());
-        break;
-    case EvAnimeDataWindowClose:
-        SendEvent(EvAnimeDataWindowClose, int(wParam), 0, 0, QString(), QString(), QString());
-        break;
-    default: break;
-    }
 }
 
 void ShowFormWindows(QWidget* form) {
@@ -291,223 +262,10 @@ void SelectMainPage(QWidget* Page, bool Show) {
     const int index = CoreMainTabs->indexOf(Page);
     if (index >= 0 && !CoreMainTabs->isTabVisible(index) && Show) CoreMainTabs->setTabVisible(index, true);
     if (index >= 0 && CoreMainTabs->isTabVisible(index)) CoreMainTabs->setCurrentIndex(index);
-    if (SorvMain) {
-        SorvMain->TabButtonAP->SetIsDown(Page == CoreTabMainPanels);
-        SorvMain->TabButtonMP->SetIsDown(Page == CoreTabMainManga);
-        SorvMain->TabButtonSR->SetIsDown(Page == CoreTabMainSearch);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Login and connection state
-
-namespace {
-
-constexpr quint32 kOrange = 33023; // 0x0080FF
-constexpr quint32 kRed = 255;
-
-void enableLoginButton() {
-    if (SorvMain) SorvMain->LoginButton->setEnabled(true);
-}
-
-void networkError() {
-    const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
-    const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
-    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
-    SetConnectionState(5);
-}
-
-bool refreshRunning = false;
-bool refreshAgain = false;
-
-} // namespace
-
-void SetConnectionState(int State) {
-    if (State == 4) {
-        if (SorvMain) {
-            SorvMain->AppUpdateCaption->setText(QStringLiteral("New update available!"));
-            SorvMain->UpdatesBar->show();
-            int tag = SorvMain->UpdatesBar->property("Tag").toInt();
-            if (tag >= 72) tag = 0;
-            SorvMain->UpdatesBar->setProperty("Tag", tag + 1);
-        }
-        return;
-    }
-    // What each state shows. Taskbar: 0 untouched, -1 cleared, else value 1 of 1 in that state.
-    struct Shown {
-        const char* label;
-        quint32 colour;
-        int trayPicture;
-        const char* trayText;
-        int taskbar;
-        quint8 loginState;
-        bool endsAttempt; // gives the login button back and ends the busy state
-    };
-    static const Shown states[] = {
-        {"Logging in (MAL)..", kOrange, 1, "Logging In", 0, 0, false},
-        {"", kOrange, 2, "Logged In", -1, 1, true},
-        {"Login failed.", kRed, 0, "Login Failed", 4, 7, true},
-        {"Service Disabled.", kRed, 0, "Service Disabled", 8, 7, true},
-        {nullptr, 0, 0, nullptr, 0, 0, false}, // 4: new version, above
-        {"Network Error.", kRed, 0, "Network Error", 4, 7, true},
-        {"Checking Service..", kOrange, 1, "Checking Service", 0, 6, false},
-        {"Offline", kRed, 0, "Offline", -1, 7, true},
-    };
-    if (State < 0 || State > 7) return;
-    const Shown& st = states[State];
-    SetStatusLabel(QString::fromLatin1(st.label), st.colour, true, QStringLiteral("ConnState"));
-    SetTrayStatus(st.trayPicture, QString::fromLatin1(st.trayText));
-    if (st.taskbar < 0) {
-        ClearTaskbarProgress(false);
-    } else if (st.taskbar > 0) {
-        SetTaskbarProgressValue(false, 1, 1);
-        SetTaskbarProgressState(st.taskbar);
-    }
-    LoginState = st.loginState;
-    if (st.endsAttempt) {
-        BusyOff();
-        enableLoginButton();
-    }
-    if (State == 1) LoggedOff = false;
-    QCoreApplication::processEvents();
-}
-
-void CreateMALApi() {
-    MALApi = new TMALApi();
-    MALApi->FAuthCallback = MALApiCallback;
-    ROAResponse& t = MALApi->mAuth->Tokens;
-    t.access_token = Sys_AccessToken;
-    t.refresh_token = Sys_RefToken;
-    t.TokenRefreshTime = Sys_AccTokenExpires;
-    t.LastTokenRefresh = Sys_AccTokenLastRef;
-    MALApi->AuthReady = !Sys_AccessToken.isEmpty() && !Sys_RefToken.isEmpty();
-    // The client's debug lines go nowhere.
-    MALApi->FAddDebug = [](const QString&, quint8, bool) {};
-    MALApi->mAuth->FAddDebug = [](const QString&, quint8, bool) {};
-}
-
-void RefreshAfterLogin() {
-    if (!MALApi || ShuttingDown) return;
-    if (refreshRunning) {
-        refreshAgain = true;
-        return;
-    }
-    struct Running {
-        Running() { refreshRunning = true; }
-        ~Running() { refreshRunning = false; }
-    } running;
-    do {
-        refreshAgain = false;
-        if (MALApi->AuthReady) {
-            LoginPending = false;
-            MALApi->Api_GetUserInfo();
-            // The user information call keeps the event loop running: the client, the sign-in
-            // and the plug-in may all have changed meanwhile.
-            if (MALApi && MALApi->AuthReady && PlgAnimeListLoaded && PlgAnimeList)
-                PlgAnimeList->RetrieveAnimeList2();
-        } else {
-            LoginPending = true;
-            MALApi->Login();
-        }
-    } while (refreshAgain && MALApi && !ShuttingDown);
-}
-
-void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
-    Q_UNUSED(Caller);
-    if (!MALApi) return;
-    const ROAResponse& t = MALApi->mAuth->Tokens;
-    Sys_AccessToken = t.access_token;
-    Sys_RefToken = t.refresh_token;
-    Sys_AccTokenExpires = t.TokenRefreshTime;
-    Sys_AccTokenLastRef = t.LastTokenRefresh;
-    switch (Reason) {
-    case crAuthTimeout:
-    case crAuthFailed:
-    case crRefreshFailed:
-        networkError();
-        if (MALApi) MALApi->AuthReady = false;
-        break;
-    case crAuthorized:
-        if (SorvMain) {
-            SorvMain->raise();
-            SorvMain->activateWindow();
-        }
-        if (LoginPending) RefreshAfterLogin();
-        break;
-    case crApiCallComplete:
-        if (!MALApi->mAuth->Response.Success) networkError();
-        break;
-    default:
-        break;
-    }
-}
-
-void LogOff() {
-    SendEventCode(EvLoggingOff);
-    SendEventCode(EvLoggedOff);
-    LoggedOff = true;
-    SelectMainPage(CoreTabMainPanels, false);
+    QWidget* const pages[3] = {CoreTabMainPanels, CoreTabMainManga, CoreTabMainSearch};
+    for (int i = 0; i < 3; ++i)
+        if (MainFace.pageButtons[i]) MainFace.pageButtons[i]->SetIsDown(Page == pages[i]);
 }
 
 bool IsLoggedIn() { return true; }
 bool IsOnline() { return true; }
-
-// ---------------------------------------------------------------------------------------------
-// The core's reactions on the bus
-
-void CoreReactToEventCode(int ev) {
-    const int state = EventCodeConnectionState(ev);
-    if (state >= 0) SetConnectionState(state);
-    if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
-    const QString status = EventStatusText(false, ev, 0, QString(), QString());
-    if (!status.isEmpty()) SetStatusBarText(status);
-}
-
-void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3) {
-    Q_UNUSED(v3);
-    Q_UNUSED(st3);
-    switch (ev) {
-    case EvNetworkError:
-        if (v1 == 1) {
-            LogOff();
-            SetConnectionState(5);
-        } else if (v2 == 0) {
-            SetTaskbarProgressValue(false, 1, 1);
-            SetTaskbarProgressState(4);
-        }
-        break;
-    case EvLoginFailed:
-        Dialogs::message(QStringLiteral("login failed"), QStringLiteral("Sorvane"));
-        LogOff();
-        SetConnectionState(2);
-        break;
-    case EvServiceDisabled:
-        LogOff();
-        SetConnectionState(3);
-        break;
-    case EvSettingsSaved:
-        if (!Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
-        break;
-    case EvMoveAnimeFolderRequest:
-        MoveAnimeFolder(v1, st1, st2);
-        break;
-    default:
-        break;
-    }
-    const QString status = EventStatusText(true, ev, v1, st1, st2);
-    if (!status.isEmpty()) SetStatusBarText(status);
-}
-
-void CoreTaskbarOnDispatch(int ev) {
-    switch (DispatchTaskbarEffect(ev)) {
-    case TaskbarEffect::Clear:
-        ClearTaskbarProgress(false);
-        break;
-    case TaskbarEffect::Error:
-        SetTaskbarProgressValue(false, 1, 1);
-        SetTaskbarProgressState(4);
-        break;
-    case TaskbarEffect::None:
-        break;
-    }
-}

@@ -7,8 +7,6 @@
 #include <QtGlobal>
 #include <exception>
 
-#include "listservice/MyOAuthV2.h"
-
 // Folders of the running profile, each with a trailing "/": the data root, the profile folder
 // (DataRoot + "Users/" + profile + "/") and the installed themes (DataRoot + "Themes/").
 extern QString DataRoot;
@@ -47,12 +45,37 @@ private:
 
 // ---- Start-up and shut-down state ----
 
-class TMALApi;
 class SystemTray;
 class TaskbarBackend;
 class QTabWidget;
 class QWidget;
 class QImage;
+class QIcon;
+class QLabel;
+class TNImgButton;
+class TTopMostWindow;
+template <typename T> class QList;
+
+// What the core services need of the main window: it fills this in when it is created and
+// clears it when it goes, so the core reaches the window without knowing its class.
+struct MainWindowFace {
+    QWidget* window = nullptr;
+    QLabel* statusLabel = nullptr;          // the connection label
+    const int* statusLabelColour = nullptr; // its default colour (a COLORREF)
+    QLabel* statusLine = nullptr;           // the status line ("Status: ...")
+    const QList<QIcon>* trayPictures = nullptr;
+    TTopMostWindow* topMost = nullptr;
+    TNImgButton* pageButtons[3] = {};       // anime list, manga list, misc/tools
+};
+extern MainWindowFace MainFace;
+
+// Entry points of the application floor that the windows call: the exit command and the
+// sign-in button. The application registers them at start-up; unregistered, they do nothing.
+struct AppEntryPoints {
+    void (*shutdown)() = nullptr;
+    void (*refreshAfterLogin)() = nullptr;
+};
+extern AppEntryPoints AppEntries;
 
 // The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
 extern QString AppTitle;
@@ -62,7 +85,6 @@ extern bool System_JoinedClub;
 extern bool System_WizardUsed;
 extern bool CoreInitialized;
 extern bool NoSaveOnExit;
-extern TMALApi* MALApi;
 extern SystemTray* TrayIcon;
 extern bool LoggedOff;
 extern bool LoginPending;
@@ -112,13 +134,9 @@ void ShowTrayBalloon(const QString& Title, const QString& Text, const QString& K
 int BalloonKindNumber(const QString& Kind);
 
 void TrayIconMouseDown(Qt::MouseButton button);
-void TrayIconMouseUp(Qt::MouseButton button);
 void TrayBalloonClick();
 // The application was minimised: to the tray when that option is on and a tray exists.
 void AppMinimize();
-// A message posted to the application (see PostedMessages): 1032 refresh after login, 1033 main
-// menu, 1035 links menu, 786 global hot key, 6031 a data window closed.
-void AppMessage(int msg, qintptr wParam, qintptr lParam);
 void RestoreMainWindow();
 void ShowFormWindows(QWidget* form);
 void HideFormWindows(QWidget* form);
@@ -144,23 +162,11 @@ void SetControlsEnabledByParent(QWidget* Form, QWidget* ParentControl, bool Enab
 void SelectMainPage(QWidget* Page, bool Show);
 
 // ---- Login and connection state ----
+// (The sign-in and the connection display are the application's: app/AppLogin.)
 
 // 0 logging in, 1 logged in, 6 checking the service, 7 offline or failed.
 extern quint8 LoginState;
 
-void SetConnectionState(int State);
-// Creates the one API client (MALApi) with the stored tokens; its reports go to MALApiCallback.
-void CreateMALApi();
-// Signs in (browser sign-in when tokens are missing) or fetches the user information. A call
-// made while one runs (from a timer or click inside its network wait) does not nest: the
-// running one repeats once when it is done.
-void RefreshAfterLogin();
-void MALApiCallback(CallbackReasons Reason, const QString& Caller);
-void LogOff();
+// The connection state never changes from offline while the program runs, so both answer true.
 bool IsLoggedIn();
 bool IsOnline();
-
-// The core's own reactions to bus events, run by the bus before the plug-ins see the event.
-void CoreReactToEventCode(int ev);
-void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
-void CoreTaskbarOnDispatch(int ev);

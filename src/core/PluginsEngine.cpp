@@ -1,52 +1,24 @@
 #include "core/PluginsEngine.h"
 
+#include <QAction>
+#include <QWidget>
 #include <vector>
 
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
-#include "listservice/PluginAnimeList.h"
-#include "listservice/PluginMALUpdates.h"
-#include "playback/PluginNowPlaying.h"
-#include "playback/PluginRecognition.h"
-#include "ui/AnimePanels.h"
-#include "ui/main.h"
 
 namespace {
 
-// The program's own plug-ins. Each plug-in adds its entry here as it is built, e.g.
-//   case PlugAnimeList: return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
-PluginHandlers builtInHandlers(Plugins id) {
-    switch (id) {
-    case PlugAnimeList:
-        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
-    case PlugMALUpdates:
-        return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
-    case PlugNowPlaying:
-        return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
-    case PlugRecognition:
-        return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
-    case PlugAnimePanels: {
-        PluginHandlers h;
-        h.create = AnimePanelsLoad;
-        h.unload = AnimePanelsUnload;
-        h.event = AnimePanelsPluginEvent;
-        return h;
-    }
-    default:
-        return {};
-    }
-}
-
+// The program's plug-in entries, registered by the application at start-up. Until then (and in
+// tests of the core alone) no plug-in has one.
 std::vector<PluginHandlers>& table() {
-    static std::vector<PluginHandlers> t = [] {
-        std::vector<PluginHandlers> v;
-        for (int i = 0; i < PluginCount; ++i)
-            v.push_back(builtInHandlers(static_cast<Plugins>(i)));
-        return v;
-    }();
+    static std::vector<PluginHandlers> t(PluginCount);
     return t;
 }
+
+// The core's own reactions on the bus; the application registers them with the plug-in table.
+CoreReactions coreReactions;
 
 PluginHandlers& handlers(Plugins id) { return table()[PluginIndex(id)]; }
 
@@ -112,6 +84,13 @@ void retirePlugin(Plugins id) {
 bool panelsOn(int setting) { return setting == 1; }
 
 } // namespace
+
+void RegisterPluginTable(PluginTable entries) {
+    for (int i = 0; i < PluginCount; ++i)
+        table()[i] = entries ? entries(static_cast<Plugins>(i)) : PluginHandlers();
+}
+
+void RegisterCoreReactions(const CoreReactions& reactions) { coreReactions = reactions; }
 
 PluginHandlers SetPluginHandlers(Plugins id, PluginHandlers h) {
     PluginHandlers previous = std::move(handlers(id));
@@ -292,7 +271,8 @@ void SendEventCode(int ev, const QString& Tag) {
     Q_UNUSED(Tag);
     // The core's reactions come first: the connection state, the taskbar reset of
     // EvSettingsSaved and the status text of EvNoMedia.
-    CoreReactToEventCode(ev);
+    if (coreReactions.toEventCode)
+        coreReactions.toEventCode(ev);
     DispatchEvent(ev, 0, 0, 0, QString(), QString(), QString());
 }
 
@@ -302,7 +282,8 @@ void SendEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString
     // The core's reactions (network error and log-off, the taskbar reset of EvSettingsSaved)
     // and then the status text come before the dispatch. Every code is dispatched, including
     // those the core handled.
-    CoreReactToEvent(ev, v1, v2, v3, st1, st2, st3);
+    if (coreReactions.toEvent)
+        coreReactions.toEvent(ev, v1, v2, v3, st1, st2, st3);
     DispatchEvent(ev, v1, v2, v3, st1, st2, st3);
 }
 
@@ -310,7 +291,8 @@ void DispatchEvent(int ev, int v1, int v2, int v3, const QString& st1, const QSt
     // Nothing sends the "service online" code; the bus never passes it on, however it comes.
     if (ev == EvServiceOnline)
         return;
-    CoreTaskbarOnDispatch(ev);
+    if (coreReactions.onDispatch)
+        coreReactions.onDispatch(ev);
     for (Plugins id : kDispatchOrder) {
         // Checked just before each call: a plug-in created or freed by an earlier handler of
         // this event is taken or skipped accordingly.
@@ -335,9 +317,9 @@ void SendPluginSignal(int ev, Plugins plug) {
             fn(ev, plug);
     }
     // The main window's plug-in menu item shows whether the plug-in is on.
-    if (SorvMain) {
+    if (MainFace.window) {
         if (const char* item = PluginMenuItemName(plug)) {
-            if (QAction* a = SorvMain->findChild<QAction*>(QLatin1String(item)))
+            if (QAction* a = MainFace.window->findChild<QAction*>(QLatin1String(item)))
                 a->setChecked(ev == SigPluginLoaded);
         }
     }

@@ -46,9 +46,25 @@ PluginHandlers ClassPluginHandlers() {
     return h;
 }
 
+// The program's plug-in table: the entry of each plug-in id. The application registers it at
+// start-up (the engine itself knows no plug-in class); registering replaces every entry.
+using PluginTable = PluginHandlers (*)(Plugins id);
+void RegisterPluginTable(PluginTable entries);
+
 // Replaces the engine's entry for `id` and returns the previous one. Tests register recording
-// plug-ins through it; the program's own entries are built into the engine.
+// plug-ins through it.
 PluginHandlers SetPluginHandlers(Plugins id, PluginHandlers handlers);
+
+// The core's own reactions on the bus, which reach into the sign-in and the windows: run by
+// SendEventCode and SendEvent before the dispatch (connection state, log-off, status texts) and
+// by every dispatch (the taskbar progress). The application registers them at start-up.
+struct CoreReactions {
+    void (*toEventCode)(int ev) = nullptr;
+    void (*toEvent)(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                    const QString& st3) = nullptr;
+    void (*onDispatch)(int ev) = nullptr;
+};
+void RegisterCoreReactions(const CoreReactions& reactions);
 
 void LoadPlugins();
 void UnloadPlugins();

@@ -2,7 +2,7 @@
 
 #include "platform/FileAssociation.h"
 
-#include "ui/main.h"
+#include "core/TopWnd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -320,8 +320,8 @@ void LoadSettings() {
     RefreshThemesList();
     // The main window follows Opt_System_AlwaysOnTop; the window or panels alpha is applied here
     // by the theme loader.
-    if (SorvMain)
-        SorvMain->TopMostWindow1->SetAlwaysOnTop(Opt_System_AlwaysOnTop);
+    if (MainFace.topMost)
+        MainFace.topMost->SetAlwaysOnTop(Opt_System_AlwaysOnTop);
 }
 
 bool SaveSettings(bool OnlyList, int ListId, bool Force) {

@@ -613,16 +613,6 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
     return result;
 }
 
-#include "playback/PluginRecognition.h"
-
-bool RemoveMalTag(QString& Name) {
-    NameEpSet tag;
-    ParseMalTagId(Name, tag);
-    if (tag.Ep == QLatin1String("-1") || tag.TagID.isEmpty() || !InStrNoCase(tag.TagID, Name)) return false;
-    RemoveText(Name, tag.TagID, true);
-    return true;
-}
-
 // ---- list-view logs ----------------------------------------------------------------------------
 
 #include <QSaveFile>
@@ -699,10 +689,9 @@ void ApplyProxyToSocket(QAbstractSocket& socket) {
 }
 
 // =============================================================================================
-// ==== Paths, video files and the file a player holds open ====================================
+// ==== Paths and video files ==================================================================
 // =============================================================================================
 
-#include "playback/ProcessInfo.h"
 
 QString ExtractAfterLastBackslash(const QString& s) {
     const qsizetype cut = std::max(s.lastIndexOf(u'/'), s.lastIndexOf(u'\\'));
@@ -717,13 +706,4 @@ bool IsVideoExtension(const QString& ext) {
         return false;
     const QString token = asciiLower(ext.mid(1));
     return extensions.contains(token);
-}
-
-QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
-    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
-        const QString fileName = ExtractAfterLastBackslash(n);
-        const qsizetype dot = fileName.lastIndexOf(u'.');
-        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
-    });
-    return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
 }

@@ -192,9 +192,6 @@ bool DecompressStreamInPlace(QByteArray& data);
 // holds the new path, whether the rename succeeded or not.
 int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
 
-// Removes every occurrence (case ignored) of the id tag that the recognition tag reader finds in
-// Name; true when a tag with an episode was found and removed.
-bool RemoveMalTag(QString& Name);
 
 // ---- list-view logs ----------------------------------------------------------------------------
 // One "<LVItem>" block per row; inside, one line per column with the column's caption as the
@@ -222,15 +219,9 @@ void ApplyProxyToWebClient(QNetworkAccessManager& client);
 void ApplyProxyToSocket(QAbstractSocket& socket);
 
 // =============================================================================================
-// ==== Paths, video files and the file a player holds open ====================================
+// ==== Paths and video files ==================================================================
 // =============================================================================================
-class TProcessInfo;
-
 // The part after the last path separator ("/", or "\" of a marked name); `s` when it holds none.
 QString ExtractAfterLastBackslash(const QString& s);
 // True when `ext` (with its dot: ".mkv") is one of the video extensions, case ignored.
 bool IsVideoExtension(const QString& ext);
-// The first file with a video extension that a process of the executable holds open; a name
-// that no longer resolves (UnresolvedPathMarker) gives only its file name. Empty when none.
-// With `processInfo`, its snapshot is used instead of a fresh one.
-QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);

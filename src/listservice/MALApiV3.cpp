@@ -78,6 +78,8 @@ bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>
 }
 } // namespace
 
+TMALApi* MALApi = nullptr;
+
 TMALApi::TMALApi() : mAuth(std::make_unique<TOA>()) {
     mAuth->ServerIP = QStringLiteral("localhost");
     mAuth->ServerPort = QStringLiteral("7700");

@@ -63,3 +63,6 @@ private:
     bool call(const QString& url, const QByteArray& params, CallTypes type);
     bool modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller);
 };
+
+// The program's one list-service client (created by the start-up with the stored tokens).
+extern TMALApi* MALApi;

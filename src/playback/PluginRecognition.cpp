@@ -9,6 +9,7 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
+#include "core/libunit.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
@@ -33,6 +34,14 @@ void ParseMalTagId(const QString& name, NameEpSet& r) {
     t.remove(0, idEnd);
     const QString ep = Copy(t, 1, Pos(u"#", t) - 1);
     r.Ep = IsNumeric(ep) ? ep : QStringLiteral("-1");
+}
+
+bool RemoveMalTag(QString& Name) {
+    NameEpSet tag;
+    ParseMalTagId(Name, tag);
+    if (tag.Ep == QLatin1String("-1") || tag.TagID.isEmpty() || !InStrNoCase(tag.TagID, Name)) return false;
+    RemoveText(Name, tag.TagID, true);
+    return true;
 }
 
 bool NextSeasonVariant(QString& s) {

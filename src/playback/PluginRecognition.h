@@ -26,6 +26,10 @@ class TAnime;
 // "-1" when the name holds no tag or the tag has no episode (which then counts as no tag).
 void ParseMalTagId(const QString& name, NameEpSet& result);
 
+// Removes every occurrence (case ignored) of the id tag that ParseMalTagId finds in Name; true
+// when a tag with an episode was found and removed.
+bool RemoveMalTag(QString& Name);
+
 // Rewrites a lower-case season suffix to the next spelling of the chain " 2nd", " s2",
 // " 2nd season", " season 2", " second season". False when no rule applies.
 bool NextSeasonVariant(QString& name);

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "core/libunit.h"
+
 TProcessItem::TProcessItem(const ProcessEntry& entry)
     : ProcessID(entry.pid), ParentProcessID(entry.parentPid), PriorityClassBase(entry.priority),
       ThreadCount(entry.threadCount), entry_(entry) {
@@ -162,4 +164,13 @@ QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, b
         if (wanted(name))
             return name;
     return {};
+}
+
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
+    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
+        const QString fileName = ExtractAfterLastBackslash(n);
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
+    });
+    return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
 }

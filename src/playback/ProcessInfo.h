@@ -112,3 +112,8 @@ void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths);
 // when no descriptor qualifies, which spares the long map list of a player that shows a video.
 QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
                             const std::function<bool(const QString&)>& wanted);
+
+// The first file with a video extension that a process of the executable holds open; a name
+// that no longer resolves (UnresolvedPathMarker) gives only its file name. Empty when none.
+// With `processInfo`, its snapshot is used instead of a fresh one.
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);

@@ -19,7 +19,6 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
-#include "core/Sorvane.h"
 #include "ui/AnimePanels.h"
 #include "ui/MainCommands.h"
 
@@ -193,11 +192,23 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
 
     // Keyboard preview and wheel: the window sees keys and wheel turns of all its controls.
     qApp->installEventFilter(this);
+
+    // What the core's status, tray and page services reach of the window.
+    MainFace.window = this;
+    MainFace.statusLabel = StatusLabel;
+    MainFace.statusLabelColour = &StatusLabelTag;
+    MainFace.statusLine = StatusLab;
+    MainFace.trayPictures = &TrayStatusBitmaps;
+    MainFace.topMost = TopMostWindow1;
+    MainFace.pageButtons[0] = TabButtonAP;
+    MainFace.pageButtons[1] = TabButtonMP;
+    MainFace.pageButtons[2] = TabButtonSR;
     FormCreate();
 }
 
 TSorvMain::~TSorvMain() {
     qApp->removeEventFilter(this);
+    if (MainFace.window == this) MainFace = MainWindowFace();
     if (SorvMain == this) SorvMain = nullptr;
 }
 
@@ -478,7 +489,7 @@ void TSorvMain::FormCreate() {
 void TSorvMain::DoLogin() {
     StatusLabel->show();
     LoginButton->setEnabled(false);
-    RefreshAfterLogin();
+    if (AppEntries.refreshAfterLogin) AppEntries.refreshAfterLogin();
     LoginButton->setEnabled(true);
 }
 
@@ -513,7 +524,9 @@ void TSorvMain::CloseButtonClick() {
     }
 }
 
-void TSorvMain::Exit1Click() { AppShutdown(); }
+void TSorvMain::Exit1Click() {
+    if (AppEntries.shutdown) AppEntries.shutdown();
+}
 
 void TSorvMain::MinimizeButtonClick() { showMinimized(); }
 

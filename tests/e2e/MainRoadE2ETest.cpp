@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "playback/ProcessInfo.h"
 #include "listservice/PluginMALUpdates.h"
 #include "listservice/UpdatesFixture.h"
 #include "playback/PluginNowPlaying.h"

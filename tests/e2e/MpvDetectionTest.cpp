@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "playback/ProcessInfo.h"
 #include "platform/PlatformWindows.h"
 #include "playback/ReleaseParser.h"
 #include "playback/players.h"

@@ -8,6 +8,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "playback/ProcessInfo.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginRecognition.h"
 #include "support/RecordingPlugins.h"

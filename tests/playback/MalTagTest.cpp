@@ -34,4 +34,22 @@ TEST(MalTag, ParseMalTagIdReadsIdAndEpisode) {
     }
 }
 
+TEST(RemoveMalTag, RemovesEveryCopyOfATagWithAnEpisode) {
+    const struct {
+        const char* in;
+        bool removed;
+        const char* out;
+    } cases[] = {
+        {"[Grp] Show - 07 [MID#42#7#].mkv", true, "[Grp] Show - 07 .mkv"},
+        {"Show [MID#42#7#] again [mid#42#7#].mkv", true, "Show  again .mkv"},
+        {"Show [MID#42##].mkv", false, "Show [MID#42##].mkv"}, // no episode: no tag
+        {"Show - 07.mkv", false, "Show - 07.mkv"},
+    };
+    for (const auto& c : cases) {
+        QString name = c.in;
+        EXPECT_EQ(RemoveMalTag(name), c.removed) << c.in;
+        EXPECT_EQ(name, c.out);
+    }
+}
+
 } // namespace

@@ -4,7 +4,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/AppLogin.h"
+#include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "listservice/MALApiV3.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "support/CoreHarness.h"

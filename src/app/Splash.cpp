@@ -1,4 +1,4 @@
-#include "core/Splash.h"
+#include "app/Splash.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "core/Sorvane.h"
+#include "app/Sorvane.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -9,6 +9,10 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "app/AppLogin.h"
+#include "app/AppReactions.h"
+#include "app/PluginTable.h"
+#include "app/Splash.h"
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
@@ -19,7 +23,6 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
-#include "core/Splash.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
 #include "platform/PostedMessages.h"
@@ -196,6 +199,8 @@ void SessionSaveRequested() {
 }
 
 bool ProgramStart(const QString& resourceModulePath) {
+    // The floors below reach the plug-in classes, the sign-in and the shut-down through these.
+    RegisterApplicationHooks();
     // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppTitle = QStringLiteral("Sorvane v2.991 - ") + QUrl(ServiceAddresses::makerUrl()).host();

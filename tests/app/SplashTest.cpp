@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include "core/Splash.h"
+#include "app/Splash.h"
 #include "platform/Compositor.h"
 #include "support/TestUtil.h"
 

@@ -5,10 +5,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "app/AppLogin.h"
+#include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "listservice/MALApiV3.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
-#include "core/Sorvane.h"
+#include "app/Sorvane.h"
 #include "platform/PostedMessages.h"
 #include "support/CoreHarness.h"
 #include "support/RecordingUrlOpener.h"

@@ -8,9 +8,12 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "app/AppLogin.h"
+#include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "listservice/MALApiV3.h"
 #include "core/Settings.h"
-#include "core/Sorvane.h"
+#include "app/Sorvane.h"
 #include "platform/SystemTray.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"

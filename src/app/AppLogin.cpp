@@ -1,0 +1,159 @@
+#include "app/AppLogin.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
+#include "ui/main.h"
+
+namespace {
+
+constexpr quint32 kOrange = 33023; // 0x0080FF
+constexpr quint32 kRed = 255;
+
+void enableLoginButton() {
+    if (SorvMain) SorvMain->LoginButton->setEnabled(true);
+}
+
+void networkError() {
+    const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
+    const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
+    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
+    SetConnectionState(5);
+}
+
+bool refreshRunning = false;
+bool refreshAgain = false;
+
+} // namespace
+
+void SetConnectionState(int State) {
+    if (State == 4) {
+        if (SorvMain) {
+            SorvMain->AppUpdateCaption->setText(QStringLiteral("New update available!"));
+            SorvMain->UpdatesBar->show();
+            int tag = SorvMain->UpdatesBar->property("Tag").toInt();
+            if (tag >= 72) tag = 0;
+            SorvMain->UpdatesBar->setProperty("Tag", tag + 1);
+        }
+        return;
+    }
+    // What each state shows. Taskbar: 0 untouched, -1 cleared, else value 1 of 1 in that state.
+    struct Shown {
+        const char* label;
+        quint32 colour;
+        int trayPicture;
+        const char* trayText;
+        int taskbar;
+        quint8 loginState;
+        bool endsAttempt; // gives the login button back and ends the busy state
+    };
+    static const Shown states[] = {
+        {"Logging in (MAL)..", kOrange, 1, "Logging In", 0, 0, false},
+        {"", kOrange, 2, "Logged In", -1, 1, true},
+        {"Login failed.", kRed, 0, "Login Failed", 4, 7, true},
+        {"Service Disabled.", kRed, 0, "Service Disabled", 8, 7, true},
+        {nullptr, 0, 0, nullptr, 0, 0, false}, // 4: new version, above
+        {"Network Error.", kRed, 0, "Network Error", 4, 7, true},
+        {"Checking Service..", kOrange, 1, "Checking Service", 0, 6, false},
+        {"Offline", kRed, 0, "Offline", -1, 7, true},
+    };
+    if (State < 0 || State > 7) return;
+    const Shown& st = states[State];
+    SetStatusLabel(QString::fromLatin1(st.label), st.colour, true, QStringLiteral("ConnState"));
+    SetTrayStatus(st.trayPicture, QString::fromLatin1(st.trayText));
+    if (st.taskbar < 0) {
+        ClearTaskbarProgress(false);
+    } else if (st.taskbar > 0) {
+        SetTaskbarProgressValue(false, 1, 1);
+        SetTaskbarProgressState(st.taskbar);
+    }
+    LoginState = st.loginState;
+    if (st.endsAttempt) {
+        BusyOff();
+        enableLoginButton();
+    }
+    if (State == 1) LoggedOff = false;
+    QCoreApplication::processEvents();
+}
+
+void CreateMALApi() {
+    MALApi = new TMALApi();
+    MALApi->FAuthCallback = MALApiCallback;
+    ROAResponse& t = MALApi->mAuth->Tokens;
+    t.access_token = Sys_AccessToken;
+    t.refresh_token = Sys_RefToken;
+    t.TokenRefreshTime = Sys_AccTokenExpires;
+    t.LastTokenRefresh = Sys_AccTokenLastRef;
+    MALApi->AuthReady = !Sys_AccessToken.isEmpty() && !Sys_RefToken.isEmpty();
+    // The client's debug lines go nowhere.
+    MALApi->FAddDebug = [](const QString&, quint8, bool) {};
+    MALApi->mAuth->FAddDebug = [](const QString&, quint8, bool) {};
+}
+
+void RefreshAfterLogin() {
+    if (!MALApi || ShuttingDown) return;
+    if (refreshRunning) {
+        refreshAgain = true;
+        return;
+    }
+    struct Running {
+        Running() { refreshRunning = true; }
+        ~Running() { refreshRunning = false; }
+    } running;
+    do {
+        refreshAgain = false;
+        if (MALApi->AuthReady) {
+            LoginPending = false;
+            MALApi->Api_GetUserInfo();
+            // The user information call keeps the event loop running: the client, the sign-in
+            // and the plug-in may all have changed meanwhile.
+            if (MALApi && MALApi->AuthReady && PlgAnimeListLoaded && PlgAnimeList)
+                PlgAnimeList->RetrieveAnimeList2();
+        } else {
+            LoginPending = true;
+            MALApi->Login();
+        }
+    } while (refreshAgain && MALApi && !ShuttingDown);
+}
+
+void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
+    Q_UNUSED(Caller);
+    if (!MALApi) return;
+    const ROAResponse& t = MALApi->mAuth->Tokens;
+    Sys_AccessToken = t.access_token;
+    Sys_RefToken = t.refresh_token;
+    Sys_AccTokenExpires = t.TokenRefreshTime;
+    Sys_AccTokenLastRef = t.LastTokenRefresh;
+    switch (Reason) {
+    case crAuthTimeout:
+    case crAuthFailed:
+    case crRefreshFailed:
+        networkError();
+        if (MALApi) MALApi->AuthReady = false;
+        break;
+    case crAuthorized:
+        if (SorvMain) {
+            SorvMain->raise();
+            SorvMain->activateWindow();
+        }
+        if (LoginPending) RefreshAfterLogin();
+        break;
+    case crApiCallComplete:
+        if (!MALApi->mAuth->Response.Success) networkError();
+        break;
+    default:
+        break;
+    }
+}
+
+void LogOff() {
+    SendEventCode(EvLoggingOff);
+    SendEventCode(EvLoggedOff);
+    LoggedOff = true;
+    SelectMainPage(CoreTabMainPanels, false);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Sign-in and the connection display: the one list-service client, its sign-in and token
+// refresh, and what the main window and the tray show of the connection.
+#include <QString>
+
+#include "listservice/MyOAuthV2.h"
+
+// Shows connection state `State` (0 logging in, 1 logged in, 2 login failed, 3 service disabled,
+// 4 new version, 5 network error, 6 checking the service, 7 offline) in the status label, the
+// tray and the taskbar.
+void SetConnectionState(int State);
+// Creates the one API client (MALApi) with the stored tokens; its reports go to MALApiCallback.
+void CreateMALApi();
+// Signs in (browser sign-in when tokens are missing) or fetches the user information. A call
+// made while one runs (from a timer or click inside its network wait) does not nest: the
+// running one repeats once when it is done.
+void RefreshAfterLogin();
+void MALApiCallback(CallbackReasons Reason, const QString& Caller);
+void LogOff();

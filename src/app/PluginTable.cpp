@@ -1,0 +1,47 @@
+#include "app/PluginTable.h"
+
+#include "app/AppLogin.h"
+#include "app/AppReactions.h"
+#include "app/Sorvane.h"
+#include "core/AppCore.h"
+#include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMALUpdates.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/PluginRecognition.h"
+#include "ui/AnimePanels.h"
+
+// A plug-in joins the program with one entry here:
+//   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
+// or its load, unload and event procedures (a window plug-in).
+PluginHandlers builtInHandlers(Plugins id) {
+    switch (id) {
+    case PlugAnimeList:
+        return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMALUpdates:
+        return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
+    case PlugNowPlaying:
+        return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
+    case PlugRecognition:
+        return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
+    case PlugAnimePanels: {
+        PluginHandlers h;
+        h.create = AnimePanelsLoad;
+        h.unload = AnimePanelsUnload;
+        h.event = AnimePanelsPluginEvent;
+        return h;
+    }
+    default:
+        return {};
+    }
+}
+
+void RegisterApplicationHooks() {
+    RegisterPluginTable(builtInHandlers);
+    CoreReactions reactions;
+    reactions.toEventCode = CoreReactToEventCode;
+    reactions.toEvent = CoreReactToEvent;
+    reactions.onDispatch = CoreTaskbarOnDispatch;
+    RegisterCoreReactions(reactions);
+    AppEntries.shutdown = AppShutdown;
+    AppEntries.refreshAfterLogin = RefreshAfterLogin;
+}
