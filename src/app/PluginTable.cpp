@@ -6,7 +6,10 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "playback/PluginFileProcessing.h"
+#include "playback/PluginHotKeys.h"
 #include "playback/PluginNowPlaying.h"
+#include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
 #include "ui/AnimePanels.h"
 
@@ -23,6 +26,12 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
     case PlugRecognition:
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
+    case PlugPlayNext:
+        return PlayNextPluginHandlers();
+    case PlugFileProcessing:
+        return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
+    case PlugHotkeys:
+        return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
