@@ -15,12 +15,14 @@
 #include "listservice/TAnimeObject.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginPlayNext.h"
+#include "support/CoreHarness.h"
 #include "support/FakeMouseHook.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/main.h"
 
 namespace {
 
@@ -507,6 +509,40 @@ TEST_F(PlayNext, TheMouseWatchFollowsItsSetting) {
     start();
     EXPECT_EQ(dialogs.texts(), "no X Input here");
     EXPECT_FALSE(plugin->hkPnMouse);
+}
+
+// ---- the main window's menus ---------------------------------------------------------------------
+
+TEST(PlayNextMenus, RootFoldersAndTheNextEpisodeEntry) {
+    CoreHarness h;
+    AnimeFixture::LoadedList list;
+    RecordingUrlOpener opener;
+    TestUtil::TempDir dir;
+    const QString missing = dir.file("unplugged disk");
+    PlgPlayNextRootFolders = {dir.path(), missing};
+    TPlgPlayNext plugin;
+
+    const auto invalid = h.events(EvInvalidFolder);
+    ASSERT_EQ(invalid.size(), 1);
+    EXPECT_EQ(invalid[0].st1, missing);
+    const QList<QAction*> items = SorvMain->AnimeFolders1->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), dir.path());
+    EXPECT_EQ(items[0]->toolTip(), dir.path());
+    items[0]->trigger();
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0], QUrl::fromLocalFile(dir.path()));
+
+    PlgPlayNextRootFolders = {missing};
+    SendEvent(EvSettingsSaved, 0, 0, 0, "0", {}, {});
+    ASSERT_EQ(SorvMain->AnimeFolders1->actions().size(), 1);
+    EXPECT_EQ(SorvMain->AnimeFolders1->actions()[0]->text(), missing);
+
+    EXPECT_FALSE(SorvMain->PlayNext2->isEnabled());
+    SendEvent(EvMatchFound, 5, 101, 0, "Show Name", {}, {});
+    EXPECT_TRUE(SorvMain->PlayNext2->isEnabled());
+    EXPECT_EQ(plugin.LastPlayedAnime.MyAnimeDB, 101);
+    EXPECT_EQ(plugin.LastPlayedAnime.Ep, 5);
 }
 
 } // namespace
