@@ -26,10 +26,12 @@ public:
         }
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
         xcb_input_xi_query_version_reply_t* version =
-            ext && ext->present ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)
-                                : nullptr;
+            ext && ext->present
+                ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)
+                : nullptr;
         // Raw events reach every client that selects them on the root window from version 2.1 on.
-        const bool usable = version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+        const bool usable = version && (version->major_version > 2 ||
+                                        (version->major_version == 2 && version->minor_version >= 1));
         std::free(version);
         if (!usable) {
             error = QStringLiteral("The X server does not support the X Input extension 2.1.");
@@ -71,7 +73,8 @@ private:
             xcb_input_event_mask_t head;
             quint32 mask;
         } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-        xcb_generic_error_t* error = xcb_request_check(c, xcb_input_xi_select_events_checked(c, x_.root(), 1, &selection.head));
+        xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_input_xi_select_events_checked(c, x_.root(), 1, &selection.head));
         const bool ok = error == nullptr;
         std::free(error);
         x_.drain();
@@ -79,11 +82,9 @@ private:
     }
 
     void onEvent(const xcb_generic_event_t& e) {
-        if (!installed_ || (e.response_type & 0x7f) != XCB_GE_GENERIC)
-            return;
+        if (!installed_ || (e.response_type & 0x7f) != XCB_GE_GENERIC) return;
         const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(e);
-        if (ge.extension != opcode_ || ge.event_type != XCB_INPUT_RAW_BUTTON_RELEASE)
-            return;
+        if (ge.extension != opcode_ || ge.event_type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
         const auto& raw = reinterpret_cast<const xcb_input_raw_button_release_event_t&>(e);
         if (raw.detail == kMiddleButton && handler_) {
             const MiddleButtonUp handler = handler_; // the handler may remove the hook

@@ -12,7 +12,8 @@ Handler& currentHandler() {
 
 bool start(const QString& program, const QStringList& arguments, const QString& workingFolder) {
     const Handler& h = currentHandler();
-    return h ? h(program, arguments, workingFolder) : QProcess::startDetached(program, arguments, workingFolder);
+    return h ? h(program, arguments, workingFolder)
+             : QProcess::startDetached(program, arguments, workingFolder);
 }
 
 Handler setHandler(Handler handler) {

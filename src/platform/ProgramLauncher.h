@@ -9,7 +9,8 @@
 
 namespace ProgramLauncher {
 
-using Handler = std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)>;
+using Handler =
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)>;
 
 // Starts `program` in `workingFolder`; false when it could not be started.
 bool start(const QString& program, const QStringList& arguments, const QString& workingFolder);

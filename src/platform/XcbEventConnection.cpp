@@ -6,24 +6,23 @@
 
 XcbEventConnection::XcbEventConnection(EventHandler handler) : handler_(std::move(handler)) {}
 
-XcbEventConnection::~XcbEventConnection() { disconnect(); }
+XcbEventConnection::~XcbEventConnection() {
+    disconnect();
+}
 
 void XcbEventConnection::disconnect() {
     delete notifier_.data();
-    if (conn_)
-        xcb_disconnect(conn_);
+    if (conn_) xcb_disconnect(conn_);
     conn_ = nullptr;
     root_ = 0;
 }
 
 xcb_connection_t* XcbEventConnection::connection() {
-    if (conn_ && !xcb_connection_has_error(conn_))
-        return conn_;
+    if (conn_ && !xcb_connection_has_error(conn_)) return conn_;
     disconnect();
     QCoreApplication* app = QCoreApplication::instance();
     const char* display = std::getenv("DISPLAY");
-    if (!app || !display || !*display)
-        return nullptr;
+    if (!app || !display || !*display) return nullptr;
     int screenNumber = 0;
     conn_ = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(conn_)) {
@@ -45,17 +44,14 @@ xcb_connection_t* XcbEventConnection::connection() {
 }
 
 void XcbEventConnection::drain() {
-    if (!conn_ || draining_)
-        return;
+    if (!conn_ || draining_) return;
     draining_ = true;
     while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
         // An error of a request sent without a check arrives as an event with type 0.
-        if (event->response_type != 0 && handler_)
-            handler_(*event);
+        if (event->response_type != 0 && handler_) handler_(*event);
         std::free(event);
     }
     draining_ = false;
     // The server went away: stop listening; the next request opens a fresh connection.
-    if (xcb_connection_has_error(conn_) && notifier_)
-        notifier_->setEnabled(false);
+    if (xcb_connection_has_error(conn_) && notifier_) notifier_->setEnabled(false);
 }

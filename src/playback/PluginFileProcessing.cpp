@@ -13,13 +13,21 @@
 
 namespace {
 
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
-bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+QString folderOf(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+bool isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 // The record of the episode that just ended; nullptr without the now-playing plug-in. Fetched
 // anew after anything that lets events run.
-AnimeEpSet* lastPlayed() { return PlgNowPlaying ? &PlgNowPlaying->LastPlaySet : nullptr; }
+AnimeEpSet* lastPlayed() {
+    return PlgNowPlaying ? &PlgNowPlaying->LastPlaySet : nullptr;
+}
 
 // Both steps need a recognised list entry with a file name.
 bool recordReady() {
@@ -56,10 +64,12 @@ void renameStep(QString& path, bool tagOnly) {
     const QString oldPath = path;
     QString renamed = path;
     // A file that a player holds open is in use: it keeps its name.
-    const int result = IsFileOpenByPlayer(path) ? -1 : RenameByTemplate(renamed, r->Name, episode, tagOnly, r->EpTotal, id);
+    const int result =
+        IsFileOpenByPlayer(path) ? -1 : RenameByTemplate(renamed, r->Name, episode, tagOnly, r->EpTotal, id);
     if (result == 0) {
         path = renamed;
-        SendEvent(EvFileRenamed, id, episode, 0, oldPath, path, QString(), QStringLiteral("FileProcessing Rename"));
+        SendEvent(EvFileRenamed, id, episode, 0, oldPath, path, QString(),
+                  QStringLiteral("FileProcessing Rename"));
         if (AnimeEpSet* now = lastPlayed()) now->PlayingFile = fileNameOf(path);
     } else if (result == -1) {
         // The file stays as it was; a later step starts from its real name.
@@ -125,7 +135,8 @@ void TPlgFileProcessing::PluginSignal(int, Plugins) {}
 void TPlgFileProcessing::renameFile() {
     if (!recordReady()) return;
     QString path;
-    if (!findFile(path) || !FileExistsChecked(path) || PlgOpt_FileProcessing_RenameFilePattern.isEmpty()) return;
+    if (!findFile(path) || !FileExistsChecked(path) || PlgOpt_FileProcessing_RenameFilePattern.isEmpty())
+        return;
     if (PlgOpt_FileProcessing_RenameUsePattern) renameStep(path, false);
     if (PlgOpt_FileProcessing_RenameUseOnlyTag) renameStep(path, true);
 }
@@ -133,7 +144,9 @@ void TPlgFileProcessing::renameFile() {
 void TPlgFileProcessing::moveFile() {
     if (!recordReady()) return;
     const int id = lastPlayed()->MyAnimeDB;
-    const auto animeFolder = [id] { return PlgAnimeList ? PlgAnimeList->AnimeInfobyID_AnimeFolder(id) : QString(); };
+    const auto animeFolder = [id] {
+        return PlgAnimeList ? PlgAnimeList->AnimeInfobyID_AnimeFolder(id) : QString();
+    };
     if (!isFolder(animeFolder())) return;
     QString path;
     if (!findFile(path)) return;
@@ -141,7 +154,8 @@ void TPlgFileProcessing::moveFile() {
     if (!isFolder(target) || !FileExistsChecked(path)) return;
     const QString from = AddBackslash(folderOf(path));
     // Already there, also when the two texts reach one folder through a link.
-    if (from == target || QFileInfo(from).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return;
+    if (from == target || QFileInfo(from).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return;
     const AnimeEpSet* r = lastPlayed();
     if (!r) return;
     const QString name = r->Name;

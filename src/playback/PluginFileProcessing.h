@@ -22,7 +22,8 @@ public:
     TPlgFileProcessing(const TPlgFileProcessing&) = delete;
     TPlgFileProcessing& operator=(const TPlgFileProcessing&) = delete;
 
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
 private:

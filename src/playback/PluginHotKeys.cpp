@@ -12,8 +12,10 @@ constexpr int kPlayNextKey = 1;
 } // namespace
 
 unsigned HotKeyModifiers(int index, bool includeWin) {
-    constexpr unsigned alt = GlobalHotKeys::ModAlt, ctrl = GlobalHotKeys::ModControl, shift = GlobalHotKeys::ModShift;
-    static constexpr unsigned byIndex[] = {0, alt, ctrl, shift, ctrl | alt, ctrl | shift, alt | shift, ctrl | alt | shift};
+    constexpr unsigned alt = GlobalHotKeys::ModAlt, ctrl = GlobalHotKeys::ModControl,
+                       shift = GlobalHotKeys::ModShift;
+    static constexpr unsigned byIndex[] = {0,          alt,          ctrl,        shift,
+                                           ctrl | alt, ctrl | shift, alt | shift, ctrl | alt | shift};
     const unsigned bits = index >= 0 && index < int(std::size(byIndex)) ? byIndex[index] : 0;
     return bits | (includeWin ? unsigned(GlobalHotKeys::ModWin) : 0u);
 }
@@ -34,7 +36,8 @@ TPlgHotKeys::~TPlgHotKeys() {
 }
 
 void TPlgHotKeys::registerKeys() {
-    if (!PlgOpt_HotKeys_Enable || !PlgOpt_HotKeys_SysWidePNShortCut || PlgOpt_HotKeys_PlayNext_Key.isEmpty()) return;
+    if (!PlgOpt_HotKeys_Enable || !PlgOpt_HotKeys_SysWidePNShortCut || PlgOpt_HotKeys_PlayNext_Key.isEmpty())
+        return;
     const unsigned modifiers =
         HotKeyModifiers(PlgOpt_HotKeys_PlayNext_Ctrl, PlgOpt_HotKeys_SysWidePNShortCutIncludeWinKey);
     // The virtual-key code is the character code of the key text's first character.
@@ -56,7 +59,8 @@ void TPlgHotKeys::releaseKeys() {
 }
 
 void TPlgHotKeys::PluginEvent(int ev, int v1, int, int, const QString&, const QString&, const QString&) {
-    if (ev == EvGlobalHotKey && v1 == kPlayNextKey) SendEventCode(EvPlayNextRequest, QStringLiteral("HotKeys PlayNext"));
+    if (ev == EvGlobalHotKey && v1 == kPlayNextKey)
+        SendEventCode(EvPlayNextRequest, QStringLiteral("HotKeys PlayNext"));
 }
 
 void TPlgHotKeys::PluginSignal(int, Plugins) {}

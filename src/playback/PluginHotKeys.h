@@ -23,7 +23,8 @@ public:
     // The play-next hot key is registered.
     bool PNRegistered = false;
 
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
 private:

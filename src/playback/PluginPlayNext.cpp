@@ -32,15 +32,25 @@ constexpr quint32 kDoubleClickMs = 500;
 PlayNextSettingsOpener settingsOpener = nullptr;
 
 // The new-episodes timer's interval: the setting in minutes (0 or less stops the timer).
-int autoCheckInterval() { return qBound(0, PlgOpt_PlayNext_FindFilesAutoCheckTime, 35000) * 60000; }
+int autoCheckInterval() {
+    return qBound(0, PlgOpt_PlayNext_FindFilesAutoCheckTime, 35000) * 60000;
+}
 
-bool listLoaded() { return PlgAnimeListLoaded && PlgAnimeList && !PlgAnimeList->CurrentAnimes.empty(); }
+bool listLoaded() {
+    return PlgAnimeListLoaded && PlgAnimeList && !PlgAnimeList->CurrentAnimes.empty();
+}
 
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 // The folder of a path, with its trailing "/".
-QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString folderOf(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 // Folders compared as texts, ignoring the case of letters and one trailing "/".
 bool sameFolderText(const QString& a, const QString& b) {
@@ -51,7 +61,8 @@ bool sameFolderText(const QString& a, const QString& b) {
 // needed whenever events ran, since the list may have changed meanwhile.
 TitleMatcher matcher() {
     if (PlgRecognition) return PlgRecognition->Matcher();
-    const TitleMatcher::Entries* entries = PlgAnimeListLoaded && PlgAnimeList ? &PlgAnimeList->CurrentAnimes : nullptr;
+    const TitleMatcher::Entries* entries =
+        PlgAnimeListLoaded && PlgAnimeList ? &PlgAnimeList->CurrentAnimes : nullptr;
     return TitleMatcher(entries, MatchStatusFilters::fromSettings());
 }
 
@@ -88,8 +99,10 @@ MatchRun exactRun(int (TitleMatcher::*fn)(const QString&, int, int, int, bool, b
 MatchRun wordRun(bool synonyms) {
     return [synonyms](const TitleMatcher& m, const Candidate& c, int sid) {
         if (c.clean.size() < 4) return -1;
-        return synonyms ? m.Match4(c.clean, -1, c.episode, c.maxEps, &c.words, c.limit1Ep, false, sid != 0, sid, nullptr)
-                        : m.Match3(c.clean, -1, c.episode, c.maxEps, &c.words, c.limit1Ep, false, sid != 0, sid, nullptr);
+        return synonyms ? m.Match4(c.clean, -1, c.episode, c.maxEps, &c.words, c.limit1Ep, false, sid != 0,
+                                   sid, nullptr)
+                        : m.Match3(c.clean, -1, c.episode, c.maxEps, &c.words, c.limit1Ep, false, sid != 0,
+                                   sid, nullptr);
     };
 }
 
@@ -121,13 +134,15 @@ bool ParseAnimeFolderLine(const QString& line, int& id, QString& folder) {
 }
 
 QString AnimeFolderLine(int id, const QString& folder) {
-    return QStringLiteral("[|") + QString::number(id) + QStringLiteral("|][|") + folder + QStringLiteral("|]");
+    return QStringLiteral("[|") + QString::number(id) + QStringLiteral("|][|") + folder +
+           QStringLiteral("|]");
 }
 
 bool TPlgPlayNext::SetAnimeFolder(int id, const QString& folder) {
     if (!PlgAnimeListLoaded || !PlgAnimeList || !PlgAnimeList->IsADBidValid(id)) return false;
     // A folder that the line format cannot hold is refused rather than stored broken.
-    if (folder.contains(QLatin1String("|]")) || folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
+    if (folder.contains(QLatin1String("|]")) || folder.contains(QLatin1Char('\n')) ||
+        folder.contains(QLatin1Char('\r')))
         return false;
     qsizetype index = -1;
     for (qsizetype i = 0; i < PlgPlayNextFolders.size() && index < 0; ++i) {
@@ -147,7 +162,8 @@ bool TPlgPlayNext::SetAnimeFolder(int id, const QString& folder) {
         PlgPlayNextFolders.removeAt(index);
         assigned.clear();
     }
-    SendEvent(EvAnimeFolderUpdated, id, 0, 0, assigned, QString(), QString(), QStringLiteral("PlayNext SetFolder"));
+    SendEvent(EvAnimeFolderUpdated, id, 0, 0, assigned, QString(), QString(),
+              QStringLiteral("PlayNext SetFolder"));
     return true;
 }
 
@@ -169,7 +185,9 @@ void TPlgPlayNext::autoAssignFolder(int id, const QString& folder) {
 
 // ---- life ----------------------------------------------------------------------------------------
 
-TPlgPlayNext::InUse::InUse(TPlgPlayNext* p) : p_(p) { ++p_->inUse_; }
+TPlgPlayNext::InUse::InUse(TPlgPlayNext* p) : p_(p) {
+    ++p_->inUse_;
+}
 
 TPlgPlayNext::InUse::~InUse() {
     if (--p_->inUse_ > 0 || !p_->released_ || p_->deleteQueued_) return;
@@ -191,7 +209,8 @@ TPlgPlayNext::TPlgPlayNext() {
     hookCalled_ = false;
     for (const QString& root : PlgPlayNextRootFolders)
         if (!isFolder(root))
-            SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(), QStringLiteral("PlayNext Create"));
+            SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
+                      QStringLiteral("PlayNext Create"));
     FillRootFolderMenu();
     QObject::connect(&FindNewEpsTimer, &QTimer::timeout, [this] {
         InUse use(this);
@@ -218,7 +237,8 @@ void TPlgPlayNext::shutDown() {
     }
     if (hkPnMouse) {
         QString error;
-        if (!mouseHook().remove(error)) Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok, Dialogs::IconError);
+        if (!mouseHook().remove(error))
+            Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok, Dialogs::IconError);
         hkPnMouse = false;
     }
     FindNewEpsTimer.stop();
@@ -242,7 +262,9 @@ PluginHandlers PlayNextPluginHandlers() {
     return h;
 }
 
-void SetPlayNextSettingsOpener(PlayNextSettingsOpener opener) { settingsOpener = opener; }
+void SetPlayNextSettingsOpener(PlayNextSettingsOpener opener) {
+    settingsOpener = opener;
+}
 
 void TPlgPlayNext::armTimer() {
     // An interval of 0 means the timer is stopped.
@@ -263,7 +285,8 @@ void TPlgPlayNext::FillRootFolderMenu() {
 
 // ---- events --------------------------------------------------------------------------------------
 
-void TPlgPlayNext::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString&) {
+void TPlgPlayNext::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                               const QString&) {
     InUse use(this);
     switch (ev) {
     case EvSetAnimeFolderRequest:
@@ -335,14 +358,16 @@ void TPlgPlayNext::PluginSignal(int, Plugins) {}
 
 void TPlgPlayNext::playEpisode(int id, int episode) {
     if (episode == 0) {
-        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("Search Failed"), QStringLiteral("Invalid Episode (0)"),
-                  QStringLiteral("btWarning"), QStringLiteral("PlayNext Episode 0"));
+        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("Search Failed"),
+                  QStringLiteral("Invalid Episode (0)"), QStringLiteral("btWarning"),
+                  QStringLiteral("PlayNext Episode 0"));
         return;
     }
     if (!PlgAnimeListLoaded || !PlgAnimeList || id == 0 || !PlgAnimeList->IsADBidValid(id)) return;
     if (episode > PlgAnimeList->AnimeInfobyID_series_episodes(id)) return;
     if (PlgAnimeList->AnimeInfobyID_series_airingstatus(id) == 3) {
-        SendEvent(EvEpisodeSearchFailed, id, episode, 0, QString(), QString(), QString(), QStringLiteral("PlayNext Not Aired"));
+        SendEvent(EvEpisodeSearchFailed, id, episode, 0, QString(), QString(), QString(),
+                  QStringLiteral("PlayNext Not Aired"));
         return;
     }
     QString folder;
@@ -372,8 +397,9 @@ void TPlgPlayNext::playEpisode(int id, int episode) {
 
 void TPlgPlayNext::searchRequest(int id, int episode, int type, const QString& folder, const QString& file) {
     if (BusySearching || scanning_) {
-        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("Search Plugin is Busy"), QStringLiteral("Search Cancelled"),
-                  QStringLiteral("btError"), QStringLiteral("PlayNext Busy"));
+        SendEvent(EvTrayNotify, 1, 1, 2500, QStringLiteral("Search Plugin is Busy"),
+                  QStringLiteral("Search Cancelled"), QStringLiteral("btError"),
+                  QStringLiteral("PlayNext Busy"));
         return;
     }
     if (!listLoaded()) return;
@@ -428,7 +454,8 @@ void TPlgPlayNext::runSearch() {
                 if (FileSearchDone || StopSignal) break;
                 ProcessFiles.clear();
                 if (!isFolder(root)) {
-                    SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(), QStringLiteral("PlayNext Search"));
+                    SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
+                              QStringLiteral("PlayNext Search"));
                     continue;
                 }
                 SearchFiles(ProcessFiles, root, MySearch.PlayingFile, 0, false, true, false, true);
@@ -447,7 +474,8 @@ void TPlgPlayNext::runSearch() {
             ProcessFiles.clear();
             if (isFolder(MySearch.StartFolder)) {
                 FileSearchDone = false;
-                SearchFiles(ProcessFiles, MySearch.StartFolder, QStringLiteral("*.*"), 0, false, true, true, false);
+                SearchFiles(ProcessFiles, MySearch.StartFolder, QStringLiteral("*.*"), 0, false, true, true,
+                            false);
                 dropRaws(ProcessFiles);
             }
             SearchSuccess = false;
@@ -456,11 +484,13 @@ void TPlgPlayNext::runSearch() {
             MySearch.AFIndex = 0;
             break;
         default:
-            for (MySearch.AFIndex = 0; MySearch.AFIndex < quint32(roots.size()) && !StopSignal; ++MySearch.AFIndex) {
+            for (MySearch.AFIndex = 0; MySearch.AFIndex < quint32(roots.size()) && !StopSignal;
+                 ++MySearch.AFIndex) {
                 const QString& root = roots[MySearch.AFIndex];
                 ProcessFiles.clear();
                 if (!isFolder(root)) {
-                    SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(), QStringLiteral("PlayNext Search"));
+                    SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
+                              QStringLiteral("PlayNext Search"));
                     continue;
                 }
                 FileSearchDone = false;
@@ -469,8 +499,8 @@ void TPlgPlayNext::runSearch() {
                 if (matchFiles()) return;
             }
             if (!StopSignal)
-                SendEvent(EvEpisodeSearchFailed, id, MySearch.WantedEpisode, 0, QString(), QString(), QString(),
-                          QStringLiteral("PlayNext Not Found"));
+                SendEvent(EvEpisodeSearchFailed, id, MySearch.WantedEpisode, 0, QString(), QString(),
+                          QString(), QStringLiteral("PlayNext Not Found"));
             return;
         }
     }
@@ -512,10 +542,14 @@ bool TPlgPlayNext::matchFiles() {
     if (hit.isEmpty() && PlgOpt_Recognition_UseOnlyMALTAGIDs) return false;
     if (hit.isEmpty()) {
         std::vector<Candidate> candidates;
-        for (const QString& path : std::as_const(ProcessFiles)) candidates.emplace_back(path);
-        const MatchRun runs[] = {exactRun(&TitleMatcher::Match1), exactRun(&TitleMatcher::Match2),
-                                 exactRun(&TitleMatcher::Match5), exactRun(&TitleMatcher::Match6),
-                                 wordRun(false),                  wordRun(true),
+        for (const QString& path : std::as_const(ProcessFiles))
+            candidates.emplace_back(path);
+        const MatchRun runs[] = {exactRun(&TitleMatcher::Match1),
+                                 exactRun(&TitleMatcher::Match2),
+                                 exactRun(&TitleMatcher::Match5),
+                                 exactRun(&TitleMatcher::Match6),
+                                 wordRun(false),
+                                 wordRun(true),
                                  exactRun(&TitleMatcher::Match7)};
         for (const MatchRun& run : runs) {
             // A fresh matcher per run: a matcher's message box lets events run.
@@ -554,8 +588,9 @@ void TPlgPlayNext::FindNewEpisodes(int mode) {
     if (scanning_ || BusySearching || released_) return;
     if (!listLoaded()) return;
     if (PlgPlayNextRootFolders.isEmpty()) {
-        Dialogs::message(QStringLiteral("There are no root Anime folders setup to search. Add them in PlayNext plugin."),
-                         QCoreApplication::applicationName());
+        Dialogs::message(
+            QStringLiteral("There are no root Anime folders setup to search. Add them in PlayNext plugin."),
+            QCoreApplication::applicationName());
         return;
     }
     scanning_ = true;
@@ -583,7 +618,8 @@ void TPlgPlayNext::scan(int mode) {
     dropRaws(files);
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(files.size()));
-    for (const QString& path : std::as_const(files)) candidates.emplace_back(path);
+    for (const QString& path : std::as_const(files))
+        candidates.emplace_back(path);
 
     SetStatusLabel(QStringLiteral("Clearing..."), 0, false, kOwner);
     SendEventCode(EvNewEpisodesScanStart, QStringLiteral("PlayNext Scan"));
@@ -604,7 +640,8 @@ void TPlgPlayNext::scan(int mode) {
         if (i % 100 == 0 || !m) {
             if (i % 100 == 0) {
                 const qint64 entries = listLoaded() ? qint64(PlgAnimeList->CurrentAnimes.size()) : 0;
-                SetStatusLabel(QStringLiteral("Checking ") + QString::number(qint64(candidates.size() - i) * entries) +
+                SetStatusLabel(QStringLiteral("Checking ") +
+                                   QString::number(qint64(candidates.size() - i) * entries) +
                                    QStringLiteral("..."),
                                0, false, kOwner);
                 QCoreApplication::processEvents();
@@ -620,10 +657,12 @@ void TPlgPlayNext::scan(int mode) {
             episode = tagEpisode;
         } else {
             id = first(*m, c, 0);
-            for (size_t r = 0; r < runs.size() && id == -1; ++r) id = runs[r](*m, c, 0);
+            for (size_t r = 0; r < runs.size() && id == -1; ++r)
+                id = runs[r](*m, c, 0);
         }
         if (id != -1)
-            SendEvent(EvNewEpisodesFound, id, episode, 0, QString(), QString(), QString(), QStringLiteral("PlayNext Scan"));
+            SendEvent(EvNewEpisodesFound, id, episode, 0, QString(), QString(), QString(),
+                      QStringLiteral("PlayNext Scan"));
     }
     busy.reset();
     SetStatusLabel(QStringLiteral("Updating lists..."), 0, false, kOwner);
@@ -643,7 +682,8 @@ void TPlgPlayNext::ToggleMouseHook() {
             Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok, Dialogs::IconError);
         return;
     }
-    if (!mouseHook().remove(error)) Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok, Dialogs::IconError);
+    if (!mouseHook().remove(error))
+        Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok, Dialogs::IconError);
     hkPnMouse = false;
 }
 

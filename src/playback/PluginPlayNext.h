@@ -26,7 +26,7 @@ struct SearchStuff {
     std::unique_ptr<TAnime> TA; // the anime searched for, copied from the list
     bool FromPanel = false;
     quint16 WantedEpisode = 0;
-    quint32 AFIndex = 0;        // the root folder being searched
+    quint32 AFIndex = 0; // the root folder being searched
     QString StartFolder;
     QString PlayingFile;
     // 0 find the playing file's name under the roots, 1 search one folder, 2 search all roots.
@@ -51,7 +51,8 @@ public:
     bool hkPnMouse = false;     // the middle-button watch is installed
     quint32 LastHookCall = 0;   // time of the last middle-button release
 
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
     // Assigns `folder` to anime `id` in the folder list (an existing line is replaced; a folder

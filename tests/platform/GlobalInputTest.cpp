@@ -21,10 +21,10 @@ TEST(GlobalHotKeyTables, VirtualKeysModifiersAndLockStates) {
         unsigned vk;
         quint32 keysym;
     } keys[] = {
-        {'N', 'n'},       {'A', 'a'},       {'Z', 'z'},       {'0', '0'},    {'9', '9'},
-        {0x70, 0xffbe},   {0x87, 0xffd5},   {0x60, 0xffb0},   {0x6f, 0xffaf}, {0x20, 0x20},
-        {0x25, 0xff51},   {0x28, 0xff54},   {0x2e, 0xffff},   {'n', 0xffae}, // "n" is the number pad's "."
-        {'@', 0},         {0, 0},           {0x88, 0},
+        {'N', 'n'},     {'A', 'a'},     {'Z', 'z'},     {'0', '0'},     {'9', '9'},
+        {0x70, 0xffbe}, {0x87, 0xffd5}, {0x60, 0xffb0}, {0x6f, 0xffaf}, {0x20, 0x20},
+        {0x25, 0xff51}, {0x28, 0xff54}, {0x2e, 0xffff}, {'n', 0xffae}, // "n" is the number pad's "."
+        {'@', 0},       {0, 0},         {0x88, 0},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.vk);
@@ -37,8 +37,8 @@ TEST(GlobalHotKeyTables, VirtualKeysModifiersAndLockStates) {
     EXPECT_EQ(xModifiersFor(3), XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL);
     EXPECT_EQ(xModifiersFor(0), 0);
     const quint16 ctrl = XCB_MOD_MASK_CONTROL, lock = XCB_MOD_MASK_LOCK, num = XCB_MOD_MASK_2;
-    EXPECT_EQ(lockStateVariants(ctrl, num), QList<quint16>({ctrl, quint16(ctrl | lock), quint16(ctrl | num),
-                                                             quint16(ctrl | lock | num)}));
+    EXPECT_EQ(lockStateVariants(ctrl, num),
+              QList<quint16>({ctrl, quint16(ctrl | lock), quint16(ctrl | num), quint16(ctrl | lock | num)}));
     EXPECT_EQ(lockStateVariants(ctrl, 0), QList<quint16>({ctrl, quint16(ctrl | lock)}));
 }
 
@@ -49,7 +49,8 @@ public:
         int screen = 0;
         conn_ = xcb_connect(nullptr, &screen);
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-        for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
         root_ = it.data->root;
         xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
         xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, 0xffc9); // F12
@@ -60,8 +61,9 @@ public:
     ~OtherClient() { xcb_disconnect(conn_); }
     // True when the grab succeeded (the combination was free).
     bool grab(quint16 modifiers) {
-        xcb_generic_error_t* e = xcb_request_check(
-            conn_, xcb_grab_key_checked(conn_, 1, root_, modifiers, keycode_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t* e =
+            xcb_request_check(conn_, xcb_grab_key_checked(conn_, 1, root_, modifiers, keycode_,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool ok = e == nullptr;
         std::free(e);
         return ok;
@@ -80,7 +82,8 @@ private:
 class X11Input : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
     }
 };
 

@@ -64,7 +64,8 @@ protected:
     QList<int> outcomes() const {
         QList<int> out;
         for (const auto& c : recorder.calls())
-            if (c.kind == RecordingPlugins::Event && c.ev >= EvFileRenamed && c.ev <= EvFileMoveFailed) out << c.ev;
+            if (c.kind == RecordingPlugins::Event && c.ev >= EvFileRenamed && c.ev <= EvFileMoveFailed)
+                out << c.ev;
         return out;
     }
 
@@ -197,7 +198,8 @@ public:
         process_.start("bash", {"-c", "exec -a mpv sleep 60 < \"$0\"", path});
         const bool started = process_.waitForStarted(10000);
         const QString fd0 = QString("/proc/%1/fd/0").arg(process_.processId());
-        holding_ = started && TestUtil::waitUntil([&] { return QFileInfo(fd0).symLinkTarget() == path; }, 10000);
+        holding_ =
+            started && TestUtil::waitUntil([&] { return QFileInfo(fd0).symLinkTarget() == path; }, 10000);
     }
     ~FakePlayer() {
         process_.kill();

@@ -71,7 +71,8 @@ protected:
     // The files handed to the desktop to open.
     QStringList played() const {
         QStringList out;
-        for (const QUrl& u : opener.opened()) out << u.toLocalFile();
+        for (const QUrl& u : opener.opened())
+            out << u.toLocalFile();
         return out;
     }
 
@@ -233,7 +234,11 @@ TEST_F(PlayNext, FilesThatMustNotPlay) {
         int expectedIndex; // -1: nothing plays
     } cases[] = {
         {"a file tagged for another anime", {"[G] Show Name - 05 [MID#103#5#].mkv"}, true, false, -1},
-        {"the tag of this anime wins over the title", {"x.mkv", "Something - 05 [MID#101#5#].mkv"}, true, false, 1},
+        {"the tag of this anime wins over the title",
+         {"x.mkv", "Something - 05 [MID#101#5#].mkv"},
+         true,
+         false,
+         1},
         {"a raw release", {"[Raws] Show Name - 05.mkv"}, true, false, -1},
         {"a raw release when raws may play", {"[Raws] Show Name - 05.mkv"}, false, false, 0},
         {"another episode", {"[G] Show Name - 15.mkv", "[G] Show Name - 50.mkv"}, true, false, -1},
@@ -245,7 +250,8 @@ TEST_F(PlayNext, FilesThatMustNotPlay) {
         TestUtil::TempDir dir;
         PlgPlayNextRootFolders = {dir.path()};
         QStringList paths;
-        for (const QString& f : c.files) paths << dir.write("sub/" + f, "x");
+        for (const QString& f : c.files)
+            paths << dir.write("sub/" + f, "x");
         PlgOpt_PlayNext_DontPlayRaws = c.dontPlayRaws;
         PlgOpt_Recognition_UseOnlyMALTAGIDs = c.onlyTags;
         recorder.clear();
@@ -366,7 +372,8 @@ TEST_F(PlayNext, WithoutRootFoldersTheUserIsSentToTheSettings) {
 }
 
 TEST_F(PlayNext, ASecondSearchWhileOneRunsIsRefused) {
-    for (int i = 0; i < 5; ++i) file(QString("d%1/e/f/x.mkv").arg(i));
+    for (int i = 0; i < 5; ++i)
+        file(QString("d%1/e/f/x.mkv").arg(i));
     file("d9/[G] Show Name - 05.mkv");
     start();
     // Arrives while the first search lets events run.
@@ -379,7 +386,8 @@ TEST_F(PlayNext, ASecondSearchWhileOneRunsIsRefused) {
 }
 
 TEST_F(PlayNext, SwitchedOffDuringASearchItStopsAndIsFreedAfterwards) {
-    for (int i = 0; i < 5; ++i) file(QString("d%1/e/f/x.mkv").arg(i));
+    for (int i = 0; i < 5; ++i)
+        file(QString("d%1/e/f/x.mkv").arg(i));
     file("d9/[G] Show Name - 05.mkv");
     PlayNextPluginHandlers().create();
     ASSERT_NE(PlgPlayNext, nullptr);
@@ -412,7 +420,8 @@ TEST_F(PlayNext, ScanReportsTheEpisodesFound) {
 
     const auto found = [&] {
         QList<QPair<int, int>> out;
-        for (const auto& c : seen(EvNewEpisodesFound)) out << qMakePair(c.v1, c.v2);
+        for (const auto& c : seen(EvNewEpisodesFound))
+            out << qMakePair(c.v1, c.v2);
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -428,7 +437,8 @@ TEST_F(PlayNext, ScanReportsTheEpisodesFound) {
 }
 
 TEST_F(PlayNext, ScansNeverOverlap) {
-    for (int i = 0; i < 5; ++i) file(QString("d%1/e/[G] Show Name - 0%1.mkv").arg(i + 1));
+    for (int i = 0; i < 5; ++i)
+        file(QString("d%1/e/[G] Show Name - 0%1.mkv").arg(i + 1));
     PlgOpt_PlayNext_FindFilesCheckStartUp = true;
     start();
     // A scan request and the list's first load arrive while the scan lets events run.
@@ -478,9 +488,9 @@ TEST_F(PlayNext, TwoMiddleReleasesWithinHalfASecondPlayTheNextEpisode) {
         quint32 time;
         bool plays;
     } releases[] = {
-        {1000, false}, {1400, true},  {1900, true},  {2500, false}, {3100, false},
-        {0xFFFFFF00u, false}, {0x50, true}, // across the clock's wrap: 336 ms
-        {0x250, false},                     // 512 ms
+        {1000, false},  {1400, true},         {1900, true}, {2500, false},
+        {3100, false},  {0xFFFFFF00u, false}, {0x50, true}, // across the clock's wrap: 336 ms
+        {0x250, false},                                     // 512 ms
     };
     int expected = 0;
     for (const auto& r : releases) {

@@ -4,7 +4,9 @@
 
 FakeGlobalHotKeys::FakeGlobalHotKeys() : previous_(setGlobalHotKeys(this)) {}
 
-FakeGlobalHotKeys::~FakeGlobalHotKeys() { setGlobalHotKeys(previous_); }
+FakeGlobalHotKeys::~FakeGlobalHotKeys() {
+    setGlobalHotKeys(previous_);
+}
 
 bool FakeGlobalHotKeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
     ++registerCalls;

@@ -2,7 +2,9 @@
 
 FakeMouseHook::FakeMouseHook() : previous_(setMouseHook(this)) {}
 
-FakeMouseHook::~FakeMouseHook() { setMouseHook(previous_); }
+FakeMouseHook::~FakeMouseHook() {
+    setMouseHook(previous_);
+}
 
 bool FakeMouseHook::install(MiddleButtonUp handler, QString& error) {
     if (!failInstall.isEmpty() || handler_) {
