@@ -88,7 +88,7 @@ TEST_F(TwitterPlugin, PinSignInStoresTheTokenAndPostsWithIt) {
     EXPECT_EQ(label.text(), "Authentication required.");
 
     recorder.clear();
-    SendEvent(EvTwitterAuthRequest, 0, 0, 0, {}, {}, {});
+    SendEventCode(EvTwitterAuthRequest);
     ASSERT_EQ(seen(EvShowStatusWindow).size(), 1);
     EXPECT_EQ(seen(EvShowStatusWindow)[0].st1, "Initiating Twitter authentication");
     ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
@@ -164,7 +164,7 @@ TEST_F(TwitterPlugin, AFailingSignInStepOrPostIsReportedWhateverTheStatus) {
             EXPECT_TRUE(plugin->Authenticated) << "a failed post keeps the authorisation";
             EXPECT_TRUE(seen(EvTwitterLoginFailed).isEmpty());
         } else {
-            SendEvent(EvTwitterAuthRequest, 0, 0, 0, {}, {}, {});
+            SendEventCode(EvTwitterAuthRequest);
             if (QByteArray(r.path) == "/oauth/access_token") {
                 ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
                 ASSERT_TRUE(plugin->PINEntered(fake.pin));
@@ -183,7 +183,7 @@ TEST_F(TwitterPlugin, AFailingSignInStepOrPostIsReportedWhateverTheStatus) {
 
 TEST_F(TwitterPlugin, OnlyAPinOfDigitsIsSent) {
     plugin = std::make_unique<TPlgTwitter>();
-    SendEvent(EvTwitterAuthRequest, 0, 0, 0, {}, {}, {});
+    SendEventCode(EvTwitterAuthRequest);
     ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
     for (const QString& bad : {QString(), QString("   "), QString("12a4"), QString("12 34"), QString("-1234"),
                                QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x92")}) // full-width digits
@@ -339,7 +339,7 @@ TEST_F(TwitterPlugin, ASignInAskedDuringAPostStartsAfterIt) {
     loadSignedIn();
     SendEvent(EvTwitterSendRequest, 0, 0, 0, "running", {}, {});
     SendEvent(EvTwitterSendRequest, 0, 0, 0, "held back", {}, {});
-    SendEvent(EvTwitterAuthRequest, 0, 0, 0, {}, {}, {});
+    SendEventCode(EvTwitterAuthRequest);
     ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
     EXPECT_EQ(fake.statuses, QStringList{"running" + kTag}) << "a post held for the old authorisation is dropped";
     EXPECT_EQ(fake.requestTokensIssued, 1);
