@@ -195,7 +195,9 @@ TEST_F(TwitterPlugin, OnlyAPinOfDigitsIsSent) {
     EXPECT_TRUE(TwitterAuthShown) << "the window stays open for another try";
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(fake.http().requests("GET", "/oauth/access_token").isEmpty());
-    CloseTwitterAuth();
+
+    plugin.reset();
+    EXPECT_FALSE(TwitterAuthShown) << "unloading the plug-in closes its PIN window";
 }
 
 TEST_F(TwitterPlugin, LoadingWithoutAuthorisationAsksForIt) {
