@@ -14,7 +14,8 @@
 #include "listservice/PluginAnimeList.h"
 #include "plugins/twitter.pinauth.h"
 
-const QStringList TwitterHashTags = {QStringLiteral(" #Sorvane"), QStringLiteral(" #Sorvane"), QStringLiteral(" #Sorvane")};
+const QStringList TwitterHashTags = {QStringLiteral(" #Sorvane"), QStringLiteral(" #Sorvane"),
+                                     QStringLiteral(" #Sorvane")};
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr int kMaxPostLength = 140;
 
 QPointer<QLabel> authLabel;
 
-void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2 = {}, const QString& st3 = {}) {
+void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2 = {},
+          const QString& st3 = {}) {
     SendEvent(ev, v1, v2, v3, st1, st2, st3, QStringLiteral("Plug Twitter"));
 }
 
@@ -47,9 +49,13 @@ bool validPin(const QString& pin) {
 
 } // namespace
 
-QString AnimePageURL(int id) { return ServiceAddresses::malWebUrl() + QStringLiteral("/anime/") + QString::number(id); }
+QString AnimePageURL(int id) {
+    return ServiceAddresses::malWebUrl() + QStringLiteral("/anime/") + QString::number(id);
+}
 
-QString MangaPageURL(int id) { return ServiceAddresses::malWebUrl() + QStringLiteral("/manga/") + QString::number(id); }
+QString MangaPageURL(int id) {
+    return ServiceAddresses::malWebUrl() + QStringLiteral("/manga/") + QString::number(id);
+}
 
 TwitterAuthLabelState TwitterAuthLabelFor(bool authenticated) {
     if (authenticated) return {QStringLiteral("Authentication correct."), QColor(0x00, 0x80, 0x00)};
@@ -74,11 +80,12 @@ void RefreshTwitterAuthLabel() {
 
 TPlgTwitter::TPlgTwitter() {
     PlgTwitter = this;
-    Authenticated =
-        PlgOpt_Twitter_CAuthenticated && !PlgOpt_Twitter_Username.isEmpty() && !PlgOpt_Twitter_Password.isEmpty();
+    Authenticated = PlgOpt_Twitter_CAuthenticated && !PlgOpt_Twitter_Username.isEmpty() &&
+                    !PlgOpt_Twitter_Password.isEmpty();
     PlgOpt_Twitter_CAuthenticated = Authenticated;
     RefreshTwitterAuthLabel();
-    Twit = std::make_unique<TwitterCli>(ServiceAddresses::twitterConsumerKey(), ServiceAddresses::twitterConsumerSecret());
+    Twit = std::make_unique<TwitterCli>(ServiceAddresses::twitterConsumerKey(),
+                                        ServiceAddresses::twitterConsumerSecret());
     Twit->RefURL = ServiceAddresses::makerHome();
     Twit->FOnReqDone = [this](TwitterCli* sender) { TwitterReqDone(sender); };
     Twit->FOnBeforeSocketCall = [this](TwitterCli* sender) { TwitterBeforeSocketCall(sender); };
@@ -98,7 +105,8 @@ TPlgTwitter::~TPlgTwitter() {
 
 void TPlgTwitter::PluginSignal(int ev, Plugins plug) {
     if (ev == SigPluginLoaded && PluginIndex(plug) == PlugTwitter && !PlgOpt_Twitter_CAuthenticated)
-        send(EvShowStatusWindow, 0, 0, 0, QStringLiteral("Twitter plugin needs authentication, please check Settings"));
+        send(EvShowStatusWindow, 0, 0, 0,
+             QStringLiteral("Twitter plugin needs authentication, please check Settings"));
 }
 
 void TPlgTwitter::TwitterBeforeSocketCall(TwitterCli* Sender) {
@@ -137,8 +145,9 @@ void TPlgTwitter::TwitterReqDone(TwitterCli* Sender) {
         ShowTwitterAuth();
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(cli.AuthorizeURL());
         send(EvTrayNotify, 1, 1, 10000, QStringLiteral("Twitter authorization required"),
-             QStringLiteral("Launching auth page in your browser. The URL has been copied to you clipboard in case the "
-                            "browser fails to launch"),
+             QStringLiteral(
+                 "Launching auth page in your browser. The URL has been copied to you clipboard in case the "
+                 "browser fails to launch"),
              QStringLiteral("btInfo"));
     } else if (ok && cli.LastReq == trLogin && cli.LastInternalReq == trRequestAccess) {
         SendEventCode(EvTwitterLoggedIn, QStringLiteral("Plug Twitter"));
@@ -191,9 +200,11 @@ void TPlgTwitter::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
         break;
     case EvMatchFound:
         if (!anime || !PlgOpt_Twitter_SendNowPlaying) return;
-        if (!PlgOpt_Twitter_SendOlderEp && PlgAnimeList && v1 <= PlgAnimeList->AnimeInfobyID_my_watched_episodes(v2))
+        if (!PlgOpt_Twitter_SendOlderEp && PlgAnimeList &&
+            v1 <= PlgAnimeList->AnimeInfobyID_my_watched_episodes(v2))
             return;
-        text = withPage(QStringLiteral("Watching ") + st1 + QStringLiteral(" # ") + QString::number(v1), AnimePageURL(v2));
+        text = withPage(QStringLiteral("Watching ") + st1 + QStringLiteral(" # ") + QString::number(v1),
+                        AnimePageURL(v2));
         break;
     case EvAnimeAdded:
         if (!anime || !PlgOpt_Twitter_SendAdd) return;
@@ -212,7 +223,8 @@ void TPlgTwitter::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
         break;
     case EvEpisodeUpdated:
         if (!anime || !PlgOpt_Twitter_SendEpUpdates) return;
-        text = withPage(QStringLiteral("Anime episode updated: ") + st1 + QStringLiteral(" # ") + QString::number(v2),
+        text = withPage(QStringLiteral("Anime episode updated: ") + st1 + QStringLiteral(" # ") +
+                            QString::number(v2),
                         AnimePageURL(v1));
         break;
     case EvMediaNotRecognised:
@@ -241,12 +253,14 @@ void TPlgTwitter::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
         break;
     case EvChapterUpdated:
         if (!manga || !PlgOpt_Twitter_SendEpUpdates) return;
-        text = withPage(QStringLiteral("Manga chapter updated: ") + st1 + QStringLiteral(" # ") + QString::number(v2),
+        text = withPage(QStringLiteral("Manga chapter updated: ") + st1 + QStringLiteral(" # ") +
+                            QString::number(v2),
                         MangaPageURL(v1));
         break;
     case EvVolumeUpdated:
         if (!manga || !PlgOpt_Twitter_SendEpUpdates) return;
-        text = withPage(QStringLiteral("Manga volume updated: ") + st1 + QStringLiteral(" # ") + QString::number(v2),
+        text = withPage(QStringLiteral("Manga volume updated: ") + st1 + QStringLiteral(" # ") +
+                            QString::number(v2),
                         MangaPageURL(v1));
         break;
     default:

@@ -31,7 +31,8 @@ public:
     // a time, so a post that comes while another runs goes out after it.
     QStringList PendingPosts;
 
-    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
+    void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                     const QString& st3);
     void PluginSignal(int ev, Plugins plug);
     // The PIN the user pasted, trimmed; it must be digits. Answers false (and sends nothing)
     // for anything else.

@@ -18,7 +18,9 @@
 #include "core/ServiceAddresses.h"
 #include "platform/SyncHttp.h"
 
-QString PercentEncode(const QString& s) { return QString::fromLatin1(s.toUtf8().toPercentEncoding()); }
+QString PercentEncode(const QString& s) {
+    return QString::fromLatin1(s.toUtf8().toPercentEncoding());
+}
 
 namespace OAuth1 {
 
@@ -55,13 +57,15 @@ const QString kVersion = QStringLiteral("1.0");
 
 QString apiAddress(const char* path) {
     QString base = ServiceAddresses::twitterApiUrl();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     return base + QLatin1String(path);
 }
 
 QString webAddress(const char* path) {
     QString base = ServiceAddresses::twitterWebUrl();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     return base + QLatin1String(path);
 }
 
@@ -145,7 +149,9 @@ QString TwitterCli::AuthorizeURL() const {
     return webAddress("/oauth/authorize") + QStringLiteral("?oauth_token=") + PercentEncode(OAuthToken);
 }
 
-void TwitterCli::RequestPIN() { OpenURL(AuthorizeURL()); }
+void TwitterCli::RequestPIN() {
+    OpenURL(AuthorizeURL());
+}
 
 void TwitterCli::SetStoredLogin(const QString& AToken, const QString& ATokenSecret) {
     AccessToken = AToken;
@@ -178,9 +184,10 @@ void TwitterCli::RequestXAuthAccess() {
     BuildSignature();
     // The user name and password are form values: encoded, so that "&" or "=" in a password
     // cannot add or change fields.
-    Postvars = (QStringLiteral("x_auth_username=") + PercentEncode(xUser) + QStringLiteral("&x_auth_password=") +
-                PercentEncode(xPass) + QStringLiteral("&x_auth_mode=client_auth"))
-                   .toLatin1();
+    Postvars =
+        (QStringLiteral("x_auth_username=") + PercentEncode(xUser) + QStringLiteral("&x_auth_password=") +
+         PercentEncode(xPass) + QStringLiteral("&x_auth_mode=client_auth"))
+            .toLatin1();
     ExtraHeader = AuthorizationHeader();
     Start("POST", URLRequestAccess, Postvars);
 }
@@ -219,7 +226,8 @@ void TwitterCli::GenerateBaseURL(const QString& Method, const QString& URL) {
                   {QStringLiteral("x_auth_password"), xPass},
                   {QStringLiteral("x_auth_username"), xUser}};
     } else {
-        if (LastInternalReq != trTwit) params.append({QStringLiteral("oauth_callback"), QStringLiteral("oob")});
+        if (LastInternalReq != trTwit)
+            params.append({QStringLiteral("oauth_callback"), QStringLiteral("oob")});
         params.append({QStringLiteral("oauth_consumer_key"), ConsumerKey});
         params.append({QStringLiteral("oauth_nonce"), Nonce});
         params.append({QStringLiteral("oauth_signature_method"), kSignatureMethod});
@@ -231,7 +239,8 @@ void TwitterCli::GenerateBaseURL(const QString& Method, const QString& URL) {
     SignBase = OAuth1::SignatureBaseString(Method, URL, params);
     // The status sorts after every oauth_ name: its pair is appended, its value (already
     // encoded once in SendStatus) encoded a second time as the base string requires.
-    if (!SendStatus.isEmpty()) SignBase += PercentEncode(QStringLiteral("&status=")) + PercentEncode(SendStatus);
+    if (!SendStatus.isEmpty())
+        SignBase += PercentEncode(QStringLiteral("&status=")) + PercentEncode(SendStatus);
 }
 
 void TwitterCli::BuildSignature() {
@@ -245,21 +254,23 @@ QString TwitterCli::AuthorizationHeader() const {
     const QString sep = QStringLiteral(", ");
     QString h = QStringLiteral("Authorization: OAuth ");
     if (LastInternalReq == trTwit) {
-        h += headerPair("oauth_consumer_key", ConsumerKey) + sep + headerPair("oauth_signature_method", kSignatureMethod) +
-             sep + headerPair("oauth_timestamp", TStamp) + sep + headerPair("oauth_nonce", Nonce) + sep +
+        h += headerPair("oauth_consumer_key", ConsumerKey) + sep +
+             headerPair("oauth_signature_method", kSignatureMethod) + sep +
+             headerPair("oauth_timestamp", TStamp) + sep + headerPair("oauth_nonce", Nonce) + sep +
              headerPair("oauth_version", kVersion) + sep + headerPair("oauth_token", OAuthToken) +
              QStringLiteral(",  ") + headerPair("oauth_signature", Signature);
     } else if (LastInternalReq == trRequestAccess && LoginMode == tlxAuth) {
-        h += headerPair("oauth_nonce", Nonce) + sep + headerPair("oauth_signature_method", kSignatureMethod) + sep +
-             headerPair("oauth_timestamp", TStamp) + sep + headerPair("oauth_consumer_key", ConsumerKey) + sep +
-             headerPair("oauth_signature", Signature) + sep + headerPair("oauth_version", kVersion);
-    } else {
-        h += headerPair("oauth_nonce", Nonce) + sep + headerPair("oauth_callback", QStringLiteral("oob")) + sep +
-             headerPair("oauth_token", OAuthToken) + sep;
-        if (LastInternalReq == trRequestAccess) h += headerPair("oauth_verifier", AccessPIN) + sep;
-        h += headerPair("oauth_signature_method", kSignatureMethod) + sep + headerPair("oauth_timestamp", TStamp) +
-             sep + headerPair("oauth_consumer_key", ConsumerKey) + sep + headerPair("oauth_signature", Signature) +
+        h += headerPair("oauth_nonce", Nonce) + sep + headerPair("oauth_signature_method", kSignatureMethod) +
+             sep + headerPair("oauth_timestamp", TStamp) + sep +
+             headerPair("oauth_consumer_key", ConsumerKey) + sep + headerPair("oauth_signature", Signature) +
              sep + headerPair("oauth_version", kVersion);
+    } else {
+        h += headerPair("oauth_nonce", Nonce) + sep + headerPair("oauth_callback", QStringLiteral("oob")) +
+             sep + headerPair("oauth_token", OAuthToken) + sep;
+        if (LastInternalReq == trRequestAccess) h += headerPair("oauth_verifier", AccessPIN) + sep;
+        h += headerPair("oauth_signature_method", kSignatureMethod) + sep +
+             headerPair("oauth_timestamp", TStamp) + sep + headerPair("oauth_consumer_key", ConsumerKey) +
+             sep + headerPair("oauth_signature", Signature) + sep + headerPair("oauth_version", kVersion);
     }
     return h;
 }
@@ -277,19 +288,22 @@ void TwitterCli::Start(const QByteArray& verb, const QString& url, const QByteAr
     // The extra header line goes out with this request only.
     const qsizetype colon = ExtraHeader.indexOf(QLatin1Char(':'));
     if (colon > 0)
-        request.setRawHeader(ExtraHeader.left(colon).trimmed().toLatin1(), ExtraHeader.mid(colon + 1).trimmed().toUtf8());
+        request.setRawHeader(ExtraHeader.left(colon).trimmed().toLatin1(),
+                             ExtraHeader.mid(colon + 1).trimmed().toUtf8());
     ExtraHeader.clear();
     if (!RefURL.isEmpty()) request.setRawHeader("Referer", RefURL.toUtf8());
     request.setRawHeader("Accept", "*/*");
     ResultStrings.clear();
     QNetworkReply* reply = nullptr;
     if (verb == "POST") {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
         reply = HTTPClient->post(request, body);
     } else {
         reply = HTTPClient->get(request);
     }
-    QObject::connect(reply, &QNetworkReply::finished, HTTPClient, [this, reply] { SocketRequestDone(reply); });
+    QObject::connect(reply, &QNetworkReply::finished, HTTPClient,
+                     [this, reply] { SocketRequestDone(reply); });
 }
 
 void TwitterCli::SocketRequestDone(QNetworkReply* reply) {
@@ -347,7 +361,8 @@ bool TwitterCli::ParseRequestToken() {
     const QUrlQuery answer = formAnswer(ResultStrings.join(QLatin1Char('\n')));
     const QString token = formValue(answer, "oauth_token");
     const QString secret = formValue(answer, "oauth_token_secret");
-    if (formValue(answer, "oauth_callback_confirmed") != QLatin1String("true") || token.isEmpty() || secret.isEmpty()) {
+    if (formValue(answer, "oauth_callback_confirmed") != QLatin1String("true") || token.isEmpty() ||
+        secret.isEmpty()) {
         LastHttpStatus = 0;
         return false;
     }
@@ -414,7 +429,8 @@ void TwitterCli::RetrievePIN(const QString& User, const QString& Pass) {
     const QString authenticityToken = text.mid(at + 33, end - (at + 33));
 
     QNetworkRequest second = baseRequest(webAddress("/oauth/authorize"));
-    second.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    second.setHeader(QNetworkRequest::ContentTypeHeader,
+                     QByteArrayLiteral("application/x-www-form-urlencoded"));
     second.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     if (!FCookie.isEmpty()) second.setRawHeader("Cookie", FCookie.toUtf8());
     second.setRawHeader("Origin", webAddress("").toUtf8());

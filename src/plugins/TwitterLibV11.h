@@ -56,25 +56,25 @@ public:
     QString FCookie;     // cookies of the simulated web sign-in, each followed by ";"
     QString ExtraHeader; // a header line added to the next request, cleared when sent
     TwitterLoginModes LoginMode = tlPIN;
-    bool AutoReqPIN = false; // open the authorisation page as soon as the request token is known
+    bool AutoReqPIN = false;    // open the authorisation page as soon as the request token is known
     Notify FOnReqDone;          // a request is finished
     Notify FOnBeforeSocketCall; // a new connection was created (the owner applies its proxy)
     QString xUser, xPass;       // the two password modes' user name and password
     QString ConsumerKey, ConsumerSecret;
-    QString OAuthToken, OAuthTokenSecret; // used for signing
+    QString OAuthToken, OAuthTokenSecret;                                   // used for signing
     QString AccessToken, AccessTokenSecret, AccessUserID, AccessScreenName; // the sign-in's result
-    TwitterRequests LastInternalReq = trDummy; // the step in progress
+    TwitterRequests LastInternalReq = trDummy;                              // the step in progress
     QString URLRequestToken, URLRequestAccess, URLTwit;
     QString SignBase; // the signature base string of the request in progress
     QString TStamp, Nonce, Signature;
-    QByteArray Postvars; // the request body
+    QByteArray Postvars;                         // the request body
     QNetworkAccessManager* HTTPClient = nullptr; // the connection of the request in progress
-    QString RefURL;            // the Referer of every request
-    QStringList ResultStrings; // the last answer's text
-    TwitterRequests LastReq = trDummy; // trLogin for the whole sign-in, trTwit for a post
-    int LastHttpStatus = 0;            // 0 when a step failed before or after the request
-    QString AccessPIN;                 // the PIN the user typed (the OAuth verifier)
-    QString SendStatus;                // the encoded status text while a post is signed
+    QString RefURL;                              // the Referer of every request
+    QStringList ResultStrings;                   // the last answer's text
+    TwitterRequests LastReq = trDummy;           // trLogin for the whole sign-in, trTwit for a post
+    int LastHttpStatus = 0;                      // 0 when a step failed before or after the request
+    QString AccessPIN;                           // the PIN the user typed (the OAuth verifier)
+    QString SendStatus;                          // the encoded status text while a post is signed
 
     // Starts a sign-in. Only the PIN mode starts one; the others only notify the owner.
     void Login(TwitterLoginModes Mode, bool AutoRequestPIN);

@@ -21,19 +21,22 @@ bool TwitterAuthShown = false;
 
 Ttwitterauth::Ttwitterauth(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("twitterauth"));
     setWindowTitle(QStringLiteral("Twitter login"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setText(QStringLiteral("Please follow the instructions in the\nwebsite and enter the PIN to\n"
-                                   "complete authentication from\ntwitter. This step is required only once."));
+    Label1->setText(
+        QStringLiteral("Please follow the instructions in the\nwebsite and enter the PIN to\n"
+                       "complete authentication from\ntwitter. This step is required only once."));
     PinEdit = new QLineEdit(this);
     PinEdit->setObjectName(QStringLiteral("PinEdit"));
     PinEdit->setPlaceholderText(QStringLiteral("Paste twitter auth PIN here"));
-    QAction* clear = PinEdit->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    QAction* clear = PinEdit->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                        QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("PinEditClear"));
     clear->setToolTip(QStringLiteral("Clear"));
     connect(clear, &QAction::triggered, PinEdit, &QLineEdit::clear);
@@ -64,7 +67,8 @@ Ttwitterauth::Ttwitterauth(QWidget* parent)
 }
 
 Ttwitterauth::~Ttwitterauth() {
-    if (twitterauth == this) TwitterAuthShown = false; // freed without closing (a new one may exist otherwise)
+    if (twitterauth == this)
+        TwitterAuthShown = false; // freed without closing (a new one may exist otherwise)
 }
 
 void Ttwitterauth::closeEvent(QCloseEvent* event) {
@@ -76,16 +80,17 @@ void Ttwitterauth::closeEvent(QCloseEvent* event) {
 
 void Ttwitterauth::Button1Click() {
     if (PlgTwitterLoaded && PlgTwitter && !PlgTwitter->PINEntered(PinEdit->text())) {
-        Dialogs::message(QStringLiteral("Please paste the PIN that Twitter shows: it is made of digits only."),
-                         windowTitle(), Dialogs::Ok, Dialogs::IconWarning);
+        Dialogs::message(
+            QStringLiteral("Please paste the PIN that Twitter shows: it is made of digits only."),
+            windowTitle(), Dialogs::Ok, Dialogs::IconWarning);
         return;
     }
     close();
 }
 
 bool Ttwitterauth::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        !LinuxMode) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !LinuxMode) {
         if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -54,7 +54,8 @@ TEST(TwitterSigning, PublishedVectors) {
     for (const SigningVector& v : vectors) {
         SCOPED_TRACE(v.name);
         const QString base = OAuth1::SignatureBaseString(v.method, v.url, v.params);
-        EXPECT_EQ(OAuth1::Signature(base, v.consumerSecret, v.tokenSecret), v.signature) << base.toStdString();
+        EXPECT_EQ(OAuth1::Signature(base, v.consumerSecret, v.tokenSecret), v.signature)
+            << base.toStdString();
     }
 }
 
@@ -66,37 +67,44 @@ TEST(TwitterSigning, PercentEncodingIsRfc3986OverUtf8) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"a b", "a%20b"},
         {"+&=%/?#*'!", "%2B%26%3D%25%2F%3F%23%2A%27%21"},
-        {"\xC3\xA9", "%C3%A9"},                 // é
-        {"\xE6\x97\xA5", "%E6%97%A5"},          // 日
-        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},  // an emoji (a surrogate pair in UTF-16)
+        {"\xC3\xA9", "%C3%A9"},               // é
+        {"\xE6\x97\xA5", "%E6%97%A5"},        // 日
+        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"}, // an emoji (a surrogate pair in UTF-16)
     };
-    for (const auto& r : rows) EXPECT_EQ(PercentEncode(QString::fromUtf8(r.in)), r.out) << r.in;
+    for (const auto& r : rows)
+        EXPECT_EQ(PercentEncode(QString::fromUtf8(r.in)), r.out) << r.in;
 }
 
 TEST(TwitterSigning, KeyJoinsBothEncodedSecrets) {
-    EXPECT_EQ(OAuth1::SigningKey("consumer", ""), "consumer&") << "an empty token secret still ends the key with &";
+    EXPECT_EQ(OAuth1::SigningKey("consumer", ""), "consumer&")
+        << "an empty token secret still ends the key with &";
     EXPECT_EQ(OAuth1::SigningKey("a&b", "c d"), "a%26b&c%20d");
 }
 
 // ---- the client's own base strings --------------------------------------------------------------
 
 // The parameter part of a base string (after the second "&").
-QString parameterPart(const QString& base) { return base.section(QLatin1Char('&'), 2); }
+QString parameterPart(const QString& base) {
+    return base.section(QLatin1Char('&'), 2);
+}
 
 TEST(TwitterClient, RequestTokenBaseStringStartsWithTheCallbackAndKeepsTheEmptyToken) {
     TwitterCli cli("ckey", "csecret");
     cli.LastInternalReq = trRequestToken;
     cli.GenerateBaseURL("GET", "https://api.example/oauth/request_token");
     EXPECT_TRUE(cli.SignBase.startsWith("GET&https%3A%2F%2Fapi.example%2Foauth%2Frequest_token&"));
-    EXPECT_TRUE(parameterPart(cli.SignBase).startsWith("oauth_callback%3Doob%26oauth_consumer_key%3Dckey%26"));
-    EXPECT_TRUE(cli.SignBase.contains("%26oauth_token%3D%26oauth_version%3D1.0")) << cli.SignBase.toStdString();
+    EXPECT_TRUE(
+        parameterPart(cli.SignBase).startsWith("oauth_callback%3Doob%26oauth_consumer_key%3Dckey%26"));
+    EXPECT_TRUE(cli.SignBase.contains("%26oauth_token%3D%26oauth_version%3D1.0"))
+        << cli.SignBase.toStdString();
     EXPECT_EQ(cli.Nonce.size(), 20);
     EXPECT_TRUE(QRegularExpression("^[A-Z]{20}$").match(cli.Nonce).hasMatch());
 
     cli.BuildSignature();
     EXPECT_EQ(cli.Signature, OAuth1::Signature(cli.SignBase, "csecret", ""));
     const QString header = cli.AuthorizationHeader();
-    EXPECT_TRUE(header.startsWith("Authorization: OAuth oauth_nonce=\"" + cli.Nonce + "\", oauth_callback=\"oob\", "
+    EXPECT_TRUE(header.startsWith("Authorization: OAuth oauth_nonce=\"" + cli.Nonce +
+                                  "\", oauth_callback=\"oob\", "
                                   "oauth_token=\"\", oauth_signature_method=\"HMAC-SHA1\""))
         << header.toStdString();
     EXPECT_TRUE(header.contains("oauth_signature=\"" + PercentEncode(cli.Signature) + "\""));
@@ -108,7 +116,8 @@ class TwitterClientFake : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fake.start());
-        cli = std::make_unique<TwitterCli>(FakeTwitterService::ConsumerKey, FakeTwitterService::ConsumerSecret);
+        cli =
+            std::make_unique<TwitterCli>(FakeTwitterService::ConsumerKey, FakeTwitterService::ConsumerSecret);
         cli->FOnReqDone = [this](TwitterCli*) { ++done; };
     }
     // Waits for the next notification.
@@ -171,7 +180,8 @@ TEST_F(TwitterClientFake, AnswersAreReadByNameAndABadOneStopsTheSignIn) {
         bool accepted;
     } rows[] = {
         {"/oauth/request_token", "oauth_callback_confirmed=true&oauth_token_secret=S1&oauth_token=T1", true},
-        {"/oauth/request_token", "oauth_token=T1&oauth_token_secret=S1&oauth_callback_confirmed=false", false},
+        {"/oauth/request_token", "oauth_token=T1&oauth_token_secret=S1&oauth_callback_confirmed=false",
+         false},
         {"/oauth/request_token", "oauth_token=T1&oauth_callback_confirmed=true", false},
         {"/oauth/request_token", "<html>maintenance</html>", false},
         {"/oauth/access_token", "screen_name=v&user_id=9&oauth_token_secret=S2&oauth_token=T2\r\n", true},
@@ -240,7 +250,8 @@ TEST_F(TwitterClientFake, PostsCarryTheTextEncodedOnceInTheBodyAndTwiceInTheBase
     EXPECT_TRUE(cli->SignBase.endsWith("%26status%3Da%2520b"));
     ASSERT_TRUE(finished());
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
-    const QByteArray header = fake.http().requests("POST", "/1.1/statuses/update.json").last().header("Authorization");
+    const QByteArray header =
+        fake.http().requests("POST", "/1.1/statuses/update.json").last().header("Authorization");
     EXPECT_TRUE(header.startsWith("OAuth oauth_consumer_key=")) << header.toStdString();
     EXPECT_TRUE(header.contains("\",  oauth_signature=\"")) << header.toStdString();
 }
@@ -272,7 +283,8 @@ TEST_F(TwitterClientFake, XAuthSendsTheEncodedPasswordAndGetsAnAccessToken) {
     EXPECT_EQ(cli->AccessToken, fake.lastAccessToken);
     const auto posts = fake.http().requests("POST", "/oauth/access_token");
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts[0].body, "x_auth_username=viewer&x_auth_password=p%26ss%3Dw%20rd%2B%25&x_auth_mode=client_auth");
+    EXPECT_EQ(posts[0].body,
+              "x_auth_username=viewer&x_auth_password=p%26ss%3Dw%20rd%2B%25&x_auth_mode=client_auth");
     EXPECT_FALSE(posts[0].header("Authorization").contains("oauth_token="));
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
 }

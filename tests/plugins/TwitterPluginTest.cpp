@@ -63,11 +63,13 @@ protected:
     // Waits until the fake has accepted `n` posts and the plug-in has nothing left to send.
     bool posted(int n) {
         return TestUtil::waitUntil([&] {
-            return fake.statuses.size() >= n && plugin->PendingPosts.isEmpty() && !plugin->Twit->RequestInProgress();
+            return fake.statuses.size() >= n && plugin->PendingPosts.isEmpty() &&
+                   !plugin->Twit->RequestInProgress();
         });
     }
     bool idle() {
-        return TestUtil::waitUntil([&] { return !plugin->Twit->RequestInProgress() && plugin->PendingPosts.isEmpty(); });
+        return TestUtil::waitUntil(
+            [&] { return !plugin->Twit->RequestInProgress() && plugin->PendingPosts.isEmpty(); });
     }
 
     FakeTwitterService fake;
@@ -142,8 +144,9 @@ TEST_F(TwitterPlugin, AFailingSignInStepOrPostIsReportedWhateverTheStatus) {
         int status; // 0: the step answers 200 with text that does not parse
         bool post;
     } rows[] = {
-        {"/oauth/request_token", 401, false}, {"/oauth/request_token", 503, false}, {"/oauth/request_token", 0, false},
-        {"/oauth/access_token", 401, false},  {"/oauth/access_token", 404, false},  {"/oauth/access_token", 0, false},
+        {"/oauth/request_token", 401, false},     {"/oauth/request_token", 503, false},
+        {"/oauth/request_token", 0, false},       {"/oauth/access_token", 401, false},
+        {"/oauth/access_token", 404, false},      {"/oauth/access_token", 0, false},
         {"/1.1/statuses/update.json", 401, true}, {"/1.1/statuses/update.json", 403, true},
         {"/1.1/statuses/update.json", 500, true},
     };
@@ -247,10 +250,13 @@ TEST_F(TwitterPlugin, MessagesFollowTheEventsAndOptions) {
         {"new episode", EvMatchFound, 6, 101, "Show Name", "", none,
          "Watching Show Name # 6 ( https://list.example/anime/101 )"},
         {"episode already watched", EvMatchFound, 5, 101, "Show Name", "", none, ""},
-        {"older episode allowed", EvMatchFound, 4, 101, "Show Name", "", [] { PlgOpt_Twitter_SendOlderEp = true; },
+        {"older episode allowed", EvMatchFound, 4, 101, "Show Name", "",
+         [] { PlgOpt_Twitter_SendOlderEp = true; },
          "Watching Show Name # 4 ( https://list.example/anime/101 )"},
-        {"now playing off", EvMatchFound, 6, 101, "Show Name", "", [] { PlgOpt_Twitter_SendNowPlaying = false; }, ""},
-        {"anime messages off", EvEpisodeUpdated, 101, 7, "Show Name", "", [] { PlgOpt_Twitter_Anime = false; }, ""},
+        {"now playing off", EvMatchFound, 6, 101, "Show Name", "",
+         [] { PlgOpt_Twitter_SendNowPlaying = false; }, ""},
+        {"anime messages off", EvEpisodeUpdated, 101, 7, "Show Name", "",
+         [] { PlgOpt_Twitter_Anime = false; }, ""},
         {"added, off by default", EvAnimeAdded, 55, 0, "New Show", "", none, ""},
         {"added", EvAnimeAdded, 55, 0, "New Show", "", [] { PlgOpt_Twitter_SendAdd = true; },
          "Anime added to my list: New Show ( https://list.example/anime/55 )"},
@@ -261,12 +267,14 @@ TEST_F(TwitterPlugin, MessagesFollowTheEventsAndOptions) {
         {"anime completed", EvStatusUpdated, 55, 2, "New Show", "", none,
          "Anime completed: New Show ( https://list.example/anime/55 )"},
         {"anime watching", EvStatusUpdated, 55, 1, "New Show", "", none, ""},
-        {"dropped off", EvStatusUpdated, 55, 4, "New Show", "", [] { PlgOpt_Twitter_SendDroppedDeleted = false; }, ""},
+        {"dropped off", EvStatusUpdated, 55, 4, "New Show", "",
+         [] { PlgOpt_Twitter_SendDroppedDeleted = false; }, ""},
         {"episode", EvEpisodeUpdated, 101, 7, "Show Name", "", none,
          "Anime episode updated: Show Name # 7 ( https://list.example/anime/101 )"},
-        {"episode updates off", EvEpisodeUpdated, 101, 7, "Show Name", "", [] { PlgOpt_Twitter_SendEpUpdates = false; },
+        {"episode updates off", EvEpisodeUpdated, 101, 7, "Show Name", "",
+         [] { PlgOpt_Twitter_SendEpUpdates = false; }, ""},
+        {"not recognised, off by default", EvMediaNotRecognised, 0, 0, "/videos/[G] Odd - 01.mkv", "", none,
          ""},
-        {"not recognised, off by default", EvMediaNotRecognised, 0, 0, "/videos/[G] Odd - 01.mkv", "", none, ""},
         {"not recognised", EvMediaNotRecognised, 0, 0, "/videos/[G] Odd - 01.mkv", "",
          [] { PlgOpt_Twitter_SendAnyMedia = true; }, "Watching [G] Odd - 01.mkv"},
         {"not in list", EvMediaNotInList, 3, 0, "Odd", "/videos/[G] Odd - 03.mkv",
@@ -284,7 +292,8 @@ TEST_F(TwitterPlugin, MessagesFollowTheEventsAndOptions) {
          "Manga chapter updated: A Manga # 12 ( https://list.example/manga/9 )"},
         {"volume", EvVolumeUpdated, 9, 3, "A Manga", "", none,
          "Manga volume updated: A Manga # 3 ( https://list.example/manga/9 )"},
-        {"manga messages off", EvChapterUpdated, 9, 12, "A Manga", "", [] { PlgOpt_Twitter_Manga = false; }, ""},
+        {"manga messages off", EvChapterUpdated, 9, 12, "A Manga", "", [] { PlgOpt_Twitter_Manga = false; },
+         ""},
     };
     loadSignedIn();
     for (const MessageCase& c : cases) {
@@ -343,7 +352,8 @@ TEST_F(TwitterPlugin, ASignInAskedDuringAPostStartsAfterIt) {
     SendEvent(EvTwitterSendRequest, 0, 0, 0, "held back", {}, {});
     SendEventCode(EvTwitterAuthRequest);
     ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
-    EXPECT_EQ(fake.statuses, QStringList{"running" + kTag}) << "a post held for the old authorisation is dropped";
+    EXPECT_EQ(fake.statuses, QStringList{"running" + kTag})
+        << "a post held for the old authorisation is dropped";
     EXPECT_EQ(fake.requestTokensIssued, 1);
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
     CloseTwitterAuth();

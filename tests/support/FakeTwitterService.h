@@ -32,8 +32,8 @@ public:
     FakeHttpServer& http() { return http_; }
 
     // --- behaviour ---
-    QString pin = QStringLiteral("7654321");         // the PIN the authorisation page shows
-    QString webUser = QStringLiteral("viewer");      // the account of the password sign-ins
+    QString pin = QStringLiteral("7654321");    // the PIN the authorisation page shows
+    QString webUser = QStringLiteral("viewer"); // the account of the password sign-ins
     QString webPassword = QStringLiteral("p&ss=w rd+%");
     QString userId = QStringLiteral("4242");
     QString screenName = QStringLiteral("viewer");
@@ -47,11 +47,11 @@ public:
     std::pair<QString, QString> grantAccess();
 
     // --- what happened ---
-    QStringList statuses;        // the texts of accepted status updates, decoded, in order
-    QStringList rejections;      // why signed requests were refused, in order
+    QStringList statuses;   // the texts of accepted status updates, decoded, in order
+    QStringList rejections; // why signed requests were refused, in order
     int requestTokensIssued = 0;
-    QString lastRequestToken;    // the last request token issued
-    QString lastAccessToken;     // the last access token issued
+    QString lastRequestToken; // the last request token issued
+    QString lastAccessToken;  // the last access token issued
     QString lastAccessSecret;
 
     // Checks a signed request as the service does; empty when valid, else the reason. `tokenSecret`
