@@ -233,6 +233,17 @@ TEST_F(TwitterPlugin, LoadingWithoutAuthorisationAsksForIt) {
     }
 }
 
+TEST_F(TwitterPlugin, TheMenuSwitchLoadsAndUnloadsIt) {
+    TogglePlugin(PlugTwitter);
+    ASSERT_TRUE(IsPluginLoaded(PlugTwitter));
+    ASSERT_NE(PlgTwitter, nullptr);
+    EXPECT_EQ(seen(EvShowStatusWindow).size(), 1);
+    TogglePlugin(PlugTwitter);
+    FreeRetiredPlugins();
+    EXPECT_FALSE(IsPluginLoaded(PlugTwitter));
+    EXPECT_EQ(PlgTwitter, nullptr);
+}
+
 // One message event, the options it needs, and the text it posts (nothing when empty).
 struct MessageCase {
     const char* name;
