@@ -11,6 +11,7 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 
 // A plug-in joins the program with one entry here:
@@ -32,6 +33,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugTwitter:
+        return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
