@@ -27,6 +27,23 @@ bool textMatches(const TManga& m, const QString& text)
         || InStrNoCase(text, m.my_tags);
 }
 
+// Compares two texts with the ASCII letters folded to upper case (so "[" sorts after the
+// letters, as in the classic case-ignoring text comparison).
+int compareTextIgnoringAsciiCase(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 } // namespace
 
 bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f)
@@ -147,7 +164,7 @@ void SortMangaRows(std::vector<MangaRow>& rows, int column)
         return;
     }
     std::stable_sort(rows.begin(), rows.end(), [column](const MangaRow& a, const MangaRow& b) {
-        return QString::compare(asciiLower(MangaCellText(a, column)), asciiLower(MangaCellText(b, column))) < 0;
+        return compareTextIgnoringAsciiCase(MangaCellText(a, column), MangaCellText(b, column)) < 0;
     });
 }
 
