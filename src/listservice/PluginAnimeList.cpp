@@ -495,8 +495,12 @@ void TPlgAnimeList::BuildCurrentAnimes()
 void TPlgAnimeList::SaveAnimeListCache()
 {
     // Without a profile folder there is no place for the cache (never the working folder).
-    if (UserDir.isEmpty())
-        return;
+    if (!UserDir.isEmpty())
+        WriteAnimeListFile(UserDir + kCacheName);
+}
+
+bool TPlgAnimeList::WriteAnimeListFile(const QString& path) const
+{
     TLibXML2 xml;
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
@@ -516,7 +520,35 @@ void TPlgAnimeList::SaveAnimeListCache()
         xml.WCloseSubNode(QStringLiteral("BlockedRelated"));
     }
     xml.WCloseNode(QStringLiteral("myanimelist"));
-    xml.WSave(UserDir + kCacheName, QString());
+    // The store writes through a temporary file: a failed write leaves the old file whole.
+    return xml.WSave(path, QString());
+}
+
+void TPlgAnimeList::ExportAnimeXML()
+{
+    QString path = QStringLiteral("animelist.xml");
+    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QStringLiteral("Export Anime List (for import)"),
+                             QStringLiteral("XML files (*.xml)"), path))
+        return;
+    WriteAnimeListFile(path);
+}
+
+void TPlgAnimeList::ImportXMLList()
+{
+    QString path;
+    if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Select the EXTRACTED XML file (not gzipped)"),
+                             QStringLiteral("XML files (*.xml)"), path))
+        return;
+    // The file holds the list in the form the export writes (the cache's form), local data
+    // included; it is merged into the live list like a fetch.
+    TLibXML2 xml(path);
+    xml.SetMainNode(QStringLiteral("anime"));
+    if (xml.Nodes == 0) {
+        Dialogs::message(QStringLiteral("No anime list entries found in ") + path, QCoreApplication::applicationName());
+        return;
+    }
+    HTMLParseStrings = xml.Data;
+    ParseAnimeList(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -339,8 +339,12 @@ void TPlgMangaList::BuildCurrentMangas()
 void TPlgMangaList::SaveMangaListCache()
 {
     // Without a profile folder there is no place for the cache (never the working folder).
-    if (UserDir.isEmpty())
-        return;
+    if (!UserDir.isEmpty())
+        WriteMangaListFile(UserDir + kCacheName);
+}
+
+bool TPlgMangaList::WriteMangaListFile(const QString& path) const
+{
     TLibXML2 xml;
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
@@ -348,8 +352,17 @@ void TPlgMangaList::SaveMangaListCache()
         writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
                        m->manga_publishing_status - 20, true);
     xml.WCloseNode(QStringLiteral("myanimelist"));
-    // The store writes through a temporary file: a failed write leaves the old cache whole.
-    xml.WSave(UserDir + kCacheName, QString());
+    // The store writes through a temporary file: a failed write leaves the old file whole.
+    return xml.WSave(path, QString());
+}
+
+void TPlgMangaList::ExportMangaXML()
+{
+    QString path = QStringLiteral("mangalist.xml");
+    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QStringLiteral("Export Manga List (for import)"),
+                             QStringLiteral("XML files (*.xml)"), path))
+        return;
+    WriteMangaListFile(path);
 }
 
 // ---------------------------------------------------------------------------------------------

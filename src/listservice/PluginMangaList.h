@@ -53,6 +53,10 @@ public:
     void CopyCurrentToMangas();
     void BuildCurrentMangas();
     void SaveMangaListCache();
+    // Writes the list, in the cache's form, to a file; false when it could not be written.
+    bool WriteMangaListFile(const QString& path) const;
+    // The main menu's export command: writes the list to a file the user chooses.
+    void ExportMangaXML();
 
     void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
     void PluginSignal(int ev, Plugins plug);

@@ -14,6 +14,7 @@
 #include "support/RecordingPlugins.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/MainCommands.h"
 
 namespace {
 
@@ -443,4 +444,26 @@ TEST_F(MangaListTest, FetchFromTheServiceConvertsTheEntries)
     EXPECT_TRUE(parsedFlags().isEmpty());
     unload();
     MALApi = nullptr;
+}
+
+// The main menu's export: the chosen file gets the list in the cache's form; without the
+// plug-in the command only says so.
+TEST_F(MangaListTest, ExportWritesTheListToTheChosenFile)
+{
+    ScriptedDialogs dialogs;
+    ExportMangaListClick();
+    EXPECT_EQ(dialogs.texts(), "MangaList plugin is not enabled.");
+
+    load();
+    fetch({mnode(1, "One", 1, 0, 3), mnode(2, "Two", 2, 10, 10)});
+    const QString target = dir.path() + "/exported.xml";
+    ExportMangaListClick(); // unscripted: the chooser is cancelled
+    EXPECT_FALSE(QFile::exists(target));
+    dialogs.answer(Dialogs::IdOk, target);
+    ExportMangaListClick();
+    ASSERT_EQ(dialogs.asked().last().kind, Dialogs::Request::SaveFile);
+    EXPECT_EQ(dialogs.asked().last().title, "Export Manga List (for import)");
+    const QByteArray exported = TestUtil::readAll(target);
+    unload();
+    EXPECT_EQ(exported, TestUtil::readAll(UserDir + "mlist4.xml"));
 }
