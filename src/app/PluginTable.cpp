@@ -9,6 +9,7 @@
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
 
@@ -27,6 +28,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
     case PlugRecognition:
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
+    case PlugTwitter:
+        return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
