@@ -6,6 +6,7 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
 #include "playback/PluginNowPlaying.h"
@@ -13,6 +14,7 @@
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
+#include "ui/MangaPanels.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -21,6 +23,8 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMangaList:
+        return ClassPluginHandlers<TPlgMangaList, PlgMangaList>();
     case PlugMALUpdates:
         return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
     case PlugNowPlaying:
@@ -40,6 +44,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = AnimePanelsLoad;
         h.unload = AnimePanelsUnload;
         h.event = AnimePanelsPluginEvent;
+        return h;
+    }
+    case PlugMangaPanels: {
+        PluginHandlers h;
+        h.create = MangaPanelsLoad;
+        h.unload = MangaPanelsUnload;
+        h.event = MangaPanelsPluginEvent;
         return h;
     }
     default:
