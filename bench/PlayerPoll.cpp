@@ -68,7 +68,8 @@ private:
 };
 
 void BM_GetPlayingMediaWith300IdleProcesses(benchmark::State& state) {
-    const IdleProcesses idle(300);
+    // Started once: the benchmark library calls this function several times.
+    static const IdleProcesses idle(300);
     watchEveryPlayer();
     QString warm;
     GetPlayingMedia(warm); // the first poll after the processes appeared reads them all

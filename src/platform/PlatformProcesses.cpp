@@ -86,10 +86,11 @@ bool parseStat(const char* text, ssize_t len, ProcessEntry& entry) {
     return true;
 }
 
-// The processes a poll looks at are mostly the same from one poll to the next. Their names are
-// read once per process (a new id, or the same id with a new /proc entry: another process) and
-// again when its executable changed (an exec); a poll then costs one stat and one link read per
-// process.
+// The processes a poll looks at are mostly the same from one poll to the next. A process is known
+// by its id and the inode of its /proc entry (the listing gives it; a new process under an old id
+// gets a new one), which stands for its start: its owner and names are read when it first appears,
+// and again when its executable changed (an exec). A poll over known processes is one listing of
+// /proc and a few link reads.
 class ProcFsProcesses final : public PlatformProcesses {
 public:
     QList<ProcessEntry> processes() override {
@@ -109,31 +110,38 @@ public:
         ++round_;
         QList<ProcessEntry> list;
         list.reserve(known_.size() + 16);
-        char path[320];
-        char target[4096];
         while (const dirent* d = ::readdir(dir)) {
             if (!isAllDigits(d->d_name))
                 continue;
-            struct stat st {};
-            if (::fstatat(procFd, d->d_name, &st, 0) != 0 || st.st_uid != me)
-                continue; // ended meanwhile, or another user's
             const quint32 pid = static_cast<quint32>(std::strtoul(d->d_name, nullptr, 10));
-            std::snprintf(path, sizeof path, "%s/exe", d->d_name);
-            const ssize_t n = ::readlinkat(procFd, path, target, sizeof target);
-            const std::string_view exe(target, n > 0 && static_cast<size_t>(n) < sizeof target ? size_t(n) : 0);
-            Known& k = known_[pid];
-            if (k.round == 0 || k.inode != st.st_ino || k.exeTarget != exe) {
-                Known fresh;
-                fresh.inode = st.st_ino;
-                fresh.exeTarget.assign(exe);
-                if (!readEntry(procFd, d->d_name, pid, exe, fresh.entry)) {
-                    known_.remove(pid);
-                    continue; // ended between the listing and the read
+            const auto it = known_.find(pid);
+            if (it != known_.end() && d->d_ino != 0 && it->inode == d->d_ino) {
+                // The process of the last listing: its names stand, unless an exec changed them.
+                it->round = round_;
+                if (!it->ours)
+                    continue;
+                ++it->listings;
+                if ((it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0) &&
+                    !refreshAfterExec(procFd, d->d_name, *it)) {
+                    known_.erase(it);
+                    continue;
                 }
-                k = std::move(fresh);
+                list.append(it->entry);
+                continue;
             }
-            k.round = round_;
-            list.append(k.entry);
+            // A new process, or a new one under an old id.
+            struct stat st {};
+            if (::fstatat(procFd, d->d_name, &st, 0) != 0)
+                continue; // ended meanwhile
+            Known fresh;
+            fresh.inode = st.st_ino;
+            fresh.round = round_;
+            fresh.ours = st.st_uid == me;
+            if (fresh.ours && !readNames(procFd, d->d_name, pid, fresh))
+                continue; // ended between the listing and the read
+            if (fresh.ours)
+                list.append(fresh.entry);
+            known_.insert(pid, std::move(fresh));
         }
         ::closedir(dir);
         ::close(procFd);
@@ -226,19 +234,50 @@ public:
     }
 
 private:
+    // A process is looked at closely in its first listings (a launcher becomes its program by an
+    // exec soon after it starts) and then once every so many listings.
+    static constexpr int YoungListings = 3;
+    static constexpr quint32 RecheckEvery = 16;
+
     struct Known {
         ino_t inode = 0;        // of /proc/<pid>: a new process under an old id has a new one
-        std::string exeTarget; // the executable link as read
+        bool ours = false;      // the program's user's
+        std::string exeTarget;  // the executable link as read
         ProcessEntry entry;
         QByteArray display;     // the DISPLAY variable, once read
         bool displayRead = false;
         quint64 round = 0;      // the last listing that saw the process
+        int listings = 0;       // how many listings have seen it
     };
+
+    static std::string exeLinkOf(int procFd, const char* pidText) {
+        char path[320];
+        char target[4096];
+        std::snprintf(path, sizeof path, "%s/exe", pidText);
+        const ssize_t n = ::readlinkat(procFd, path, target, sizeof target);
+        return n > 0 && static_cast<size_t>(n) < sizeof target ? std::string(target, size_t(n)) : std::string();
+    }
+
+    // Reads the names of a process into `k`; false when it is gone.
+    static bool readNames(int procFd, const char* pidText, quint32 pid, Known& k) {
+        k.exeTarget = exeLinkOf(procFd, pidText);
+        k.display.clear();
+        k.displayRead = false;
+        return readEntry(procFd, pidText, pid, k.exeTarget, k.entry);
+    }
+
+    // Reads the names again when the executable changed; false when the process is gone.
+    static bool refreshAfterExec(int procFd, const char* pidText, Known& k) {
+        if (exeLinkOf(procFd, pidText) == k.exeTarget)
+            return true;
+        return readNames(procFd, pidText, k.entry.pid, k);
+    }
 
     // The names and counts of one process; false when it is gone.
     static bool readEntry(int procFd, const char* pidText, quint32 pid, std::string_view exe, ProcessEntry& entry) {
         char path[320];
         char buf[4096];
+        entry = ProcessEntry();
         entry.pid = pid;
         std::snprintf(path, sizeof path, "%s/stat", pidText);
         const ssize_t n = readSmallFileAt(procFd, path, buf, sizeof buf - 1);
