@@ -121,8 +121,8 @@ public:
                 if (!it->ours)
                     continue;
                 ++it->listings;
-                if ((it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0) &&
-                    !refreshAfterExec(procFd, d->d_name, *it)) {
+                const bool check = !it->settled || it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0;
+                if (check && !refreshAfterExec(procFd, d->d_name, *it)) {
                     known_.erase(it);
                     continue;
                 }
@@ -248,6 +248,9 @@ private:
         bool displayRead = false;
         quint64 round = 0;      // the last listing that saw the process
         int listings = 0;       // how many listings have seen it
+        // False while the names were read in the middle of an exec: the new program's arguments
+        // appear a moment after its executable and kernel name.
+        bool settled = false;
     };
 
     static std::string exeLinkOf(int procFd, const char* pidText) {
@@ -263,12 +266,17 @@ private:
         k.exeTarget = exeLinkOf(procFd, pidText);
         k.display.clear();
         k.displayRead = false;
-        return readEntry(procFd, pidText, pid, k.exeTarget, k.entry);
+        if (!readEntry(procFd, pidText, pid, k.exeTarget, k.entry))
+            return false;
+        // A kernel thread or a zombie has neither executable nor arguments.
+        k.settled = k.exeTarget.empty() || !k.entry.argv0Name.isEmpty();
+        return true;
     }
 
-    // Reads the names again when the executable changed; false when the process is gone.
+    // Reads the names again when the executable changed or they were read unsettled; false when
+    // the process is gone.
     static bool refreshAfterExec(int procFd, const char* pidText, Known& k) {
-        if (exeLinkOf(procFd, pidText) == k.exeTarget)
+        if (k.settled && exeLinkOf(procFd, pidText) == k.exeTarget)
             return true;
         return readNames(procFd, pidText, k.entry.pid, k);
     }
