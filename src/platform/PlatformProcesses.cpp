@@ -121,7 +121,8 @@ public:
                 if (!it->ours)
                     continue;
                 ++it->listings;
-                const bool check = !it->settled || it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0;
+                const bool check =
+                    !it->settled || it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0;
                 if (check && !refreshAfterExec(procFd, d->d_name, *it)) {
                     known_.erase(it);
                     continue;
@@ -258,7 +259,9 @@ private:
         char target[4096];
         std::snprintf(path, sizeof path, "%s/exe", pidText);
         const ssize_t n = ::readlinkat(procFd, path, target, sizeof target);
-        return n > 0 && static_cast<size_t>(n) < sizeof target ? std::string(target, size_t(n)) : std::string();
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target)
+            return {};
+        return std::string(target, size_t(n));
     }
 
     // Reads the names of a process into `k`; false when it is gone.
@@ -282,7 +285,8 @@ private:
     }
 
     // The names and counts of one process; false when it is gone.
-    static bool readEntry(int procFd, const char* pidText, quint32 pid, std::string_view exe, ProcessEntry& entry) {
+    static bool readEntry(int procFd, const char* pidText, quint32 pid, std::string_view exe,
+                          ProcessEntry& entry) {
         char path[320];
         char buf[4096];
         entry = ProcessEntry();

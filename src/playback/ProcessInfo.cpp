@@ -62,7 +62,8 @@ std::vector<const TProcessItem*> TProcessCollection::ItemsOf(const QString& exe)
     const QString lower = exe.toLower();
     const QString stem = lower.endsWith(QLatin1String(".exe")) ? lower.chopped(4) : lower;
     std::vector<int> indexes;
-    for (const QString& key : {lower, stem, stem == QLatin1String("kodi") ? QStringLiteral("kodi.bin") : QString()}) {
+    const QString alias = stem == QLatin1String("kodi") ? QStringLiteral("kodi.bin") : QString();
+    for (const QString& key : {lower, stem, alias}) {
         const auto it = byName_.constFind(key);
         if (it != byName_.constEnd())
             indexes.insert(indexes.end(), it->begin(), it->end());

@@ -194,8 +194,8 @@ bool isResolution(std::string_view t) {
 
 // Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
 bool isVideoCodec(std::string_view t) {
-    if (oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p", "hi10",
-                  "hi444pp"}))
+    if (oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p",
+                  "hi10", "hi444pp"}))
         return true;
     const size_t n = leadingDigits(t);
     return n >= 1 && n <= 2 && (t.substr(n) == "bit" || t.substr(n) == "bits");

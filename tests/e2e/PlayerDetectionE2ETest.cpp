@@ -27,8 +27,8 @@ protected:
         dir_ = new TestUtil::TempDir;
         for (const char* name : {"Show Name - 05.mkv", "Other Show - 09.mkv", "Third Show - 03.mkv"}) {
             QProcess ffmpeg;
-            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
-                                    "30", "-c:v", "mpeg4", dir_->file(name)});
+            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+                                    "-t", "30", "-c:v", "mpeg4", dir_->file(name)});
             ffmpegOk_ = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && ffmpegOk_;
         }
     }
@@ -104,7 +104,8 @@ protected:
                 QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number)))
                 continue;
             const QString display = QString(":%1").arg(number);
-            QProcess& x = start("Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp"}, QString());
+            QProcess& x =
+                start("Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp"}, QString());
             if (TestUtil::waitUntil(
                     [&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)); }, 10000))
                 return display;
