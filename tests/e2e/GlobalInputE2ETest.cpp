@@ -42,6 +42,9 @@ protected:
         p.start("xdotool", args);
         return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+    // A middle click on the desktop opens the window manager's menu, which takes the keyboard
+    // (no hot key reaches anyone while it is open): Escape closes it.
+    static void closeMenus() { xdotool({"key", "Escape", "Escape"}); }
 
     RecordingPlugins recorder{{PlugLogging}};
     PostedMessages::Receiver previous;
@@ -63,6 +66,7 @@ TEST_F(GlobalInputE2E, TheHotKeyAsksForTheNextEpisode) {
         plugin.reset();
     }
     ASSERT_FALSE(key.isEmpty()) << "every candidate combination is held by another client";
+    closeMenus();
 
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+shift+" + key}));
     EXPECT_TRUE(TestUtil::waitUntil([&] { return requests() == 1; }, 15000));
@@ -87,6 +91,7 @@ TEST_F(GlobalInputE2E, OneMiddleClickIsOneRelease) {
     const bool seen = TestUtil::waitUntil([&] { return releases >= 1; }, 15000);
     TestUtil::pumpEvents(200); // a second report of the same release would have come with the first
     mouseHook().remove(error);
+    closeMenus();
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(seen);
     EXPECT_EQ(releases, 1);
@@ -103,6 +108,7 @@ TEST_F(GlobalInputE2E, TwoMiddleClicksAskForTheNextEpisode) {
         ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "50", "2"}));
         asked = TestUtil::waitUntil([&] { return requests() >= 1; }, 5000);
     }
+    closeMenus();
     EXPECT_TRUE(asked);
 }
 
