@@ -44,8 +44,7 @@ Message parse(const QString& line) {
     m.command = word().toUpper();
     for (;;) {
         skipBlanks();
-        if (pos >= n)
-            break;
+        if (pos >= n) break;
         if (line.at(pos) == QLatin1Char(':')) {
             m.params << line.mid(pos + 1);
             break;
@@ -66,13 +65,14 @@ QString nickOf(const QString& prefix) {
     return prefix.left(end);
 }
 
-QString param(const Message& m, int i) { return i < m.params.size() ? m.params.at(i) : QString(); }
+QString param(const Message& m, int i) {
+    return i < m.params.size() ? m.params.at(i) : QString();
+}
 
 QString decodeLine(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (!utf8.hasError()) return text;
     return QString::fromLatin1(bytes);
 }
 
@@ -101,38 +101,42 @@ void IrcClient::connectToServer(const QString& host, quint16 port) {
     socket_->connectToHost(host, port);
 }
 
-bool IrcClient::isOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+bool IrcClient::isOpen() const {
+    return socket_->state() == QAbstractSocket::ConnectedState;
+}
 
 QByteArray IrcClient::wireLine(const QString& line) {
     QString clean;
     clean.reserve(line.size());
     for (QChar c : line)
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar(0))
-            clean.append(c);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar(0)) clean.append(c);
     return clean.toUtf8() + "\r\n";
 }
 
 void IrcClient::send(const QString& line) {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     socket_->write(wireLine(line));
 }
 
-void IrcClient::join(const QString& channel) { send(QStringLiteral("JOIN ") + channel); }
+void IrcClient::join(const QString& channel) {
+    send(QStringLiteral("JOIN ") + channel);
+}
 
-void IrcClient::part(const QString& channel) { send(QStringLiteral("PART ") + channel); }
+void IrcClient::part(const QString& channel) {
+    send(QStringLiteral("PART ") + channel);
+}
 
 void IrcClient::sendChannelMsg(const QString& channel, const QString& text) {
     send(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") + text);
 }
 
-void IrcClient::sendRawMsg(const QString& line) { send(line); }
+void IrcClient::sendRawMsg(const QString& line) {
+    send(line);
+}
 
 void IrcClient::close() {
-    if (isOpen())
-        send(QStringLiteral("QUIT :") + quitMessage);
-    if (socket_->state() != QAbstractSocket::UnconnectedState)
-        socket_->disconnectFromHost();
+    if (isOpen()) send(QStringLiteral("QUIT :") + quitMessage);
+    if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->disconnectFromHost();
 }
 
 void IrcClient::flush(int ms) {
@@ -142,17 +146,28 @@ void IrcClient::flush(int ms) {
 
 int IrcClient::socketErrorCode(int qtSocketError) {
     switch (static_cast<QAbstractSocket::SocketError>(qtSocketError)) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::RemoteHostClosedError: return 10054;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketAccessError: return 10013;
-    case QAbstractSocket::SocketResourceError: return 10055;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::NetworkError: return 10050;
-    case QAbstractSocket::AddressInUseError: return 10048;
-    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
-    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
-    default: return qtSocketError;
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::HostNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::NetworkError:
+        return 10050;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 10045;
+    default:
+        return qtSocketError;
     }
 }
 
@@ -164,17 +179,14 @@ void IrcClient::onConnected() {
 void IrcClient::onSocketError() {
     const QAbstractSocket::SocketError e = socket_->error();
     // The server closing the connection is the normal end of a session, not an error.
-    if (e == QAbstractSocket::RemoteHostClosedError)
-        return;
+    if (e == QAbstractSocket::RemoteHostClosedError) return;
     emit error(socketErrorCode(e));
     // A failed attempt ends the session as a closed connection does.
-    if (socket_->state() == QAbstractSocket::UnconnectedState)
-        onDisconnected();
+    if (socket_->state() == QAbstractSocket::UnconnectedState) onDisconnected();
 }
 
 void IrcClient::onDisconnected() {
-    if (disconnectReported_)
-        return;
+    if (disconnectReported_) return;
     disconnectReported_ = true;
     welcomed_ = false;
     registered_ = false;
@@ -185,20 +197,15 @@ void IrcClient::onReadyRead() {
     buffer_.append(socket_->readAll());
     for (;;) {
         const qsizetype end = buffer_.indexOf('\n');
-        if (end < 0)
-            break;
+        if (end < 0) break;
         QByteArray raw = buffer_.left(end);
         buffer_.remove(0, end + 1);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        if (!raw.isEmpty())
-            handleLine(decodeLine(raw));
+        if (raw.endsWith('\r')) raw.chop(1);
+        if (!raw.isEmpty()) handleLine(decodeLine(raw));
         // A handler may have closed the connection (or its owner may be going away).
-        if (socket_->state() == QAbstractSocket::UnconnectedState)
-            return;
+        if (socket_->state() == QAbstractSocket::UnconnectedState) return;
     }
-    if (buffer_.size() > MaxPendingLine)
-        buffer_.clear();
+    if (buffer_.size() > MaxPendingLine) buffer_.clear();
 }
 
 void IrcClient::handleLine(const QString& line) {
@@ -217,8 +224,7 @@ void IrcClient::handleLine(const QString& line) {
             if (token.startsWith(QLatin1String("CHANNELLEN="))) {
                 bool ok = false;
                 const int len = token.mid(11).toInt(&ok);
-                if (ok && len > 0)
-                    channelLength_ = len;
+                if (ok && len > 0) channelLength_ = len;
             }
         }
     } else if (cmd == QLatin1String("376") || cmd == QLatin1String("422")) {
@@ -246,12 +252,11 @@ void IrcClient::handleLine(const QString& line) {
         const QString text = param(m, 1);
         if (text.startsWith(CtcpMarker)) {
             QString ctcp = text.mid(1);
-            if (ctcp.endsWith(CtcpMarker))
-                ctcp.chop(1);
+            if (ctcp.endsWith(CtcpMarker)) ctcp.chop(1);
             if (ctcp.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0) {
                 if (!nick.isEmpty())
-                    send(QStringLiteral("NOTICE ") + nick + QStringLiteral(" :") + CtcpMarker
-                         + QStringLiteral("VERSION ") + versionReply + CtcpMarker);
+                    send(QStringLiteral("NOTICE ") + nick + QStringLiteral(" :") + CtcpMarker +
+                         QStringLiteral("VERSION ") + versionReply + CtcpMarker);
                 return;
             }
         }

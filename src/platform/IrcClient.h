@@ -67,12 +67,15 @@ signals:
     // A message to a channel. `from` is the full prefix, `shortFrom` the sender's nick.
     void channelMessage(const QString& from, const QString& shortFrom, const QString& channel,
                         const QString& message, const QString& raw);
-    void joinMessage(const QString& from, const QString& shortFrom, const QString& channel, const QString& raw);
-    void partMessage(const QString& from, const QString& shortFrom, const QString& channel, const QString& raw);
+    void joinMessage(const QString& from, const QString& shortFrom, const QString& channel,
+                     const QString& raw);
+    void partMessage(const QString& from, const QString& shortFrom, const QString& channel,
+                     const QString& raw);
     void quitMessageReceived(const QString& from, const QString& shortFrom, const QString& message,
                              const QString& raw);
     // The names reply (353): `nicknames` as the server listed them, blank-separated.
-    void namesReply(const QString& from, const QString& channel, const QString& nicknames, const QString& raw);
+    void namesReply(const QString& from, const QString& channel, const QString& nicknames,
+                    const QString& raw);
 
 private:
     void onConnected();

@@ -37,7 +37,8 @@ constexpr int PresenceMaxRedirects = 5;
 constexpr int CloseLingerMs = 250;
 
 bool refusedInChannelName(QChar c) {
-    return c == QLatin1Char(',') || c == QLatin1Char(':') || c.category() == QChar::Other_Control || c.isSpace();
+    return c == QLatin1Char(',') || c == QLatin1Char(':') || c.category() == QChar::Other_Control ||
+           c.isSpace();
 }
 
 } // namespace
@@ -48,27 +49,27 @@ bool refusedInChannelName(QChar c) {
 bool NickEpisode(const QString& nick, int& episode) {
     const qsizetype open = nick.indexOf(QLatin1Char('['));
     const qsizetype close = nick.indexOf(QLatin1Char(']'));
-    if (open < 0 || close < 0 || close <= open + 1)
-        return false;
+    if (open < 0 || close < 0 || close <= open + 1) return false;
     bool ok = false;
     const int n = nick.mid(open + 1, close - open - 1).toInt(&ok, 10);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     episode = n;
     return true;
 }
 
-QString FilteredChatLine(const QString& shortFrom, const QString& message, ChatFilterMode mode, bool showNonSorv,
-                         int userEpisode) {
+QString FilteredChatLine(const QString& shortFrom, const QString& message, ChatFilterMode mode,
+                         bool showNonSorv, int userEpisode) {
     const QString shown = QLatin1Char('<') + shortFrom + QStringLiteral("> ") + message;
     const QString censored = QLatin1Char('<') + shortFrom + QStringLiteral("> --CENSORED--");
     int n = 0;
-    if (!NickEpisode(shortFrom, n))
-        return showNonSorv ? shown : censored;
+    if (!NickEpisode(shortFrom, n)) return showNonSorv ? shown : censored;
     switch (mode) {
-    case ChatFilterMode::ShowEveryone: return shown;
-    case ChatFilterMode::ShowYourEpisode: return n == userEpisode ? shown : censored;
-    case ChatFilterMode::HideHigherEpisodes: return n <= userEpisode ? shown : censored;
+    case ChatFilterMode::ShowEveryone:
+        return shown;
+    case ChatFilterMode::ShowYourEpisode:
+        return n == userEpisode ? shown : censored;
+    case ChatFilterMode::HideHigherEpisodes:
+        return n <= userEpisode ? shown : censored;
     }
     return censored;
 }
@@ -76,20 +77,18 @@ QString FilteredChatLine(const QString& shortFrom, const QString& message, ChatF
 QString ChatChannelName(const QString& title) {
     QString chan = QLatin1Char('#') + WithoutBlanks(title) + SorvaneSuffix;
     for (qsizetype i = 1; i < chan.size(); ++i)
-        if (refusedInChannelName(chan.at(i)))
-            chan[i] = QLatin1Char('_');
+        if (refusedInChannelName(chan.at(i))) chan[i] = QLatin1Char('_');
     return chan;
 }
 
 QString FitChannelName(const QString& channel, int maxBytes) {
-    if (channel.toUtf8().size() <= maxBytes)
-        return channel;
+    if (channel.toUtf8().size() <= maxBytes) return channel;
     QString head;
     QString middle = channel;
     QString tail;
     const qsizetype frame = 1 + SorvaneSuffix.size();
-    if (channel.startsWith(QLatin1Char('#')) && channel.endsWith(SorvaneSuffix) && channel.size() >= frame
-        && maxBytes >= frame) {
+    if (channel.startsWith(QLatin1Char('#')) && channel.endsWith(SorvaneSuffix) && channel.size() >= frame &&
+        maxBytes >= frame) {
         head = QStringLiteral("#");
         middle = channel.mid(1, channel.size() - frame);
         tail = SorvaneSuffix;
@@ -100,8 +99,7 @@ QString FitChannelName(const QString& channel, int maxBytes) {
         const qsizetype len = middle.at(i).isHighSurrogate() && i + 1 < middle.size() ? 2 : 1;
         const QString ch = middle.mid(i, len);
         const qsizetype bytes = ch.toUtf8().size();
-        if (bytes > budget)
-            break;
+        if (bytes > budget) break;
         budget -= bytes;
         kept += ch;
         i += len;
@@ -110,8 +108,8 @@ QString FitChannelName(const QString& channel, int maxBytes) {
 }
 
 QByteArray ChatPresenceBody(int animeId, const QString& userName, const QString& anime) {
-    return QByteArrayLiteral("&id=") + QByteArray::number(animeId) + QByteArrayLiteral("&user=0&username=")
-           + QUrl::toPercentEncoding(userName) + QByteArrayLiteral("&anime=") + QUrl::toPercentEncoding(anime);
+    return QByteArrayLiteral("&id=") + QByteArray::number(animeId) + QByteArrayLiteral("&user=0&username=") +
+           QUrl::toPercentEncoding(userName) + QByteArrayLiteral("&anime=") + QUrl::toPercentEncoding(anime);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,15 +206,12 @@ TAnimeChatWindow::TAnimeChatWindow(QWidget* parent) : QWidget(parent) {
 }
 
 TAnimeChatWindow::~TAnimeChatWindow() {
-    if (presenceReply_)
-        presenceReply_->abort();
+    if (presenceReply_) presenceReply_->abort();
 }
 
 ChatFilterMode TAnimeChatWindow::filterMode() const {
-    if (ShowYourEpisode->isChecked())
-        return ChatFilterMode::ShowYourEpisode;
-    if (HideHigherEpisodes->isChecked())
-        return ChatFilterMode::HideHigherEpisodes;
+    if (ShowYourEpisode->isChecked()) return ChatFilterMode::ShowYourEpisode;
+    if (HideHigherEpisodes->isChecked()) return ChatFilterMode::HideHigherEpisodes;
     return ChatFilterMode::ShowEveryone;
 }
 
@@ -229,8 +224,7 @@ QStringList TAnimeChatWindow::userList() const {
 
 int TAnimeChatWindow::userIndex(const QString& name) const {
     for (int i = 0; i < ListBox1->count(); ++i)
-        if (ListBox1->item(i)->text() == name)
-            return i;
+        if (ListBox1->item(i)->text() == name) return i;
     return -1;
 }
 
@@ -239,8 +233,7 @@ void TAnimeChatWindow::AddLine(const QString& line) {
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(SelColor);
-    if (!RichEdit1->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), format);
+    if (!RichEdit1->document()->isEmpty()) cursor.insertBlock(QTextBlockFormat(), format);
     // insertText takes the text as it stands: nothing in it is read as markup.
     cursor.insertText(line, format);
     RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
@@ -258,12 +251,10 @@ bool TAnimeChatWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAnimeChatWindow::Edit1KeyDown(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     const QString input = Edit1->text();
     // Commands are not supported: input that starts with "/" is neither sent nor cleared.
-    if (input.isEmpty() || input.startsWith(QLatin1Char('/')))
-        return;
+    if (input.isEmpty() || input.startsWith(QLatin1Char('/'))) return;
     SorvIRC->sendChannelMsg(Chan, input);
     SelColor = QColor(255, 0, 0);
     AddLine(QLatin1Char('[') + SorvIRC->nickName + QStringLiteral("] ") + input);
@@ -285,10 +276,13 @@ void TAnimeChatWindow::SorvIRCDisconnect() {
     IrcTimer->stop();
 }
 
-void TAnimeChatWindow::SorvIRCError(int ErrorCode) { AddLine(QStringLiteral("Error: ") + QString::number(ErrorCode)); }
+void TAnimeChatWindow::SorvIRCError(int ErrorCode) {
+    AddLine(QStringLiteral("Error: ") + QString::number(ErrorCode));
+}
 
-void TAnimeChatWindow::SorvIRCMAINSEVERChannelMsg(const QString& From, const QString& shortfrom, const QString& chan,
-                                                  const QString& messages, const QString& RawData) {
+void TAnimeChatWindow::SorvIRCMAINSEVERChannelMsg(const QString& From, const QString& shortfrom,
+                                                  const QString& chan, const QString& messages,
+                                                  const QString& RawData) {
     Q_UNUSED(From);
     Q_UNUSED(chan);
     Q_UNUSED(RawData);
@@ -301,12 +295,12 @@ void TAnimeChatWindow::SorvIRCJoinMsg(const QString& From, const QString& shortf
     Q_UNUSED(RawData);
     AddLine(QLatin1Char('[') + chan + QStringLiteral("] ") + shortfrom + QStringLiteral(" joins."));
     const bool own = shortfrom == SorvIRC->nickName;
-    if (!own && userIndex(shortfrom) < 0)
-        ListBox1->addItem(shortfrom);
+    if (!own && userIndex(shortfrom) < 0) ListBox1->addItem(shortfrom);
     if (own) {
-        const int score = PlgAnimeListLoaded && PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_score(AnimeID) : 0;
-        const QString rest = QStringLiteral("Playing: ") + Anime + QStringLiteral(" # ") + QString::number(Episode)
-                             + QStringLiteral(" | Score: ") + QString::number(score);
+        const int score =
+            PlgAnimeListLoaded && PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_score(AnimeID) : 0;
+        const QString rest = QStringLiteral("Playing: ") + Anime + QStringLiteral(" # ") +
+                             QString::number(Episode) + QStringLiteral(" | Score: ") + QString::number(score);
         SorvIRC->sendChannelMsg(chan, rest);
         SelColor = QColor(255, 0, 0);
         AddLine(QLatin1Char('[') + SorvIRC->nickName + QStringLiteral("] ") + rest);
@@ -321,10 +315,8 @@ void TAnimeChatWindow::SorvIRCPartMsg(const QString& From, const QString& shortf
     Q_UNUSED(RawData);
     AddLine(QLatin1Char('[') + chan + QStringLiteral("] ") + shortfrom + QStringLiteral(" leaves."));
     int i = userIndex(shortfrom);
-    if (i < 0)
-        i = userIndex(QLatin1Char('@') + shortfrom);
-    if (i >= 0)
-        delete ListBox1->takeItem(i);
+    if (i < 0) i = userIndex(QLatin1Char('@') + shortfrom);
+    if (i >= 0) delete ListBox1->takeItem(i);
 }
 
 void TAnimeChatWindow::SorvIRCQuitMsg(const QString& From, const QString& shortfrom, const QString& QuitMsg,
@@ -334,8 +326,7 @@ void TAnimeChatWindow::SorvIRCQuitMsg(const QString& From, const QString& shortf
     Q_UNUSED(RawData);
     AddLine(QLatin1Char('[') + Chan + QStringLiteral("] ") + shortfrom + QStringLiteral(" quits."));
     const int i = userIndex(shortfrom);
-    if (i >= 0)
-        delete ListBox1->takeItem(i);
+    if (i >= 0) delete ListBox1->takeItem(i);
 }
 
 void TAnimeChatWindow::SorvIRC353(const QString& From, const QString& chan, const QString& nicknames,
@@ -348,7 +339,9 @@ void TAnimeChatWindow::SorvIRC353(const QString& From, const QString& chan, cons
         ListBox1->addItem(name);
 }
 
-void TAnimeChatWindow::IrcTimerTimer() { SorvIRC->sendRawMsg(QStringLiteral("/ping nickserv")); }
+void TAnimeChatWindow::IrcTimerTimer() {
+    SorvIRC->sendRawMsg(QStringLiteral("/ping nickserv"));
+}
 
 void TAnimeChatWindow::ChatTimerTimer() {
     ChatTimer->stop();
@@ -356,13 +349,15 @@ void TAnimeChatWindow::ChatTimerTimer() {
     const QUrl url(ServiceAddresses::makerAddress(ServiceAddresses::ChatPresencePath));
     if (presenceReply_ && presenceReply_->isRunning()) {
         failure = QStringLiteral("The previous presence report is still running.");
-    } else if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    } else if (!url.isValid() ||
+               (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         failure = QStringLiteral("Invalid address: ") + url.toString();
     } else {
         QNetworkRequest request(url);
         request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
         request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; ICS)"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
         request.setTransferTimeout(PresenceTimeoutMs);
         request.setMaximumRedirectsAllowed(PresenceMaxRedirects);
         // The answer is not read.
@@ -376,13 +371,11 @@ void TAnimeChatWindow::ChatTimerTimer() {
 }
 
 void TAnimeChatWindow::FormClose() {
-    if (closed_)
-        return;
+    if (closed_) return;
     closed_ = true;
     IrcTimer->stop();
     ChatTimer->stop();
-    if (presenceReply_)
-        presenceReply_->abort();
+    if (presenceReply_) presenceReply_->abort();
     SorvIRC->part(Chan);
     SorvIRC->close();
     SorvIRC->flush(CloseLingerMs);
@@ -397,8 +390,8 @@ void TAnimeChatWindow::closeEvent(QCloseEvent* e) {
 
 TAnimeChatWindow* OpenChatWindow(int AnimeId, const QString& Title, int Episode) {
     auto* w = new TAnimeChatWindow();
-    w->setObjectName(QStringLiteral("SorvChatWindow") + WithoutBlanks(CleanTitleChars(Title)) + QLatin1Char('_')
-                     + QString::number(QRandomGenerator::global()->bounded(99999999)));
+    w->setObjectName(QStringLiteral("SorvChatWindow") + WithoutBlanks(CleanTitleChars(Title)) +
+                     QLatin1Char('_') + QString::number(QRandomGenerator::global()->bounded(99999999)));
     // The window belongs to the application: it goes when the program ends, if not closed before.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
     w->setWindowTitle(Title);
@@ -410,8 +403,8 @@ TAnimeChatWindow* OpenChatWindow(int AnimeId, const QString& Title, int Episode)
     w->show();
     w->raise();
     w->activateWindow();
-    w->SorvIRC->nickName = QLatin1Char('[') + QString::number(Episode) + QLatin1Char(']') + Opt_System_UserBox
-                           + SorvaneSuffix;
+    w->SorvIRC->nickName =
+        QLatin1Char('[') + QString::number(Episode) + QLatin1Char(']') + Opt_System_UserBox + SorvaneSuffix;
     w->SorvIRC->connectToServer(ServiceAddresses::chatIrcHost(), ServiceAddresses::chatIrcPort());
     return w;
 }

@@ -31,8 +31,8 @@ bool NickEpisode(const QString& nick, int& episode);
 
 // The line a channel message becomes: "<nick> message", or "<nick> --CENSORED--" when the filter
 // hides it.
-QString FilteredChatLine(const QString& shortFrom, const QString& message, ChatFilterMode mode, bool showNonSorv,
-                         int userEpisode);
+QString FilteredChatLine(const QString& shortFrom, const QString& message, ChatFilterMode mode,
+                         bool showNonSorv, int userEpisode);
 
 // The channel of an anime title: "#" + the title without blanks + "_Sorvane", with every
 // character a server refuses in a channel name or that would split the JOIN (",", ":", control
@@ -53,10 +53,10 @@ public:
     explicit TAnimeChatWindow(QWidget* parent = nullptr);
     ~TAnimeChatWindow() override;
 
-    QString Chan;     // the channel
-    int Episode = 0;  // the user's episode
-    int AnimeID = 0;  // the anime's id on the list service
-    QString Anime;    // the anime's title
+    QString Chan;    // the channel
+    int Episode = 0; // the user's episode
+    int AnimeID = 0; // the anime's id on the list service
+    QString Anime;   // the anime's title
 
     QWidget* Panel1;
     QRadioButton* ShowEveryone;
@@ -88,10 +88,14 @@ public:
     void SorvIRCError(int ErrorCode);
     void SorvIRCMAINSEVERChannelMsg(const QString& From, const QString& shortfrom, const QString& chan,
                                     const QString& messages, const QString& RawData);
-    void SorvIRCJoinMsg(const QString& From, const QString& shortfrom, const QString& chan, const QString& RawData);
-    void SorvIRCPartMsg(const QString& From, const QString& shortfrom, const QString& chan, const QString& RawData);
-    void SorvIRCQuitMsg(const QString& From, const QString& shortfrom, const QString& QuitMsg, const QString& RawData);
-    void SorvIRC353(const QString& From, const QString& chan, const QString& nicknames, const QString& RawData);
+    void SorvIRCJoinMsg(const QString& From, const QString& shortfrom, const QString& chan,
+                        const QString& RawData);
+    void SorvIRCPartMsg(const QString& From, const QString& shortfrom, const QString& chan,
+                        const QString& RawData);
+    void SorvIRCQuitMsg(const QString& From, const QString& shortfrom, const QString& QuitMsg,
+                        const QString& RawData);
+    void SorvIRC353(const QString& From, const QString& chan, const QString& nicknames,
+                    const QString& RawData);
     void IrcTimerTimer();
     void ChatTimerTimer();
     void FormClose();

@@ -32,22 +32,18 @@ public:
 
     bool start() {
         program_ = QStandardPaths::findExecutable(QStringLiteral("ngircd"), {"/usr/sbin", "/usr/local/sbin"});
-        if (program_.isEmpty())
-            program_ = QStandardPaths::findExecutable(QStringLiteral("ngircd"));
-        if (program_.isEmpty())
-            return false;
+        if (program_.isEmpty()) program_ = QStandardPaths::findExecutable(QStringLiteral("ngircd"));
+        if (program_.isEmpty()) return false;
         // A port found free may be taken before the server binds it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = freePort();
-            if (port_ == 0)
-                continue;
+            if (port_ == 0) continue;
             const QString conf = dir_.write(QStringLiteral("ngircd.conf"), config(port_).toUtf8());
             process_.setProcessChannelMode(QProcess::MergedChannels);
             process_.start(program_, {QStringLiteral("-n"), QStringLiteral("-f"), conf});
-            if (!process_.waitForStarted(5000))
-                return false;
-            if (waitUntil([&] { return accepts() || process_.state() != QProcess::Running; }, 10000)
-                && process_.state() == QProcess::Running)
+            if (!process_.waitForStarted(5000)) return false;
+            if (waitUntil([&] { return accepts() || process_.state() != QProcess::Running; }, 10000) &&
+                process_.state() == QProcess::Running)
                 return true;
             stop();
         }
@@ -55,8 +51,7 @@ public:
     }
 
     void stop() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
+        if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
         if (!process_.waitForFinished(5000)) {
             process_.kill();
@@ -131,33 +126,16 @@ struct Peer {
     }
 };
 
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~EnvOverride() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
 QList<TAnimeChatWindow*> chatWindows() {
     QList<TAnimeChatWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* chat = qobject_cast<TAnimeChatWindow*>(w))
-            found << chat;
+        if (auto* chat = qobject_cast<TAnimeChatWindow*>(w)) found << chat;
     return found;
 }
 
-QStringList chatLines(const TAnimeChatWindow& w) { return w.RichEdit1->toPlainText().split(QLatin1Char('\n')); }
+QStringList chatLines(const TAnimeChatWindow& w) {
+    return w.RichEdit1->toPlainText().split(QLatin1Char('\n'));
+}
 
 class AnimeChatE2ETest : public ::testing::Test {
 protected:
@@ -165,8 +143,9 @@ protected:
         if (!ngircd_.start())
             GTEST_SKIP() << "ngircd could not be started (scripts/setup-deps.sh installs it): "
                          << ngircd_.output().toStdString();
-        host_ = std::make_unique<EnvOverride>("SORVANE_CHAT_IRC_HOST", "127.0.0.1");
-        port_ = std::make_unique<EnvOverride>("SORVANE_CHAT_IRC_PORT", QByteArray::number(ngircd_.port()));
+        host_ = std::make_unique<TestUtil::ScopedEnv>("SORVANE_CHAT_IRC_HOST", "127.0.0.1");
+        port_ = std::make_unique<TestUtil::ScopedEnv>("SORVANE_CHAT_IRC_PORT",
+                                                      QByteArray::number(ngircd_.port()));
         ASSERT_TRUE(maker_.start());
         Opt_System_UserBox = QStringLiteral("tester");
         list_.entry(101).my_score = 8;
@@ -178,8 +157,8 @@ protected:
     }
 
     Ngircd ngircd_;
-    std::unique_ptr<EnvOverride> host_;
-    std::unique_ptr<EnvOverride> port_;
+    std::unique_ptr<TestUtil::ScopedEnv> host_;
+    std::unique_ptr<TestUtil::ScopedEnv> port_;
     FakeMakerService maker_;
     AnimeFixture::LoadedList list_;
 };
@@ -218,7 +197,8 @@ TEST_F(AnimeChatE2ETest, ChatsInTheAnimesChannelWithTheSpoilerFilter) {
     // under "Show everyone".
     w->HideHigherEpisodes->setChecked(true);
     peer.client.sendChannelMsg(chan, QStringLiteral("the twist in 5!"));
-    ASSERT_TRUE(waitUntil([&] { return chatLines(*w).last().startsWith(QStringLiteral("<[5]peer_Sorvane>")); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return chatLines(*w).last().startsWith(QStringLiteral("<[5]peer_Sorvane>")); }, 10000));
     EXPECT_EQ(chatLines(*w).last(), QStringLiteral("<[5]peer_Sorvane> --CENSORED--"));
     w->ShowEveryone->setChecked(true);
     peer.client.sendChannelMsg(chan, QStringLiteral("<i>still</i> there?"));
@@ -252,8 +232,8 @@ TEST_F(AnimeChatE2ETest, ATitleTheServerWouldRefuseStillGetsAChannel) {
     // A ":" and a "," in the title and a name beyond the server's 50 bytes: cleaned and cut.
     const QString title = QStringLiteral("Re:Zero, Starting Life in Another World - The Frozen Bond Memory");
     QPointer<TAnimeChatWindow> w = OpenChatWindow(777, title, 2);
-    ASSERT_TRUE(waitUntil([&] { return chatLines(*w).join('\n').contains(QStringLiteral("[2]tester_Sorvane joins.")); },
-                          10000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return chatLines(*w).join('\n').contains(QStringLiteral("[2]tester_Sorvane joins.")); }, 10000))
         << chatLines(*w).join('\n').toStdString();
     EXPECT_EQ(w->Chan.toUtf8().size(), 50);
     EXPECT_TRUE(w->Chan.startsWith(QStringLiteral("#Re_Zero_StartingLife")));

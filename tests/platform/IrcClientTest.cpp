@@ -3,10 +3,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/IrcClient.h"
 #include "support/FakeIrcServer.h"
 #include "support/TestUtil.h"
@@ -31,34 +27,11 @@ struct Connected {
         client.realName = QStringLiteral("Sorvane");
         client.quitMessage = QStringLiteral("bye now");
         client.versionReply = QStringLiteral("https://example.invalid/club");
-        if (!server.listen())
-            return false;
+        if (!server.listen()) return false;
         client.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-        if (server.waitForLine(QStringLiteral("USER ")).isEmpty())
-            return false;
+        if (server.waitForLine(QStringLiteral("USER ")).isEmpty()) return false;
         server.welcome(Nick, isupport);
         return waitUntil([&] { return connectedSpy.count() == 1; });
-    }
-};
-
-// A loopback port that refuses connections: bound, never listening, so nobody else gets it while
-// the test runs.
-struct RefusingPort {
-    int fd = -1;
-    quint16 port = 0;
-    RefusingPort() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() {
-        if (fd >= 0)
-            ::close(fd);
     }
 };
 
@@ -73,7 +46,7 @@ TEST(IrcClientTest, RegistersAndReportsConnectedOnlyAfterTheWelcome) {
     c.client.connectToServer(QStringLiteral("127.0.0.1"), c.server.port());
     ASSERT_FALSE(c.server.waitForLine(QStringLiteral("USER ")).isEmpty());
     EXPECT_EQ(c.server.lines(), QStringList({QStringLiteral("NICK [4]me_Sorvane"),
-                                              QStringLiteral("USER Sorvane 0 * :Sorvane Real")}));
+                                             QStringLiteral("USER Sorvane 0 * :Sorvane Real")}));
 
     // The announcements arrive between 001 and the end of the message of the day.
     c.server.sendLine(QStringLiteral(":irc.test 001 %1 :Welcome").arg(Nick));
@@ -123,9 +96,10 @@ TEST(IrcClientTest, ReportsChannelEventsWithTheirSenderAndArguments) {
     QObject::connect(&c.client, &IrcClient::namesReply, [&](auto from, auto chan, auto names, auto raw) {
         record("names", {from, chan, names, raw});
     });
-    QObject::connect(&c.client, &IrcClient::channelMessage, [&](auto from, auto nick, auto chan, auto text, auto) {
-        record("msg", {from, nick, chan, text});
-    });
+    QObject::connect(&c.client, &IrcClient::channelMessage,
+                     [&](auto from, auto nick, auto chan, auto text, auto) {
+                         record("msg", {from, nick, chan, text});
+                     });
 
     // One write holding several lines, a line split over two writes, bare LF endings, UTF-8.
     c.server.sendRaw(":[5]a_Sorvane!~u@host JOIN #Show_Sorvane\r\n"
@@ -210,11 +184,11 @@ TEST(IrcClientTest, EndsWithQuitOnCloseAndReportsTheServersEndAndRefusals) {
     }
     {
         RefusingPort refusing;
-        ASSERT_NE(refusing.port, 0);
+        ASSERT_NE(refusing.port(), 0);
         IrcClient client;
         QSignalSpy errors(&client, &IrcClient::error);
         QSignalSpy ended(&client, &IrcClient::disconnected);
-        client.connectToServer(QStringLiteral("127.0.0.1"), refusing.port);
+        client.connectToServer(QStringLiteral("127.0.0.1"), refusing.port());
         ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }));
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors.at(0).at(0).toInt(), 10061);

@@ -1,12 +1,15 @@
 // The chat window: its rules (episode in a nick, the spoiler filter, the channel name, the presence
 // body), the user list, the input line and the presence report, with the IRC side played by a
 // scripted server on loopback and the maker's service by a loopback fake.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include "core/PluginsEngine.h"
 #include "core/PluginsEngine_definitions.h"
 #include "core/Settings.h"
 #include "playback/AnimeFixture.h"
@@ -20,7 +23,9 @@ using TestUtil::waitUntil;
 
 namespace {
 
-QStringList chatLines(const TAnimeChatWindow& w) { return w.RichEdit1->toPlainText().split(QLatin1Char('\n')); }
+QStringList chatLines(const TAnimeChatWindow& w) {
+    return w.RichEdit1->toPlainText().split(QLatin1Char('\n'));
+}
 
 // The colour of the last line of the chat text.
 QColor lastLineColour(const TAnimeChatWindow& w) {
@@ -46,11 +51,9 @@ struct ChatOnServer {
     ~ChatOnServer() { delete window.data(); }
 
     bool connectAndJoin() {
-        if (!server.listen())
-            return false;
+        if (!server.listen()) return false;
         window->SorvIRC->connectToServer(QStringLiteral("127.0.0.1"), server.port());
-        if (server.waitForLine(QStringLiteral("USER ")).isEmpty())
-            return false;
+        if (server.waitForLine(QStringLiteral("USER ")).isEmpty()) return false;
         server.welcome(window->SorvIRC->nickName);
         return !server.waitForLine(QStringLiteral("JOIN ")).isEmpty();
     }
@@ -70,10 +73,10 @@ TEST(AnimeChatRulesTest, EpisodeOfANick) {
         {"[12]x", true, 12},
         {"x[3]y", true, 3},
         {"[-1]x", true, -1},
-        {"[]x", false, 0},        // empty brackets
-        {"[ab]x", false, 0},      // letters
-        {"]x[", false, 0},        // "]" before "["
-        {"a]b[5]", false, 0},     // the first "]" counts
+        {"[]x", false, 0},    // empty brackets
+        {"[ab]x", false, 0},  // letters
+        {"]x[", false, 0},    // "]" before "["
+        {"a]b[5]", false, 0}, // the first "]" counts
         {"[5", false, 0},
         {"name", false, 0},
         {"[99999999999]x", false, 0}, // beyond a 32-bit number
@@ -97,15 +100,15 @@ TEST(AnimeChatRulesTest, SpoilerFilter) {
         M mode;
         bool visible;
     } cases[] = {
-        {4, M::ShowEveryone, true},   {4, M::ShowYourEpisode, false}, {4, M::HideHigherEpisodes, false},
-        {7, M::ShowEveryone, true},   {7, M::ShowYourEpisode, false}, {7, M::HideHigherEpisodes, true},
+        {4, M::ShowEveryone, true},    {4, M::ShowYourEpisode, false},   {4, M::HideHigherEpisodes, false},
+        {7, M::ShowEveryone, true},    {7, M::ShowYourEpisode, false},   {7, M::HideHigherEpisodes, true},
         {5, M::ShowYourEpisode, true}, {5, M::HideHigherEpisodes, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "user at " << c.userEpisode << ", mode " << int(c.mode));
         for (bool showNonSorv : {true, false})
-            EXPECT_EQ(FilteredChatLine(QStringLiteral("[5]peer_Sorvane"), QStringLiteral("what a twist"), c.mode,
-                                       showNonSorv, c.userEpisode),
+            EXPECT_EQ(FilteredChatLine(QStringLiteral("[5]peer_Sorvane"), QStringLiteral("what a twist"),
+                                       c.mode, showNonSorv, c.userEpisode),
                       c.visible ? shown : censored);
     }
     // Senders without an episode follow "Show non-sorv users" alone, whatever the mode.
@@ -129,8 +132,11 @@ TEST(AnimeChatRulesTest, ChannelNameHoldsNothingAServerRefusesOrThatSplitsTheJoi
         {"Yes, Minister", "#Yes_Minister_Sorvane"},
         {"Tab\tBell\x07", "#Tab_Bell__Sorvane"},
         {"Line\r\nBreak", "#Line__Break_Sorvane"},
-        {"Wide\xE3\x80\x80Space\xC2\xA0" "Nbsp", "#Wide_Space_Nbsp_Sorvane"},
-        {"\xE9\x80\xB2\xE6\x92\x83 2", "#\xE9\x80\xB2\xE6\x92\x83" "2_Sorvane"},
+        {"Wide\xE3\x80\x80Space\xC2\xA0"
+         "Nbsp",
+         "#Wide_Space_Nbsp_Sorvane"},
+        {"\xE9\x80\xB2\xE6\x92\x83 2", "#\xE9\x80\xB2\xE6\x92\x83"
+                                       "2_Sorvane"},
         {"#Hash&Amp!", "##Hash&Amp!_Sorvane"},
     };
     for (const auto& c : cases) {
@@ -162,20 +168,23 @@ TEST(AnimeChatRulesTest, ALongChannelNameIsCutInItsTitleToWholeCharacters) {
 }
 
 TEST(AnimeChatRulesTest, PresenceBodyEncodesEveryText) {
-    const QByteArray body = ChatPresenceBody(42, QStringLiteral("us er&id=9"), QString::fromUtf8("A&B=C %+ \xE2\x9C\x93"));
-    EXPECT_EQ(body, QByteArray("&id=42&user=0&username=us%20er%26id%3D9&anime=A%26B%3DC%20%25%2B%20%E2%9C%93"));
+    const QByteArray body =
+        ChatPresenceBody(42, QStringLiteral("us er&id=9"), QString::fromUtf8("A&B=C %+ \xE2\x9C\x93"));
+    EXPECT_EQ(body,
+              QByteArray("&id=42&user=0&username=us%20er%26id%3D9&anime=A%26B%3DC%20%25%2B%20%E2%9C%93"));
 }
 
 TEST(AnimeChatWindowTest, UserListFollowsNamesJoinsPartsAndQuits) {
     QPointer<TAnimeChatWindow> w = new TAnimeChatWindow();
     w->Chan = QStringLiteral("#Show_Sorvane");
     w->SorvIRC->nickName = QStringLiteral("[4]me_Sorvane");
-    w->SorvIRC353(QStringLiteral("irc.test"), w->Chan, QStringLiteral("@op @op2 [5]a_Sorvane,b [4]me_Sorvane"), {});
+    w->SorvIRC353(QStringLiteral("irc.test"), w->Chan,
+                  QStringLiteral("@op @op2 [5]a_Sorvane,b [4]me_Sorvane"), {});
     EXPECT_EQ(w->userList(), QStringList({"@op", "@op2", "[5]a_Sorvane", "b", "[4]me_Sorvane"}));
 
     w->SorvIRCJoinMsg({}, QStringLiteral("c"), w->Chan, {});
-    w->SorvIRCJoinMsg({}, QStringLiteral("b"), w->Chan, {});            // already listed
-    w->SorvIRCPartMsg({}, QStringLiteral("op"), w->Chan, {});           // a parting operator goes
+    w->SorvIRCJoinMsg({}, QStringLiteral("b"), w->Chan, {});                 // already listed
+    w->SorvIRCPartMsg({}, QStringLiteral("op"), w->Chan, {});                // a parting operator goes
     w->SorvIRCQuitMsg({}, QStringLiteral("op2"), QStringLiteral("bye"), {}); // a quitting one stays
     w->SorvIRCQuitMsg({}, QStringLiteral("b"), QStringLiteral("bye"), {});
     w->SorvIRCPartMsg({}, QStringLiteral("[5]a_Sorvane"), w->Chan, {});
@@ -200,8 +209,8 @@ TEST(AnimeChatWindowTest, OthersTextIsShownAsPlainTextThroughTheFilter) {
     w->SorvIRCMAINSEVERChannelMsg({}, QStringLiteral("[5]b_Sorvane"), {}, QStringLiteral("spoiler"), {});
     w->ShowNonSorv->setChecked(false);
     w->SorvIRCMAINSEVERChannelMsg({}, QStringLiteral("guest"), {}, QStringLiteral("hello"), {});
-    EXPECT_EQ(chatLines(*w), QStringList({"<[3]a_Sorvane> " + html, "<[5]b_Sorvane> --CENSORED--",
-                                          "<guest> --CENSORED--"}));
+    EXPECT_EQ(chatLines(*w),
+              QStringList({"<[3]a_Sorvane> " + html, "<[5]b_Sorvane> --CENSORED--", "<guest> --CENSORED--"}));
     // Markup arrives as characters: no bold text, no picture in the document.
     const QTextBlock first = w->RichEdit1->document()->firstBlock();
     EXPECT_EQ(first.text(), "<[3]a_Sorvane> " + html);
@@ -258,7 +267,7 @@ TEST(AnimeChatWindowTest, OwnJoinAnnouncesTheAnimeWithTheUsersScore) {
     EXPECT_TRUE(w.userList().isEmpty()); // the own nick comes with the names reply, not the join
 }
 
-TEST(AnimeChatWindowTest, ReportsPresenceWhenConnectedAndEveryMinute) {
+TEST(AnimeChatWindowTest, ReportsPresenceOnceConnectedAndStopsWhenDisconnected) {
     Opt_System_UserBox = QStringLiteral("tester & co");
     ChatOnServer c;
     FakeMakerService& maker = c.maker;
@@ -303,8 +312,7 @@ TEST(AnimeChatWindowTest, AReportThatCannotStartIsANetworkErrorAndIsRetriedNextT
     w->ChatTimerTimer(); // the first report still runs
     QList<RecordingPlugins::Call> errors;
     for (const auto& call : plugins.calls())
-        if (call.kind == RecordingPlugins::Event && call.ev == EvNetworkError)
-            errors << call;
+        if (call.kind == RecordingPlugins::Event && call.ev == EvNetworkError) errors << call;
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].st2, QStringLiteral("Chat sync failed."));
     EXPECT_FALSE(errors[0].st1.isEmpty());
@@ -325,4 +333,50 @@ TEST(AnimeChatWindowTest, ClosingPartsQuitsAndFreesTheWindow) {
     ASSERT_GE(sent.size(), 3);
     EXPECT_EQ(sent.mid(sent.size() - 2),
               QStringList({"PART #ShowName_Sorvane", "QUIT :Sorvane IRC Client v0.1"}));
+}
+
+TEST(AnimeChatWindowTest, TheChatRequestOpensAWindowOnlyForAnAnimeOfTheList) {
+    // The chat server refuses: the window shows the failure and stays, disconnected.
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    TestUtil::ScopedEnv host("SORVANE_CHAT_IRC_HOST", "127.0.0.1");
+    TestUtil::ScopedEnv port("SORVANE_CHAT_IRC_PORT", QByteArray::number(refusing.port()));
+    auto list = std::make_unique<AnimeFixture::LoadedList>();
+    Opt_System_UserBox = QStringLiteral("me");
+    auto chatWindows = [] {
+        QList<TAnimeChatWindow*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chat = qobject_cast<TAnimeChatWindow*>(w)) found << chat;
+        return found;
+    };
+
+    SendEvent(EvIrcChatRequest, 999, 3, 0, {}, {}, {}, QStringLiteral("test")); // not in the list
+    SendEventCode(EvIrcChatRequest, QStringLiteral("test"));                    // the IRC video cancel
+    EXPECT_TRUE(chatWindows().isEmpty());
+
+    SendEvent(EvIrcChatRequest, 101, 3, 0, {}, {}, {}, QStringLiteral("test"));
+    ASSERT_EQ(chatWindows().size(), 1);
+    QPointer<TAnimeChatWindow> w = chatWindows().first();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Show Name"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SorvChatWindowShowName_[0-9]{1,8}$"))
+                    .match(w->objectName())
+                    .hasMatch())
+        << w->objectName().toStdString();
+    EXPECT_EQ(w->AnimeID, 101);
+    EXPECT_EQ(w->Episode, 3);
+    EXPECT_EQ(w->Chan, QStringLiteral("#ShowName_Sorvane"));
+    EXPECT_EQ(w->SorvIRC->nickName, QStringLiteral("[3]me_Sorvane"));
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return chatLines(*w).size() == 3; }));
+    EXPECT_EQ(chatLines(*w), QStringList({"Chatroom: #ShowName_Sorvane", "Error: 10061", "Disconnected"}));
+    EXPECT_FALSE(w->IrcTimer->isActive());
+    EXPECT_FALSE(w->ChatTimer->isActive());
+
+    delete w.data();
+
+    // Without the anime list nothing opens.
+    list.reset();
+    SendEvent(EvIrcChatRequest, 101, 3, 0, {}, {}, {}, QStringLiteral("test"));
+    EXPECT_TRUE(chatWindows().isEmpty());
+    Opt_System_UserBox.clear();
 }

@@ -15,6 +15,21 @@
 class QTcpServer;
 class QTcpSocket;
 
+// A loopback port that refuses connections: bound but never listening, so no other program can
+// take it while the object lives.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    quint16 port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 class FakeIrcServer : public QObject {
     Q_OBJECT
 public:
