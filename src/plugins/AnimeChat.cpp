@@ -206,7 +206,10 @@ TAnimeChatWindow::TAnimeChatWindow(QWidget* parent) : QWidget(parent) {
 }
 
 TAnimeChatWindow::~TAnimeChatWindow() {
-    if (presenceReply_) presenceReply_->abort();
+    // A window freed without being closed (the program ends) still leaves the channel politely;
+    // the client's events no longer reach it.
+    SorvIRC->disconnect(this);
+    FormClose();
 }
 
 ChatFilterMode TAnimeChatWindow::filterMode() const {

@@ -322,17 +322,23 @@ TEST(AnimeChatWindowTest, AReportThatCannotStartIsANetworkErrorAndIsRetriedNextT
     delete w.data();
 }
 
-TEST(AnimeChatWindowTest, ClosingPartsQuitsAndFreesTheWindow) {
-    ChatOnServer c;
-    ASSERT_TRUE(c.connectAndJoin());
-    c.window->close();
-    ASSERT_TRUE(c.server.waitForClientGone());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(c.window.isNull());
-    const QStringList sent = c.sent();
-    ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.mid(sent.size() - 2),
-              QStringList({"PART #ShowName_Sorvane", "QUIT :Sorvane IRC Client v0.1"}));
+TEST(AnimeChatWindowTest, ClosingOrFreeingTheWindowPartsAndQuits) {
+    for (bool byClose : {true, false}) {
+        SCOPED_TRACE(byClose ? "closed by the user" : "freed as the program ends");
+        ChatOnServer c;
+        ASSERT_TRUE(c.connectAndJoin());
+        if (byClose)
+            c.window->close();
+        else
+            delete c.window.data();
+        ASSERT_TRUE(c.server.waitForClientGone());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(c.window.isNull());
+        const QStringList sent = c.sent();
+        ASSERT_GE(sent.size(), 3);
+        EXPECT_EQ(sent.mid(sent.size() - 2),
+                  QStringList({"PART #ShowName_Sorvane", "QUIT :Sorvane IRC Client v0.1"}));
+    }
 }
 
 TEST(AnimeChatWindowTest, TheChatRequestOpensAWindowOnlyForAnAnimeOfTheList) {
