@@ -202,7 +202,7 @@ void IrcClient::onReadyRead() {
         buffer_.remove(0, end + 1);
         if (raw.endsWith('\r')) raw.chop(1);
         if (!raw.isEmpty()) handleLine(decodeLine(raw));
-        // A handler may have closed the connection (or its owner may be going away).
+        // A handler may have ended the connection: the rest is not read.
         if (socket_->state() == QAbstractSocket::UnconnectedState) return;
     }
     if (buffer_.size() > MaxPendingLine) buffer_.clear();
