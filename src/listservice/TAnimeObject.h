@@ -39,11 +39,12 @@ void FillNameKeys(const QString& name, QString& cleanW, QString& fourChars, QStr
 void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringList& fourChars,
                      QList<QStringList>& words);
 
-// The episode count used for range tests when the service reports none: the watched count plus
-// 10, held at the largest integer for a count that large (from a page or a hand-edited cache).
-inline int UnknownEpisodesTotal(int watched) {
+// The count used for range tests when the service reports none (episodes, chapters, volumes):
+// the count done plus 10, held at the largest integer for a count that large (from a page or a
+// hand-edited cache).
+inline int UnknownCountTotal(int done) {
     int total = 0;
-    return __builtin_add_overflow(watched, 10, &total) ? std::numeric_limits<int>::max() : total;
+    return __builtin_add_overflow(done, 10, &total) ? std::numeric_limits<int>::max() : total;
 }
 
 class TAnime {

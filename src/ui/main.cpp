@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
+#include "ui/MangaPanels.h"
 #include "ui/MainCommands.h"
 
 TSorvMain* SorvMain = nullptr;
@@ -348,6 +349,13 @@ void TSorvMain::buildPages() {
     AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
     animePage->addWidget(AnimePanelsPage);
     AnimePanelsPage->hide();
+
+    // The manga page; it shows once the manga panels are loaded.
+    auto* mangaPage = new QVBoxLayout(TabMainManga);
+    mangaPage->setContentsMargins(0, 0, 0, 0);
+    MangaPanelsPage = new TMangaPanels(TabMainManga);
+    mangaPage->addWidget(MangaPanelsPage);
+    MangaPanelsPage->hide();
 
     // Misc/Tools page: three collapsible sections, of which one is open at a time. The
     // friends' now-playing and the playing statistics are disabled and stay collapsed: nothing
