@@ -53,3 +53,10 @@ void DecodeServiceEntities(QString& s)
     if (s.contains(QLatin1Char('&')) || s.contains(QLatin1String("<br />")))
         DecodeHTMLEntities(s);
 }
+
+ListCacheSaver::ListCacheSaver(std::function<void()> save)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, std::move(save));
+}

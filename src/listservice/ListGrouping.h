@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -153,3 +154,18 @@ QDateTime CacheDateTimeOfSeconds(qint64 s);
 // one other decoded form is a line break tag, so texts without either are left alone (the
 // decoding runs hundreds of replacements).
 void DecodeServiceEntities(QString& s);
+
+// Writes a list's cache once the current event is handled, after the service accepted a change:
+// a crash later must not bring back an older list. Changes within one event write it once.
+class ListCacheSaver {
+public:
+    explicit ListCacheSaver(std::function<void()> save);
+    ListCacheSaver(const ListCacheSaver&) = delete;
+    ListCacheSaver& operator=(const ListCacheSaver&) = delete;
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+    bool isActive() const { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};

@@ -193,16 +193,13 @@ QString AnimeStatusToStr(int status)
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-TPlgAnimeList::TPlgAnimeList()
+TPlgAnimeList::TPlgAnimeList() : CacheSaveTimer([this] { SaveAnimeListCache(); })
 {
     PlgAnimeList = this;
     ListTimer.setSingleShot(true);
     ListTimer.setInterval(1000);
     QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveAnimeList2(); });
     AiringTimer.setInterval(60000);
-    CacheSaveTimer.setSingleShot(true);
-    CacheSaveTimer.setInterval(0);
-    QObject::connect(&CacheSaveTimer, &QTimer::timeout, [this] { SaveAnimeListCache(); });
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugAnimeList);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/PluginsEngine_definitions.h"
+#include "listservice/ListGrouping.h"
 #include "listservice/TAnimeObject.h"
 
 class TLibXML2;
@@ -101,9 +102,8 @@ public:
     QStringList AnimeLocalNames;
     QStringList AnimeLocalRelated;
     QTimer AiringTimer;
-    // Writes the cache once the current event is handled, after the service accepted a change:
-    // a crash later must not bring back an older list.
-    QTimer CacheSaveTimer;
+    // Writes the cache after the service accepted a change.
+    ListCacheSaver CacheSaveTimer;
     TAnimeList CurrentAnimes;   // the live list, grouped by status
     QList<AiringData> AiringItems;
     QList<RelatedEntry> RelatedShows;

@@ -108,7 +108,7 @@ QString MangaStatusToStr(int status)
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-TPlgMangaList::TPlgMangaList()
+TPlgMangaList::TPlgMangaList() : CacheSaveTimer([this] { SaveMangaListCache(); })
 {
     PlgMangaList = this;
     ListTimer.setSingleShot(true);
@@ -135,6 +135,7 @@ TPlgMangaList::~TPlgMangaList()
         PlgMangaListLoaded = false;
     }
     ListTimer.stop();
+    CacheSaveTimer.stop();
     SaveMangaListCache();
     if (PlgMangaList == this)
         PlgMangaList = nullptr;
@@ -396,6 +397,21 @@ void TPlgMangaList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         if (ev == EvMangaDeleted)
             Dialogs::message(QStringLiteral("unexpected error"), QCoreApplication::applicationName());
         return;
+    }
+    switch (ev) {
+    case EvChapterUpdated:
+    case EvVolumeUpdated:
+    case EvMangaScoreUpdated:
+    case EvMangaStatusUpdated:
+    case EvMangaStartDateUpdated:
+    case EvMangaFinishDateUpdated:
+    case EvMangaTagsUpdated:
+    case EvMangaDeleted:
+        // The service accepted the change (result events are sent only then).
+        CacheSaveTimer.start();
+        break;
+    default:
+        break;
     }
     switch (ev) {
     case EvMangaFolderUpdated:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/PluginsEngine_definitions.h"
+#include "listservice/ListGrouping.h"
 #include "listservice/TMangaObject.h"
 
 class TLibXML2;
@@ -42,6 +43,8 @@ public:
     QTimer ListTimer;           // one-shot retry of a fetch while the program is busy
     TMangaList CurrentMangas;   // the live list, grouped by status
     QList<PublishingData> PublishingItems;
+    // Writes the cache after the service accepted a change.
+    ListCacheSaver CacheSaveTimer;
 
     void RetrieveMangaList2();
     // Turns the API client's last fetched manga list into the list text and parses it.

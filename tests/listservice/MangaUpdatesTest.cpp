@@ -1,8 +1,11 @@
 // The update plug-in's manga requests: what goes to the service for a chapter, volume, score or
 // status request, and the result events, which the manga list then applies.
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "UpdatesFixture.h"
+#include "core/LibraryXML2.h"
 #include "core/PluginsEngine.h"
 #include "listservice/PluginMALUpdates.h"
 #include "listservice/PluginMangaList.h"
@@ -222,6 +225,21 @@ TEST_F(MangaUpdates, AFailedUpdateChangesNothingLocally) {
     request(EvUpdateChapterRequest, 30, 3, "Down");
     EXPECT_EQ(results(), QStringList{"7046"});
     EXPECT_EQ(live(30).my_read_chapters, 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(UserDir + "mlist4.xml")); // nothing was accepted
+}
+
+TEST_F(MangaUpdates, AcceptedUpdateReachesTheCacheAtOnce) {
+    put({.id = 31, .title = "Cached", .read = 6});
+    request(EvUpdateChapterRequest, 31, 7, "Cached");
+    ASSERT_EQ(results(), QStringList{"7031:7"});
+    // No exit needed: a crash now must not bring chapter 6 back.
+    ASSERT_TRUE(TestUtil::waitUntil([] { return QFileInfo::exists(UserDir + "mlist4.xml"); }));
+    TLibXML2 cache(UserDir + "mlist4.xml");
+    cache.SetMainNode("manga");
+    ASSERT_EQ(cache.Nodes, 1u);
+    ASSERT_TRUE(cache.LoadNode(1));
+    EXPECT_EQ(cache.GetItemInt("my_read_chapters"), 7);
 }
 
 TEST_F(MangaUpdates, DeletingAMangaNamesItsTitle) {
