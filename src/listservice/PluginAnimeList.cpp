@@ -211,6 +211,12 @@ TPlgAnimeList::TPlgAnimeList() : CacheSaveTimer([this] { SaveAnimeListCache(); }
     AnimePanelsData.AddOrUpdateBookmark = [this](int id, int episode) { AddOrUpdateAnimeBookmark(id, episode); };
     AnimePanelsData.DeleteBookmark = [this](int id, int episode) { DeleteBookmark(id, episode); };
     AnimePanelsData.RedoBookmarksView = [this] { RedoBookmarksView(); };
+    AnimePanelsData.AiringItems = &AiringItems;
+    AnimePanelsData.Related = &RelatedShows;
+    AnimePanelsData.BlockedRelated = &BlockedRelatedShows;
+    AnimePanelsData.ProcessRelated = [this](const QString& filter) { ProcessRelatedList(filter); };
+    AnimePanelsData.BlockRelated = [this](const RelatedEntry& e, int index) { BlockRelatedShowClick(e, index); };
+    AnimePanelsData.UnblockRelated = [this](int index) { UnBlockRelatedShowClick(index); };
     AnimePanelsLoad();
     ApplyAnimeFilters();
 

@@ -26,6 +26,7 @@
 #include "playback/PluginNowPlaying.h"
 #include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
+#include "ui/MainCommands.h"
 
 AnimePanelsLinks AnimePanelsData;
 QPointer<TAnimePanels> AnimePanelsPage;
@@ -273,11 +274,7 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
             });
     connect(AnimeListView2, &QTreeView::doubleClicked, this, [this] { ListDoubleClick(); });
 
-    AiringListView2 = named<QTreeWidget>("AiringListView2", TabAiringSchedules);
-    TabAiringSchedules->layout()->addWidget(AiringListView2);
-    RelatedListView = named<QTreeWidget>("RelatedListView", TabRelated);
-    RelatedListView->setHeaderLabels({QStringLiteral("Missing Show"), QStringLiteral("Related to")});
-    TabRelated->layout()->addWidget(RelatedListView);
+    buildHiddenTabs();
 
     APanelLegend = named<QWidget>("APanelLegend", this);
     auto* legend = new QHBoxLayout(APanelLegend);
@@ -487,6 +484,8 @@ void TAnimePanels::buildInfoPanel()
     connect(APanelUpdateEpButton, &QPushButton::clicked, this, [this] { APanelEpKeyEnter(); });
     connect(APanelEpBack, &QPushButton::clicked, this, [this] { APanelEpBackClick(); });
     connect(APanelEpPlus, &QPushButton::clicked, this, [this] { APanelEpPlusClick(); });
+    // The episode buttons light up under the mouse, as the window's setup buttons do.
+    InstallHoverSchemes(APanelContainer);
     connect(APanelPlayButton, &QPushButton::clicked, this, [this] { APanelPlayButtonClick(); });
     // Only the user's choice sends a request; filling the panel changes the boxes silently.
     connect(APanelScore, &QComboBox::activated, this, [this](int i) { APanelScoreSelect(i); });
@@ -711,6 +710,176 @@ void TAnimePanels::APanelEpKeyEnter()
     APanelEp->setEnabled(false);
     send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, ep, a->show_title,
          QStringLiteral("Plug APanels Req Update Ep"));
+}
+
+void TAnimePanels::buildHiddenTabs()
+{
+    AiringListView2 = named<QTreeWidget>("AiringListView2", TabAiringSchedules);
+    AiringListView2->setHeaderLabels(
+        {QStringLiteral("Anime"), QStringLiteral("Airs in"), QStringLiteral("Air time"), QStringLiteral("Station")});
+    AiringListView2->setRootIsDecorated(false);
+    AiringListView2->setSortingEnabled(true);
+    AiringStatusLabel = named<QLabel>("AiringStatusLabel", TabAiringSchedules);
+    TabAiringSchedules->layout()->addWidget(AiringListView2);
+    TabAiringSchedules->layout()->addWidget(AiringStatusLabel);
+    connect(AiringListView2, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
+        openWebPage(ListServiceLink(
+            QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(item->data(0, Qt::UserRole).toInt())));
+    });
+
+    RelatedListView = named<QTreeWidget>("RelatedListView", TabRelated);
+    RelatedListView->setHeaderLabels({QStringLiteral("Missing Show"), QStringLiteral("Related to")});
+    RelatedListView->setRootIsDecorated(false);
+    RelatedFilters = named<QLineEdit>("RelatedFilters", TabRelated);
+    RelatedAddButton = button("RelatedAddButton", "Add to your list", TabRelated);
+    RelatedAddMenu = new QMenu(RelatedAddButton);
+    RelatedAddMenu->setObjectName(QStringLiteral("RelatedAddMenu"));
+    RelatedBlockButton = button("RelatedBlockButton", "Block this entry from showing up in the related list", TabRelated);
+    RelatedUnblockButton = button("RelatedUnblockButton", "Unblock entry", TabRelated);
+    RelatedManageBlocked = button("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
+    RelatedManageBlocked->setCheckable(true);
+    RelatedVisitButton = button("RelatedVisitButton", "Visit MAL info page", TabRelated);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(RelatedFilters, 1);
+    for (QPushButton* b : {RelatedAddButton, RelatedBlockButton, RelatedUnblockButton, RelatedManageBlocked,
+                           RelatedVisitButton})
+        tools->addWidget(b);
+    static_cast<QVBoxLayout*>(TabRelated->layout())->addLayout(tools);
+    TabRelated->layout()->addWidget(RelatedListView);
+
+    const struct {
+        const char* caption;
+        int status;
+    } adds[] = {{"Add as Watching", 1}, {"Add as On-Hold", 3}, {"Add as Plan To Watch", 6}, {"Add as Completed", 2}};
+    for (const auto& a : adds) {
+        const int status = a.status;
+        connect(RelatedAddMenu->addAction(QString::fromLatin1(a.caption)), &QAction::triggered, this,
+                [this, status] { RelatedAddClick(status); });
+    }
+    connect(RelatedAddButton, &QPushButton::clicked, this, [this] { RelatedAddMenu->popup(QCursor::pos()); });
+    connect(RelatedFilters, &QLineEdit::textChanged, this, [this] { RelatedFilterChanged(); });
+    connect(RelatedBlockButton, &QPushButton::clicked, this, [this] { RelatedBlockClick(); });
+    connect(RelatedUnblockButton, &QPushButton::clicked, this, [this] { RelatedUnblockClick(); });
+    connect(RelatedManageBlocked, &QPushButton::clicked, this, [this] { RelatedManageBlockedClick(); });
+    connect(RelatedVisitButton, &QPushButton::clicked, this, [this] { RelatedVisitClick(); });
+    connect(RelatedListView, &QTreeWidget::itemDoubleClicked, this, [this] { RelatedVisitClick(); });
+}
+
+QString AiringStatusText(int count)
+{
+    return QString::number(count) + QStringLiteral(" series") + QStringLiteral(" | Double Click for Anime Info");
+}
+
+void TAnimePanels::FillAiringView()
+{
+    AiringListView2->setSortingEnabled(false);
+    AiringListView2->clear();
+    const QList<AiringData> none;
+    const QList<AiringData>& items = AnimePanelsData.AiringItems ? *AnimePanelsData.AiringItems : none;
+    for (const AiringData& a : items) {
+        auto* row = new QTreeWidgetItem(AiringListView2, {a.Name, a.Eta, a.AirTimeStr, a.Station});
+        row->setData(0, Qt::UserRole, a.MalID);
+        // The "Airs in" column sorts by the minutes to air, the air time column by the day.
+        row->setData(1, Qt::UserRole, a.MinutesToAir);
+    }
+    AiringListView2->setSortingEnabled(true);
+    AiringStatusLabel->setText(AiringStatusText(int(items.size())));
+}
+
+void TAnimePanels::FillRelatedView()
+{
+    RelatedListView->headerItem()->setText(0, RelatedShowsBlocked ? QStringLiteral("Missing Show (blocked entries)")
+                                                                    : QStringLiteral("Missing Show"));
+    RelatedListView->clear();
+    const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
+    if (!list)
+        return;
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        const RelatedEntry& e = list->at(i);
+        auto* row = new QTreeWidgetItem(RelatedListView, {e.ShowName, e.MainParentShowName});
+        row->setData(0, Qt::UserRole, int(i));
+    }
+    RelatedBlockButton->setEnabled(!RelatedShowsBlocked);
+    RelatedAddButton->setEnabled(!RelatedShowsBlocked);
+    RelatedUnblockButton->setEnabled(RelatedShowsBlocked);
+}
+
+int TAnimePanels::SelectedRelatedIndex() const
+{
+    const QTreeWidgetItem* row = RelatedListView->currentItem();
+    const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
+    if (!row || !list)
+        return -1;
+    const int i = row->data(0, Qt::UserRole).toInt();
+    return i >= 0 && i < list->size() ? i : -1;
+}
+
+void TAnimePanels::RelatedFilterChanged()
+{
+    if (AnimePanelsData.ProcessRelated)
+        AnimePanelsData.ProcessRelated(RelatedFilters->text());
+    FillRelatedView();
+}
+
+void TAnimePanels::RelatedAddClick(int status)
+{
+    const int i = SelectedRelatedIndex();
+    if (i < 0 || RelatedShowsBlocked)
+        return;
+    if (!IsLoggedIn()) {
+        SendEvent(EvTrayNotify, 1, 1, 3500, QStringLiteral("You are not logged in"),
+                  QStringLiteral("Please login first to add Anime"), QStringLiteral("btWarning"),
+                  QStringLiteral("Plug APanels Related"));
+        return;
+    }
+    // The entry is copied: the request may run other code that changes the list.
+    const RelatedEntry e = AnimePanelsData.Related->at(i);
+    SendEvent(EvAddAnimeRequest, e.ShowID, status, 0, e.ShowName, QString(), QString(),
+              QStringLiteral("Plug APanels Related Add"));
+    QList<RelatedEntry>* list = AnimePanelsData.Related;
+    if (!list)
+        return;
+    for (qsizetype n = 0; n < list->size(); ++n)
+        if (list->at(n).ShowID == e.ShowID) {
+            list->removeAt(n);
+            break;
+        }
+    FillRelatedView();
+}
+
+void TAnimePanels::RelatedBlockClick()
+{
+    const int i = SelectedRelatedIndex();
+    if (i < 0 || RelatedShowsBlocked || !AnimePanelsData.BlockRelated)
+        return;
+    const RelatedEntry e = AnimePanelsData.Related->at(i);
+    AnimePanelsData.BlockRelated(e, i);
+    FillRelatedView();
+}
+
+void TAnimePanels::RelatedUnblockClick()
+{
+    const int i = SelectedRelatedIndex();
+    if (i < 0 || !RelatedShowsBlocked || !AnimePanelsData.UnblockRelated)
+        return;
+    AnimePanelsData.UnblockRelated(i);
+    FillRelatedView();
+}
+
+void TAnimePanels::RelatedManageBlockedClick()
+{
+    RelatedShowsBlocked = !RelatedShowsBlocked;
+    RelatedManageBlocked->setChecked(RelatedShowsBlocked);
+    FillRelatedView();
+}
+
+void TAnimePanels::RelatedVisitClick()
+{
+    const int i = SelectedRelatedIndex();
+    if (i < 0)
+        return;
+    const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
+    openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
 }
 
 void TAnimePanels::APanelEpBackClick()
@@ -984,6 +1153,8 @@ void AnimePanelsLoad()
     p->AnimeListPainter->Colors = EpisodeBarColors {};
     applyGradient(p);
     applyTabVisibility(p);
+    p->FillAiringView();
+    p->FillRelatedView();
     if (p->parentWidget())
         p->show();
     AnimePanelsLoaded = 1;
@@ -1020,6 +1191,10 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
             RenderAnimeList();
         if (PlgOpt_AnimeList_LastViewed > 0 && p->APanelContainerTag < 1)
             SelectAnimeInList(PlgOpt_AnimeList_LastViewed);
+        p->FillRelatedView();
+        break;
+    case EvAiringTimesUpdated:
+        p->FillAiringView();
         break;
     case EvEpisodeUpdated:
     case EvScoreUpdated:
@@ -1045,6 +1220,7 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         if (v1 == p->APanelContainerTag)
             p->APanelContainer->setEnabled(false);
         RenderAnimeList();
+        p->FillRelatedView(); // the list plug-in listed the related shows anew
         break;
     case EvAnimeFolderUpdated:
         if (v1 == p->APanelContainerTag)

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "listservice/PluginAnimeList.h"
 #include "ui/AnimeListView.h"
 
 // What the panels read from the anime list and now-playing plug-ins: the live list, its airing
@@ -40,7 +41,19 @@ struct AnimePanelsLinks {
     std::function<void(int id, int episode)> DeleteBookmark;
     std::function<void()> RedoBookmarksView; // fills the open bookmarks window
     std::function<int()> NowPlayingId;
+    // The hidden tabs: the airing items, the related shows the user misses and the blocked ones;
+    // `ProcessRelated` lists the related shows anew under a filter text, `BlockRelated` and
+    // `UnblockRelated` move the entry at an index of their list.
+    const QList<AiringData>* AiringItems = nullptr;
+    QList<RelatedEntry>* Related = nullptr;
+    const QList<RelatedEntry>* BlockedRelated = nullptr;
+    std::function<void(const QString& filter)> ProcessRelated;
+    std::function<void(const RelatedEntry& entry, int index)> BlockRelated;
+    std::function<void(int index)> UnblockRelated;
 };
+
+// The status line of the airing tab for `count` items.
+QString AiringStatusText(int count);
 extern AnimePanelsLinks AnimePanelsData;
 
 // The score captions of the info panel (index = score) and the status box: caption and the
@@ -92,6 +105,16 @@ public:
     TAnimeListDelegate* AnimeListPainter;
     QTreeWidget* AiringListView2;
     QTreeWidget* RelatedListView;
+    // The hidden tabs' controls.
+    QLabel* AiringStatusLabel;
+    QLineEdit* RelatedFilters;
+    QPushButton* RelatedAddButton;
+    QMenu* RelatedAddMenu;
+    QPushButton* RelatedBlockButton;
+    QPushButton* RelatedUnblockButton;
+    QPushButton* RelatedManageBlocked;
+    QPushButton* RelatedVisitButton;
+    bool RelatedShowsBlocked = false; // the list shows the blocked entries
     QWidget* APanelLegend;
     QPushButton* SpeedButton1;
 
@@ -198,6 +221,17 @@ public:
     void SpeedButton1Click();
     // Prepares the panel menu for the selected row (its entries, the episode submenu).
     void PrepareAPanelMenu();
+    // The hidden tabs' commands.
+    void FillAiringView();
+    void FillRelatedView();
+    void RelatedFilterChanged();
+    void RelatedAddClick(int status);
+    void RelatedBlockClick();
+    void RelatedUnblockClick();
+    void RelatedManageBlockedClick();
+    void RelatedVisitClick();
+    // The index in the shown related list of the selected row, or -1.
+    int SelectedRelatedIndex() const;
     void PlayEpisodeRequest(int episode, const QString& label);
     void SetAnimeFolderClick();
     void MoveAnimeFolderClick();
@@ -218,6 +252,7 @@ private:
     void buildFilterBar(QWidget* bar);
     void buildInfoPanel();
     void buildPanelMenu();
+    void buildHiddenTabs();
     void connectFilters();
     void sendIrc(int ev, int v3, const QString& channel, const QString& label);
 };

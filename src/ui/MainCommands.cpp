@@ -242,6 +242,13 @@ void CheckFriendsClick(TSorvMain* w)
         PlgNowPlaying->ListFriendsNowPlaying();
 }
 
+void PrivacyLabelClick()
+{
+    // SETTINGS-WINDOW CALL SITE: the settings window on its now-playing page, group
+    // "NowPlayingGroup" (what the friends list shows of the user). Until that window exists the
+    // label does nothing.
+}
+
 HoverSchemes BarButtonHoverSchemes(const QString& objectName)
 {
     static const struct {
@@ -251,7 +258,7 @@ HoverSchemes BarButtonHoverSchemes(const QString& objectName)
         {"AppUpdateButton", {7, 2}},       {"ButtonMALUpdatesUpdateNow", {7, 2}}, {"ButtonIRCAudioSend", {7, 2}},
         {"AppUpdateCancelButton", {10, 4}}, {"ButtonMALUpdatesCancel", {10, 4}}, {"ButtonIRCVideoCancel", {10, 4}},
         {"ButtonIRCAudioUnPlug", {10, 4}},  {"XiButton3", {10, 4}},               {"ButtonIRCAudioSetup", {8, 1}},
-        {"XiButton2", {8, 1}},
+        {"XiButton2", {8, 1}},              {"APanelEpBack", {8, 1}},            {"APanelEpPlus", {8, 1}},
     };
     for (const auto& row : table)
         if (objectName == QLatin1String(row.name))
@@ -302,17 +309,26 @@ public:
 
 } // namespace
 
-void BuildMainCommands(TSorvMain* w)
+void InstallHoverSchemes(QWidget* root)
 {
-    // The bar buttons' hover colours.
-    auto* hover = new HoverSchemeFilter(w);
-    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+    HoverSchemeFilter* hover = nullptr;
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
         const HoverSchemes s = BarButtonHoverSchemes(b->objectName());
-        if (s.enter == 0)
+        // A button reached through two roots (a page inside the window) is watched once.
+        if (s.enter == 0 || b->property("HoverSchemesWatched").toBool())
             continue;
+        if (!hover)
+            hover = new HoverSchemeFilter(root);
+        b->setProperty("HoverSchemesWatched", true);
         SetButtonScheme(b, s.leave);
         b->installEventFilter(hover);
     }
+}
+
+void BuildMainCommands(TSorvMain* w)
+{
+    // The bar buttons' hover colours.
+    InstallHoverSchemes(w);
 
     // Main menu.
     QMenu* m = w->MainMenuPopup;
@@ -442,6 +458,7 @@ void BuildMainCommands(TSorvMain* w)
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
     QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
+    QObject::connect(w->PrivacyLabel, &QLabel::linkActivated, w, [] { PrivacyLabelClick(); });
     const struct {
         QPushButton* button;
         int count;

@@ -46,7 +46,7 @@ bool FriendsCooldownTick(QPushButton* button);
 
 // The colour schemes of a bar button while the mouse is over it and after it left, by the
 // button's object name: update and send buttons 7 and 2, cancel and unplug buttons 10 and 4,
-// setup buttons 8 and 1; {0, 0} for any other button.
+// setup buttons and the anime panel's episode buttons 8 and 1; {0, 0} for any other button.
 struct HoverSchemes {
     int enter = 0;
     int leave = 0;
@@ -56,12 +56,17 @@ HoverSchemes BarButtonHoverSchemes(const QString& objectName);
 QColor ButtonSchemeColour(int scheme);
 // Gives the button scheme `scheme`: its "ColorScheme" property and its face colour.
 void SetButtonScheme(QPushButton* button, int scheme);
+// Gives every button under `root` that has hover schemes its resting scheme and switches it
+// as the mouse enters and leaves.
+void InstallHoverSchemes(QWidget* root);
 
 // Adds the commands to the window's menus, buttons and bars.
 void BuildMainCommands(TSorvMain* w);
 
 // The friends check of the Misc/Tools page: needs the anime list.
 void CheckFriendsClick(TSorvMain* w);
+// The friends section's privacy label: the settings window on the now-playing group.
+void PrivacyLabelClick();
 
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();

@@ -367,6 +367,7 @@ void TSorvMain::buildPages() {
     FriendsLabel = named<QLabel>("FriendsLabel", QStringLiteral("Friends"));
     FriendsLV = named<QTreeWidget>("FriendsLV");
     BtCheckFriends = named<QPushButton>("BtCheckFriends", QStringLiteral("Check"));
+    PrivacyLabel = named<QLabel>("PrivacyLabel", QStringLiteral("<a href=\"#\">Privacy</a>"));
     StatsLabel = named<QLabel>("StatsLabel", QStringLiteral("Most watched"));
     PlayStatsLV = named<QTreeWidget>("PlayStatsLV");
     Stats15Button = named<QPushButton>("Stats15Button", QStringLiteral("15"));
@@ -387,6 +388,7 @@ void TSorvMain::buildPages() {
     friends->addWidget(FriendsLabel, 0, 0);
     friends->addWidget(BtCheckFriends, 0, 1);
     friends->addWidget(FriendsLV, 1, 0, 1, 2);
+    friends->addWidget(PrivacyLabel, 2, 0, 1, 2);
     auto* stats = new QGridLayout(ColPanelStats->Content());
     auto* statsRow = new QHBoxLayout;
     statsRow->addWidget(StatsLabel);

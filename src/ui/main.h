@@ -131,6 +131,7 @@ public:
     QTreeWidget* FriendsLV;
     QLabel* FriendsLabel;
     QPushButton* BtCheckFriends;
+    QLabel* PrivacyLabel;
     QTreeWidget* PlayStatsLV;
     QLabel* StatsLabel;
     QPushButton* Stats15Button;

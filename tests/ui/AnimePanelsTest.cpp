@@ -390,3 +390,134 @@ TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
 }
 
 } // namespace
+
+namespace {
+
+// The hidden "Related" tab over lists of its own: what its buttons do to the lists and send.
+class RelatedTabTest : public AnimePanelsTest {
+protected:
+    void SetUp() override
+    {
+        AnimePanelsTest::SetUp();
+        related = {{101, "Beta Movie", 2, "Beta Days"}, {102, "Alpha Extra", 1, "Alpha Saga"},
+                   {103, "Gamma OVA", 3, "Gamma Road"}};
+        AnimePanelsData.Related = &related;
+        AnimePanelsData.BlockedRelated = &blocked;
+        AnimePanelsData.ProcessRelated = [this](const QString& filter) { filters << filter; };
+        AnimePanelsData.BlockRelated = [this](const RelatedEntry& e, int i) {
+            blocked.append(e);
+            related.removeAt(i);
+        };
+        AnimePanelsData.UnblockRelated = [this](int i) { related.append(blocked.takeAt(i)); };
+        page->FillRelatedView();
+    }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int i = 0; i < page->RelatedListView->topLevelItemCount(); ++i)
+            out << page->RelatedListView->topLevelItem(i)->text(0) + "/" + page->RelatedListView->topLevelItem(i)->text(1);
+        return out;
+    }
+    void select(const QString& name) const
+    {
+        for (int i = 0; i < page->RelatedListView->topLevelItemCount(); ++i)
+            if (page->RelatedListView->topLevelItem(i)->text(0) == name)
+                page->RelatedListView->setCurrentItem(page->RelatedListView->topLevelItem(i));
+    }
+    QAction* addEntry(const QString& caption) const
+    {
+        for (QAction* a : page->RelatedAddMenu->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+
+    QList<RelatedEntry> related, blocked;
+    QStringList filters;
+};
+
+} // namespace
+
+TEST_F(RelatedTabTest, BothHiddenTabsStayHiddenAndDisabled)
+{
+    for (QWidget* tab : {page->TabAiringSchedules, page->TabRelated}) {
+        const int i = page->AnimeTabs->indexOf(tab);
+        EXPECT_FALSE(page->AnimeTabs->isTabVisible(i));
+        EXPECT_FALSE(page->AnimeTabs->isTabEnabled(i));
+    }
+    EXPECT_EQ(page->AiringStatusLabel->text(), "0 series | Double Click for Anime Info");
+    QList<AiringData> airing(2);
+    airing[0].Name = "Beta Days";
+    airing[0].MalID = 2;
+    AnimePanelsData.AiringItems = &airing;
+    SendEvent(EvAiringTimesUpdated, 0, 0, 0, {}, {}, {});
+    EXPECT_EQ(page->AiringListView2->topLevelItemCount(), 2);
+    EXPECT_EQ(page->AiringStatusLabel->text(), "2 series | Double Click for Anime Info");
+    RecordingUrlOpener opener;
+    QTreeWidgetItem* beta = page->AiringListView2->findItems("Beta Days", Qt::MatchExactly).value(0);
+    ASSERT_NE(beta, nullptr);
+    emit page->AiringListView2->itemDoubleClicked(beta, 0);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(QUrlQuery(opener.opened()[0]).queryItemValue("id"), "2");
+}
+
+TEST_F(RelatedTabTest, AddBlockUnblockAndVisitActOnTheSelectedShow)
+{
+    // The tab is disabled in the program; its commands are reached here as if it were shown.
+    page->AnimeTabs->setTabEnabled(page->AnimeTabs->indexOf(page->TabRelated), true);
+    EXPECT_EQ(shown(), QStringList({"Beta Movie/Beta Days", "Alpha Extra/Alpha Saga", "Gamma OVA/Gamma Road"}));
+    // Nothing selected: no command does anything.
+    addEntry("Add as Watching")->trigger();
+    page->RelatedBlockButton->click();
+    EXPECT_TRUE(events(EvAddAnimeRequest).isEmpty());
+    EXPECT_TRUE(blocked.isEmpty());
+
+    // Each add entry sends its list status with the show's id and name; the row goes.
+    const struct {
+        const char* caption;
+        int status;
+    } adds[] = {{"Add as Watching", 1}, {"Add as On-Hold", 3}, {"Add as Plan To Watch", 6}, {"Add as Completed", 2}};
+    for (const auto& a : adds) {
+        SCOPED_TRACE(a.caption);
+        related = {{201, "Delta Special", 4, "Delta"}};
+        page->FillRelatedView();
+        select("Delta Special");
+        const auto before = events(EvAddAnimeRequest).size();
+        ASSERT_NE(addEntry(a.caption), nullptr);
+        addEntry(a.caption)->trigger();
+        ASSERT_EQ(events(EvAddAnimeRequest).size(), before + 1);
+        const auto sent = events(EvAddAnimeRequest).last();
+        EXPECT_EQ(sent.v1, 201);
+        EXPECT_EQ(sent.v2, a.status);
+        EXPECT_EQ(sent.st1, "Delta Special");
+        EXPECT_TRUE(related.isEmpty());
+        EXPECT_TRUE(shown().isEmpty());
+    }
+
+    related = {{101, "Beta Movie", 2, "Beta Days"}, {102, "Alpha Extra", 1, "Alpha Saga"}};
+    page->FillRelatedView();
+    select("Alpha Extra");
+    page->RelatedBlockButton->click();
+    EXPECT_EQ(shown(), QStringList({"Beta Movie/Beta Days"}));
+    ASSERT_EQ(blocked.size(), 1);
+    EXPECT_EQ(blocked[0].ShowID, 102);
+
+    // Managing the blocked entries switches the list and its caption; unblocking brings it back.
+    page->RelatedManageBlocked->click();
+    EXPECT_EQ(page->RelatedListView->headerItem()->text(0), "Missing Show (blocked entries)");
+    EXPECT_EQ(shown(), QStringList({"Alpha Extra/Alpha Saga"}));
+    RecordingUrlOpener opener;
+    select("Alpha Extra");
+    page->RelatedVisitButton->click();
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(QUrlQuery(opener.opened()[0]).queryItemValue("id"), "102");
+    page->RelatedUnblockButton->click();
+    EXPECT_TRUE(shown().isEmpty());
+    page->RelatedManageBlocked->click();
+    EXPECT_EQ(page->RelatedListView->headerItem()->text(0), "Missing Show");
+    EXPECT_EQ(shown(), QStringList({"Beta Movie/Beta Days", "Alpha Extra/Alpha Saga"}));
+
+    // The filter edit lists the related shows anew under its text.
+    page->RelatedFilters->setText("alpha");
+    EXPECT_EQ(filters, QStringList({"alpha"}));
+}

@@ -133,11 +133,13 @@ TEST(MainCommands, BarButtonsChangeTheirColourSchemeUnderTheMouse)
         {"AppUpdateButton", 7, 2},       {"ButtonMALUpdatesUpdateNow", 7, 2}, {"ButtonIRCAudioSend", 7, 2},
         {"AppUpdateCancelButton", 10, 4}, {"ButtonMALUpdatesCancel", 10, 4},  {"ButtonIRCVideoCancel", 10, 4},
         {"ButtonIRCAudioUnPlug", 10, 4},  {"XiButton3", 10, 4},                {"ButtonIRCAudioSetup", 8, 1},
-        {"XiButton2", 8, 1},
+        {"XiButton2", 8, 1},              {"APanelEpBack", 8, 1},              {"APanelEpPlus", 8, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* b = h.window->findChild<QPushButton*>(c.name);
+        if (!b)
+            b = AnimePanelsPage->findChild<QPushButton*>(c.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->property("ColorScheme").toInt(), c.leave);
         QEvent enter(QEvent::Enter), leave(QEvent::Leave);
