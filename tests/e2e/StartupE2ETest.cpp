@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "support/TestUtil.h"
@@ -43,10 +45,29 @@ protected:
         env.insert("SORVANE_MAL_AUTH_URL", "http://127.0.0.1:9/v1/oauth2");
         env.insert("SORVANE_MAL_API_URL", "http://127.0.0.1:9/v2");
         env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
+        environment = env;
+        start(program);
         ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    void start(QProcess& p) const {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(TestUtil::binaryDir() + "/src/sorvane", {});
+    }
+
+    // The window manager's windows as "pid title" lines.
+    static QStringList windows() {
+        QProcess w;
+        w.start("wmctrl", {"-l", "-p"});
+        w.waitForFinished(5000);
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(w.readAllStandardOutput()).split('\n')) {
+            const QStringList f = line.simplified().split(' ');
+            if (f.size() >= 4)
+                out << f[2] + ' ' + f.mid(4).join(' ');
+        }
+        return out;
     }
 
     void TearDown() override {
@@ -97,6 +118,7 @@ protected:
 
     TestUtil::TempDir home;
     QString settingsDir;
+    QProcessEnvironment environment;
     QProcess program;
 };
 
@@ -117,4 +139,55 @@ TEST_F(ProgramE2E, TermSignalSavesAndEnds) {
     ASSERT_FALSE(mainWindowTitle().isEmpty()) << "no main window appeared";
     ::kill(pid_t(program.processId()), SIGTERM);
     expectSavedOnExit();
+}
+
+TEST_F(ProgramE2E, TenInstancesStartedTogetherLeaveOneWindowAndNoMessage) {
+    // Nine more start at once beside the first, on the same profile. Each tests the data root
+    // with a file of its own, so none sees its test fail; one takes the guard and every other
+    // finds it and ends. A message box (the write test's or any other) would keep its instance
+    // alive.
+    std::vector<std::unique_ptr<QProcess>> others;
+    for (int i = 0; i < 9; ++i) {
+        others.push_back(std::make_unique<QProcess>());
+        start(*others.back());
+    }
+    for (auto& p : others) ASSERT_TRUE(p->waitForStarted(10000));
+    std::vector<QProcess*> all{&program};
+    for (auto& p : others) all.push_back(p.get());
+    auto running = [&] {
+        std::vector<QProcess*> out;
+        for (QProcess* p : all) {
+            p->waitForFinished(0);
+            if (p->state() != QProcess::NotRunning) out.push_back(p);
+        }
+        return out;
+    };
+    TestUtil::waitUntil([&] { return running().size() <= 1; }, 120000);
+    const std::vector<QProcess*> left = running();
+    for (QProcess* p : all)
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    ASSERT_EQ(left.size(), 1u) << "instances still running; windows:\n" << windows().join('\n').toStdString();
+    QProcess* first = left[0];
+
+    // The one left shows its main window and no message box.
+    const QString pid = QString::number(first->processId());
+    QStringList own;
+    TestUtil::waitUntil(
+        [&] {
+            own.clear();
+            for (const QString& w : windows())
+                if (w.startsWith(pid + ' ')) own << w.mid(pid.size() + 1);
+            // The splash may still be fading out: wait for the main window alone.
+            return own.size() == 1 && own[0].contains("[User: e2e]");
+        },
+        60000);
+    EXPECT_TRUE(own.join('\n').contains("[User: e2e]")) << own.join('\n').toStdString();
+    EXPECT_EQ(own.size(), 1) << own.join('\n').toStdString(); // the main window alone
+    EXPECT_EQ(QDir(home.path() + "/data/Sorvane 2").entryList({"dummy*"}, QDir::Files), QStringList{});
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(first->exitCode(), 0);
 }
