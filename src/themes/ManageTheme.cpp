@@ -131,6 +131,7 @@ QString ThemeContainer::text(const char* section, const QString& key) const {
     const int i = sectionIndex(section);
     if (i < 0 || sections_[size_t(i)].isEmpty()) return {};
     TLibXML2 xml;
+    xml.Data = index_; // the lookups work on the current node of a loaded document
     xml.NodeData = sections_[size_t(i)];
     return xml.GetItem(key);
 }
@@ -139,6 +140,7 @@ qint32 ThemeContainer::integer(const char* section, const QString& key) const {
     const int i = sectionIndex(section);
     if (i < 0 || sections_[size_t(i)].isEmpty()) return 0;
     TLibXML2 xml;
+    xml.Data = index_; // the lookups work on the current node of a loaded document
     xml.NodeData = sections_[size_t(i)];
     return xml.GetItemInt(key);
 }
