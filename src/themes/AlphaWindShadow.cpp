@@ -65,8 +65,10 @@ void TThemeAlphaWindow::ProcessAlphaBackground(const QImage& b, QIODevice& m) {
     if (!MainForm) return;
 
     FollowMainForm();
+    // The client area takes the picture's size; a window with a border of its own (other than
+    // the main window) takes it as its outer size.
     const bool isMain = MainForm == SorvMain;
-    if (isMain && ThemeSet.themetype != 1) {
+    if (isMain || MainForm->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         MainForm->resize(b.size());
     } else {
         const QSize frame = MainForm->frameGeometry().size() - MainForm->size();

@@ -381,9 +381,13 @@ void applyKeyColourMask(TSorvMain* w) {
         w->clearMask();
         return;
     }
-    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage keep = shot.createMaskFromColor(fromColorRef(quint32(ThemeSet.TSMaskColor)).rgb(), Qt::MaskOutColor);
-    w->setMask(QRegion(QBitmap::fromImage(keep)));
+    QImage shot = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = fromColorRef(quint32(ThemeSet.TSMaskColor)).rgb() | 0xFF000000u;
+    for (int y = 0; y < shot.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x) line[x] = (line[x] | 0xFF000000u) == key ? 0 : 0xFF000000u;
+    }
+    w->setMask(QRegion(QBitmap::fromImage(shot.createAlphaMask())));
 }
 
 // Shows the main window again on every way out of the loader.
@@ -425,8 +429,8 @@ void ApplyFontText(QWidget* control, const QString& text) {
     applyFont(control, *f);
 }
 
-void SaveBasicThemeSet() {
-    TSorvMain* w = SorvMain;
+void SaveBasicThemeSet(TSorvMain* window) {
+    TSorvMain* w = window ? window : SorvMain;
     if (!w) return;
     BasicTheme.VistaButton = w->MainMenuButton->geometry();
     BasicTheme.LoginButton = w->LoginButton->geometry();

@@ -240,7 +240,9 @@ bool InstallThemeFile(const QString& path);
 // blanks removed, and a browser's "-N" copy number before the extension dropped.
 QString CleanThemeFileName(const QString& fileName);
 
-void SaveBasicThemeSet();
+class TSorvMain;
+// Records the main window's unthemed layout (`window`, or SorvMain when null).
+void SaveBasicThemeSet(TSorvMain* window = nullptr);
 void RestoreBasicThemeSet();
 // The glass frame of the unthemed window: there is none on this desktop.
 void ApplyGlassFrame();

@@ -53,4 +53,7 @@ void CheckFriendsClick(TSorvMain* w);
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();
 void NoThemeModeClick();
+// The theme menu: its fixed entries, then "-- Load Themes --" and one entry per installed theme
+// (ThemesList) that loads it.
+void RebuildThemeMenu(TSorvMain* w);
 void OfflineEditEpisodeClick();
