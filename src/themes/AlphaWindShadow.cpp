@@ -105,8 +105,26 @@ void TThemeAlphaWindow::FormClick() {
 }
 
 bool TThemeAlphaWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MainForm && event->type() == QEvent::Resize && MainFormPicture) {
-        MainFormPicture->setGeometry(MainForm->rect());
+    if (watched == MainForm) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (MainFormPicture) MainFormPicture->setGeometry(MainForm->rect());
+            break;
+        // The picture window is seen exactly while its window is.
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (MainForm->isVisible() && !MainForm->isMinimized()) {
+                FollowMainForm();
+                show();
+                MainForm->raise();
+            } else {
+                hide();
+            }
+            break;
+        default:
+            break;
+        }
     } else if (watched == Shadow) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -39,7 +39,8 @@ public:
     TLayeredWindow* fLayer = nullptr;
 
     // Builds both halves from a PNG picture `b` and the same file's bytes in `m`, places this
-    // window over MainForm and sizes MainForm to the picture.
+    // window over MainForm and sizes MainForm to the picture. From then on this window is shown
+    // while MainForm is shown and not minimised, and hidden otherwise.
     void ProcessAlphaBackground(const QImage& b, QIODevice& m);
     // Brings MainForm to the front (a click on this window or on Shadow).
     void FormClick();

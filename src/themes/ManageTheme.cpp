@@ -390,10 +390,12 @@ void applyKeyColourMask(TSorvMain* w) {
     w->setMask(QRegion(QBitmap::fromImage(shot.createAlphaMask())));
 }
 
-// Shows the main window again on every way out of the loader.
+// Shows the main window again on every way out of the loader, when it was shown before (a
+// window that the start-up keeps hidden, minimised to the tray, stays hidden).
 struct ShowMainAgain {
+    bool wasVisible = SorvMain && SorvMain->isVisible();
     ~ShowMainAgain() {
-        if (SorvMain) SorvMain->show();
+        if (SorvMain && wasVisible) SorvMain->show();
     }
 };
 
@@ -532,7 +534,7 @@ void LoadTheme(const QString& theme) {
 
     const QString path = themePath(name);
     if (!QFileInfo::exists(path)) {
-        w->show();
+        if (showAgain.wasVisible) w->show();
         Dialogs::message(QStringLiteral("Error, theme file not found:") + name +
                              QStringLiteral(". Resetting to no-theme, please restart"),
                          appName());
@@ -654,7 +656,7 @@ void LoadTheme(const QString& theme) {
             stream.setData(bytes);
             stream.open(QIODevice::ReadOnly);
             layer->ProcessAlphaBackground(png, stream);
-            layer->show();
+            // Shown with the main window (below), or later when the start-up shows it.
             const int alpha = std::clamp(Opt_Visual_TrackBarMainAlpha2, 0, 255);
             w->setWindowOpacity(alpha / 255.0);
             if (png.hasAlphaChannel() && layer->fLayer) layer->fLayer->Update(quint8(alpha));
@@ -685,7 +687,7 @@ void LoadTheme(const QString& theme) {
     }
     applyKeyColourMask(w);
 
-    w->show();
+    if (showAgain.wasVisible) w->show();
     if (ThemeSet.fLayerUsed && type > 0 && ThemeSet.fLayerWindow && ThemeSet.fLayerWindow->fLayer) {
         ThemeSet.fLayerWindow->FollowMainForm();
         ThemeSet.fLayerWindow->fLayer->Update(ThemeSet.fLayerWindow->fLayer->fCurAlpha);

@@ -341,3 +341,25 @@ TEST_F(ThemeLoadTest, InstallFailures) {
     EXPECT_FALSE(InstallThemeFile(source));
     EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("Error: Failed to access Themes folder."));
 }
+
+TEST_F(ThemeLoadTest, PictureWindowIsSeenOnlyWithTheMainWindow) {
+    // The start-up loads the theme before it shows the window (or keeps it hidden in the tray).
+    w->hide();
+    install(QStringLiteral("Night"), withPicture(1));
+    LoadTheme(QStringLiteral("Night"));
+    EXPECT_FALSE(w->isVisible()) << "a hidden window stays hidden";
+    ASSERT_TRUE(ThemeSet.fLayerWindow);
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindow;
+    EXPECT_FALSE(layer->isVisible());
+
+    w->move(200, 120);
+    w->show();
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->pos(), w->frameGeometry().topLeft()) << "lies exactly under the borderless window";
+    w->move(260, 140);
+    EXPECT_EQ(layer->pos(), w->frameGeometry().topLeft()) << "and travels with it";
+    w->showMinimized();
+    EXPECT_FALSE(layer->isVisible());
+    w->showNormal();
+    EXPECT_TRUE(layer->isVisible());
+}
