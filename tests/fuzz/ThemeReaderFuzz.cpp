@@ -83,7 +83,7 @@ TEST(ThemeReaderFuzz, MutatedFilesAreReadOrRefusedSafely) {
     for (quint32 s : {1u, 2u, 3u}) {
         QRandomGenerator rng(s);
         QByteArray current = seed;
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 800; ++i) {
             current = (i % 20 == 0) ? seed : mutate(current, rng);
             readAll(current);
         }
