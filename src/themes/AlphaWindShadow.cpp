@@ -81,8 +81,8 @@ void TThemeAlphaWindow::ProcessAlphaBackground(const QImage& b, QIODevice& m) {
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Clicks and drags on the picture are the themed window's own.
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    picture->setPixmap(QPixmap::fromImage(
-        ProcessAlphaBackgroundPicture(b, MainForm->palette().color(QPalette::Window))));
+    picture->setPixmap(
+        QPixmap::fromImage(ProcessAlphaBackgroundPicture(b, MainForm->palette().color(QPalette::Window))));
     picture->setGeometry(MainForm->rect());
     picture->lower();
     picture->show();

@@ -47,7 +47,9 @@ int sectionIndex(const char* section) {
     return -1;
 }
 
-QString appName() { return QCoreApplication::applicationName(); }
+QString appName() {
+    return QCoreApplication::applicationName();
+}
 
 // Pieces of a bounds or font text: split at ",", trimmed, empty pieces dropped.
 QStringList valuePieces(const QString& text) {
@@ -66,7 +68,9 @@ QByteArray pngBytes(const QImage& image) {
     return bytes;
 }
 
-quint32 toColorRef(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+quint32 toColorRef(const QColor& c) {
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+}
 
 } // namespace
 
@@ -80,7 +84,7 @@ std::optional<ThemeItemSpan> ParseThemeItemValue(const QString& value, qint64 bl
     const qint64 size = value.mid(bar + 1).toLongLong(&okSize);
     if (!okOffset || !okSize || offset < 0 || size < 0) return std::nullopt;
     if (offset > blockSize || size > blockSize - offset) return std::nullopt;
-    return ThemeItemSpan {offset, size};
+    return ThemeItemSpan{offset, size};
 }
 
 ThemeReadError ThemeContainer::read(const QByteArray& file) {
@@ -182,8 +186,10 @@ std::optional<ThemeFont> ParseThemeFontText(const QString& text) {
     f.Size = p[1].toInt(&okSize);
     if (!okColour || !okSize) return std::nullopt;
     f.Name = p[2];
-    static constexpr std::pair<const char*, ThemeFontStyle> styles[] = {
-        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+    static constexpr std::pair<const char*, ThemeFontStyle> styles[] = {{"fsBold", fsBold},
+                                                                        {"fsItalic", fsItalic},
+                                                                        {"fsUnderline", fsUnderline},
+                                                                        {"fsStrikeOut", fsStrikeOut}};
     for (const auto& [name, bit] : styles)
         if (p[3].contains(QLatin1String(name))) f.Style |= bit;
     return f;
@@ -201,7 +207,9 @@ QString ThemeFontText(const ThemeFont& f) {
     return QStringLiteral("%1,%2,%3,%4").arg(f.Color).arg(f.Size).arg(f.Name, styles);
 }
 
-QString BoolToThemeText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolToThemeText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // ---- Building -----------------------------------------------------------------------------
 
@@ -224,7 +232,8 @@ QByteArray BuildThemeFile(const ThemeDesign& d, QByteArray* indexText) {
     key(QStringLiteral("comments"), d.Comments);
     key(QStringLiteral("makerversion"), QLatin1String(ThemeMakerVersion));
     lines << QStringLiteral("</themedata>") << QStringLiteral("<files>");
-    for (size_t i = 0; i < ThemeButtonItemKeys.size(); ++i) addItem(ThemeButtonItemKeys[i], pngBytes(d.Buttons[i]));
+    for (size_t i = 0; i < ThemeButtonItemKeys.size(); ++i)
+        addItem(ThemeButtonItemKeys[i], pngBytes(d.Buttons[i]));
     for (size_t i = 0; i < ThemePictureItemKeys.size(); ++i) {
         // A theme of type 0 keeps the unthemed window's own look: it never carries a main picture.
         const bool wanted = d.IncludePictures[i] && (i != 0 || d.ThemeType != 0);
@@ -282,7 +291,8 @@ void ReadThemeDesign(const ThemeContainer& theme, ThemeDesign& d) {
     d.AlphaColor = theme.integer("themesettings", QStringLiteral("AlphaColor"));
     d.DisableGlowingText = theme.boolean("themesettings", QStringLiteral("DisableGlowingText"));
     for (size_t i = 0; i < ThemeBoundsKeys.size(); ++i)
-        if (auto r = ParseThemeBoundsText(theme.text("themedata2", QLatin1String(ThemeBoundsKeys[i])))) d.Bounds[i] = *r;
+        if (auto r = ParseThemeBoundsText(theme.text("themedata2", QLatin1String(ThemeBoundsKeys[i]))))
+            d.Bounds[i] = *r;
     d.CHeight = theme.integer("themedata2", QStringLiteral("cheight"));
     d.CWidth = theme.integer("themedata2", QStringLiteral("cwidth"));
     for (size_t i = 0; i < ThemeLabelLocKeys.size(); ++i)
@@ -297,7 +307,9 @@ void ReadThemeDesign(const ThemeContainer& theme, ThemeDesign& d) {
 
 namespace {
 
-QString themePath(const QString& name) { return QDir(ThemesFolder).filePath(name + QLatin1String(ThemeFileExtension)); }
+QString themePath(const QString& name) {
+    return QDir(ThemesFolder).filePath(name + QLatin1String(ThemeFileExtension));
+}
 
 } // namespace
 
@@ -362,7 +374,9 @@ void applyFont(QWidget* w, const ThemeFont& f) {
     w->setFont(font);
 }
 
-bool isLabel(const QWidget* w) { return qobject_cast<const QLabel*>(w) != nullptr; }
+bool isLabel(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) != nullptr;
+}
 
 // The main window's own (unthemed) background colour.
 constexpr quint32 PlainBackground = 0xF3F3F3;
@@ -385,7 +399,8 @@ void applyKeyColourMask(TSorvMain* w) {
     const QRgb key = fromColorRef(quint32(ThemeSet.TSMaskColor)).rgb() | 0xFF000000u;
     for (int y = 0; y < shot.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
-        for (int x = 0; x < shot.width(); ++x) line[x] = (line[x] | 0xFF000000u) == key ? 0 : 0xFF000000u;
+        for (int x = 0; x < shot.width(); ++x)
+            line[x] = (line[x] | 0xFF000000u) == key ? 0 : 0xFF000000u;
     }
     w->setMask(QRegion(QBitmap::fromImage(shot.createAlphaMask())));
 }
@@ -401,8 +416,8 @@ struct ShowMainAgain {
 
 void forwardMouse(QMouseEvent* e) {
     if (!SorvMain) return;
-    QMouseEvent copy(e->type(), SorvMain->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
-                     e->buttons(), e->modifiers());
+    QMouseEvent copy(e->type(), SorvMain->mapFromGlobal(e->globalPosition()), e->globalPosition(),
+                     e->button(), e->buttons(), e->modifiers());
     QCoreApplication::sendEvent(SorvMain, &copy);
 }
 
@@ -580,9 +595,9 @@ void LoadTheme(const QString& theme) {
         ApplyGlassFrame();
     }
 
-    QWidget* const placed[] = {w->MainMenuButton, w->LoginButton, w->TabButtonAP, w->TabButtonMP,
-                               w->TabButtonNP, w->TabButtonSR, w->NewMalMessages, w->CloseButton,
-                               w->MinimizeButton, w->MainTabs, w->FiltersIncludeText};
+    QWidget* const placed[] = {w->MainMenuButton, w->LoginButton, w->TabButtonAP,       w->TabButtonMP,
+                               w->TabButtonNP,    w->TabButtonSR, w->NewMalMessages,    w->CloseButton,
+                               w->MinimizeButton, w->MainTabs,    w->FiltersIncludeText};
     for (size_t i = 0; i < std::size(placed); ++i)
         ApplyBoundsText(placed[i], t.text("themedata2", QLatin1String(ThemeBoundsKeys[i])));
     if (type == 0) {
@@ -607,10 +622,11 @@ void LoadTheme(const QString& theme) {
         const char* name;
         bool selected;
     };
-    const ButtonItems buttons[] = {
-        {w->MainMenuButton, "Main", false}, {w->LoginButton, "Refresh", false}, {w->TabButtonAP, "AList", true},
-        {w->TabButtonMP, "MList", true},    {w->TabButtonNP, "NowPlaying", true}, {w->TabButtonSR, "Tools", true},
-        {w->NewMalMessages, "Mail", false}, {w->CloseButton, "Close", false},   {w->MinimizeButton, "Minimize", false}};
+    const ButtonItems buttons[] = {{w->MainMenuButton, "Main", false},    {w->LoginButton, "Refresh", false},
+                                   {w->TabButtonAP, "AList", true},       {w->TabButtonMP, "MList", true},
+                                   {w->TabButtonNP, "NowPlaying", true},  {w->TabButtonSR, "Tools", true},
+                                   {w->NewMalMessages, "Mail", false},    {w->CloseButton, "Close", false},
+                                   {w->MinimizeButton, "Minimize", false}};
     for (const ButtonItems& b : buttons) {
         const auto pic = [&t, &b](const char* state) {
             return t.picture(QStringLiteral("Button_%1_%2").arg(QLatin1String(b.name), QLatin1String(state)));
@@ -638,7 +654,8 @@ void LoadTheme(const QString& theme) {
         LoadDefaultSettingsPicture();
     }
 
-    if (ThemeSet.customschedule && SchedulePicture) *SchedulePicture = t.picture(QStringLiteral("SchedulePicture"));
+    if (ThemeSet.customschedule && SchedulePicture)
+        *SchedulePicture = t.picture(QStringLiteral("SchedulePicture"));
 
     if (ThemeSet.fLayerWindow) delete ThemeSet.fLayerWindow.data();
     ThemeSet.fLayerWindow = nullptr;
@@ -725,7 +742,8 @@ QString CleanThemeFileName(const QString& fileName) {
 bool InstallThemeFile(const QString& path) {
     const QFileInfo source(path);
     const QString themesCanonical = QFileInfo(ThemesFolder).canonicalFilePath();
-    if (!themesCanonical.isEmpty() && QFileInfo(source.absolutePath()).canonicalFilePath() == themesCanonical) {
+    if (!themesCanonical.isEmpty() &&
+        QFileInfo(source.absolutePath()).canonicalFilePath() == themesCanonical) {
         LoadTheme(path);
         return true;
     }
@@ -743,10 +761,11 @@ bool InstallThemeFile(const QString& path) {
         return false;
     }
     const QString target = QDir(ThemesFolder).filePath(cleaned);
-    const QString thumbnail = QDir(DataRoot).filePath(QStringLiteral("ThemeThumbs/") + baseName + QStringLiteral(".png"));
+    const QString thumbnail =
+        QDir(DataRoot).filePath(QStringLiteral("ThemeThumbs/") + baseName + QStringLiteral(".png"));
     if (QFileInfo::exists(target)) {
-        if (Dialogs::message(QStringLiteral("Theme file already exists in the themes folder. Overwrite?"), appName(),
-                             Dialogs::YesNo, Dialogs::IconQuestion) != Dialogs::IdYes)
+        if (Dialogs::message(QStringLiteral("Theme file already exists in the themes folder. Overwrite?"),
+                             appName(), Dialogs::YesNo, Dialogs::IconQuestion) != Dialogs::IdYes)
             return false;
     }
     // A thumbnail of an earlier theme of that name would show the wrong picture: it goes. The old
@@ -775,9 +794,11 @@ bool InstallThemeFile(const QString& path) {
         LoadTheme(QFileInfo(target).absoluteFilePath());
         return true;
     }
-    SendEvent(EvThemeInstallFailed, 0, 0, 0, path, QString(), QString(), QStringLiteral("Theme Install Failed"));
-    Dialogs::message(QStringLiteral("Theme install failed, please copy the theme file manually to themes folder"),
-                     appName());
+    SendEvent(EvThemeInstallFailed, 0, 0, 0, path, QString(), QString(),
+              QStringLiteral("Theme Install Failed"));
+    Dialogs::message(
+        QStringLiteral("Theme install failed, please copy the theme file manually to themes folder"),
+        appName());
     OpenFolderInExplorer(ThemesFolder);
     return false;
 }

@@ -59,8 +59,8 @@ struct CompleteThemeSet {
     QString RealName; // "themefilename" of the file
     QString OnlineCheckID, OnlineCheckVer, OnlineCheckLastTheme; // not used
     qint32 themetype = 0;
-    bool trlist = false;     // "forcetransparentlist"
-    qint32 trlistvalue = 0;  // "listalpha"
+    bool trlist = false;    // "forcetransparentlist"
+    qint32 trlistvalue = 0; // "listalpha"
     bool custommainpic = false;
     bool customsettings = false;
     bool customschedule = false;
@@ -70,8 +70,8 @@ struct CompleteThemeSet {
     QString version;
     QString comments;
     QString author;
-    qint32 vertsize = 0; // not used
-    std::array<bool, 9> Sound {}; // Sound1..Sound9, not used
+    qint32 vertsize = 0;         // not used
+    std::array<bool, 9> Sound{}; // Sound1..Sound9, not used
     QString ScheduleLabelLoc;
     QString ScheduleLabelFont;
     QString LiveThumbCoords; // the "ScheduleAreaBounds" text
@@ -82,18 +82,18 @@ struct CompleteThemeSet {
     QPoint Main_rect; // X = cwidth, Y = cheight of a type-0 theme
     QPoint Links_rect, Glass_rect, Login_rect, Refresh_rect, AnimeList_rect, MangaList_rect, NowPlaying_rect,
         MiscTools_rect, NewMail_rect, Close_rect, Minimize_rect; // not used
-    QRect MainTabs;            // not used
-    qint32 TSLoadStatus = 0;   // not used
-    QByteArray TSThemeName;    // not used
-    qint32 TSThemeBuild = 0;   // not used
-    QByteArray TSTabsPosition; // not used
+    QRect MainTabs;                                              // not used
+    qint32 TSLoadStatus = 0;                                     // not used
+    QByteArray TSThemeName;                                      // not used
+    qint32 TSThemeBuild = 0;                                     // not used
+    QByteArray TSTabsPosition;                                   // not used
     bool TSCollapsedTabs = false, TSForceFlatButtons = false, TSForceAnimeFlatButtons = false,
-         TSSettingsPicture = false; // not used
+         TSSettingsPicture = false;   // not used
     qint32 TSSettingsPictureSize = 0; // not used
     bool TSForceAlphaPanels = false;  // read by SetAnimePanelsAlpha; nothing sets it
     qint32 TSAlphaAnimeValue = 0;     // not used
     bool TSNormalButtons = false, TSForceStaticPanel = false, TSExpandPanelAlong = false; // not used
-    qint32 OriginalHeight = 0; // not used
+    qint32 OriginalHeight = 0;                                                            // not used
 };
 
 extern CompleteThemeSet ThemeSet;
@@ -108,15 +108,17 @@ inline constexpr const char* ThemeHeaderLine = "// #Sorvane 2 Theme File#";
 
 // The keys of the "files" section in the order the writer appends them.
 inline constexpr std::array<const char*, 31> ThemeButtonItemKeys = {
-    "Button_Main_Normal", "Button_Main_Hover", "Button_Main_Down",
-    "Button_Refresh_Normal", "Button_Refresh_Hover", "Button_Refresh_Down",
-    "Button_AList_Normal", "Button_AList_Hover", "Button_AList_Selected", "Button_AList_Down",
-    "Button_MList_Normal", "Button_MList_Hover", "Button_MList_Selected", "Button_MList_Down",
-    "Button_NowPlaying_Normal", "Button_NowPlaying_Hover", "Button_NowPlaying_Selected", "Button_NowPlaying_Down",
-    "Button_Tools_Normal", "Button_Tools_Hover", "Button_Tools_Selected", "Button_Tools_Down",
-    "Button_Mail_Normal", "Button_Mail_Hover", "Button_Mail_Down",
-    "Button_Close_Normal", "Button_Close_Hover", "Button_Close_Down",
-    "Button_Minimize_Normal", "Button_Minimize_Hover", "Button_Minimize_Down"};
+    "Button_Main_Normal",      "Button_Main_Hover",          "Button_Main_Down",
+    "Button_Refresh_Normal",   "Button_Refresh_Hover",       "Button_Refresh_Down",
+    "Button_AList_Normal",     "Button_AList_Hover",         "Button_AList_Selected",
+    "Button_AList_Down",       "Button_MList_Normal",        "Button_MList_Hover",
+    "Button_MList_Selected",   "Button_MList_Down",          "Button_NowPlaying_Normal",
+    "Button_NowPlaying_Hover", "Button_NowPlaying_Selected", "Button_NowPlaying_Down",
+    "Button_Tools_Normal",     "Button_Tools_Hover",         "Button_Tools_Selected",
+    "Button_Tools_Down",       "Button_Mail_Normal",         "Button_Mail_Hover",
+    "Button_Mail_Down",        "Button_Close_Normal",        "Button_Close_Hover",
+    "Button_Close_Down",       "Button_Minimize_Normal",     "Button_Minimize_Hover",
+    "Button_Minimize_Down"};
 // Main window background, settings window background, scheduled-update window background, tray
 // menu side picture; each with its "custom...pic" switch in "themesettings".
 inline constexpr std::array<const char*, 4> ThemePictureItemKeys = {"MainPicture", "SettingsPicture",
@@ -124,14 +126,14 @@ inline constexpr std::array<const char*, 4> ThemePictureItemKeys = {"MainPicture
 inline constexpr std::array<const char*, 4> ThemePictureSwitchKeys = {"custommainpic", "customsettingspic",
                                                                       "customschedulepic", "customtraypic"};
 inline constexpr std::array<const char*, 9> ThemeSoundItemKeys = {
-    "SoundLogin", "SoundTorrent", "SoundError", "SoundUpdRequired", "SoundFileNotFound",
+    "SoundLogin",   "SoundTorrent",    "SoundError",    "SoundUpdRequired",  "SoundFileNotFound",
     "SoundStartUp", "SoundThemeError", "SoundNewTheme", "SoundMediaNotFound"};
 // "themedata2": the bounds of the nine buttons, the main area, the filter box and the place of
 // the live thumbnail on the scheduled-update window, in the order written.
 inline constexpr std::array<const char*, 12> ThemeBoundsKeys = {
-    "MainButtonLoc", "LoginButtonLoc", "AnimeButtonLoc", "MangaButtonLoc", "NowPlayButtonLoc", "ToolsButtonLoc",
-    "NewMailButtonLoc", "CloseButtonLoc", "MinimizeButtonLoc", "MainAreaBounds", "FiltersSearchBox",
-    "ScheduleAreaBounds"};
+    "MainButtonLoc",     "LoginButtonLoc", "AnimeButtonLoc",   "MangaButtonLoc",
+    "NowPlayButtonLoc",  "ToolsButtonLoc", "NewMailButtonLoc", "CloseButtonLoc",
+    "MinimizeButtonLoc", "MainAreaBounds", "FiltersSearchBox", "ScheduleAreaBounds"};
 // The log-in status label, the button hover caption, the status line and the text of the
 // scheduled-update window.
 inline constexpr std::array<const char*, 4> ThemeLabelLocKeys = {"LoginLabelLoc", "ButtonsLabelLoc",
@@ -141,7 +143,15 @@ inline constexpr std::array<const char*, 4> ThemeLabelFontKeys = {"LoginLabelFon
 
 // Why a container could not be read. The numbers of the extractor's messages ("Theme error N")
 // are those of Missing (1), BadLength (2), CopyFailed (3), NoLines (4) and BadHeader (5).
-enum class ThemeReadError { None = 0, Missing = 1, BadLength = 2, CopyFailed = 3, NoLines = 4, BadHeader = 5, Empty };
+enum class ThemeReadError {
+    None = 0,
+    Missing = 1,
+    BadLength = 2,
+    CopyFailed = 3,
+    NoLines = 4,
+    BadHeader = 5,
+    Empty
+};
 
 // A container taken apart: the unscrambled index text (without its header line) and data block.
 class ThemeContainer {
@@ -168,7 +178,7 @@ public:
     const QString& index() const { return index_; }
 
 private:
-    QString index_; // block A as text, header line dropped
+    QString index_;                   // block A as text, header line dropped
     std::array<QString, 4> sections_; // the inner text of each section, by SectionNames order
     QByteArray data_;
 };
@@ -200,7 +210,7 @@ struct ThemeDesign {
     QString Comments;
     std::array<QImage, 31> Buttons; // in the order of ThemeButtonItemKeys
     std::array<QImage, 4> Pictures; // in the order of ThemePictureItemKeys
-    std::array<bool, 4> IncludePictures {};
+    std::array<bool, 4> IncludePictures{};
     std::array<std::optional<QByteArray>, 9> Sounds; // the bytes of each sound file present
     qint32 ThemeType = 1;
     bool ForceTransparentList = false;

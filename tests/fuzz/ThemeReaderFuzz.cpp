@@ -19,24 +19,37 @@ QImage pixel(QRgb c) {
 QByteArray seedFile() {
     ThemeDesign d;
     d.FileName = QStringLiteral("Seed");
-    for (size_t i = 0; i < d.Buttons.size(); ++i) d.Buttons[i] = pixel(qRgba(int(i), 0, 0, 255));
+    for (size_t i = 0; i < d.Buttons.size(); ++i)
+        d.Buttons[i] = pixel(qRgba(int(i), 0, 0, 255));
     d.IncludePictures = {true, false, false, true};
     d.Pictures[0] = QImage(3, 3, QImage::Format_ARGB32);
     d.Pictures[0].fill(Qt::red);
     d.Pictures[3] = pixel(qRgba(1, 2, 3, 4));
     d.Sounds[0] = QByteArray("ID3 sound");
-    d.LabelFonts[0] = ThemeFont {QStringLiteral("Tahoma"), 8, 0, fsBold};
+    d.LabelFonts[0] = ThemeFont{QStringLiteral("Tahoma"), 8, 0, fsBold};
     return BuildThemeFile(d);
 }
 
-// Reads everything a loader or the editor would read.
-void readAll(const QByteArray& file) {
+// Reads everything a loader or the editor would read. Decoding the pictures (the picture
+// library's work, and most of the time) is done for every tenth mutant only.
+void readAll(const QByteArray& file, bool pictures) {
     ThemeContainer t;
     if (t.read(file) != ThemeReadError::None) return;
-    ThemeDesign d;
-    ReadThemeDesign(t, d);
-    for (const char* k : ThemeButtonItemKeys) t.item(QLatin1String(k));
+    if (pictures) {
+        ThemeDesign d;
+        ReadThemeDesign(t, d);
+        return;
+    }
+    for (const char* k : ThemeButtonItemKeys)
+        t.item(QLatin1String(k));
+    for (const char* k : ThemeSoundItemKeys)
+        t.item(QLatin1String(k));
+    for (const char* k : ThemeBoundsKeys)
+        ParseThemeBoundsText(t.text("themedata2", QLatin1String(k)));
+    for (const char* k : ThemeLabelFontKeys)
+        ParseThemeFontText(t.text("themedata2", QLatin1String(k)));
     t.integer("themesettings", QStringLiteral("themetype"));
+    t.boolean("themesettings", QStringLiteral("custommainpic"));
 }
 
 // Scrambled blocks are mutated in their plain form too, so the index text itself gets damaged.
@@ -54,16 +67,26 @@ QByteArray mutate(QByteArray file, QRandomGenerator& rng) {
     for (int e = 0; e < edits && !target.isEmpty(); ++e) {
         const qsizetype at = qsizetype(rng.bounded(quint32(target.size())));
         switch (rng.bounded(6)) {
-        case 0: target[at] = char(rng.bounded(256)); break;
-        case 1: target.remove(at, 1 + qsizetype(rng.bounded(16))); break;
-        case 2: target.insert(at, QByteArray(1 + int(rng.bounded(8)), char(rng.bounded(256)))); break;
+        case 0:
+            target[at] = char(rng.bounded(256));
+            break;
+        case 1:
+            target.remove(at, 1 + qsizetype(rng.bounded(16)));
+            break;
+        case 2:
+            target.insert(at, QByteArray(1 + int(rng.bounded(8)), char(rng.bounded(256))));
+            break;
         case 3: { // a digit run in an item value or a bound
-            static const char* const texts[] = {"|", "-1", "2147483647", "9223372036854775807", ",", "0|", "<", ">"};
+            static const char* const texts[] = {"|", "-1", "2147483647", "9223372036854775807",
+                                                ",", "0|", "<",          ">"};
             target.insert(at, texts[rng.bounded(8)]);
             break;
         }
-        case 4: target.truncate(at); break;
-        default: break;
+        case 4:
+            target.truncate(at);
+            break;
+        default:
+            break;
         }
     }
     if (plain) {
@@ -83,9 +106,9 @@ TEST(ThemeReaderFuzz, MutatedFilesAreReadOrRefusedSafely) {
     for (quint32 s : {1u, 2u, 3u}) {
         QRandomGenerator rng(s);
         QByteArray current = seed;
-        for (int i = 0; i < 800; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             current = (i % 20 == 0) ? seed : mutate(current, rng);
-            readAll(current);
+            readAll(current, i % 10 == 0);
         }
     }
     SUCCEED();

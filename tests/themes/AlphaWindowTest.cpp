@@ -34,9 +34,10 @@ TEST(AlphaBackground, OpaqueHalfOfAPicture) {
     } cases[] = {
         {"opaque pixel kept", QImage::Format_ARGB32, qRgba(10, 20, 30, 255), key, qRgb(10, 20, 30)},
         {"alpha 254 becomes the key colour", QImage::Format_ARGB32, qRgba(10, 20, 30, 254), key, key.rgb()},
-        {"fully transparent becomes the key colour", QImage::Format_ARGB32, qRgba(0, 0, 0, 0), grey, grey.rgb()},
-        {"half transparent becomes the key colour", QImage::Format_ARGB32_Premultiplied, qRgba(64, 0, 0, 128), key,
-         key.rgb()},
+        {"fully transparent becomes the key colour", QImage::Format_ARGB32, qRgba(0, 0, 0, 0), grey,
+         grey.rgb()},
+        {"half transparent becomes the key colour", QImage::Format_ARGB32_Premultiplied, qRgba(64, 0, 0, 128),
+         key, key.rgb()},
         {"no alpha channel: drawn as it is", QImage::Format_RGB32, qRgb(1, 2, 3), key, qRgb(1, 2, 3)},
         {"no alpha channel, the key colour itself", QImage::Format_RGB888, key.rgb(), grey, key.rgb()},
     };
@@ -62,7 +63,8 @@ TEST(AlphaBackground, WindowServesItsOwnerAndLeavesWithIt) {
 
     QImage picture(40, 30, QImage::Format_ARGB32);
     picture.fill(qRgba(0, 128, 0, 255));
-    for (int x = 0; x < 40; ++x) picture.setPixel(x, 29, qRgba(0, 0, 0, 60)); // a soft bottom edge
+    for (int x = 0; x < 40; ++x)
+        picture.setPixel(x, 29, qRgba(0, 0, 0, 60)); // a soft bottom edge
     const QByteArray bytes = png(picture);
     QBuffer stream;
     stream.setData(bytes);

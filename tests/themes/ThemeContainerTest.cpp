@@ -69,11 +69,12 @@ TEST(ThemeContainer, DamagedFilesFailWithTheirReason) {
 
 TEST(ThemeContainer, MissingKeysReadAsEmptyZeroFalseAndAbsent) {
     ThemeContainer t;
-    ASSERT_EQ(t.read(container({QStringLiteral("<themesettings>"), QStringLiteral(" <listalpha>-</listalpha>"),
-                                QStringLiteral(" <themetype>x</themetype>"),
-                                QStringLiteral(" <forcetransparentlist>true</forcetransparentlist>"),
-                                QStringLiteral("</themesettings>")})),
-              ThemeReadError::None);
+    ASSERT_EQ(
+        t.read(container({QStringLiteral("<themesettings>"), QStringLiteral(" <listalpha>-</listalpha>"),
+                          QStringLiteral(" <themetype>x</themetype>"),
+                          QStringLiteral(" <forcetransparentlist>true</forcetransparentlist>"),
+                          QStringLiteral("</themesettings>")})),
+        ThemeReadError::None);
     EXPECT_EQ(t.text("themedata", QStringLiteral("themefilename")), QString());
     EXPECT_EQ(t.integer("themesettings", QStringLiteral("listalpha")), 0);
     EXPECT_EQ(t.integer("themesettings", QStringLiteral("themetype")), 0);
@@ -86,11 +87,12 @@ TEST(ThemeContainer, MissingKeysReadAsEmptyZeroFalseAndAbsent) {
 TEST(ThemeContainer, SectionsAreFoundByTheirWholeName) {
     // "themedata" and "themedata2" share a start; each key is found only in its own section.
     ThemeContainer t;
-    ASSERT_EQ(t.read(container({QStringLiteral("<themedata2>"), QStringLiteral(" <cwidth>640</cwidth>"),
-                                QStringLiteral(" <comments>second</comments>"), QStringLiteral("</themedata2>"),
-                                QStringLiteral("<themedata>"), QStringLiteral(" <comments>first</comments>"),
-                                QStringLiteral("</themedata>")})),
-              ThemeReadError::None);
+    ASSERT_EQ(
+        t.read(container({QStringLiteral("<themedata2>"), QStringLiteral(" <cwidth>640</cwidth>"),
+                          QStringLiteral(" <comments>second</comments>"), QStringLiteral("</themedata2>"),
+                          QStringLiteral("<themedata>"), QStringLiteral(" <comments>first</comments>"),
+                          QStringLiteral("</themedata>")})),
+        ThemeReadError::None);
     EXPECT_EQ(t.text("themedata", QStringLiteral("comments")), QStringLiteral("first"));
     EXPECT_EQ(t.text("themedata2", QStringLiteral("comments")), QStringLiteral("second"));
     EXPECT_EQ(t.integer("themedata", QStringLiteral("cwidth")), 0);
@@ -134,11 +136,12 @@ TEST(ThemeContainer, ItemValues) {
 
 TEST(ThemeContainer, ItemPastTheDataBlockIsAbsent) {
     ThemeContainer t;
-    ASSERT_EQ(t.read(container({QStringLiteral("<files>"), QStringLiteral(" <SoundLogin>2|3</SoundLogin>"),
-                                QStringLiteral(" <SoundError>2|4</SoundError>"),
-                                QStringLiteral(" <SoundTorrent>5|0</SoundTorrent>"), QStringLiteral("</files>")},
-                               QByteArray("abcde"))),
-              ThemeReadError::None);
+    ASSERT_EQ(
+        t.read(container({QStringLiteral("<files>"), QStringLiteral(" <SoundLogin>2|3</SoundLogin>"),
+                          QStringLiteral(" <SoundError>2|4</SoundError>"),
+                          QStringLiteral(" <SoundTorrent>5|0</SoundTorrent>"), QStringLiteral("</files>")},
+                         QByteArray("abcde"))),
+        ThemeReadError::None);
     EXPECT_EQ(t.item(QStringLiteral("SoundLogin")).value_or("?"), QByteArray("cde"));
     EXPECT_FALSE(t.item(QStringLiteral("SoundError")));
     EXPECT_EQ(t.item(QStringLiteral("SoundTorrent")).value_or("?"), QByteArray());
@@ -154,23 +157,24 @@ TEST(ThemeContainer, BoundsAndFontTexts) {
         const char* text;
         std::optional<ThemeFont> font;
     } cases[] = {
-        {"16711680,10,Segoe UI,fsBoldfsUnderline", ThemeFont {"Segoe UI", 10, 16711680, fsBold | fsUnderline}},
-        {"0,8,Tahoma,#", ThemeFont {"Tahoma", 8, 0, 0}},
-        {"0,8,Tahoma,#fsItalicfsStrikeOut", ThemeFont {"Tahoma", 8, 0, fsItalic | fsStrikeOut}},
-        {"-16777208, 9 , Arial ,fsBold", ThemeFont {"Arial", 9, -16777208, fsBold}},
+        {"16711680,10,Segoe UI,fsBoldfsUnderline", ThemeFont{"Segoe UI", 10, 16711680, fsBold | fsUnderline}},
+        {"0,8,Tahoma,#", ThemeFont{"Tahoma", 8, 0, 0}},
+        {"0,8,Tahoma,#fsItalicfsStrikeOut", ThemeFont{"Tahoma", 8, 0, fsItalic | fsStrikeOut}},
+        {"-16777208, 9 , Arial ,fsBold", ThemeFont{"Arial", 9, -16777208, fsBold}},
         {"0,8,Tahoma", std::nullopt},
         {"0,8,,#", std::nullopt},
         {"red,8,Tahoma,#", std::nullopt},
         {"0,big,Tahoma,#", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseThemeFontText(QString::fromLatin1(c.text)), c.font) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseThemeFontText(QString::fromLatin1(c.text)), c.font) << c.text;
 
     // Both ways of writing bold read alike, and the writer uses the short one.
-    const ThemeFont boldItalic {QStringLiteral("Tahoma"), 8, 0, fsBold | fsItalic};
+    const ThemeFont boldItalic{QStringLiteral("Tahoma"), 8, 0, fsBold | fsItalic};
     EXPECT_EQ(ThemeFontText(boldItalic), QStringLiteral("0,8,Tahoma,fsBoldfsItalic"));
     EXPECT_EQ(ParseThemeFontText(QStringLiteral("0,8,Tahoma,#fsBoldfsItalic")), boldItalic);
-    EXPECT_EQ(ThemeFontText(ThemeFont {QStringLiteral("Tahoma"), 8, 0, fsItalic | fsUnderline}),
+    EXPECT_EQ(ThemeFontText(ThemeFont{QStringLiteral("Tahoma"), 8, 0, fsItalic | fsUnderline}),
               QStringLiteral("0,8,Tahoma,#fsItalicfsUnderline"));
 }
 
@@ -185,13 +189,15 @@ TEST(ThemeContainer, BuildWritesTheIndexExactly) {
     QByteArray index;
     const QByteArray file = BuildThemeFile(d, &index);
 
-    QStringList expected = {QStringLiteral("// #Sorvane 2 Theme File#"), QStringLiteral("<themedata>"),
+    QStringList expected = {QStringLiteral("// #Sorvane 2 Theme File#"),
+                            QStringLiteral("<themedata>"),
                             QStringLiteral(" <themefilename>Night</themefilename>"),
                             QStringLiteral(" <themeversion>3</themeversion>"),
                             QStringLiteral(" <themeauthor>author</themeauthor>"),
                             QStringLiteral(" <themeauthorID>0</themeauthorID>"),
                             QStringLiteral(" <comments>caf\u00e9 \u20ac</comments>"),
-                            QStringLiteral(" <makerversion>29016</makerversion>"), QStringLiteral("</themedata>"),
+                            QStringLiteral(" <makerversion>29016</makerversion>"),
+                            QStringLiteral("</themedata>"),
                             QStringLiteral("<files>")};
     qint64 offset = 0;
     const auto item = [&](const char* key, qint64 size) {
@@ -215,21 +221,24 @@ TEST(ThemeContainer, BuildWritesTheIndexExactly) {
     expected << QStringLiteral("</files>") << QStringLiteral("<themesettings>")
              << QStringLiteral(" <themetype>2</themetype>")
              << QStringLiteral(" <forcetransparentlist>False</forcetransparentlist>")
-             << QStringLiteral(" <listalpha>200</listalpha>") << QStringLiteral(" <custommainpic>True</custommainpic>")
+             << QStringLiteral(" <listalpha>200</listalpha>")
+             << QStringLiteral(" <custommainpic>True</custommainpic>")
              << QStringLiteral(" <customsettingspic>False</customsettingspic>")
              << QStringLiteral(" <customschedulepic>True</customschedulepic>")
              << QStringLiteral(" <customtraypic>False</customtraypic>")
              << QStringLiteral(" <AlphaColor>16711935</AlphaColor>")
-             << QStringLiteral(" <DisableGlowingText>False</DisableGlowingText>") << QStringLiteral("</themesettings>")
-             << QStringLiteral("<themedata2>");
+             << QStringLiteral(" <DisableGlowingText>False</DisableGlowingText>")
+             << QStringLiteral("</themesettings>") << QStringLiteral("<themedata2>");
     for (size_t i = 0; i < 12; ++i)
-        expected << QStringLiteral(" <%1>%2</%1>").arg(QLatin1String(ThemeBoundsKeys[i]), ThemeBoundsText(d.Bounds[i]));
+        expected << QStringLiteral(" <%1>%2</%1>")
+                        .arg(QLatin1String(ThemeBoundsKeys[i]), ThemeBoundsText(d.Bounds[i]));
     expected << QStringLiteral(" <cheight>480</cheight>") << QStringLiteral(" <cwidth>640</cwidth>");
     expected << QStringLiteral(" <LoginLabelLoc>0,3,100,15</LoginLabelLoc>")
              << QStringLiteral(" <ButtonsLabelLoc>7,3,100,15</ButtonsLabelLoc>")
              << QStringLiteral(" <StatusLabelLoc>14,3,100,15</StatusLabelLoc>")
              << QStringLiteral(" <ScheduleLabelLoc>21,3,100,15</ScheduleLabelLoc>");
-    for (const char* k : ThemeLabelFontKeys) expected << QStringLiteral(" <%1>0,8,Tahoma,#</%1>").arg(QLatin1String(k));
+    for (const char* k : ThemeLabelFontKeys)
+        expected << QStringLiteral(" <%1>0,8,Tahoma,#</%1>").arg(QLatin1String(k));
     expected << QStringLiteral("</themedata2>");
 
     EXPECT_EQ(decodeCp1252(index), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
@@ -251,7 +260,7 @@ TEST(ThemeContainer, RoundTripKeepsEverything) {
         d.Sounds[5] = QByteArray(300, '\xff') + QByteArray(5, '\0');
         d.ForceTransparentList = true;
         d.DisableGlowingText = true;
-        d.LabelFonts[2] = ThemeFont {QStringLiteral("Segoe UI"), 10, 16711680, fsBold | fsUnderline};
+        d.LabelFonts[2] = ThemeFont{QStringLiteral("Segoe UI"), 10, 16711680, fsBold | fsUnderline};
         const QByteArray file = BuildThemeFile(d);
 
         ThemeContainer t;
@@ -289,7 +298,8 @@ TEST(ThemeContainer, RoundTripKeepsEverything) {
                       d.Pictures[i].convertToFormat(QImage::Format_ARGB32))
                 << ThemePictureItemKeys[i];
         }
-        for (size_t i = 0; i < 9; ++i) EXPECT_EQ(back.Sounds[i], d.Sounds[i]) << ThemeSoundItemKeys[i];
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(back.Sounds[i], d.Sounds[i]) << ThemeSoundItemKeys[i];
     }
 }
 
@@ -345,7 +355,8 @@ TEST_F(ExtractThemeItemTest, CopiesAnItemOrSaysWhyNot) {
                  {"Empty", nullptr}};
     for (const Case& c : cases) {
         const int before = dialogs.count();
-        EXPECT_FALSE(ExtractThemeItem(QString::fromLatin1(c.name), QStringLiteral("MainPicture"), none)) << c.name;
+        EXPECT_FALSE(ExtractThemeItem(QString::fromLatin1(c.name), QStringLiteral("MainPicture"), none))
+            << c.name;
         if (c.message) {
             ASSERT_EQ(dialogs.count(), before + 1) << c.name;
             EXPECT_EQ(dialogs.asked().last().text, QString::fromLatin1(c.message));

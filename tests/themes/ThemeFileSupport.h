@@ -32,16 +32,20 @@ inline ThemeDesign design(int type = 1) {
     d.Version = QStringLiteral("3");
     d.Author = QStringLiteral("author");
     d.Comments = QStringLiteral("dark");
-    for (int i = 0; i < 31; ++i) d.Buttons[size_t(i)] = onePixel(qRgb(i + 1, 2 * i, 255 - i));
+    for (int i = 0; i < 31; ++i)
+        d.Buttons[size_t(i)] = onePixel(qRgb(i + 1, 2 * i, 255 - i));
     d.ThemeType = type;
     d.ListAlpha = 200;
     d.AlphaColor = 0x00FF00FF; // magenta
-    for (size_t i = 0; i < d.Bounds.size(); ++i) d.Bounds[i] = QRect(int(i), int(i) + 10, 30, 20);
+    for (size_t i = 0; i < d.Bounds.size(); ++i)
+        d.Bounds[i] = QRect(int(i), int(i) + 10, 30, 20);
     d.Bounds[9] = QRect(0, 59, 517, 484);
     d.CWidth = 640;
     d.CHeight = 480;
-    for (size_t i = 0; i < d.LabelBounds.size(); ++i) d.LabelBounds[i] = QRect(int(i) * 7, 3, 100, 15);
-    for (auto& f : d.LabelFonts) f = ThemeFont {QStringLiteral("Tahoma"), 8, 0, 0};
+    for (size_t i = 0; i < d.LabelBounds.size(); ++i)
+        d.LabelBounds[i] = QRect(int(i) * 7, 3, 100, 15);
+    for (auto& f : d.LabelFonts)
+        f = ThemeFont{QStringLiteral("Tahoma"), 8, 0, 0};
     return d;
 }
 
@@ -56,9 +60,8 @@ inline QByteArray container(qint32 n, QByteArray blockA, QByteArray blockB) {
 
 // A well-formed container with the given index lines (after the header) and data block.
 inline QByteArray container(const QStringList& lines, const QByteArray& blockB = {}) {
-    QByteArray a =
-        encodeCp1252(QLatin1String(ThemeHeaderLine) + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) +
-                     QStringLiteral("\r\n"));
+    QByteArray a = encodeCp1252(QLatin1String(ThemeHeaderLine) + QStringLiteral("\r\n") +
+                                lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     ScrambleThemeStream(a);
     QByteArray b = blockB;
     ScrambleThemeStream(b);

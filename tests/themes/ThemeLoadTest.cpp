@@ -145,7 +145,8 @@ TEST_F(ThemeLoadTest, MissingOrDamagedFiles) {
 
     // A damaged file: the window comes back, the earlier theme stays (its name aside).
     QByteArray damaged = BuildThemeFile(design(2));
-    qToLittleEndian<qint32>(qint32(damaged.size()) + 1, damaged.data()); // the length word points past the file
+    qToLittleEndian<qint32>(qint32(damaged.size()) + 1,
+                            damaged.data()); // the length word points past the file
     dir.write("Themes/Broken.sorv2theme", damaged);
     LoadTheme(QStringLiteral("Broken"));
     ASSERT_EQ(dialogs.count(), 1);
@@ -194,7 +195,7 @@ TEST_F(ThemeLoadTest, TransparencyRules) {
         int panelsAlpha; // PlgOpt_AnimePanels_TrackBarAnimeAlpha2
         int expected;
     } cases[] = {
-        {true, 0, 255, 255, 25},   // a theme's 0 would hide the window at every start
+        {true, 0, 255, 255, 25}, // a theme's 0 would hide the window at every start
         {true, 180, 200, 255, 180},
         {false, 180, 200, 100, 200},
         {false, 180, 255, 100, 100}, // an opaque window takes the panels' transparency
@@ -210,7 +211,8 @@ TEST_F(ThemeLoadTest, TransparencyRules) {
         LoadTheme(QStringLiteral("Glass"));
         EXPECT_EQ(qRound(w->windowOpacity() * 255), c.expected) << c.listalpha << " " << c.mainAlpha;
         ASSERT_TRUE(ThemeSet.fLayerWindow && ThemeSet.fLayerWindow->fLayer);
-        EXPECT_EQ(ThemeSet.fLayerWindow->fLayer->fCurAlpha, c.mainAlpha) << "the picture window follows the setting";
+        EXPECT_EQ(ThemeSet.fLayerWindow->fLayer->fCurAlpha, c.mainAlpha)
+            << "the picture window follows the setting";
     }
     SetMainAlpha(90);
     EXPECT_EQ(qRound(w->windowOpacity() * 255), 90);
@@ -303,7 +305,8 @@ TEST_F(ThemeLoadTest, InstallOverwriteAskedFirst) {
 
     dialogs.answer(Dialogs::IdNo);
     EXPECT_FALSE(InstallThemeFile(source));
-    EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("Theme file already exists in the themes folder. Overwrite?"));
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("Theme file already exists in the themes folder. Overwrite?"));
     EXPECT_EQ(TestUtil::readAll(ThemesFolder + "Night.sorv2theme"), oldFile) << "declined: nothing changes";
     EXPECT_TRUE(QFile::exists(thumb));
     EXPECT_TRUE(h.events(EvThemeInstalled).isEmpty());
