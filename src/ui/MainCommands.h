@@ -57,3 +57,7 @@ void NoThemeModeClick();
 // (ThemesList) that loads it.
 void RebuildThemeMenu(TSorvMain* w);
 void OfflineEditEpisodeClick();
+// The list export and import commands: they need their list plug-in.
+void ExportAnimeListClick();
+void ExportMangaListClick();
+void ImportAnimeListClick();
