@@ -38,6 +38,7 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     r.error = reply->error();
     r.errorString = reply->errorString();
     r.location = reply->rawHeader("Location");
+    r.headers = reply->rawHeaderPairs();
     reply->deleteLater();
     return r;
 }
