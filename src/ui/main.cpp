@@ -19,6 +19,7 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "playback/PluginNowPlaying.h"
 #include "ui/AnimePanels.h"
 #include "ui/MainCommands.h"
 
@@ -310,6 +311,7 @@ void TSorvMain::buildTopArea() {
     connect(TabButtonAP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainPanels, true); });
     connect(TabButtonMP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainManga, true); });
     connect(TabButtonSR, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainSearch, true); });
+    connect(TabButtonNP, &TNImgButton::clicked, this, [] { ShowNowPlayingWindow(); });
     connect(CloseButton, &TNImgButton::clicked, this, &TSorvMain::CloseButtonClick);
     connect(MinimizeButton, &TNImgButton::clicked, this, &TSorvMain::MinimizeButtonClick);
 }
