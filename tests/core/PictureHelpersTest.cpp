@@ -155,6 +155,22 @@ TEST(DrawBitmapBorder, DrawsTheOuterRingOnly) {
         }
 }
 
+TEST(RemotePictureName, TheLastSegmentUpToItsFirstDot) {
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"https://cdn.example/images/anime/3/1234.jpg", "1234"},
+        {"https://cdn.example/images/anime/3/1234l.big.webp?x=1", "1234l"},
+        {"https://cdn.example/v1.2/cover", ""}, // a dot only in an earlier segment
+        {"cover.jpg", ""},                      // no "/"
+        {"https://cdn.example/images/", ""},
+        {"https://cdn.example/.hidden", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemotePictureName(c.url), c.name) << c.url;
+}
+
 // ---- the cover cache ------------------------------------------------------------------------
 
 class RemotePicture : public ::testing::Test {
