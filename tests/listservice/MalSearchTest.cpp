@@ -13,6 +13,7 @@
 #include "core/PluginsEngine.h"
 #include "listservice/MalSearch.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
+#include "playback/PluginRecognition.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TestCertificate.h"
 
@@ -248,6 +249,26 @@ TEST_F(SearchWindow, AFailedSearchOrAFailedGuardIsABalloon) {
     EXPECT_EQ(balloons[0].st1, "MangaList plugin is disabled");
     EXPECT_EQ(balloons[0].st3, "btWarning");
     EXPECT_EQ(web.requests("GET", "/api/manga/search.xml").size(), 0);
+}
+
+TEST_F(SearchWindow, MediaNotInTheListIsSearchedForWhenAsked) {
+    const auto previous = TPlgRecognition::SetMediaSource([] { return QStringLiteral("No players/media found"); });
+    {
+        TPlgRecognition recognition;
+        PlgOpt_Recognition_AutoSearch = false;
+        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
+        EXPECT_FALSE(MalSearchWindow);
+
+        PlgOpt_Recognition_AutoSearch = true;
+        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
+        ASSERT_TRUE(MalSearchWindow);
+        EXPECT_EQ(MalSearchWindow->SearchPageControl->currentIndex(), 0);
+        EXPECT_EQ(MalSearchWindow->MALSearchEdit->text(), "Tom & Jerry");
+        ASSERT_EQ(web.requests("GET", "/api/anime/search.xml").size(), 1);
+        EXPECT_EQ(web.requests()[0].queryValue("q"), "Tom & Jerry");
+        EXPECT_EQ(MalSearchWindow->MalSearchLV->topLevelItemCount(), 2);
+    }
+    TPlgRecognition::SetMediaSource(previous);
 }
 
 } // namespace
