@@ -127,10 +127,11 @@ bool Stretch(const QImage& Src, QImage& Dst, ResampleFilterFunc Filter, float Su
 
     // Pass 1: rows of the source into a work picture of the destination's width.
     const Contributions across = contributions(srcW, dstW, Filter, Support);
-    std::vector<float> work(size_t(dstW) * size_t(srcH) * 3);
+    // The work picture holds whole 8-bit values, as the passes of a 24-bit picture do.
+    std::vector<quint8> work(size_t(dstW) * size_t(srcH) * 3);
     for (int y = 0; y < srcH; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        float* out = &work[size_t(y) * size_t(dstW) * 3];
+        quint8* out = &work[size_t(y) * size_t(dstW) * 3];
         for (int x = 0; x < dstW; ++x) {
             float r = 0, g = 0, b = 0;
             for (const Contributor& c : across[size_t(x)]) {
@@ -139,10 +140,9 @@ bool Stretch(const QImage& Src, QImage& Dst, ResampleFilterFunc Filter, float Su
                 g += float(qGreen(p)) * c.weight;
                 b += float(qBlue(p)) * c.weight;
             }
-            // The work picture holds whole 8-bit values, as the passes of a 24-bit picture do.
-            out[x * 3] = float(channel(r));
-            out[x * 3 + 1] = float(channel(g));
-            out[x * 3 + 2] = float(channel(b));
+            out[x * 3] = quint8(channel(r));
+            out[x * 3 + 1] = quint8(channel(g));
+            out[x * 3 + 2] = quint8(channel(b));
         }
     }
 
@@ -154,10 +154,10 @@ bool Stretch(const QImage& Src, QImage& Dst, ResampleFilterFunc Filter, float Su
         for (int x = 0; x < dstW; ++x) {
             float r = 0, g = 0, b = 0;
             for (const Contributor& c : down[size_t(y)]) {
-                const float* p = &work[(size_t(c.pixel) * size_t(dstW) + size_t(x)) * 3];
-                r += p[0] * c.weight;
-                g += p[1] * c.weight;
-                b += p[2] * c.weight;
+                const quint8* p = &work[(size_t(c.pixel) * size_t(dstW) + size_t(x)) * 3];
+                r += float(p[0]) * c.weight;
+                g += float(p[1]) * c.weight;
+                b += float(p[2]) * c.weight;
             }
             line[x] = qRgb(channel(r), channel(g), channel(b));
         }
