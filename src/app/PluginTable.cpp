@@ -8,6 +8,7 @@
 #include "listservice/PluginMALUpdates.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 
 // A plug-in joins the program with one entry here:
@@ -23,6 +24,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
     case PlugRecognition:
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
+    case PlugTwitter:
+        return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

@@ -29,6 +29,18 @@ inline QString malClientId() { return fromEnv("SORVANE_MAL_CLIENT_ID", QStringLi
 inline QString clientKey() {
     return fromEnv("SORVANE_CLIENT_KEY", QStringLiteral("api-sorvane-5C1E7A03F9D4B62E0A8F37C51D94E2B7"));
 }
+// Twitter's API host (the sign-in steps and status updates) and its web host (the page on which
+// the user authorises the program and reads the PIN).
+inline QString twitterApiUrl() { return fromEnv("SORVANE_TWITTER_API_URL", QStringLiteral("https://api.twitter.com")); }
+inline QString twitterWebUrl() { return fromEnv("SORVANE_TWITTER_WEB_URL", QStringLiteral("https://api.twitter.com")); }
+// The program's Twitter application credentials (consumer key and secret): built-in keys,
+// configurable like the addresses.
+inline QString twitterConsumerKey() {
+    return fromEnv("SORVANE_TWITTER_CONSUMER_KEY", QStringLiteral("aj4aAG6l2Ef5gubpFYZyh"));
+}
+inline QString twitterConsumerSecret() {
+    return fromEnv("SORVANE_TWITTER_CONSUMER_SECRET", QStringLiteral("BJ5om8uqZ8guR6NMcX9Lt85naIsylJ9uwcFxhr3xA"));
+}
 // An address on the maker's host: its base (without a trailing "/") followed by one of the
 // paths below.
 inline QString makerAddress(const char* path) {

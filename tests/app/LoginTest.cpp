@@ -159,19 +159,25 @@ TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
 
 TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     createApi(true);
-    slowUserInfo(300);
+    slowUserInfo(600);
     int insideCalls = 0;
     int requestsSeenInside = -1;
-    // A second login (a click or the settings window's message) arrives during the network wait.
-    QTimer::singleShot(50, [&] {
+    // Two more logins (a click, the settings window's message) arrive while the first one waits
+    // for its answer: the service has the request, the answer is held back.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (userInfoRequests() < 1) return;
+        poll.stop();
         ++insideCalls;
         RefreshAfterLogin();
         requestsSeenInside = userInfoRequests();
+        RefreshAfterLogin();
     });
-    QTimer::singleShot(80, [&] { RefreshAfterLogin(); });
+    poll.start();
     RefreshAfterLogin();
     EXPECT_EQ(insideCalls, 1);
-    EXPECT_EQ(requestsSeenInside, 1); // the inner call returned without a request of its own
+    EXPECT_EQ(requestsSeenInside, 1); // the inner calls returned without a request of their own
     EXPECT_EQ(userInfoRequests(), 2); // the running refresh ran once more, not twice more
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
 }
