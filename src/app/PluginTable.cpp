@@ -6,10 +6,12 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
+#include "ui/MangaPanels.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -18,6 +20,8 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMangaList:
+        return ClassPluginHandlers<TPlgMangaList, PlgMangaList>();
     case PlugMALUpdates:
         return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
     case PlugNowPlaying:
@@ -31,6 +35,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = AnimePanelsLoad;
         h.unload = AnimePanelsUnload;
         h.event = AnimePanelsPluginEvent;
+        return h;
+    }
+    case PlugMangaPanels: {
+        PluginHandlers h;
+        h.create = MangaPanelsLoad;
+        h.unload = MangaPanelsUnload;
+        h.event = MangaPanelsPluginEvent;
         return h;
     }
     default:

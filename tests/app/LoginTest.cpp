@@ -8,6 +8,8 @@
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
 #include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "support/CoreHarness.h"
@@ -214,4 +216,25 @@ TEST_F(Login, TheLoginButtonIsOffWhileItsLoginRuns) {
     EXPECT_TRUE(h.window->LoginButton->isEnabled());
     EXPECT_FALSE(h.window->StatusLabel->isHidden());
     EXPECT_EQ(userInfoRequests(), 1);
+}
+
+// After sign-in both list plug-ins fetch their lists from the service.
+TEST_F(Login, SignInFetchesTheAnimeAndTheMangaList) {
+    UserDir.clear(); // no caches
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putManga(FakeListService::mangaNode(2, "Book"), FakeListService::mangaListStatus("reading", 3));
+    createApi(true);
+    new TPlgAnimeList();
+    new TPlgMangaList();
+    RefreshAfterLogin();
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/animelist").size(), 1);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/mangalist").size(), 1);
+    ASSERT_EQ(PlgMangaList->CurrentMangas.size(), 1u);
+    EXPECT_EQ(PlgMangaList->CurrentMangas[0]->my_read_chapters, 3);
+    TPlgMangaList* m = PlgMangaList;
+    PlgMangaList = nullptr;
+    delete m;
+    TPlgAnimeList* a = PlgAnimeList;
+    PlgAnimeList = nullptr;
+    delete a;
 }
