@@ -19,6 +19,7 @@
 #include "listservice/MalSearch.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
+#include "listservice/PluginMangaList.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/players.h"
@@ -554,7 +555,7 @@ void searchOnMal(bool manga, const QString& Q, bool H) {
     }
     if (!alive) return; // the window closed during the search
     const auto inList = [manga](int id) {
-        if (manga) return false; // the manga list is not built yet: no manga counts as listed
+        if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->GetIndexByMangaID(id) >= 0;
         return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->IsADBidValid(id);
     };
     TMalSearchWindow::FillResults(manga ? w->MalMangaSearchLV : w->MalSearchLV, ReadSearchRows(answer, manga, inList));

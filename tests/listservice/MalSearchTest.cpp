@@ -13,6 +13,7 @@
 #include "core/PluginsEngine.h"
 #include "listservice/MalSearch.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/PluginRecognition.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TestCertificate.h"
@@ -269,6 +270,36 @@ TEST_F(SearchWindow, MediaNotInTheListIsSearchedForWhenAsked) {
         EXPECT_EQ(MalSearchWindow->MalSearchLV->topLevelItemCount(), 2);
     }
     TPlgRecognition::SetMediaSource(previous);
+}
+
+TEST_F(SearchWindow, MangaResultsTellWhichAreInTheMangaList) {
+    new TPlgMangaList();
+    auto m = std::make_unique<TManga>();
+    m->manga_mangadb_id = 7;
+    m->manga_title = "Tom & Jerry";
+    PlgMangaList->CurrentMangas.push_back(std::move(m));
+    web.route("GET", "/api/manga/search.xml", [](const FakeHttpServer::Request&) {
+        QStringList answer = kAnswer;
+        answer[3] = "<id>7</id><title>Tom</title><type>Manga</type><chapters>9</chapters><volumes>1</volumes>";
+        return FakeHttpServer::Response::text(200, answer.join("\r\n").toUtf8(), "text/xml");
+    });
+    ShowSearchWindow(2);
+    TMalSearchWindow* w = MalSearchWindow;
+    w->MALMangaSearchEdit->setText("Tom");
+    w->ButtonMALMangaSearchClick();
+    ASSERT_EQ(w->MalMangaSearchLV->topLevelItemCount(), 2);
+    EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(0)->text(10), "yes");
+    EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(1)->text(10), "no");
+    w->MalMangaSearchLV->setCurrentItem(w->MalMangaSearchLV->topLevelItem(1));
+    w->AddSelected(true, 1);
+    const auto adds = events(EvAddMangaRequest);
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(adds[0].v1, 101);
+    EXPECT_EQ(adds[0].v2, 1);
+    EXPECT_EQ(adds[0].st1, "Show Name");
+    TPlgMangaList* list = PlgMangaList;
+    PlgMangaList = nullptr;
+    delete list;
 }
 
 } // namespace
