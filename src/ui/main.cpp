@@ -20,6 +20,7 @@
 #include "core/LayeredWindow.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "playback/PluginNowPlaying.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
@@ -320,6 +321,7 @@ void TSorvMain::buildTopArea() {
     connect(TabButtonAP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainPanels, true); });
     connect(TabButtonMP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainManga, true); });
     connect(TabButtonSR, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainSearch, true); });
+    connect(TabButtonNP, &TNImgButton::clicked, this, [] { ShowNowPlayingWindow(); });
     connect(CloseButton, &TNImgButton::clicked, this, &TSorvMain::CloseButtonClick);
     connect(MinimizeButton, &TNImgButton::clicked, this, &TSorvMain::MinimizeButtonClick);
 }
