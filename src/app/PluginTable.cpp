@@ -10,6 +10,7 @@
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
+#include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -47,4 +48,6 @@ void RegisterApplicationHooks() {
     RegisterCoreReactions(reactions);
     AppEntries.shutdown = AppShutdown;
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
+    SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
+    SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
 }

@@ -29,6 +29,8 @@
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
+#include "ui/XSettings.h"
+#include "ui/XSettingsWizard.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -151,6 +153,8 @@ void AppStartup() {
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
 }
 
+void (*FirstStartWizard)() = RunSetupWizard;
+
 void AppShutdown() {
     if (ShuttingDown) return;
     if (!CoreInitialized) {
@@ -174,6 +178,8 @@ void AppShutdown() {
     PostedMessages::setReceiver(nullptr);
     delete TrayIcon;
     TrayIcon = nullptr;
+
+    if (SettingsWindowOpen) FreeSettingsWindow();
 
     delete MALApi;
     MALApi = nullptr;
@@ -285,6 +291,10 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 17: the core.
     AppStartup();
+
+    // On a profile's first start the setup wizard asks for the basics, the player to watch above
+    // all: without one, nothing is ever recognised.
+    if (!preInitExisted && FirstStartWizard) FirstStartWizard();
 
     // 18: on a profile's first start, the invitation to the program's club.
     if (!System_JoinedClub &&
