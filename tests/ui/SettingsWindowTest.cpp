@@ -178,8 +178,12 @@ TEST_F(SettingsWindowTest, FillingLeavesApplyOffButDependentStatesFollow) {
     Opt_System_UseProxy = true;
     PlgOpt_MALUpdates_NeverUpdate = true;
     PlgOpt_MALUpdates_ScheduledUpdate = false;
+    Opt_Visual_TrackBarMainAlpha2 = 100;
+    h.window->setWindowOpacity(1.0);
     const int eventsBefore = h.codes().size();
     ShowSettingsWindow();
+    EXPECT_NEAR(h.window->windowOpacity(), 1.0, 0.01) << "filling is no live preview";
+    EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "100 (255 = none)");
     EXPECT_TRUE(SettingsWindow->findChild<QGroupBox*>("Options_System_GroupProxy")->isEnabled());
     EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
     EXPECT_EQ(h.codes().size(), eventsBefore);
