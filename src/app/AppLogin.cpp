@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "ui/main.h"
 
 namespace {
@@ -114,6 +115,9 @@ void RefreshAfterLogin() {
             // and the plug-in may all have changed meanwhile.
             if (MALApi && MALApi->AuthReady && PlgAnimeListLoaded && PlgAnimeList)
                 PlgAnimeList->RetrieveAnimeList2();
+            // The anime fetch keeps the event loop running too.
+            if (MALApi && MALApi->AuthReady && PlgMangaListLoaded && PlgMangaList)
+                PlgMangaList->RetrieveMangaList2();
         } else {
             LoginPending = true;
             MALApi->Login();

@@ -6,10 +6,12 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
+#include "ui/MangaPanels.h"
 #include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
@@ -19,6 +21,8 @@ PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
         return ClassPluginHandlers<TPlgAnimeList, PlgAnimeList>();
+    case PlugMangaList:
+        return ClassPluginHandlers<TPlgMangaList, PlgMangaList>();
     case PlugMALUpdates:
         return ClassPluginHandlers<TPlgMALUpdates, PlgMALUpdates>();
     case PlugNowPlaying:
@@ -32,6 +36,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = AnimePanelsLoad;
         h.unload = AnimePanelsUnload;
         h.event = AnimePanelsPluginEvent;
+        return h;
+    }
+    case PlugMangaPanels: {
+        PluginHandlers h;
+        h.create = MangaPanelsLoad;
+        h.unload = MangaPanelsUnload;
+        h.event = MangaPanelsPluginEvent;
         return h;
     }
     default:

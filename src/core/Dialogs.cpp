@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -17,6 +18,12 @@ Reply showReal(const Request& r) {
         bool ok = false;
         reply.value = QInputDialog::getText(nullptr, r.title, r.text, QLineEdit::Normal, r.value, &ok);
         reply.answer = ok ? IdOk : IdCancel;
+        return reply;
+    }
+    if (r.kind == Request::OpenFile || r.kind == Request::SaveFile) {
+        reply.value = r.kind == Request::OpenFile ? QFileDialog::getOpenFileName(nullptr, r.title, r.value, r.filter)
+                                                  : QFileDialog::getSaveFileName(nullptr, r.title, r.value, r.filter);
+        reply.answer = reply.value.isEmpty() ? IdCancel : IdOk;
         return reply;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -70,6 +77,18 @@ bool prompt(const QString& title, const QString& label, QString& value) {
     const Reply reply = dispatch(r);
     if (reply.answer != IdOk) return false;
     value = reply.value;
+    return true;
+}
+
+bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path) {
+    Request r;
+    r.kind = mode == Request::SaveFile ? Request::SaveFile : Request::OpenFile;
+    r.title = title;
+    r.value = path;
+    r.filter = filter;
+    const Reply reply = dispatch(r);
+    if (reply.answer != IdOk || reply.value.isEmpty()) return false;
+    path = reply.value;
     return true;
 }
 

@@ -13,17 +13,18 @@ enum Icon { NoIcon = 0, IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x3
 enum Answer { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
 
 struct Request {
-    enum Kind { Message, Prompt } kind = Message;
+    enum Kind { Message, Prompt, OpenFile, SaveFile } kind = Message;
     QString title;
     QString text;
     int buttons = Ok;
     int icon = NoIcon;
-    QString value; // a prompt's initial text
+    QString value;  // a prompt's initial text, a file chooser's initial path
+    QString filter; // a file chooser's name filter ("XML files (*.xml)")
 };
 
 struct Reply {
     int answer = IdOk;   // for a prompt: IdOk or IdCancel
-    QString value;       // a prompt's answer
+    QString value;       // a prompt's answer, a file chooser's chosen path
 };
 
 using Handler = std::function<Reply(const Request&)>;
@@ -33,6 +34,10 @@ int message(const QString& text, const QString& title, int buttons = Ok, int ico
 // Asks for a line of text; returns false when the user cancelled. `value` holds the initial
 // text on entry and the answer on return.
 bool prompt(const QString& title, const QString& label, QString& value);
+
+// Asks for a file to read (OpenFile) or to write (SaveFile); returns false when the user
+// cancelled or chose nothing. `path` holds the initial path on entry and the choice on return.
+bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path);
 
 // Replaces the handler (an empty one restores the real dialogs); returns the previous one.
 Handler setHandler(Handler handler);

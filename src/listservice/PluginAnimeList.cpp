@@ -16,6 +16,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "listservice/ListGrouping.h"
 #include "listservice/MALApi.Vars.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
@@ -25,39 +26,12 @@
 namespace {
 
 const QString kCacheName = QStringLiteral("alist4.xml");
-// 1900-01-01, the empty date, as Unix seconds.
-constexpr qint64 kNoDateSeconds = -2208988800LL;
-
 // Line id of a table (ids count from 1); empty outside the table.
 QString tableLine(const QStringList& table, int id)
 {
     if (id < 1 || id > table.size())
         return {};
     return table.at(id - 1);
-}
-
-qint64 dateToUnix(const QDate& d)
-{
-    if (!d.isValid())
-        return kNoDateSeconds;
-    return QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-}
-
-qint64 dateTimeToUnix(const QDateTime& dt)
-{
-    if (!dt.isValid())
-        return kNoDateSeconds;
-    return dt.toSecsSinceEpoch();
-}
-
-QDate unixToDate(qint64 s)
-{
-    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC).date();
-}
-
-QDateTime unixToDateTime(qint64 s)
-{
-    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
 }
 
 // Takes the next "[|" ... "|]" field off the front of a side-list line. The first "|]" must not
@@ -112,15 +86,6 @@ bool differs(const TAnime& a, const TAnime& b)
         || a.my_last_updated != b.my_last_updated || a.data_UnknownEps != b.data_UnknownEps;
 }
 
-// The service's texts may hold HTML entities. Every reference starts with "&" and the one other
-// decoded form is a line break tag, so texts without either are left alone (the decoding runs
-// hundreds of replacements).
-void decodeEntities(QString& s)
-{
-    if (s.contains(QLatin1Char('&')) || s.contains(QLatin1String("<br />")))
-        DecodeHTMLEntities(s);
-}
-
 // One "anime" node of the list text: the service's fields of an entry and, for the cache, its
 // real episode count and local data. Alternative titles go out as one text, left out when null.
 void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, bool cache)
@@ -135,21 +100,21 @@ void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, boo
     if (cache)
         xml.WAddChildInt(QStringLiteral("series_Realepisodes"), a.data_RealEps);
     xml.WAddChildInt(QStringLiteral("series_status"), a.series_airingstatus);
-    xml.WAddChildInt64(QStringLiteral("series_start"), dateToUnix(a.series_start));
-    xml.WAddChildInt64(QStringLiteral("series_end"), dateToUnix(a.series_end));
+    xml.WAddChildInt64(QStringLiteral("series_start"), CacheSecondsOfDate(a.series_start));
+    xml.WAddChildInt64(QStringLiteral("series_end"), CacheSecondsOfDate(a.series_end));
     xml.WAddChild(QStringLiteral("apiSeason"), a.apiSeason);
     xml.WAddChildInt(QStringLiteral("apiSeasonYear"), a.apiSeasonYear);
     xml.WAddChild(QStringLiteral("series_image"), a.series_imageurl);
     xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
     xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
     xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
-    xml.WAddChildInt64(QStringLiteral("my_start_date"), dateToUnix(a.my_start_date));
-    xml.WAddChildInt64(QStringLiteral("my_finish_date"), dateToUnix(a.my_finish_date));
+    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(a.my_start_date));
+    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(a.my_finish_date));
     xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
     xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
     xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
     xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
-    xml.WAddChildInt64(QStringLiteral("my_last_updated"), dateTimeToUnix(a.my_last_updated));
+    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(a.my_last_updated));
     if (cache) {
         xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
         xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
@@ -163,6 +128,17 @@ std::unique_ptr<TAnime> copyOf(const TAnime& a)
     c->Assign(a, false, false);
     return c;
 }
+
+struct AnimeTraits {
+    using Entry = TAnime;
+    static int Id(const TAnime& a) { return a.series_animedb_id; }
+    static int Status(const TAnime& a) { return a.my_status; }
+    static int Compare(const TAnime& x, const TAnime& y) { return CompareAnimeDisplayName(x, y); }
+    static bool Differs(const TAnime& live, const TAnime& parsed) { return differs(live, parsed); }
+    // A changed entry keeps its local data: folder, disk count, name override with its keys.
+    static void TakeChanged(TAnime& live, const TAnime& parsed) { live.Assign(parsed, true, true); }
+    static std::unique_ptr<TAnime> Copy(const TAnime& a) { return copyOf(a); }
+};
 
 } // namespace
 
@@ -344,14 +320,14 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
         return false;
     a.show_title = xml.GetItemCase(QStringLiteral("series_title"));
     if (!FromCache)
-        decodeEntities(a.show_title);
+        DecodeServiceEntities(a.show_title);
     a.BuildNameKeys();
 
     // Alternative titles. The service's text goes in as it is: no code-page round trip, which
     // would turn letters outside it into "?" or empty the whole text.
     QString synonyms = xml.GetItemCase(QStringLiteral("series_synonyms"));
     if (!FromCache)
-        decodeEntities(synonyms);
+        DecodeServiceEntities(synonyms);
     a.series_synonym.clear();
     if (!synonyms.isEmpty()) {
         SplitToList(a.series_synonym, QLatin1Char(';'), synonyms, a.DisplayName(), true);
@@ -370,8 +346,8 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.data_UnknownEps = a.data_RealEps == 0;
 
     a.series_airingstatus = xml.GetItemIntCase(QStringLiteral("series_status"));
-    a.series_start = unixToDate(xml.GetItemInt64Case(QStringLiteral("series_start")));
-    a.series_end = unixToDate(xml.GetItemInt64Case(QStringLiteral("series_end")));
+    a.series_start = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("series_start")));
+    a.series_end = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("series_end")));
     a.apiSeason = xml.GetItem(QStringLiteral("apiSeason"));
     a.apiSeasonYear = xml.GetItemInt(QStringLiteral("apiSeasonYear"));
     a.series_imageurl = xml.GetItemCase(QStringLiteral("series_image"));
@@ -382,8 +358,8 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.my_watched_episodes = xml.GetItemIntCase(QStringLiteral("my_watched_episodes"));
     if (a.series_episodes == 9999)
         a.series_episodes = a.my_watched_episodes + 10;
-    a.my_start_date = unixToDate(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
-    a.my_finish_date = unixToDate(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
+    a.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
+    a.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
     a.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
     a.my_status = xml.GetItemIntCase(QStringLiteral("my_status"));
     if (a.my_status == 0)
@@ -394,7 +370,7 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.my_tags = xml.GetItemCase(QStringLiteral("my_tags"));
     if (a.my_tags == QLatin1String("undefined"))
         a.my_tags.clear();
-    a.my_last_updated = unixToDateTime(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+    a.my_last_updated = CacheDateTimeOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
     return true;
 }
 
@@ -422,8 +398,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
             a->series_related = AnimeInfoByID_Related(a->series_animedb_id);
             Animes.push_back(std::move(a));
         }
-        std::stable_sort(Animes.begin(), Animes.end(),
-                         [](const auto& x, const auto& y) { return CompareAnimeDisplayName(*x, *y) < 0; });
+        SortEntries<AnimeTraits>(Animes);
 
         // Entries that the list settings keep out of the live list bring their local data back.
         if (!ExcludedAnimes.empty()) {
@@ -441,24 +416,14 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
             ExcludedAnimes.clear();
         }
 
-        // A fetch changed the live list when the merge changed an entry or when the regrouping
-        // leaves other entries in it (an entry moved into a group the settings leave out).
-        QList<int> before;
-        for (const auto& a : CurrentAnimes)
-            before.append(a->series_animedb_id);
-        const bool firstLoad = CurrentAnimes.empty();
-        if (!firstLoad) {
-            MergeAnimes();
-            CopyCurrentToAnimes();
-        }
-        BuildCurrentAnimes();
-        if (!firstLoad) {
-            QList<int> after;
-            for (const auto& a : CurrentAnimes)
-                after.append(a->series_animedb_id);
-            if (after != before)
-                ListChanged = true;
-        }
+        ListChanged = MergeAndRegroup(
+            EntryIds<AnimeTraits>(CurrentAnimes),
+            [this] {
+                MergeAnimes();
+                return ListChanged;
+            },
+            [this] { CopyCurrentToAnimes(); }, [this] { BuildCurrentAnimes(); },
+            [this] { return EntryIds<AnimeTraits>(CurrentAnimes); });
         AnimeMatches.resize(static_cast<qsizetype>(CurrentAnimes.size()));
 
         if (FromCache) {
@@ -493,95 +458,49 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
 
 void TPlgAnimeList::MergeAnimes()
 {
-    QHash<int, TAnime*> live;
-    live.reserve(static_cast<qsizetype>(CurrentAnimes.size()));
-    // The first live entry of an id is the one that is updated.
-    for (auto it = CurrentAnimes.rbegin(); it != CurrentAnimes.rend(); ++it)
-        live.insert((*it)->series_animedb_id, it->get());
-
-    QSet<int> parsedIds;
-    parsedIds.reserve(static_cast<qsizetype>(Animes.size()));
-    TAnimeList added;
-    for (const auto& p : Animes) {
-        parsedIds.insert(p->series_animedb_id);
-        if (TAnime* l = live.value(p->series_animedb_id)) {
-            if (differs(*l, *p)) {
-                l->Assign(*p, true, true);
-                ListChanged = true;
-                if (l->series_animedb_id == AnimeInfoPanelID)
-                    RefreshAnimeInfoPanel();
-            }
-        } else {
-            added.push_back(copyOf(*p));
-            live.insert(p->series_animedb_id, added.back().get());
-            ListChanged = true;
-        }
-    }
-    for (auto& a : added)
-        CurrentAnimes.push_back(std::move(a));
-
     // Entries the service no longer lists leave the live list without an event, except the
     // anime being played.
     const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
-    const size_t before = CurrentAnimes.size();
-    std::erase_if(CurrentAnimes, [&](const auto& a) {
-        return a->series_animedb_id != playing && !parsedIds.contains(a->series_animedb_id);
-    });
-    if (CurrentAnimes.size() != before)
+    if (MergeIntoLive<AnimeTraits>(CurrentAnimes, Animes, playing, [](TAnime& a) {
+            if (a.series_animedb_id == AnimeInfoPanelID)
+                RefreshAnimeInfoPanel();
+        }))
         ListChanged = true;
 }
 
 void TPlgAnimeList::CopyCurrentToAnimes()
 {
-    Animes.clear();
-    Animes.reserve(CurrentAnimes.size() + ExcludedAnimes.size());
-    for (const auto& a : CurrentAnimes)
-        Animes.push_back(copyOf(*a));
+    CopyLiveToScratch<AnimeTraits>(CurrentAnimes, Animes);
     for (auto& a : ExcludedAnimes)
         Animes.push_back(std::move(a));
     ExcludedAnimes.clear();
-    CurrentAnimes.clear();
 }
 
 void TPlgAnimeList::BuildCurrentAnimes()
 {
-    std::stable_sort(Animes.begin(), Animes.end(),
-                     [](const auto& x, const auto& y) { return CompareAnimeDisplayName(*x, *y) < 0; });
-    struct Pass {
-        int status;
-        bool include;
-        int* counter;
-    };
-    const Pass passes[] = {
-        {1, PlgOpt_AnimeList_IncludeCurrent, &AC},   {3, PlgOpt_AnimeList_IncludeOnHold, &AH},
-        {6, PlgOpt_AnimeList_IncludePlanToWatch, &AP}, {2, PlgOpt_AnimeList_IncludeComplete, &ACP},
-        {4, PlgOpt_AnimeList_IncludeDropped, &ADP},
-    };
-    CurrentAnimes.clear();
-    AC = AH = AP = ACP = ADP = 0;
     // The anime being played stays in the live list whatever its group's setting says.
     const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
-    for (const Pass& pass : passes) {
-        for (auto& a : Animes) {
-            if (a && a->my_status == pass.status &&
-                (pass.include || (playing != 0 && a->series_animedb_id == playing))) {
-                CurrentAnimes.push_back(std::move(a));
-                ++*pass.counter;
-            }
-        }
-    }
-    ExcludedAnimes.clear();
-    for (auto& a : Animes)
-        if (a)
-            ExcludedAnimes.push_back(std::move(a));
+    GroupByStatus<AnimeTraits>(Animes, CurrentAnimes,
+                               {{1, PlgOpt_AnimeList_IncludeCurrent, &AC},
+                                {3, PlgOpt_AnimeList_IncludeOnHold, &AH},
+                                {6, PlgOpt_AnimeList_IncludePlanToWatch, &AP},
+                                {2, PlgOpt_AnimeList_IncludeComplete, &ACP},
+                                {4, PlgOpt_AnimeList_IncludeDropped, &ADP}},
+                               playing);
+    // What no pass took keeps its local data for the cache.
+    ExcludedAnimes = std::move(Animes);
     Animes.clear();
 }
 
 void TPlgAnimeList::SaveAnimeListCache()
 {
     // Without a profile folder there is no place for the cache (never the working folder).
-    if (UserDir.isEmpty())
-        return;
+    if (!UserDir.isEmpty())
+        WriteAnimeListFile(UserDir + kCacheName);
+}
+
+bool TPlgAnimeList::WriteAnimeListFile(const QString& path) const
+{
     TLibXML2 xml;
     xml.WNew();
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
@@ -601,7 +520,35 @@ void TPlgAnimeList::SaveAnimeListCache()
         xml.WCloseSubNode(QStringLiteral("BlockedRelated"));
     }
     xml.WCloseNode(QStringLiteral("myanimelist"));
-    xml.WSave(UserDir + kCacheName, QString());
+    // The store writes through a temporary file: a failed write leaves the old file whole.
+    return xml.WSave(path, QString());
+}
+
+void TPlgAnimeList::ExportAnimeXML()
+{
+    QString path = QStringLiteral("animelist.xml");
+    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QStringLiteral("Export Anime List (for import)"),
+                             QStringLiteral("XML files (*.xml)"), path))
+        return;
+    WriteAnimeListFile(path);
+}
+
+void TPlgAnimeList::ImportXMLList()
+{
+    QString path;
+    if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Select the EXTRACTED XML file (not gzipped)"),
+                             QStringLiteral("XML files (*.xml)"), path))
+        return;
+    // The file holds the list in the form the export writes (the cache's form), local data
+    // included; it is merged into the live list like a fetch.
+    TLibXML2 xml(path);
+    xml.SetMainNode(QStringLiteral("anime"));
+    if (xml.Nodes == 0) {
+        Dialogs::message(QStringLiteral("No anime list entries found in ") + path, QCoreApplication::applicationName());
+        return;
+    }
+    HTMLParseStrings = xml.Data;
+    ParseAnimeList(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -118,6 +118,12 @@ public:
     void CopyCurrentToAnimes();
     void BuildCurrentAnimes();
     void SaveAnimeListCache();
+    // Writes the list, in the cache's form, to a file; false when it could not be written.
+    bool WriteAnimeListFile(const QString& path) const;
+    // The main menu's commands: write the list to a file the user chooses; read such a file
+    // back into the live list.
+    void ExportAnimeXML();
+    void ImportXMLList();
 
     void PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
     void PluginSignal(int ev, Plugins plug);

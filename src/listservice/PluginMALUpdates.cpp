@@ -9,6 +9,8 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
+#include "listservice/PluginMalUpdates_Manga.h"
+#include "listservice/PluginMangaList.h"
 #include "listservice/TAnimeObject.h"
 #include "platform/SystemTray.h"
 #include "playback/PluginNowPlaying.h"
@@ -54,11 +56,7 @@ bool mediaShown() { return PlgNowPlaying && PlgNowPlaying->NowLivePlayStat >= lp
 
 bool animeListLoaded() { return PlgAnimeListLoaded && PlgAnimeList; }
 
-QString today() {
-    // The user's own calendar day: an episode watched just after local midnight counts for the
-    // day the user sees.
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString today() { return UpdateTodayText(); }
 
 void status(const QString& text) { SetStatusBarText(text); }
 
@@ -67,10 +65,7 @@ void send(int ev, int v1, int v2, int v3, const QString& st1 = {}, const QString
     SendEvent(ev, v1, v2, v3, st1, st2, st3, QStringLiteral("PluginMALUpdates"));
 }
 
-void sendDate(int ev, int id, const QString& isoDate) {
-    const QDate d = QDate::fromString(isoDate, QStringLiteral("yyyy-MM-dd"));
-    send(ev, id, 0, 0, QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
-}
+void sendDate(int ev, int id, const QString& isoDate) { SendUpdateDateEvent(ev, id, isoDate); }
 
 bool updateAnime(AnimeUpdateType& r, QString& error) {
     MangaUpdateType unused;
@@ -112,6 +107,17 @@ bool finishEntry(const TAnime& a, AnimeUpdateType& r) {
 
 } // namespace
 
+QString UpdateTodayText() {
+    // The user's own calendar day: an episode watched just after local midnight counts for the
+    // day the user sees.
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void SendUpdateDateEvent(int ev, int id, const QString& isoDate) {
+    const QDate d = QDate::fromString(isoDate, QStringLiteral("yyyy-MM-dd"));
+    send(ev, id, 0, 0, QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
+}
+
 UpdateCountdownView* MainWindowCountdownView() {
     static MainWindowBar bar;
     return &bar;
@@ -119,6 +125,7 @@ UpdateCountdownView* MainWindowCountdownView() {
 
 TPlgMALUpdates::TPlgMALUpdates() : CountdownView(MainWindowCountdownView()) {
     PlgMALUpdates = this;
+    PlgMALUpdates_Manga = new TPlgMALUpdates_Manga();
     TimerUpdateProgress.setInterval(1000);
     QObject::connect(&TimerUpdateProgress, &QTimer::timeout, [this] { UpdateCountdownTick(); });
     TimerRetryUpdate.setInterval(1000);
@@ -135,6 +142,8 @@ TPlgMALUpdates::~TPlgMALUpdates() {
     StopUpdateCountdown();
     TimerUpdateProgress.stop();
     SendPluginSignal(SigPluginUnloaded, PlugMALUpdates);
+    delete PlgMALUpdates_Manga;
+    PlgMALUpdates_Manga = nullptr;
 }
 
 int TPlgMALUpdates::UpdateDelayMinutes() { return qMax(1, PlgOpt_MALUpdates_TrackBarUpdateDelay); }
@@ -214,6 +223,22 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
     case EvDeleteAnimeRequest:
         if (v1 >= 1)
             deleteEntry(false, v1);
+        break;
+    case EvUpdateChapterRequest:
+        if (PlgMALUpdates_Manga)
+            PlgMALUpdates_Manga->MReqUpdateChapter(v1, v2, v3, st1);
+        break;
+    case EvUpdateVolumeRequest:
+        if (PlgMALUpdates_Manga)
+            PlgMALUpdates_Manga->MReqUpdateVolume(v1, v2, v3, st1);
+        break;
+    case EvUpdateMangaScoreRequest:
+        if (PlgMALUpdates_Manga)
+            PlgMALUpdates_Manga->MReqUpdateScore(v1, v2, v3, st1);
+        break;
+    case EvUpdateMangaStatusRequest:
+        if (PlgMALUpdates_Manga)
+            PlgMALUpdates_Manga->MReqUpdateStatus(v1, v2, v3, st1);
         break;
     case EvAddMangaRequest:
         addEntry(true, v1, v2, v3, st1, st2);
@@ -489,8 +514,11 @@ void TPlgMALUpdates::addEntry(bool manga, int v1, int v2, int v3, const QString&
 }
 
 void TPlgMALUpdates::deleteEntry(bool manga, int id) {
-    // The manga title comes with the manga list; until then a manga deletion names no title.
-    const QString title = !manga && animeListLoaded() ? PlgAnimeList->AnimeInfobyID_series_title(id) : QString();
+    QString title;
+    if (!manga && animeListLoaded())
+        title = PlgAnimeList->AnimeInfobyID_series_title(id);
+    else if (manga && PlgMangaListLoaded && PlgMangaList)
+        title = PlgMangaList->MangaInfobyID_series_title(id);
     QString error;
     if (changeEntry(manga, 2, id, 0, error))
         send(manga ? EvMangaDeleted : EvAnimeDeleted, id, 0, 0, title);

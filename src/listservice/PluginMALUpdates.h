@@ -22,6 +22,12 @@ public:
 // The main window's count-down bar (nothing while the window does not exist).
 UpdateCountdownView* MainWindowCountdownView();
 
+// "Today" of the list updates: the user's own calendar day, "yyyy-MM-dd".
+QString UpdateTodayText();
+// Sends a date result event: the year, month and day of an ISO date as decimal texts in st1,
+// st2 and st3, v1 the entry's id.
+void SendUpdateDateEvent(int ev, int id, const QString& isoDate);
+
 class TPlgMALUpdates {
 public:
     TPlgMALUpdates();
@@ -40,6 +46,9 @@ public:
     void ReqUpdateEpisode(int ID, const QString& Title, int Episode);
     void ReqUpdateScore(int ID, const QString& Title, int Score);
     void ReqUpdateStatus(int ID, const QString& Title, int Status);
+    // After an explicit request: when an episode update is scheduled, its status text comes
+    // back a second later.
+    void redoScheduleLater();
 
     // The count-down delay in minutes: the setting, read as 1 when below 1.
     static int UpdateDelayMinutes();
@@ -62,7 +71,6 @@ private:
     void takeNowPlaying();
     void setScheduled(bool on);
     QString scheduleText() const;
-    void redoScheduleLater();
     void addEntry(bool manga, int v1, int v2, int v3, const QString& st1, const QString& st2);
     void deleteEntry(bool manga, int id);
 };

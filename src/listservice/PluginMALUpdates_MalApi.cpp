@@ -12,6 +12,7 @@
 #include "listservice/MALApi.Helpers.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "listservice/TAnimeObject.h"
 #include "platform/SyncHttp.h"
 #include "platform/SystemTray.h"
@@ -33,6 +34,23 @@ RAnimeUserEntry AnimeUserPartOf(const TAnime& a) {
     u.rewatch_value = a.extra_RewatchVal;
     u.tags = a.my_tags;
     u.comments = a.extra_comments;
+    return u;
+}
+
+RMangaUserEntry MangaUserPartOf(const TManga& m) {
+    RMangaUserEntry u;
+    u.status = m.my_status;
+    u.score = m.my_score;
+    u.num_volumes_read = m.my_read_volumes;
+    u.num_chapters_read = m.my_read_chapters;
+    u.is_rereading = m.my_rereading;
+    u.start_date = m.my_start_date.isValid() ? m.my_start_date : MALNoDate;
+    u.finish_date = m.my_finish_date.isValid() ? m.my_finish_date : MALNoDate;
+    u.priority = m.extra_priority;
+    u.num_times_reread = m.extra_TimesRead;
+    u.reread_value = m.extra_Reread_value;
+    u.tags = m.my_tags;
+    u.comments = m.extra_comments;
     return u;
 }
 
@@ -113,12 +131,16 @@ bool sendAnime(int Action, const AnimeUpdateType& r) {
     return MALApi->Api_UpdateAnimeEntry(e);
 }
 
+bool liveManga(int id, TManga& m) { return PlgMangaListLoaded && PlgMangaList && PlgMangaList->FillTManga(m, id); }
+
 bool sendManga(int Action, const MangaUpdateType& r) {
     if (Action == 2)
         return MALApi->Api_DeleteUserManga(r.MalID.trimmed());
     TMangaEntry e;
     e.id = r.MalID.trimmed();
-    // Manga entries start from an empty user part until the manga list answers for its entries.
+    TManga live;
+    if (liveManga(e.id.toInt(), live))
+        e.User = MangaUserPartOf(live);
     if (!ApplyMangaUpdate(e.User, r))
         return false;
     return MALApi->Api_UpdateMangaEntry(e);

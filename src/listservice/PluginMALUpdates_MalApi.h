@@ -9,6 +9,7 @@
 #include "listservice/MALApi.Vars.h"
 
 class TAnime;
+class TManga;
 
 // The text of a record field that leaves the field unchanged.
 inline const QString UpdateUnchanged = QStringLiteral("#####");
@@ -62,6 +63,7 @@ void InitMangaUpdateType(MangaUpdateType& r);
 
 // The user part of a live list entry, as the service holds it.
 RAnimeUserEntry AnimeUserPartOf(const TAnime& a);
+RMangaUserEntry MangaUserPartOf(const TManga& m);
 
 // Applies the record's fields that are not "#####" to a user part. Numbers must be decimal
 // integers: false (and `u` partly changed) when one is not. A flag text that is no truth value

@@ -171,61 +171,44 @@ EpisodeBarLengths EpisodeBar(const AnimeRow& r, int width)
     return {length(aired), length(disk), length(watched)};
 }
 
-TAnimeListModel::TAnimeListModel(QObject* parent)
+TListRowsModel::TListRowsModel(QStringList captions, QObject* parent)
     : QAbstractTableModel(parent)
+    , captions_(std::move(captions))
 {
 }
 
-void TAnimeListModel::setRows(std::vector<AnimeRow> rows)
+int TListRowsModel::rowOfId(int id) const
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void TAnimeListModel::clear() { setRows({}); }
-
-const AnimeRow* TAnimeListModel::rowAt(int row) const
-{
-    return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
-}
-
-int TAnimeListModel::rowOfId(int id) const
-{
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].Id == id)
-            return int(i);
+    const int n = rowsSize();
+    for (int i = 0; i < n; ++i)
+        if (idAt(i) == id)
+            return i;
     return -1;
 }
 
-int TAnimeListModel::rowCount(const QModelIndex& parent) const
+int TListRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : rowsSize();
 }
 
-int TAnimeListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColCount; }
-
-QVariant TAnimeListModel::data(const QModelIndex& index, int role) const
+int TListRowsModel::columnCount(const QModelIndex& parent) const
 {
-    const AnimeRow* r = rowAt(index.row());
-    if (!r)
+    return parent.isValid() ? 0 : int(captions_.size());
+}
+
+QVariant TListRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= rowsSize())
         return {};
     switch (role) {
     case IdRole:
-        return r->Id;
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case ColId: return QString::number(r->Id);
-        case ColName: return r->Name;
-        case ColWatched: return r->Watched;
-        case ColScore: return r->Score;
-        case ColNew: return r->NewEps;
-        case ColSeason: return r->Season;
-        case ColTags: return r->Tags;
-        default: return {}; // Episodes and Type are painted
-        }
+        return idAt(index.row());
+    case Qt::DisplayRole: {
+        const QString text = textAt(index.row(), index.column());
+        return text.isNull() ? QVariant() : QVariant(text);
+    }
     case Qt::BackgroundRole: {
-        const QColor c = AnimeRowBackground(*r, index.column());
+        const QColor c = backgroundAt(index.row(), index.column());
         return c.isValid() ? QVariant(c) : QVariant();
     }
     default:
@@ -233,25 +216,56 @@ QVariant TAnimeListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TAnimeListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TListRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const captions[ColCount] = {"ID",   "Name",   "Episodes", "Watched", "Sc.",
-                                                   "New",  "Type",   "Season",   "Tags"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions_.size())
         return {};
-    return QString::fromLatin1(captions[section]);
+    return captions_.at(section);
 }
 
-TAnimeListDelegate::TAnimeListDelegate(QObject* parent)
+TListRowsDelegate::TListRowsDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
 }
 
-QSize TAnimeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize TListRowsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(std::max(s.height(), IconSize.height() + 5));
     return s;
+}
+
+TAnimeListModel::TAnimeListModel(QObject* parent)
+    : TListRowsOf<AnimeRow>({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Episodes"),
+                             QStringLiteral("Watched"), QStringLiteral("Sc."), QStringLiteral("New"),
+                             QStringLiteral("Type"), QStringLiteral("Season"), QStringLiteral("Tags")},
+                            parent)
+{
+}
+
+QString TAnimeListModel::textAt(int row, int column) const
+{
+    const AnimeRow& r = rows()[size_t(row)];
+    switch (column) {
+    case ColId: return QString::number(r.Id);
+    case ColName: return r.Name;
+    case ColWatched: return r.Watched;
+    case ColScore: return r.Score;
+    case ColNew: return r.NewEps;
+    case ColSeason: return r.Season;
+    case ColTags: return r.Tags;
+    default: return {}; // Episodes and Type are painted
+    }
+}
+
+QColor TAnimeListModel::backgroundAt(int row, int column) const
+{
+    return AnimeRowBackground(rows()[size_t(row)], column);
+}
+
+TAnimeListDelegate::TAnimeListDelegate(QObject* parent)
+    : TListRowsDelegate(parent)
+{
 }
 
 void TAnimeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -132,18 +132,16 @@ struct EpisodeBarColors {
     quint32 Frame = 0x999999;
 };
 
-class TAnimeListModel : public QAbstractTableModel {
+// The model behind a list view whose rows each show one list entry: the row texts, the row
+// colours and the entry id of every row (IdRole). Subclasses say what a row shows.
+class TListRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The row's anime id as an integer, for every column.
+    // The row's entry id as an integer, for every column.
     static constexpr int IdRole = Qt::UserRole + 1;
 
-    explicit TAnimeListModel(QObject* parent = nullptr);
+    TListRowsModel(QStringList captions, QObject* parent);
 
-    void setRows(std::vector<AnimeRow> rows);
-    void clear();
-    const std::vector<AnimeRow>& rows() const { return rows_; }
-    const AnimeRow* rowAt(int row) const;
     // The row showing `id`, or -1.
     int rowOfId(int id) const;
 
@@ -152,20 +150,70 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+protected:
+    virtual int rowsSize() const = 0;
+    virtual int idAt(int row) const = 0;
+    // The text a cell shows (empty for a painted one) and its background (invalid for none).
+    virtual QString textAt(int row, int column) const = 0;
+    virtual QColor backgroundAt(int row, int column) const = 0;
+
 private:
-    std::vector<AnimeRow> rows_;
+    QStringList captions_;
+};
+
+// The rows of a TListRowsModel kept as records with an `Id`.
+template <class Row>
+class TListRowsOf : public TListRowsModel {
+public:
+    using TListRowsModel::TListRowsModel;
+
+    void setRows(std::vector<Row> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    void clear() { setRows({}); }
+    const std::vector<Row>& rows() const { return rows_; }
+    const Row* rowAt(int row) const { return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr; }
+
+protected:
+    int rowsSize() const override { return int(rows_.size()); }
+    int idAt(int row) const override { return rows_[size_t(row)].Id; }
+
+private:
+    std::vector<Row> rows_;
+};
+
+class TAnimeListModel : public TListRowsOf<AnimeRow> {
+    Q_OBJECT
+public:
+    explicit TAnimeListModel(QObject* parent = nullptr);
+
+protected:
+    QString textAt(int row, int column) const override;
+    QColor backgroundAt(int row, int column) const override;
+};
+
+// The painter of a list view's rows: the rows are high enough for the icons of the list.
+class TListRowsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TListRowsDelegate(QObject* parent = nullptr);
+
+    QSize IconSize {16, 16};
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // Paints the "Episodes" column as a bar and the "Type" column as an icon (AnimeListCustomDrawSubItem).
-class TAnimeListDelegate : public QStyledItemDelegate {
+class TAnimeListDelegate : public TListRowsDelegate {
     Q_OBJECT
 public:
     explicit TAnimeListDelegate(QObject* parent = nullptr);
 
     EpisodeBarColors Colors;
     QList<QIcon> TypeImages; // index = series_type - 1
-    QSize IconSize {16, 16};
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -73,13 +73,13 @@ int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps)
     return std::max(pos, 0);
 }
 
-QUrl TorrentSearchUrl(const QString& text)
+QUrl TorrentSearchUrl(const QString& text, int type)
 {
     QString base = ServiceAddresses::torrentIndexUrl();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return QUrl(base + QStringLiteral("/search.php?terms=") + QString::fromLatin1(QUrl::toPercentEncoding(text))
-                + QStringLiteral("&type=1"));
+                + QStringLiteral("&type=") + QString::number(type));
 }
 
 QUrl ListServiceLink(const QString& pathAndQuery)

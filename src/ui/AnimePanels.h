@@ -64,8 +64,9 @@ int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps);
 // (the bar then snaps back to its maximum), else the rounded position, never below 0.
 int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps);
 
-// The torrent index's search page for a text, the text percent-encoded.
-QUrl TorrentSearchUrl(const QString& text);
+// The torrent index's search page for a text (the text percent-encoded) in one of its
+// categories (1 anime, 3 manga).
+QUrl TorrentSearchUrl(const QString& text, int type = 1);
 // A page of the list service's web site: its host followed by `pathAndQuery`.
 QUrl ListServiceLink(const QString& pathAndQuery);
 

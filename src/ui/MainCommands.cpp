@@ -14,10 +14,12 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
 #include "ui/AnimePanels.h"
 #include "ui/AboutBox.h"
 #include "ui/BarMenus.h"
+#include "ui/MangaPanels.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
 
@@ -206,6 +208,30 @@ void OfflineEditEpisodeClick()
     SendEvent(EvEpisodeUpdated, id, episode, 0, QString(), QString(), QString(), QStringLiteral("Offline Edit Episode"));
 }
 
+void ExportAnimeListClick()
+{
+    if (IsPluginLoaded(PlugAnimeList) && PlgAnimeList)
+        PlgAnimeList->ExportAnimeXML();
+    else
+        Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
+}
+
+void ExportMangaListClick()
+{
+    if (IsPluginLoaded(PlugMangaList) && PlgMangaList)
+        PlgMangaList->ExportMangaXML();
+    else
+        Dialogs::message(QStringLiteral("MangaList plugin is not enabled."), QCoreApplication::applicationName());
+}
+
+void ImportAnimeListClick()
+{
+    if (IsPluginLoaded(PlugAnimeList) && PlgAnimeList)
+        PlgAnimeList->ImportXMLList();
+    else
+        Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
+}
+
 void CheckFriendsClick(TSorvMain* w)
 {
     w->FriendsLV->clear();
@@ -263,12 +289,16 @@ void BuildMainCommands(TSorvMain* w)
         QObject::connect(a, &QAction::triggered, w, [link] { openLink(link); });
     }
     m->insertSeparator(afterPlugins);
-    for (const auto& [name, caption] : {std::pair {"ExportAnimeListforimportXML1", "Export Anime List (for import)"},
-                                        std::pair {"ExportMangaListforimportXML1", "Export Manga List (for import)"},
-                                        std::pair {"OfflineAddAnimeEntry1", "Offline: Add Anime Entry"}})
-        addEntry(m, afterPlugins, name, QString::fromLatin1(caption))->setEnabled(false);
+    QAction* exportAnime =
+        addEntry(m, afterPlugins, "ExportAnimeListforimportXML1", QStringLiteral("Export Anime List (for import)"));
+    QObject::connect(exportAnime, &QAction::triggered, w, [] { ExportAnimeListClick(); });
+    QAction* exportManga =
+        addEntry(m, afterPlugins, "ExportMangaListforimportXML1", QStringLiteral("Export Manga List (for import)"));
+    QObject::connect(exportManga, &QAction::triggered, w, [] { ExportMangaListClick(); });
+    addEntry(m, afterPlugins, "OfflineAddAnimeEntry1", QStringLiteral("Offline: Add Anime Entry"))->setEnabled(false);
     QAction* import = addEntry(m, afterPlugins, "ImportAnimeListfromexportedXML1",
                                QStringLiteral("Import Anime List (from exported XML)"));
+    QObject::connect(import, &QAction::triggered, w, [] { ImportAnimeListClick(); });
     import->setVisible(false);
     import->setEnabled(false);
     QAction* help = addEntry(m, w->Exit1, "HelpAbout1", QStringLiteral("Help (Online)"));
@@ -390,6 +420,8 @@ void BuildMainCommands(TSorvMain* w)
         MakeBarMenu(menu, QStringLiteral("Sorvane"));
         hints->watch(menu);
     }
+    if (MangaPanelsPage)
+        hints->watch(MangaPanelsPage->MPanelMenu);
     if (AnimePanelsPage) {
         hints->watch(AnimePanelsPage->APanelMenu);
         QObject::connect(AnimePanelsPage->OfflineEditepisode1, &QAction::triggered, w, [] { OfflineEditEpisodeClick(); });

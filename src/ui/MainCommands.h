@@ -54,3 +54,7 @@ void CheckFriendsClick(TSorvMain* w);
 void SendTwitterMessageClick();
 void NoThemeModeClick();
 void OfflineEditEpisodeClick();
+// The list export and import commands: they need their list plug-in.
+void ExportAnimeListClick();
+void ExportMangaListClick();
+void ImportAnimeListClick();

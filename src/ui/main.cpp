@@ -20,6 +20,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "ui/AnimePanels.h"
+#include "ui/MangaPanels.h"
 #include "ui/MainCommands.h"
 
 TSorvMain* SorvMain = nullptr;
@@ -339,6 +340,13 @@ void TSorvMain::buildPages() {
     AnimePanelsPage = new TAnimePanels(TabMainPanels, FiltersIncludeText);
     animePage->addWidget(AnimePanelsPage);
     AnimePanelsPage->hide();
+
+    // The manga page; it shows once the manga panels are loaded.
+    auto* mangaPage = new QVBoxLayout(TabMainManga);
+    mangaPage->setContentsMargins(0, 0, 0, 0);
+    MangaPanelsPage = new TMangaPanels(TabMainManga);
+    mangaPage->addWidget(MangaPanelsPage);
+    MangaPanelsPage->hide();
 
     // Misc/Tools page: friends' now-playing list, most-watched statistics, tool buttons.
     auto* tools = new QGridLayout(TabMainSearch);

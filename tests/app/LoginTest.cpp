@@ -8,6 +8,8 @@
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
 #include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "support/CoreHarness.h"
@@ -159,19 +161,25 @@ TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
 
 TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {
     createApi(true);
-    slowUserInfo(300);
+    slowUserInfo(600);
     int insideCalls = 0;
     int requestsSeenInside = -1;
-    // A second login (a click or the settings window's message) arrives during the network wait.
-    QTimer::singleShot(50, [&] {
+    // Two more logins (a click, the settings window's message) arrive while the first one waits
+    // for its answer: the service has the request, the answer is held back.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (userInfoRequests() < 1) return;
+        poll.stop();
         ++insideCalls;
         RefreshAfterLogin();
         requestsSeenInside = userInfoRequests();
+        RefreshAfterLogin();
     });
-    QTimer::singleShot(80, [&] { RefreshAfterLogin(); });
+    poll.start();
     RefreshAfterLogin();
     EXPECT_EQ(insideCalls, 1);
-    EXPECT_EQ(requestsSeenInside, 1); // the inner call returned without a request of its own
+    EXPECT_EQ(requestsSeenInside, 1); // the inner calls returned without a request of their own
     EXPECT_EQ(userInfoRequests(), 2); // the running refresh ran once more, not twice more
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
 }
@@ -208,4 +216,25 @@ TEST_F(Login, TheLoginButtonIsOffWhileItsLoginRuns) {
     EXPECT_TRUE(h.window->LoginButton->isEnabled());
     EXPECT_FALSE(h.window->StatusLabel->isHidden());
     EXPECT_EQ(userInfoRequests(), 1);
+}
+
+// After sign-in both list plug-ins fetch their lists from the service.
+TEST_F(Login, SignInFetchesTheAnimeAndTheMangaList) {
+    UserDir.clear(); // no caches
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putManga(FakeListService::mangaNode(2, "Book"), FakeListService::mangaListStatus("reading", 3));
+    createApi(true);
+    new TPlgAnimeList();
+    new TPlgMangaList();
+    RefreshAfterLogin();
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/animelist").size(), 1);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me/mangalist").size(), 1);
+    ASSERT_EQ(PlgMangaList->CurrentMangas.size(), 1u);
+    EXPECT_EQ(PlgMangaList->CurrentMangas[0]->my_read_chapters, 3);
+    TPlgMangaList* m = PlgMangaList;
+    PlgMangaList = nullptr;
+    delete m;
+    TPlgAnimeList* a = PlgAnimeList;
+    PlgAnimeList = nullptr;
+    delete a;
 }

@@ -18,6 +18,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/MainCommands.h"
 
 namespace {
 
@@ -743,4 +744,36 @@ TEST_F(AnimeListTest, FreeingAnOldInstanceLeavesTheNewOneRunning)
     EXPECT_TRUE(PlgAnimeListLoaded);
     EXPECT_EQ(AnimePanelsLoaded, 1);
     EXPECT_EQ(AnimePanelsData.Entries, &current.CurrentAnimes);
+}
+
+// Export writes the live list with its local data to a chosen file; import reads such a file
+// back into the live list like a fetch, and refuses a file without entries.
+TEST_F(AnimeListTest, ExportAndImportRoundTrip)
+{
+    ScriptedDialogs dialogs;
+    load();
+    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24)});
+    SendEvent(EvNameOverrideChanged, 1, 0, 0, "Mine", {}, {});
+    const QString target = dir.path() + "/anime-export.xml";
+    dialogs.answer(Dialogs::IdOk, target);
+    ExportAnimeListClick();
+    ASSERT_TRUE(QFile::exists(target));
+
+    fetch({node(3, "Three")});
+    EXPECT_EQ(liveIds(), QList<int>{3});
+    recorder.clear();
+    PlgAnimeList->ImportXMLList(); // cancelled: nothing happens
+    EXPECT_TRUE(parsedFlags().isEmpty());
+    dialogs.answer(Dialogs::IdOk, target);
+    PlgAnimeList->ImportXMLList();
+    EXPECT_EQ(dialogs.asked().last().title, "Select the EXTRACTED XML file (not gzipped)");
+    EXPECT_EQ(liveIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(entry(1).DisplayName(), "Mine");
+    EXPECT_EQ(parsedFlags(), QList<int>{1});
+
+    const QString empty = dir.write("empty.xml", "\xEF\xBB\xBF<myanimelist>\r\n</myanimelist>\r\n");
+    dialogs.answer(Dialogs::IdOk, empty);
+    PlgAnimeList->ImportXMLList();
+    EXPECT_TRUE(dialogs.texts().startsWith("No anime list entries found in "));
+    EXPECT_EQ(liveIds(), (QList<int>{1, 2}));
 }

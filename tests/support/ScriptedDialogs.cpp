@@ -8,6 +8,8 @@ ScriptedDialogs::ScriptedDialogs(Dialogs::Reply fallback) : fallback_(fallback) 
         if (script_.isEmpty()) {
             Dialogs::Reply reply = fallback_;
             if (r.kind == Dialogs::Request::Prompt && reply.value.isEmpty()) reply.value = r.value;
+            // An unscripted file chooser is cancelled.
+            if (r.kind == Dialogs::Request::OpenFile || r.kind == Dialogs::Request::SaveFile) reply.answer = Dialogs::IdCancel;
             return reply;
         }
         return script_.takeFirst();
@@ -18,6 +20,7 @@ ScriptedDialogs::~ScriptedDialogs() { Dialogs::setHandler(std::move(previous_));
 
 QString ScriptedDialogs::texts() const {
     QStringList all;
-    for (const auto& r : asked_) all << r.text;
+    for (const auto& r : asked_)
+        if (r.kind == Dialogs::Request::Message || r.kind == Dialogs::Request::Prompt) all << r.text;
     return all.join('\n');
 }

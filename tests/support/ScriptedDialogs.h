@@ -17,7 +17,7 @@ public:
     void answer(int id, const QString& value = {}) { script_.append({id, value}); }
     const QList<Dialogs::Request>& asked() const { return asked_; }
     int count() const { return asked_.size(); }
-    // The texts of all message boxes shown so far, joined by newlines (handy in assertions).
+    // The texts of all message boxes and prompts shown so far, joined by newlines (handy in assertions).
     QString texts() const;
 
 private:

@@ -1,0 +1,155 @@
+#pragma once
+// The steps the anime and the manga list share: merging a parsed list into the live one so that
+// unchanged entries are left alone, and grouping the live list by list status in the order the
+// panels show it. A list describes its entries with a traits class:
+//   using Entry = ...;
+//   static int Id(const Entry&);
+//   static int Status(const Entry&);
+//   static int Compare(const Entry&, const Entry&);               // sort order (<0, 0, >0)
+//   static bool Differs(const Entry& live, const Entry& parsed);  // anything the service reports
+//   static void TakeChanged(Entry& live, const Entry& parsed);    // what a changed entry takes
+//   static std::unique_ptr<Entry> Copy(const Entry&);             // a full copy
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+template <class E>
+using EntryList = std::vector<std::unique_ptr<E>>;
+
+// One pass of the grouping: the list status it takes, whether the settings include its group,
+// and the counter of the entries it took.
+struct StatusPass {
+    int status;
+    bool include;
+    int* counter;
+};
+
+// The ids of a list in list order.
+template <class T>
+QList<int> EntryIds(const EntryList<typename T::Entry>& list)
+{
+    QList<int> ids;
+    ids.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto& e : list)
+        ids.append(T::Id(*e));
+    return ids;
+}
+
+// Sorts a list by the list's order, keeping equal entries in their order.
+template <class T>
+void SortEntries(EntryList<typename T::Entry>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return T::Compare(*x, *y) < 0; });
+}
+
+// Merges the parsed entries into the live list. For each parsed entry the first live entry of
+// its id is compared and, when it differs, takes the parsed one (`changedEntry` is then called
+// with it); a parsed entry without a live one is appended as a copy. Live entries whose id is no
+// longer among the parsed ones are removed without notice, except the entry of `keepId` (0 for
+// none). Returns whether the live list changed.
+template <class T>
+bool MergeIntoLive(EntryList<typename T::Entry>& live, const EntryList<typename T::Entry>& parsed, int keepId,
+                   const std::function<void(typename T::Entry&)>& changedEntry = {})
+{
+    using E = typename T::Entry;
+    bool changed = false;
+    QHash<int, E*> byId;
+    byId.reserve(static_cast<qsizetype>(live.size()));
+    // The first live entry of an id is the one that is updated.
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        byId.insert(T::Id(**it), it->get());
+
+    QSet<int> parsedIds;
+    parsedIds.reserve(static_cast<qsizetype>(parsed.size()));
+    EntryList<E> added;
+    for (const auto& p : parsed) {
+        const int id = T::Id(*p);
+        parsedIds.insert(id);
+        if (E* l = byId.value(id)) {
+            if (T::Differs(*l, *p)) {
+                T::TakeChanged(*l, *p);
+                changed = true;
+                if (changedEntry)
+                    changedEntry(*l);
+            }
+        } else {
+            added.push_back(T::Copy(*p));
+            byId.insert(id, added.back().get());
+            changed = true;
+        }
+    }
+    for (auto& a : added)
+        live.push_back(std::move(a));
+
+    const size_t before = live.size();
+    std::erase_if(live, [&](const auto& e) {
+        const int id = T::Id(*e);
+        return (keepId == 0 || id != keepId) && !parsedIds.contains(id);
+    });
+    return changed || live.size() != before;
+}
+
+// Fills the live list from the scratch list: sorted, then one pass per status in the order
+// given, each taking the entries of its status when its group is included (or the entry of
+// `keepId`, 0 for none). The counters count what each pass took. Entries no pass took stay in
+// the scratch list, in sorted order.
+template <class T>
+void GroupByStatus(EntryList<typename T::Entry>& scratch, EntryList<typename T::Entry>& live,
+                   std::initializer_list<StatusPass> passes, int keepId = 0)
+{
+    SortEntries<T>(scratch);
+    live.clear();
+    for (const StatusPass& pass : passes)
+        *pass.counter = 0;
+    for (const StatusPass& pass : passes) {
+        for (auto& e : scratch) {
+            if (e && T::Status(*e) == pass.status && (pass.include || (keepId != 0 && T::Id(*e) == keepId))) {
+                live.push_back(std::move(e));
+                ++*pass.counter;
+            }
+        }
+    }
+    std::erase_if(scratch, [](const auto& e) { return !e; });
+}
+
+// Puts copies of the live entries into the scratch list and empties the live list.
+template <class T>
+void CopyLiveToScratch(EntryList<typename T::Entry>& live, EntryList<typename T::Entry>& scratch)
+{
+    scratch.clear();
+    scratch.reserve(live.size());
+    for (const auto& e : live)
+        scratch.push_back(T::Copy(*e));
+    live.clear();
+}
+
+// The end of a parse: on a first load (the live list empty) the parsed entries are only
+// grouped; otherwise they are merged into the live list (`merge`, returning whether it changed
+// anything), the merged list goes back to the scratch list (`copyBack`) and is grouped again
+// (`group`). The result tells whether the live list changed: by the merge, or because the
+// grouping left other entries in it. A first load never counts as a change.
+bool MergeAndRegroup(const QList<int>& idsBefore, const std::function<bool()>& merge,
+                     const std::function<void()>& copyBack, const std::function<void()>& group,
+                     const std::function<QList<int>()>& idsAfter);
+
+// Dates and times in the list caches: signed Unix seconds, taken as UTC both ways so that a
+// value reads back as it was written. The empty date (1900-01-01, or a date never set) is
+// stored as -2208988800.
+qint64 CacheSecondsOfDate(const QDate& d);
+qint64 CacheSecondsOfDateTime(const QDateTime& dt);
+QDate CacheDateOfSeconds(qint64 s);
+QDateTime CacheDateTimeOfSeconds(qint64 s);
+
+// Decodes the HTML entities of a text the service sent. Every reference starts with "&" and the
+// one other decoded form is a line break tag, so texts without either are left alone (the
+// decoding runs hundreds of replacements).
+void DecodeServiceEntities(QString& s);

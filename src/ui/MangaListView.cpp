@@ -1,0 +1,187 @@
+#include "ui/MangaListView.h"
+
+#include <algorithm>
+
+#include "core/AppCore.h"
+#include "core/MyStrStuff.h"
+
+namespace {
+
+bool typeShown(const MangaFilterState& f, int type)
+{
+    switch (type) {
+    case 1: return f.TypeManga;
+    case 2: return f.TypeNovel;
+    case 3: return f.TypeOneShot;
+    case 4: return f.TypeDoujin;
+    case 5: return f.TypeManhwa;
+    case 6: return f.TypeManhua;
+    case 7: return f.TypeOEL;
+    default: return true;
+    }
+}
+
+bool textMatches(const TManga& m, const QString& text)
+{
+    return InStrNoCase(text, m.manga_title) || InStrNoCase(text, m.manga_series_synonym.join(QLatin1Char('\n')))
+        || InStrNoCase(text, m.my_tags);
+}
+
+// Compares two texts with the ASCII letters folded to upper case (so "[" sorts after the
+// letters, as in the classic case-ignoring text comparison).
+int compareTextIgnoringAsciiCase(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f)
+{
+    switch (m.manga_publishing_status) {
+    case 21: if (!f.Finished) return true; break;
+    case 22: if (!f.Publishing) return true; break;
+    case 23: if (!f.NotPublished) return true; break;
+    default: break;
+    }
+    if (!typeShown(f, m.manga_series_type))
+        return true;
+    if (!f.IncludeText.isEmpty() && !textMatches(m, f.IncludeText))
+        return true;
+    if (f.NotScored && m.my_score >= 1)
+        return true;
+    if (f.NotStarted && m.my_read_chapters >= 1)
+        return true;
+    if (!f.Dates)
+        return false;
+    return !(m.manga_series_start >= f.DateStart && m.manga_series_end <= f.DateEnd);
+}
+
+int MangaTabOfStatus(int status)
+{
+    for (size_t i = 0; i < MangaTabStatus.size(); ++i)
+        if (MangaTabStatus[i] == status)
+            return int(i);
+    return -1;
+}
+
+QString MangaTabCaption(int tab, int count)
+{
+    return QString::fromLatin1(MangaTabCaptions[size_t(tab)]) + QString::number(count) + QLatin1Char(']');
+}
+
+QString MangaSeasonText(TManga& m)
+{
+    const QString season = m.ReadSeason();
+    if (season.isEmpty() || season.contains(QLatin1String("2049")))
+        return QStringLiteral("No Data");
+    return m.ReadSeasonReverse();
+}
+
+MangaRow MakeMangaRow(TManga& m)
+{
+    MangaRow r;
+    r.Id = m.manga_mangadb_id;
+    r.Name = m.my_rereading ? QStringLiteral("[Re] ") + m.manga_title : m.manga_title;
+    r.Type = CaptionOf(MangaTypeNames, m.manga_series_type);
+    r.ChRead = QString::number(m.my_read_chapters) + QLatin1Char('/')
+        + (m.data_UnknownChaps ? QStringLiteral("?") : QString::number(m.manga_chapters));
+    r.VolRead = QString::number(m.my_read_volumes) + QLatin1Char('/')
+        + (m.data_UnknownVols ? QStringLiteral("?") : QString::number(m.manga_volumes));
+    r.ScoreValue = m.my_score;
+    r.Season = MangaSeasonText(m);
+    r.PublishingStatus = m.manga_publishing_status;
+    r.Rereading = m.my_rereading;
+    return r;
+}
+
+MangaRender BuildMangaRows(const std::vector<std::unique_ptr<TManga>>& entries, const MangaFilterState& f,
+                           int activeTab)
+{
+    MangaRender out;
+    const int shownStatus = activeTab >= 0 && activeTab < 5 ? MangaTabStatus[size_t(activeTab)] : -1;
+    for (const auto& p : entries) {
+        TManga& m = *p;
+        if (IsMangaFilteredOut(m, f))
+            continue;
+        const int tab = MangaTabOfStatus(m.my_status);
+        if (tab >= 0)
+            ++out.Counters[size_t(tab)];
+        if (tab < 0 || m.my_status == shownStatus)
+            out.Rows.push_back(MakeMangaRow(m));
+    }
+    return out;
+}
+
+QString MangaCellText(const MangaRow& r, int column)
+{
+    switch (column) {
+    case MColId: return QString::number(r.Id);
+    case MColName: return r.Name;
+    case MColType: return r.Type;
+    case MColChRead: return r.ChRead;
+    case MColVolRead: return r.VolRead;
+    case MColScore: return QString::number(r.ScoreValue);
+    case MColSeason: return r.Season;
+    default: return QStringLiteral("");
+    }
+}
+
+QColor MangaRowBackground(const MangaRow& r)
+{
+    quint32 c = 0;
+    bool any = false;
+    auto set = [&](quint32 v) {
+        c = v;
+        any = true;
+    };
+    if (r.PublishingStatus == 22)
+        set(0xFFC5B5);
+    if (r.Rereading)
+        set(0xC08000);
+    if (r.PublishingStatus == 23)
+        set(0xDAE0DE);
+    return any ? fromColorRef(c) : QColor();
+}
+
+void SortMangaRows(std::vector<MangaRow>& rows, int column)
+{
+    if (rows.size() < 2)
+        return;
+    if (column == MColScore) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const MangaRow& a, const MangaRow& b) { return a.ScoreValue > b.ScoreValue; });
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [column](const MangaRow& a, const MangaRow& b) {
+        return compareTextIgnoringAsciiCase(MangaCellText(a, column), MangaCellText(b, column)) < 0;
+    });
+}
+
+TMangaListModel::TMangaListModel(QObject* parent)
+    : TListRowsOf<MangaRow>({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Type"),
+                             QStringLiteral("Ch Read"), QStringLiteral("Vol Read"), QStringLiteral("Score"),
+                             QStringLiteral("Season"), QStringLiteral("New Eps")},
+                            parent)
+{
+}
+
+QString TMangaListModel::textAt(int row, int column) const
+{
+    return MangaCellText(rows()[size_t(row)], column);
+}
+
+QColor TMangaListModel::backgroundAt(int row, int) const
+{
+    return MangaRowBackground(rows()[size_t(row)]);
+}
