@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -659,8 +658,9 @@ void TSettingsWindow::buildTools() {
     connect(button(pn, "SpeedButton19", QStringLiteral("Down")), &QPushButton::clicked, this,
             [this, roots] { moveSelected(roots, 1), EnableApply(); });
     connect(button(pn, "SpeedButton27", QStringLiteral("Choose player...")), &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Choose the player"), GetProgramFilesFolder());
-        if (file.isEmpty() || !QFileInfo(file).isFile())
+        QString file = GetProgramFilesFolder() + QLatin1Char('/');
+        if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Choose the player"), QString(), file) ||
+            !QFileInfo(file).isFile())
             return;
         Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))->setText(file);
         EnableApply();

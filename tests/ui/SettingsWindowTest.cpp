@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "support/CoreHarness.h"
@@ -325,6 +326,19 @@ TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
     dialogs.answer(Dialogs::IdOk, "XviD");
     control<QPushButton>("SpeedButton24")->click();
     EXPECT_EQ(control<QListWidget>("PluginOptions_Torrents_GlobalDiscard_Items")->item(0)->text(), "XviD");
+    // The custom player: only an existing file is taken.
+    dialogs.answer(Dialogs::IdOk, profile.file("no-such-player"));
+    control<QPushButton>("SpeedButton27")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_PlayNext_CustomPlayNextPlayerPath")->text(), "");
+    const QString player = profile.write("player", "#!/bin/sh\n");
+    dialogs.answer(Dialogs::IdOk, player);
+    control<QPushButton>("SpeedButton27")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_PlayNext_CustomPlayNextPlayerPath")->text(), player);
+    // Root folders through the folder dialog: only an existing one, with a trailing "/".
+    const auto oldBrowse = SetBrowseForFolderHandler([this](const QString&, const QString&) { return profile.path(); });
+    control<QPushButton>("SpeedButton4")->click();
+    SetBrowseForFolderHandler(oldBrowse);
+    EXPECT_EQ(control<QListWidget>("PluginOptions_PlayNext_AnimeRoot")->item(0)->text(), profile.path() + "/");
     // Without their plug-ins the tools say so.
     control<QPushButton>("SoundsButtonNetwork")->click();
     control<QPushButton>("Button15")->click();
