@@ -36,14 +36,17 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Image2 = label("Image2", 0, 0, 225, 400);
     QImage picture;
     if (LoadGraphicFromResource(picture, QStringLiteral("RUVIDIR"), true))
-        Image2->setPixmap(QPixmap::fromImage(picture.scaled(225, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        Image2->setPixmap(
+            QPixmap::fromImage(picture.scaled(225, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     Label1 = label("Label1", 240, 16, 280, 20);
-    Label1->setText(AboutBuildLine(QString::fromLatin1(GetFileVersionText(QCoreApplication::applicationFilePath()))));
+    Label1->setText(
+        AboutBuildLine(QString::fromLatin1(GetFileVersionText(QCoreApplication::applicationFilePath()))));
     Label2 = label("Label2", 240, 44, 280, 36);
     Label2->setText(QStringLiteral("Developed by the Sorvane team, ") + ServiceAddresses::makerHome() +
                     QStringLiteral(", 2008-2026"));
     Label4 = label("Label4", 240, 86, 280, 20);
-    Label4->setText(QStringLiteral("IRC: irc.") + QUrl(ServiceAddresses::makerHome()).host() + QStringLiteral(" #Sorvane"));
+    Label4->setText(QStringLiteral("IRC: irc.") + QUrl(ServiceAddresses::makerHome()).host() +
+                    QStringLiteral(" #Sorvane"));
     Label3 = label("Label3", 240, 110, 280, 20);
     const QString site = ServiceAddresses::makerHome();
     Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
@@ -73,8 +76,7 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void TAboutWindow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && !LinuxMode && windowHandle())
-        windowHandle()->startSystemMove();
+    if (e->button() == Qt::LeftButton && !LinuxMode && windowHandle()) windowHandle()->startSystemMove();
     QDialog::mousePressEvent(e);
 }
 

@@ -57,9 +57,17 @@ constexpr BarRow kBars[] = {
 };
 
 const QStringList kSoundChoices = {
-    "No sound", "AUUU",   "AUUU2",   "IAAAHH", "URUSAI",     "URUSAI1",  "DAME",  "ERROR",
-    "ERROR2",   "ERROR3", "ERROR4",  "ERROR5", "ERROR6",     "GOMENNASAI", "KOREDEII", "MISC1",
-    "MISC2",    "NANI",   "POIPOI",  "PYON",   "TAIHEN",     "Custom file (Sounds folder)",
+    "No sound", "AUUU",
+    "AUUU2",    "IAAAHH",
+    "URUSAI",   "URUSAI1",
+    "DAME",     "ERROR",
+    "ERROR2",   "ERROR3",
+    "ERROR4",   "ERROR5",
+    "ERROR6",   "GOMENNASAI",
+    "KOREDEII", "MISC1",
+    "MISC2",    "NANI",
+    "POIPOI",   "PYON",
+    "TAIHEN",   "Custom file (Sounds folder)",
 };
 
 QStringList comboItems(const QString& control) {
@@ -68,7 +76,8 @@ QStringList comboItems(const QString& control) {
         {"PluginOptions_IRCVideo_IRCApp", {"mIRC", "Other IRC client"}},
         {"PluginOptions_IRCMusic_IRCApp", {"mIRC", "Other IRC client"}},
         {"PluginOptions_SysInfo_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_Recognition_WebStreamingSite", {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
+        {"PluginOptions_Recognition_WebStreamingSite",
+         {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
         {"PluginOptions_Recognition_WebBrowser", {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"}},
         {"PluginOptions_HotKeys_PlayNext_Ctrl",
          {"None", "Alt", "Ctrl", "Shift", "Ctrl + Alt", "Ctrl + Shift", "Alt + Shift", "Ctrl + Alt + Shift"}},
@@ -115,21 +124,18 @@ QString pageOfSection(const QString& section) {
 
 SettingsControlKind kindOf(const SettingKey& key, const QString& control) {
     const QString name = QString::fromLatin1(key.name);
-    if (name.startsWith(QLatin1String("PlugPanel")))
-        return SettingsControlKind::PluginButton;
+    if (name.startsWith(QLatin1String("PlugPanel"))) return SettingsControlKind::PluginButton;
     switch (key.type) {
     case SettingType::Bool:
         return SettingsRadioSet(control) >= 0 ? SettingsControlKind::Radio : SettingsControlKind::Check;
     case SettingType::String:
     case SettingType::Secret:
-        if (name == QLatin1String("Sys_Language"))
-            return SettingsControlKind::LanguageCombo;
+        if (name == QLatin1String("Sys_Language")) return SettingsControlKind::LanguageCombo;
         return name == QLatin1String("Opt_System_ProxyPass") ? SettingsControlKind::Password
                                                              : SettingsControlKind::Edit;
     default:
         for (const BarRow& b : kBars)
-            if (control == QLatin1String(b.control))
-                return SettingsControlKind::Bar;
+            if (control == QLatin1String(b.control)) return SettingsControlKind::Bar;
         return comboItems(control).isEmpty() ? SettingsControlKind::Spin : SettingsControlKind::Combo;
     }
 }
@@ -146,32 +152,38 @@ QString irc(const char* text) {
 
 int SettingsRadioSet(const QString& control) {
     for (qsizetype i = 0; i < kRadioSets.size(); ++i)
-        if (kRadioSets[i].contains(control))
-            return int(i);
+        if (kRadioSets[i].contains(control)) return int(i);
     return -1;
 }
 
 const QList<SettingsSubGroup>& SettingsSubGroups() {
     static const QList<SettingsSubGroup> groups = {
-        {"Options_System_GroupProxy", "Options_System_UseProxy",
+        {"Options_System_GroupProxy",
+         "Options_System_UseProxy",
          {"Options_System_ProxyAddress", "Options_System_ProxyPort", "Options_System_ProxyUser",
           "Options_System_ProxyPass", "Options_System_ProxyType"}},
-        {"PluginOptions_MSNVideo_GroupMSN", "PluginOptions_MSNVideo_MSNInfo",
+        {"PluginOptions_MSNVideo_GroupMSN",
+         "PluginOptions_MSNVideo_MSNInfo",
          {"PluginOptions_MSNVideo_MSNCustomString", "PluginOptions_MSNVideo_MSNDisableHentai",
           "PluginOptions_MSNVideo_MSNOnlyMatch", "SpeedButton9"}},
-        {"PluginOptions_PHPSignature_GroupPHPCall", "PluginOptions_PHPSignature_UsePHPSig",
+        {"PluginOptions_PHPSignature_GroupPHPCall",
+         "PluginOptions_PHPSignature_UsePHPSig",
          {"PluginOptions_PHPSignature_PHPSigCustomCode", "PluginOptions_PHPSignature_PHPSigCustomCodeText",
           "PluginOptions_PHPSignature_PHPSigURL", "PluginOptions_PHPSignature_OnlyListMatches",
           "PluginOptions_PHPSignature_DisableHentai"}},
-        {"PluginOptions_HotKeys_GroupHotKeys", "PluginOptions_HotKeys_Enable",
+        {"PluginOptions_HotKeys_GroupHotKeys",
+         "PluginOptions_HotKeys_Enable",
          {"PluginOptions_HotKeys_SysWidePNShortCut", "PluginOptions_HotKeys_PlayNext_Key",
           "PluginOptions_HotKeys_PlayNext_Ctrl", "PluginOptions_HotKeys_SysWidePNShortCutIncludeWinKey"}},
-        {"PluginOptions_IRCVideo_GroupNickChange", "PluginOptions_IRCVideo_IRCChangeNick",
+        {"PluginOptions_IRCVideo_GroupNickChange",
+         "PluginOptions_IRCVideo_IRCChangeNick",
          {"PluginOptions_IRCVideo_IRCChangeNickEp"}},
-        {"PluginOptions_IRCVideo_GroupBroadcast", "PluginOptions_IRCVideo_IRCOptions",
+        {"PluginOptions_IRCVideo_GroupBroadcast",
+         "PluginOptions_IRCVideo_IRCOptions",
          {"PluginOptions_IRCVideo_IRCVBroadcastDelay", "PluginOptions_IRCVideo_IRCOnlyNewEps2",
           "PluginOptions_IRCVideo_DontUpdateOutofRange"}},
-        {"PluginOptions_Torrents_GroupuTorrent", "PluginOptions_Torrents_uTorrentSet",
+        {"PluginOptions_Torrents_GroupuTorrent",
+         "PluginOptions_Torrents_uTorrentSet",
          {"PluginOptions_Torrents_uTorrentPath", "PluginOptions_Torrents_uTorrentGlobalFolder",
           "PluginOptions_Torrents_uTorrentUseAnimeFolders", "PluginOptions_Torrents_uTorrentUseGlobalFolder",
           "SpeedButton5", "SpeedButton21"}},
@@ -181,17 +193,14 @@ const QList<SettingsSubGroup>& SettingsSubGroups() {
 
 QString SettingsSubGroupOf(const QString& control) {
     for (const SettingsSubGroup& g : SettingsSubGroups())
-        if (g.members.contains(control))
-            return QString::fromLatin1(g.group);
+        if (g.members.contains(control)) return QString::fromLatin1(g.group);
     return {};
 }
 
 QString SettingsControlNameOf(const QString& key) {
     for (const NameException& e : kNameExceptions)
-        if (key == QLatin1String(e.key))
-            return QString::fromLatin1(e.control);
-    if (key.startsWith(QLatin1String("PlugPanel")))
-        return QStringLiteral("PlugButton") + key.mid(9);
+        if (key == QLatin1String(e.key)) return QString::fromLatin1(e.control);
+    if (key.startsWith(QLatin1String("PlugPanel"))) return QStringLiteral("PlugButton") + key.mid(9);
     return SettingControlName(key.toLatin1().constData());
 }
 
@@ -204,14 +213,14 @@ const QList<SettingsBinding>& SettingsBindings() {
                 section = QString::fromLatin1(k->name);
                 continue;
             }
-            if (!k->inSettingsWindow)
-                continue;
+            if (!k->inSettingsWindow) continue;
             SettingsBinding b;
             b.key = k;
             b.section = section;
             b.control = SettingsControlNameOf(QString::fromLatin1(k->name));
             b.kind = kindOf(*k, b.control);
-            b.page = b.kind == SettingsControlKind::PluginButton ? QStringLiteral("PluginsGroup") : pageOfSection(section);
+            b.page = b.kind == SettingsControlKind::PluginButton ? QStringLiteral("PluginsGroup")
+                                                                 : pageOfSection(section);
             out.append(b);
         }
         return out;
@@ -221,16 +230,15 @@ const QList<SettingsBinding>& SettingsBindings() {
 
 SettingsRange SettingsControlRange(const QString& control) {
     for (const BarRow& b : kBars)
-        if (control == QLatin1String(b.control))
-            return {b.min, b.max};
-    if (control == QLatin1String("Options_System_ScrollTypeLines"))
-        return {1, 100};
-    if (control.endsWith(QLatin1String("MultiServerCount")))
-        return {1, 20};
+        if (control == QLatin1String(b.control)) return {b.min, b.max};
+    if (control == QLatin1String("Options_System_ScrollTypeLines")) return {1, 100};
+    if (control.endsWith(QLatin1String("MultiServerCount"))) return {1, 20};
     return {0, 100000};
 }
 
-QStringList SettingsComboItems(const QString& control) { return comboItems(control); }
+QStringList SettingsComboItems(const QString& control) {
+    return comboItems(control);
+}
 
 QString SettingsCaptionOf(const QString& control) {
     static const QHash<QString, QString> captions = {
@@ -248,8 +256,7 @@ QString SettingsCaptionOf(const QString& control) {
         {"PluginOptions_Torrents_KeepTorrentsLog", "Keep the torrents log"},
         {"PluginOptions_Sounds_ThemeLoadError", "Theme error"},
     };
-    if (const auto it = captions.constFind(control); it != captions.constEnd())
-        return it.value();
+    if (const auto it = captions.constFind(control); it != captions.constEnd()) return it.value();
     // The part after "Prefix_Section_", words split where a lower-case letter meets a capital.
     QString rest = control;
     const int first = rest.indexOf(QLatin1Char('_'));
@@ -262,8 +269,7 @@ QString SettingsCaptionOf(const QString& control) {
     QString out;
     for (int i = 0; i < rest.size(); ++i) {
         const QChar c = rest[i];
-        if (i > 0 && c.isUpper() && rest[i - 1].isLower())
-            out += QLatin1Char(' ');
+        if (i > 0 && c.isUpper() && rest[i - 1].isLower()) out += QLatin1Char(' ');
         out += c;
     }
     return out;
@@ -271,11 +277,12 @@ QString SettingsCaptionOf(const QString& control) {
 
 const QStringList& SettingsPages() {
     static const QStringList pages = {
-        "SystemGroup",        "VisualGroup",      "PluginsGroup",       "AnimeListGroup",     "MangaListGroup",
-        "MalUpdatesGroup",    "PlayNextGroup",    "RecognitionGroup",   "NowPlayingGroup",    "IRCVideoGroup",
-        "IRCAudioGroup",      "MSNVideoGroup",    "PHPSignatureGroup",  "NetworkPlayerGroup", "NotificationsGroup",
-        "SoundsGroup",        "TorrentsGroup",    "FileProcessingGroup", "HotKeysGroup",      "SysInfoGroup",
-        "RemoteControlGroup", "LoggingGroup",     "MalMessagesGroup",   "TwitterGroup",
+        "SystemGroup",        "VisualGroup",         "PluginsGroup",       "AnimeListGroup",
+        "MangaListGroup",     "MalUpdatesGroup",     "PlayNextGroup",      "RecognitionGroup",
+        "NowPlayingGroup",    "IRCVideoGroup",       "IRCAudioGroup",      "MSNVideoGroup",
+        "PHPSignatureGroup",  "NetworkPlayerGroup",  "NotificationsGroup", "SoundsGroup",
+        "TorrentsGroup",      "FileProcessingGroup", "HotKeysGroup",       "SysInfoGroup",
+        "RemoteControlGroup", "LoggingGroup",        "MalMessagesGroup",   "TwitterGroup",
     };
     return pages;
 }
@@ -285,15 +292,18 @@ const QList<SettingsPageButton>& SettingsPageButtons() {
         {"ButtonSystem", "System", "SystemGroup", "System Settings"},
         {"ButtonVisual", "Visual", "VisualGroup", "Visual Settings"},
         {"ButtonPlugins", "Plugins", "PluginsGroup", "Enable and Configure Plugins"},
-        {"ButtonMALUpdates", "MAL\nUpdates", "MalUpdatesGroup", "Setup how episodes and other data is updated in MAL"},
+        {"ButtonMALUpdates", "MAL\nUpdates", "MalUpdatesGroup",
+         "Setup how episodes and other data is updated in MAL"},
         {"ButtonRecognition", "Anime\nRecognition", "RecognitionGroup",
          "Setup players, web streaming sites, and recognition options."},
         {"ButtonPlayNext", "PlayNext &&\nFolders", "PlayNextGroup",
-         "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new episodes "
+         "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new "
+         "episodes "
          "in your hard disks."},
         {"ButtonNowPlaying", "NowPlaying", "NowPlayingGroup",
          "Setup various options about what's displayed and notified while you watching Anime"},
-        {"ButtonNotifications", "Notifications", "NotificationsGroup", "Displays messages about updates, errors, etc.."},
+        {"ButtonNotifications", "Notifications", "NotificationsGroup",
+         "Displays messages about updates, errors, etc.."},
     };
     return buttons;
 }
@@ -326,20 +336,35 @@ QString counted(int n, const char* one, const char* many) {
 } // namespace
 
 QString AlphaBarLabel(int value) {
-    return value == 255 ? QStringLiteral("No Transparency") : QString::number(value) + QStringLiteral(" (255 = none)");
+    return value == 255 ? QStringLiteral("No Transparency")
+                        : QString::number(value) + QStringLiteral(" (255 = none)");
 }
-QString RefreshTimeLabel(int hours) { return hours == 0 ? QStringLiteral("never") : counted(hours, "hour", "hours"); }
-QString UpdateDelayLabel(int minutes) { return counted(minutes, "minute", "minutes"); }
-QString BroadcastDelayLabel(int seconds) { return counted(seconds, "second", "seconds"); }
+QString RefreshTimeLabel(int hours) {
+    return hours == 0 ? QStringLiteral("never") : counted(hours, "hour", "hours");
+}
+QString UpdateDelayLabel(int minutes) {
+    return counted(minutes, "minute", "minutes");
+}
+QString BroadcastDelayLabel(int seconds) {
+    return counted(seconds, "second", "seconds");
+}
 QString RecognitionLevelLabel(int level) {
     return level == 1 ? QStringLiteral("Level 1 (max)") : QStringLiteral("Level ") + QString::number(level);
 }
 
 const QStringList& IrcStyleElements() {
     static const QStringList elements = {
-        "01# Fansub name (group)", "02# Anime Name", "03# Current Episode", "04# Total Episodes",
-        "05# Score",               "06# (Score) / 10", "07# [Global Score]", "08# Current Viewers",
-        "09# Total Plays (global)", "10# Number of chatters for this Anime", "11# URL of Anime info",
+        "01# Fansub name (group)",
+        "02# Anime Name",
+        "03# Current Episode",
+        "04# Total Episodes",
+        "05# Score",
+        "06# (Score) / 10",
+        "07# [Global Score]",
+        "08# Current Viewers",
+        "09# Total Plays (global)",
+        "10# Number of chatters for this Anime",
+        "11# URL of Anime info",
     };
     return elements;
 }
@@ -397,15 +422,13 @@ QString BuildIrcStyle(int style, const QStringList& chosen) {
           {"{K}11,01 %URL%", ""}},
          " {K}4,1\u00a6 {K}10,1{B} %SORV% {K}7,1\u00bb\u00bb"},
     };
-    if (style < 1 || style > 3)
-        return {};
+    if (style < 1 || style > 3) return {};
     const Style& st = styles[style - 1];
     const QString all = chosen.join(QLatin1Char('\n'));
     QString out = irc(st.head);
     for (int i = 0; i < 11; ++i) {
         const QString code = QStringLiteral("%1#").arg(i + 1, 2, 10, QLatin1Char('0'));
-        if (all.contains(code))
-            out += irc(st.parts[i].element);
+        if (all.contains(code)) out += irc(st.parts[i].element);
         out += irc(st.parts[i].joint);
     }
     out += irc(st.tail);
@@ -430,22 +453,29 @@ struct PresetRow {
 };
 constexpr PresetRow kPresets[] = {
     {"Button9", "PluginOptions_IRCVideo_IRCString3",
-     "{K}4 %WATCHING%{K}12 %ANIME%{K}3 %EP%/%EPTOTAL% {K}4Score:{K}6 %SCORE%/10 [%GLOBALSCORE%] {K}4Viewers:{K}13 "
+     "{K}4 %WATCHING%{K}12 %ANIME%{K}3 %EP%/%EPTOTAL% {K}4Score:{K}6 %SCORE%/10 [%GLOBALSCORE%] "
+     "{K}4Viewers:{K}13 "
      "%VIEWERS%/%TOTALPLAYS% {K}4Chatting:{K}2 %CHATTERS%{K}4 %URL%{K}2{B} %SORV%"},
     {"Button10", "PluginOptions_IRCVideo_IRCString3",
-     "{B}{K}0,1[{K}4\u00a4{B}{K}0 %WATCHING% %ANIME% - %EP%/%EPTOTAL% - Score: %SCORE%/10 [%GLOBALSCORE%] - Viewers: "
+     "{B}{K}0,1[{K}4\u00a4{B}{K}0 %WATCHING% %ANIME% - %EP%/%EPTOTAL% - Score: %SCORE%/10 [%GLOBALSCORE%] - "
+     "Viewers: "
      "%VIEWERS%/%TOTALPLAYS% Chatting: %CHATTERS% %SORV%{B}{K}4\u00a4{K}00]{O}"},
     {"Button11", "PluginOptions_IRCVideo_IRCString3",
-     "{K}7,1\u00ab\u00ab %WATCHING%{K}11,01 %ANIME% {K}7,1::{K}11,01 %EP%/%EPTOTAL% {K}7,1:: {K}11,01Score: %SCORE% "
+     "{K}7,1\u00ab\u00ab %WATCHING%{K}11,01 %ANIME% {K}7,1::{K}11,01 %EP%/%EPTOTAL% {K}7,1:: {K}11,01Score: "
+     "%SCORE% "
      "[%GLOBALSCORE%] {K}7,1:: {K}11,01Viewers: %VIEWERS%/%TOTALPLAYS% {K}7,1:: {K}11,01Chatting: %CHATTERS% "
      "{K}7,1::{K}11,01 %URL% {K}4,1\u00a6{K}10,1{B} %SORV% {K}7,1\u00bb\u00bb"},
     {"Button4", "PluginOptions_IRCMusic_IRCString",
-     "{K}7,1\u00ab\u00ab %LISTENING%{K}11,01 %SONG% {K}7,1::{K}11,01[%PLAYER%] {K}7,1:: %URL% {K}4,1\u00a6{K}10,1{B} "
+     "{K}7,1\u00ab\u00ab %LISTENING%{K}11,01 %SONG% {K}7,1::{K}11,01[%PLAYER%] {K}7,1:: %URL% "
+     "{K}4,1\u00a6{K}10,1{B} "
      "%SORV% {K}7,1\u00bb\u00bb"},
     {"Button8", "PluginOptions_SysInfo_IRCString",
-     "{K}12\u00a6{K}6 {K}7,1\u00ab\u00ab{B}{K}7,1 SysInfo: {K}0,1Os: {B}{K}11,1 %OS% {K}7,1 ::{B}{K}0,1 Uptime: "
-     "{B}{K}11,1 %UPTIME% {K}7,1::{B}{K}0,1 Ram Used: {B}{K}11,1 %RAMUSED%/%RAMTOTAL% [%RAMLOAD%] {K}7,1 ::{B}{K}0,1 "
-     "Disk Free: {B}{K}11,1 %DISKFREE%/%DISKTOTAL% {K}7,1 ::{B}{K}0,1 Video: {B}{K}11,1 %VIDEOCARD% @ %VIDEORES% "
+     "{K}12\u00a6{K}6 {K}7,1\u00ab\u00ab{B}{K}7,1 SysInfo: {K}0,1Os: {B}{K}11,1 %OS% {K}7,1 ::{B}{K}0,1 "
+     "Uptime: "
+     "{B}{K}11,1 %UPTIME% {K}7,1::{B}{K}0,1 Ram Used: {B}{K}11,1 %RAMUSED%/%RAMTOTAL% [%RAMLOAD%] {K}7,1 "
+     "::{B}{K}0,1 "
+     "Disk Free: {B}{K}11,1 %DISKFREE%/%DISKTOTAL% {K}7,1 ::{B}{K}0,1 Video: {B}{K}11,1 %VIDEOCARD% @ "
+     "%VIDEORES% "
      "{K}7,1 ::{B}{K}0,1 CPU: {B}{K}11,1 %CPUNAME% [%CPUSPEED%][%CPUCORES% cores] {K}7,1 ::\u00ab\u00ab "
      "{K}12\u00a6{K}6 {K}{K}{K}{B}{K}9,1%SORV%"},
     {"SpeedButton9", "PluginOptions_MSNVideo_MSNCustomString",
@@ -456,27 +486,23 @@ constexpr PresetRow kPresets[] = {
 
 QString TemplatePresetText(const QString& button) {
     for (const PresetRow& p : kPresets)
-        if (button == QLatin1String(p.button))
-            return irc(p.text);
+        if (button == QLatin1String(p.button)) return irc(p.text);
     return {};
 }
 
 QString TemplatePresetTarget(const QString& button) {
     for (const PresetRow& p : kPresets)
-        if (button == QLatin1String(p.button))
-            return QString::fromLatin1(p.target);
+        if (button == QLatin1String(p.button)) return QString::fromLatin1(p.target);
     return {};
 }
 
 std::optional<QString> MircServiceName(const QStringList& iniLines) {
     for (QString line : iniLines) {
-        if (!line.contains(QLatin1String("ServiceName="), Qt::CaseInsensitive))
-            continue;
+        if (!line.contains(QLatin1String("ServiceName="), Qt::CaseInsensitive)) continue;
         while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
             line.chop(1);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            return std::nullopt;
+        if (eq < 0) return std::nullopt;
         return line.mid(eq + 1);
     }
     return std::nullopt;
@@ -510,11 +536,16 @@ const QList<SoundTestRow>& SoundTestRows() {
 
 WizardStepView WizardStepViewOf(int step) {
     static const char* const titles[WizardSteps] = {
-        "1 / 10: Import Settings",       "2 / 10: MAL Account and Login Options",
-        "3 / 10: Anime List",            "4 / 10: Media Player",
-        "5 / 10: Privacy",               "6 / 10: IRC Broadcast",
-        "7 / 10: MSN Messenger Playing Title", "8 / 10: Torrents",
-        "9 / 10: PlayNext Root Anime Folders", "10 / 10: Basic Setup is Complete!",
+        "1 / 10: Import Settings",
+        "2 / 10: MAL Account and Login Options",
+        "3 / 10: Anime List",
+        "4 / 10: Media Player",
+        "5 / 10: Privacy",
+        "6 / 10: IRC Broadcast",
+        "7 / 10: MSN Messenger Playing Title",
+        "8 / 10: Torrents",
+        "9 / 10: PlayNext Root Anime Folders",
+        "10 / 10: Basic Setup is Complete!",
     };
     step = qBound(1, step, WizardSteps);
     WizardStepView v;
@@ -524,32 +555,32 @@ WizardStepView WizardStepViewOf(int step) {
     return v;
 }
 
-bool WizardStepDisabled(int step) { return step == 1 || step == 2 || step == 5 || step == 7; }
+bool WizardStepDisabled(int step) {
+    return step == 1 || step == 2 || step == 5 || step == 7;
+}
 
 QStringList ConvertOldFolderEntries(const QStringList& entries) {
     QStringList out;
     for (const QString& e : entries) {
-        if (e.size() < 2 || !e.startsWith(QLatin1Char('|')))
-            continue;
+        if (e.size() < 2 || !e.startsWith(QLatin1Char('|'))) continue;
         const qsizetype idEnd = e.indexOf(QLatin1Char('|'), 1);
-        if (idEnd < 0)
-            continue;
+        if (idEnd < 0) continue;
         const QString id = e.mid(1, idEnd - 1);
         const qsizetype folderEnd = e.indexOf(QLatin1Char('|'), idEnd + 1);
-        if (folderEnd < 0)
-            continue;
+        if (folderEnd < 0) continue;
         const QString folder = e.mid(idEnd + 1, folderEnd - idEnd - 1);
         const bool numeric = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) {
             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
         });
-        if (!numeric || folder.isEmpty())
-            continue;
+        if (!numeric || folder.isEmpty()) continue;
         out << QStringLiteral("[|") + id + QStringLiteral("|][|") + folder + QStringLiteral("|]");
     }
     return out;
 }
 
-QString AboutBuildLine(const QString& versionText) { return QStringLiteral("Sorvane 2 - build: ") + versionText; }
+QString AboutBuildLine(const QString& versionText) {
+    return QStringLiteral("Sorvane 2 - build: ") + versionText;
+}
 
 AboutThemeLines AboutThemeLinesFor(const QString& themeStore, const QString& name, const QString& author,
                                    const QString& comments) {
@@ -560,7 +591,6 @@ AboutThemeLines AboutThemeLinesFor(const QString& themeStore, const QString& nam
     }
     l.themeLine = QStringLiteral("Theme Info: ") + name + QStringLiteral(" by ") + author;
     l.showComments = comments != QLatin1String("Comments");
-    if (l.showComments)
-        l.comments = comments;
+    if (l.showComments) l.comments = comments;
     return l;
 }

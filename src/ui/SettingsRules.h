@@ -28,9 +28,9 @@ enum class SettingsControlKind {
 // One key of the table that the settings window edits, with the control that shows it.
 struct SettingsBinding {
     const SettingKey* key = nullptr;
-    QString section;  // the key's section in the settings file
-    QString control;  // the control's object name
-    QString page;     // the group box (page) that holds the control
+    QString section; // the key's section in the settings file
+    QString control; // the control's object name
+    QString page;    // the group box (page) that holds the control
     SettingsControlKind kind = SettingsControlKind::Check;
 };
 
@@ -90,11 +90,11 @@ const QList<PluginButtonRow>& PluginButtonRows();
 
 // ---- Labels beside the bars ----
 
-QString AlphaBarLabel(int value);          // "No Transparency" at 255, else "N (255 = none)"
-QString RefreshTimeLabel(int hours);       // "never" at 0, else "N hour" / "N hours"
-QString UpdateDelayLabel(int minutes);     // "N minute" / "N minutes"
-QString BroadcastDelayLabel(int seconds);  // "N second" / "N seconds"
-QString RecognitionLevelLabel(int level);  // "Level 1 (max)" at 1, else "Level N"
+QString AlphaBarLabel(int value);         // "No Transparency" at 255, else "N (255 = none)"
+QString RefreshTimeLabel(int hours);      // "never" at 0, else "N hour" / "N hours"
+QString UpdateDelayLabel(int minutes);    // "N minute" / "N minutes"
+QString BroadcastDelayLabel(int seconds); // "N second" / "N seconds"
+QString RecognitionLevelLabel(int level); // "Level 1 (max)" at 1, else "Level N"
 
 // ---- Page tools ----
 

@@ -59,16 +59,11 @@ const SideListRow kSideListControls[] = {
 
 // The bars whose label tells their value in words.
 QString barLabelText(const QString& control, int v) {
-    if (control.contains(QLatin1String("Alpha2")))
-        return AlphaBarLabel(v);
-    if (control.endsWith(QLatin1String("RefreshTime")))
-        return RefreshTimeLabel(v);
-    if (control.endsWith(QLatin1String("TrackBarUpdateDelay")))
-        return UpdateDelayLabel(v);
-    if (control.endsWith(QLatin1String("IRCVBroadcastDelay")))
-        return BroadcastDelayLabel(v);
-    if (control.endsWith(QLatin1String("RecognitionLevel")))
-        return RecognitionLevelLabel(v);
+    if (control.contains(QLatin1String("Alpha2"))) return AlphaBarLabel(v);
+    if (control.endsWith(QLatin1String("RefreshTime"))) return RefreshTimeLabel(v);
+    if (control.endsWith(QLatin1String("TrackBarUpdateDelay"))) return UpdateDelayLabel(v);
+    if (control.endsWith(QLatin1String("IRCVBroadcastDelay"))) return BroadcastDelayLabel(v);
+    if (control.endsWith(QLatin1String("RecognitionLevel"))) return RecognitionLevelLabel(v);
     return QString::number(v);
 }
 
@@ -82,8 +77,7 @@ QStringList listItems(const QListWidget* list) {
 void moveSelected(QListWidget* list, int delta) {
     const int row = list->currentRow();
     const int to = row + delta;
-    if (row < 0 || to < 0 || to >= list->count())
-        return;
+    if (row < 0 || to < 0 || to >= list->count()) return;
     QListWidgetItem* item = list->takeItem(row);
     list->insertItem(to, item);
     list->setCurrentRow(to);
@@ -92,12 +86,12 @@ void moveSelected(QListWidget* list, int delta) {
 // Forwards mouse releases of a widget.
 class ReleaseFilter : public QObject {
 public:
-    ReleaseFilter(QObject* parent, std::function<bool(QObject*, Qt::MouseButton)> f) : QObject(parent), f_(std::move(f)) {}
+    ReleaseFilter(QObject* parent, std::function<bool(QObject*, Qt::MouseButton)> f)
+        : QObject(parent), f_(std::move(f)) {}
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonRelease)
-            return f_(o, static_cast<QMouseEvent*>(e)->button());
+        if (e->type() == QEvent::MouseButtonRelease) return f_(o, static_cast<QMouseEvent*>(e)->button());
         return false;
     }
 
@@ -105,18 +99,20 @@ private:
     std::function<bool(QObject*, Qt::MouseButton)> f_;
 };
 
+// Live preview of the main window's alpha and its undoing. The theme layer's SetMainAlpha and
+// ApplyThemeAlpha (which also move the theme's picture window) take these places when they land;
+// until then the main window's own opacity follows.
 void previewMainAlpha(int value) {
-    // The theme layer's own alpha rule joins here when it exists.
-    if (MainFace.window)
-        MainFace.window->setWindowOpacity(value / 255.0);
+    if (MainFace.window) MainFace.window->setWindowOpacity(value / 255.0);
 }
 
 void restoreMainAlpha() {
-    if (MainFace.window)
-        MainFace.window->setWindowOpacity(Opt_Visual_TrackBarMainAlpha2 / 255.0);
+    if (MainFace.window) MainFace.window->setWindowOpacity(Opt_Visual_TrackBarMainAlpha2 / 255.0);
 }
 
-double mainAlpha() { return MainFace.window ? MainFace.window->windowOpacity() : 1.0; }
+double mainAlpha() {
+    return MainFace.window ? MainFace.window->windowOpacity() : 1.0;
+}
 
 struct ProxyValues {
     bool use;
@@ -125,8 +121,8 @@ struct ProxyValues {
     bool operator==(const ProxyValues&) const = default;
 };
 ProxyValues currentProxy() {
-    return {Opt_System_UseProxy, Opt_System_ProxyAddress, Opt_System_ProxyPort, Opt_System_ProxyUser,
-            Opt_System_ProxyPass, Opt_System_ProxyType};
+    return {Opt_System_UseProxy,  Opt_System_ProxyAddress, Opt_System_ProxyPort,
+            Opt_System_ProxyUser, Opt_System_ProxyPass,    Opt_System_ProxyType};
 }
 
 QString helpTopicUrl() {
@@ -227,22 +223,20 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
     for (const QString& page : SettingsPages())
         Group(page)->hide();
     CurrentGroup->show();
-    if (auto* b = Control<QPushButton>(QStringLiteral("ButtonSystem")))
-        b->setChecked(true);
+    if (auto* b = Control<QPushButton>(QStringLiteral("ButtonSystem"))) b->setChecked(true);
     QImage background;
     if (SettingsPicture && !SettingsPicture->isNull())
         background = *SettingsPicture;
     else
         LoadGraphicFromResource(background, QStringLiteral("SETTINGS"), true);
-    if (!background.isNull())
-        SettingsBackground->setPixmap(QPixmap::fromImage(background));
+    if (!background.isNull()) SettingsBackground->setPixmap(QPixmap::fromImage(background));
     SettingsBackground->lower();
+    WindowPlacements::restore(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
 }
 
 void TSettingsWindow::mousePressEvent(QMouseEvent* e) {
     // A left-button drag on the background moves the window.
-    if (e->button() == Qt::LeftButton && !LinuxMode && windowHandle())
-        windowHandle()->startSystemMove();
+    if (e->button() == Qt::LeftButton && !LinuxMode && windowHandle()) windowHandle()->startSystemMove();
     QWidget::mousePressEvent(e);
 }
 
@@ -253,7 +247,9 @@ TSettingsWindow::~TSettingsWindow() {
     }
 }
 
-QGroupBox* TSettingsWindow::Group(const QString& name) const { return findChild<QGroupBox*>(name); }
+QGroupBox* TSettingsWindow::Group(const QString& name) const {
+    return findChild<QGroupBox*>(name);
+}
 
 void TSettingsWindow::buildPages() {
     for (const QString& page : SettingsPages()) {
@@ -327,20 +323,16 @@ void TSettingsWindow::addToPage(const QString& page, QWidget* w, bool wide) {
 QWidget* TSettingsWindow::areaFor(const QString& control) {
     // The control's box within its page, made when its first member arrives.
     const QString sub = SettingsSubGroupOf(control);
-    if (sub.isEmpty())
-        return nullptr;
-    if (auto* box = findChild<QGroupBox*>(sub))
-        return box;
+    if (sub.isEmpty()) return nullptr;
+    if (auto* box = findChild<QGroupBox*>(sub)) return box;
     QString page;
     for (const SettingsBinding& b : SettingsBindings())
-        if (b.control == control)
-            page = b.page;
+        if (b.control == control) page = b.page;
     if (page.isEmpty())
         for (const SettingsSubGroup& g : SettingsSubGroups())
             if (QLatin1String(g.group) == sub)
                 for (const SettingsBinding& b : SettingsBindings())
-                    if (b.control == QLatin1String(g.switchControl))
-                        page = b.page;
+                    if (b.control == QLatin1String(g.switchControl)) page = b.page;
     QWidget* box = newArea(pageContent(page), sub, QString());
     placeIn(pageContent(page), box, true);
     return box;
@@ -349,11 +341,9 @@ QWidget* TSettingsWindow::areaFor(const QString& control) {
 void TSettingsWindow::buildBindings() {
     QHash<QString, QWidget*> radioBoxes;
     for (const SettingsBinding& b : SettingsBindings()) {
-        if (b.kind == SettingsControlKind::PluginButton)
-            continue;
+        if (b.kind == SettingsControlKind::PluginButton) continue;
         QWidget* area = areaFor(b.control);
-        if (!area)
-            area = pageContent(b.page);
+        if (!area) area = pageContent(b.page);
         const QString caption = SettingsCaptionOf(b.control);
         const QString name = b.control;
         auto labelled = [&](QWidget* control) {
@@ -388,8 +378,7 @@ void TSettingsWindow::buildBindings() {
             r->setObjectName(name);
             placeIn(box, r, false);
             connect(r, &QRadioButton::toggled, this, [this, name](bool on) {
-                if (on)
-                    controlChanged(name);
+                if (on) controlChanged(name);
             });
             break;
         }
@@ -397,8 +386,7 @@ void TSettingsWindow::buildBindings() {
         case SettingsControlKind::Password: {
             auto* e = new QLineEdit();
             e->setObjectName(name);
-            if (b.kind == SettingsControlKind::Password)
-                e->setEchoMode(QLineEdit::Password);
+            if (b.kind == SettingsControlKind::Password) e->setEchoMode(QLineEdit::Password);
             labelled(e);
             connect(e, &QLineEdit::textChanged, this, [this, name] { controlChanged(name); });
             break;
@@ -446,7 +434,8 @@ void TSettingsWindow::buildBindings() {
 
 void TSettingsWindow::buildPluginButtons() {
     QWidget* area = pageContent(QStringLiteral("PluginsGroup"));
-    auto* note = new QLabel(QStringLiteral("Left-click a plugin to switch it on or off; right-click it to set it up."), area);
+    auto* note = new QLabel(
+        QStringLiteral("Left-click a plugin to switch it on or off; right-click it to set it up."), area);
     note->setWordWrap(true);
     placeIn(area, note, true);
     for (const PluginButtonRow& row : PluginButtonRows()) {
@@ -465,15 +454,13 @@ void TSettingsWindow::buildPluginButtons() {
 
 void TSettingsWindow::pluginButtonReleased(QPushButton* b, Qt::MouseButton button) {
     for (const PluginButtonRow& row : PluginButtonRows()) {
-        if (b->objectName() != QLatin1String(row.button))
-            continue;
+        if (b->objectName() != QLatin1String(row.button)) continue;
         if (button == Qt::LeftButton) {
             b->setDown(false);
             TogglePlugin(row.plugin);
             EnableApply();
         } else if (button == Qt::RightButton) {
-            if (row.plugin == PlugTwitter)
-                RefreshTwitterAuthLabel();
+            if (row.plugin == PlugTwitter) RefreshTwitterAuthLabel();
             SetGroup(QString::fromLatin1(row.page));
         }
         return;
@@ -481,10 +468,10 @@ void TSettingsWindow::pluginButtonReleased(QPushButton* b, Qt::MouseButton butto
 }
 
 void TSettingsWindow::buildTools() {
-    auto button = [this](const QString& page, const char* name, const QString& caption, QWidget* area = nullptr) {
+    auto button = [this](const QString& page, const char* name, const QString& caption,
+                         QWidget* area = nullptr) {
         QWidget* where = area ? area : this->areaFor(QString::fromLatin1(name));
-        if (!where)
-            where = pageContent(page);
+        if (!where) where = pageContent(page);
         auto* b = new QPushButton(caption, where);
         b->setObjectName(QLatin1String(name));
         placeIn(where, b, false);
@@ -497,9 +484,11 @@ void TSettingsWindow::buildTools() {
         placeIn(pageContent(page), l, true);
         return l;
     };
-    auto link = [this](const QString& page, const char* name, const QString& caption, std::function<void()> open) {
-        auto* l = new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"),
-                             pageContent(page));
+    auto link = [this](const QString& page, const char* name, const QString& caption,
+                       std::function<void()> open) {
+        auto* l =
+            new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"),
+                       pageContent(page));
         l->setObjectName(QLatin1String(name));
         l->setCursor(Qt::PointingHandCursor);
         placeIn(pageContent(page), l, false);
@@ -513,9 +502,12 @@ void TSettingsWindow::buildTools() {
         const char* button;
         const char* caption;
     } presets[] = {
-        {"IRCVideoGroup", "Button9", "Preset 1"},      {"IRCVideoGroup", "Button10", "Preset 2"},
-        {"IRCVideoGroup", "Button11", "Preset 3"},     {"IRCAudioGroup", "Button4", "Preset"},
-        {"SysInfoGroup", "Button8", "Preset"},         {"MSNVideoGroup", "SpeedButton9", "Default text"},
+        {"IRCVideoGroup", "Button9", "Preset 1"},
+        {"IRCVideoGroup", "Button10", "Preset 2"},
+        {"IRCVideoGroup", "Button11", "Preset 3"},
+        {"IRCAudioGroup", "Button4", "Preset"},
+        {"SysInfoGroup", "Button8", "Preset"},
+        {"MSNVideoGroup", "SpeedButton9", "Default text"},
         {"FileProcessingGroup", "SpeedButton23", "Default pattern"},
     };
     for (const auto& p : presets) {
@@ -551,14 +543,15 @@ void TSettingsWindow::buildTools() {
                                    QStringLiteral("Use style %1").arg(i), styles);
         connect(pick, &QPushButton::clicked, r, [r] { r->setChecked(true); });
     }
-    connect(button(irc, "Button3", QStringLiteral("Build and Set")), &QPushButton::clicked, this, [this, chosen] {
-        int style = 1;
-        for (int i = 2; i <= 3; ++i)
-            if (Control<QRadioButton>(QStringLiteral("ircvstyle%1").arg(i))->isChecked())
-                style = i;
-        Control<QLineEdit>(QStringLiteral("PluginOptions_IRCVideo_IRCString3"))->setText(BuildIrcStyle(style, listItems(chosen)));
-        EnableApply();
-    });
+    connect(button(irc, "Button3", QStringLiteral("Build and Set")), &QPushButton::clicked, this,
+            [this, chosen] {
+                int style = 1;
+                for (int i = 2; i <= 3; ++i)
+                    if (Control<QRadioButton>(QStringLiteral("ircvstyle%1").arg(i))->isChecked()) style = i;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_IRCVideo_IRCString3"))
+                    ->setText(BuildIrcStyle(style, listItems(chosen)));
+                EnableApply();
+            });
 
     // The IRC client's service name, read from its settings file, and the connection tests.
     const struct {
@@ -573,22 +566,21 @@ void TSettingsWindow::buildTools() {
     };
     for (const auto& d : dde) {
         const QString edit = QString::fromLatin1(d.edit);
-        connect(button(QString::fromLatin1(d.page), d.autoButton, QStringLiteral("Auto-detect")), &QPushButton::clicked,
-                this, [this, edit] {
+        connect(button(QString::fromLatin1(d.page), d.autoButton, QStringLiteral("Auto-detect")),
+                &QPushButton::clicked, this, [this, edit] {
                     QString exe;
                     try {
                         for (const ProcessEntry& p : platformProcesses().processes()) {
-                            if (!processMatchesExe(p, QStringLiteral("mirc.exe")))
-                                continue;
-                            if (platformProcesses().executablePath(p.pid, exe))
-                                break;
+                            if (!processMatchesExe(p, QStringLiteral("mirc.exe"))) continue;
+                            if (platformProcesses().executablePath(p.pid, exe)) break;
                             exe.clear();
                         }
                     } catch (const ProcessListError&) {
                         exe.clear();
                     }
                     if (exe.isEmpty()) {
-                        Dialogs::message(QStringLiteral("mirc is not running"), QCoreApplication::applicationName());
+                        Dialogs::message(QStringLiteral("mirc is not running"),
+                                         QCoreApplication::applicationName());
                         return;
                     }
                     QFile ini(QFileInfo(exe).absolutePath() + QStringLiteral("/mirc.ini"));
@@ -599,11 +591,12 @@ void TSettingsWindow::buildTools() {
                         Control<QLineEdit>(edit)->setText(*name);
                         EnableApply();
                     } else {
-                        Dialogs::message(QStringLiteral("auto-setting failed"), QCoreApplication::applicationName());
+                        Dialogs::message(QStringLiteral("auto-setting failed"),
+                                         QCoreApplication::applicationName());
                     }
                 });
-        connect(button(QString::fromLatin1(d.page), d.testButton, QStringLiteral("Test")), &QPushButton::clicked, this,
-                [this, edit] {
+        connect(button(QString::fromLatin1(d.page), d.testButton, QStringLiteral("Test")),
+                &QPushButton::clicked, this, [this, edit] {
                     const QString service = Control<QLineEdit>(edit)->text();
                     const QString result = SettingsLinks.testDdeConnection
                                                ? SettingsLinks.testDdeConnection(service)
@@ -620,7 +613,8 @@ void TSettingsWindow::buildTools() {
     QListWidget* watched = list(rec, "PluginOptions_Recognition_PlayersList");
     connect(players, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
         if (Win7OrLater && item->text().contains(QLatin1String("WMP 11")))
-            Dialogs::message(QStringLiteral("For Windows 7 you must select WMP12"), QCoreApplication::applicationName());
+            Dialogs::message(QStringLiteral("For Windows 7 you must select WMP12"),
+                             QCoreApplication::applicationName());
         watched->addItem(item->text());
         EnableApply();
     });
@@ -641,11 +635,11 @@ void TSettingsWindow::buildTools() {
         if (roots->currentItem() && QFileInfo(roots->currentItem()->text()).isDir())
             folder = roots->currentItem()->text();
         BrowseStartFolder = folder;
-        if (!BrowseForFolder(folder, QStringLiteral("Pick a root Anime folder. Sub-folders are already included"), this,
-                             false))
+        if (!BrowseForFolder(folder,
+                             QStringLiteral("Pick a root Anime folder. Sub-folders are already included"),
+                             this, false))
             return;
-        if (!QFileInfo(folder).isDir())
-            return;
+        if (!QFileInfo(folder).isDir()) return;
         roots->addItem(AddBackslash(folder));
         EnableApply();
     });
@@ -657,55 +651,67 @@ void TSettingsWindow::buildTools() {
             [this, roots] { moveSelected(roots, -1), EnableApply(); });
     connect(button(pn, "SpeedButton19", QStringLiteral("Down")), &QPushButton::clicked, this,
             [this, roots] { moveSelected(roots, 1), EnableApply(); });
-    connect(button(pn, "SpeedButton27", QStringLiteral("Choose player...")), &QPushButton::clicked, this, [this] {
-        QString file = GetProgramFilesFolder() + QLatin1Char('/');
-        if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Choose the player"), QString(), file) ||
-            !QFileInfo(file).isFile())
-            return;
-        Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))->setText(file);
-        EnableApply();
-    });
+    connect(button(pn, "SpeedButton27", QStringLiteral("Choose player...")), &QPushButton::clicked, this,
+            [this] {
+                QString file = GetProgramFilesFolder() + QLatin1Char('/');
+                if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Choose the player"),
+                                         QString(), file) ||
+                    !QFileInfo(file).isFile())
+                    return;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))
+                    ->setText(file);
+                EnableApply();
+            });
 
     // Torrents.
     const QString tor = QStringLiteral("TorrentsGroup");
-    connect(button(tor, "SpeedButton5", QStringLiteral("Browse global folder")), &QPushButton::clicked, this, [this] {
-        auto* edit = Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
-        QString folder = edit->text();
-        BrowseStartFolder = folder;
-        if (BrowseForFolder(folder, QStringLiteral("Pick a folder"), this, false) && QFileInfo(folder).isDir()) {
-            edit->setText(AddBackslash(folder));
-            EnableApply();
-        }
-    });
-    connect(button(tor, "SpeedButton21", QStringLiteral("Browse client folder")), &QPushButton::clicked, this, [this] {
-        QString folder = GetProgramFilesFolder() + QStringLiteral("/uTorrent");
-        BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
-        if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where uTorrent is located"), this, false))
-            return;
-        if (!QFileInfo(AddBackslash(folder) + QStringLiteral("uTorrent.exe")).exists())
-            return;
-        Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))->setText(AddBackslash(folder));
-        EnableApply();
-    });
+    connect(button(tor, "SpeedButton5", QStringLiteral("Browse global folder")), &QPushButton::clicked, this,
+            [this] {
+                auto* edit =
+                    Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
+                QString folder = edit->text();
+                BrowseStartFolder = folder;
+                if (BrowseForFolder(folder, QStringLiteral("Pick a folder"), this, false) &&
+                    QFileInfo(folder).isDir()) {
+                    edit->setText(AddBackslash(folder));
+                    EnableApply();
+                }
+            });
+    connect(button(tor, "SpeedButton21", QStringLiteral("Browse client folder")), &QPushButton::clicked, this,
+            [this] {
+                QString folder = GetProgramFilesFolder() + QStringLiteral("/uTorrent");
+                BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
+                if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where uTorrent is located"),
+                                     this, false))
+                    return;
+                if (!QFileInfo(AddBackslash(folder) + QStringLiteral("uTorrent.exe")).exists()) return;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))
+                    ->setText(AddBackslash(folder));
+                EnableApply();
+            });
     QListWidget* discard = list(tor, "PluginOptions_Torrents_GlobalDiscard_Items");
-    connect(button(tor, "SpeedButton24", QStringLiteral("Add filter")), &QPushButton::clicked, this, [this, discard] {
-        QString word;
-        if (!Dialogs::prompt(QStringLiteral("Add a filter"),
-                             QStringLiteral("Add single word filters to automatically discard globally. Example: XviD, "
-                                            "LQ, avi.. (one at a time)"),
-                             word) ||
-            word.isEmpty())
-            return;
-        discard->addItem(word);
-        EnableApply();
-    });
-    connect(button(tor, "SpeedButton25", QStringLiteral("Remove filter")), &QPushButton::clicked, this, [this, discard] {
-        delete discard->takeItem(discard->currentRow());
-        EnableApply();
-    });
+    connect(button(tor, "SpeedButton24", QStringLiteral("Add filter")), &QPushButton::clicked, this,
+            [this, discard] {
+                QString word;
+                if (!Dialogs::prompt(
+                        QStringLiteral("Add a filter"),
+                        QStringLiteral(
+                            "Add single word filters to automatically discard globally. Example: XviD, "
+                            "LQ, avi.. (one at a time)"),
+                        word) ||
+                    word.isEmpty())
+                    return;
+                discard->addItem(word);
+                EnableApply();
+            });
+    connect(button(tor, "SpeedButton25", QStringLiteral("Remove filter")), &QPushButton::clicked, this,
+            [this, discard] {
+                delete discard->takeItem(discard->currentRow());
+                EnableApply();
+            });
     QListWidget* downloaded = list(tor, "PluginOptions_Torrents_TorrentDownloaded");
-    connect(button(tor, "TorrentButtonRemoveDownloaded", QStringLiteral("Remove")), &QPushButton::clicked, this,
-            [this, downloaded] {
+    connect(button(tor, "TorrentButtonRemoveDownloaded", QStringLiteral("Remove")), &QPushButton::clicked,
+            this, [this, downloaded] {
                 delete downloaded->takeItem(downloaded->currentRow());
                 EnableApply();
             });
@@ -725,13 +731,13 @@ void TSettingsWindow::buildTools() {
     subs->setMinimumHeight(150);
     placeIn(pageContent(tor), subs, true);
     auto refill = [subs] {
-        if (SettingsLinks.fillTorrentFiltersList)
-            SettingsLinks.fillTorrentFiltersList(subs);
+        if (SettingsLinks.fillTorrentFiltersList) SettingsLinks.fillTorrentFiltersList(subs);
     };
     connect(filterText, &QLineEdit::textChanged, this, refill);
     connect(subs, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(QStringLiteral("Torrents plugin is disabled"), QCoreApplication::applicationName());
+            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+                             QCoreApplication::applicationName());
             return;
         }
         QString values[3] = {item->text(3), item->text(4), item->text(5)};
@@ -739,24 +745,26 @@ void TSettingsWindow::buildTools() {
             const char* title;
             const char* text;
         } asks[3] = {
-            {"Anime Subs (or misc words).",
-             "Enter the name of (only) 1 fansub group. This will discard any other subs for this Anime. Use [ ] for "
-             "better accuracy, example: [eclipse]"},
-            {"Optional: Extra Filters.",
-             "Enter some more filters to include in the search, like H264, HD, 1280, etc. Example: h264 mkv (ALL should "
-             "be found to match)"},
-            {"Optional: Exclude Filters.",
-             "Enter some filters to discard torrents you don't want downloaded, like certain groups or filetypes. "
-             "Example: [aero] LQ XviD (you don't want ANY of those)"},
+            {"Anime Subs (or misc words).", "Enter the name of (only) 1 fansub group. This will discard any "
+                                            "other subs for this Anime. Use [ ] for "
+                                            "better accuracy, example: [eclipse]"},
+            {"Optional: Extra Filters.", "Enter some more filters to include in the search, like H264, HD, "
+                                         "1280, etc. Example: h264 mkv (ALL should "
+                                         "be found to match)"},
+            {"Optional: Exclude Filters.", "Enter some filters to discard torrents you don't want "
+                                           "downloaded, like certain groups or filetypes. "
+                                           "Example: [aero] LQ XviD (you don't want ANY of those)"},
         };
         for (int i = 0; i < 3; ++i) {
             QString answer = values[i];
-            if (Dialogs::prompt(QString::fromLatin1(asks[i].title), QString::fromLatin1(asks[i].text), answer))
+            if (Dialogs::prompt(QString::fromLatin1(asks[i].title), QString::fromLatin1(asks[i].text),
+                                answer))
                 values[i] = answer;
             values[i] = CleanSubsAnswer(values[i]);
         }
-        const bool ok = SettingsLinks.setAnimeSubs &&
-                        SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), values[0], values[1], values[2]);
+        const bool ok =
+            SettingsLinks.setAnimeSubs &&
+            SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), values[0], values[1], values[2]);
         if (!ok) {
             Dialogs::message(QStringLiteral("Subs update failed"), QCoreApplication::applicationName());
             return;
@@ -766,7 +774,8 @@ void TSettingsWindow::buildTools() {
     });
     connect(button(tor, "Button1", QStringLiteral("Clear all filters")), &QPushButton::clicked, this, [subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(QStringLiteral("Torrents plugin is disabled"), QCoreApplication::applicationName());
+            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+                             QCoreApplication::applicationName());
             return;
         }
         if (Dialogs::message(QStringLiteral("Warning! This will clear all your filters"),
@@ -787,27 +796,32 @@ void TSettingsWindow::buildTools() {
     // Sounds.
     const QString snd = QStringLiteral("SoundsGroup");
     for (const SoundTestRow& row : SoundTestRows()) {
-        QPushButton* b = button(snd, row.button, QStringLiteral("Test ") + SettingsCaptionOf(QString::fromLatin1(row.combo)));
+        QPushButton* b = button(snd, row.button,
+                                QStringLiteral("Test ") + SettingsCaptionOf(QString::fromLatin1(row.combo)));
         b->setFlat(true);
         const QString combo = QString::fromLatin1(row.combo);
         const QString file = QString::fromLatin1(row.customFile);
         connect(b, &QPushButton::clicked, this, [this, combo, file] {
             if (!IsPluginLoaded(PlugSounds)) {
-                Dialogs::message(QStringLiteral("Sounds plugin is disabled"), QCoreApplication::applicationName());
+                Dialogs::message(QStringLiteral("Sounds plugin is disabled"),
+                                 QCoreApplication::applicationName());
                 return;
             }
             const int sound = Control<QComboBox>(combo)->currentIndex();
             if (SettingsLinks.playSound && sound > 0)
-                SettingsLinks.playSound(sound, sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
+                SettingsLinks.playSound(sound,
+                                        sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
         });
     }
-    connect(button(snd, "SpeedButton3", QStringLiteral("Open the Sounds folder")), &QPushButton::clicked, this, [] {
-        if (!IsPluginLoaded(PlugSounds)) {
-            Dialogs::message(QStringLiteral("Sounds Plugin is disabled"), QCoreApplication::applicationName());
-            return;
-        }
-        OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
-    });
+    connect(button(snd, "SpeedButton3", QStringLiteral("Open the Sounds folder")), &QPushButton::clicked,
+            this, [] {
+                if (!IsPluginLoaded(PlugSounds)) {
+                    Dialogs::message(QStringLiteral("Sounds Plugin is disabled"),
+                                     QCoreApplication::applicationName());
+                    return;
+                }
+                OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
+            });
 
     // Twitter.
     const QString tw = QStringLiteral("TwitterGroup");
@@ -833,8 +847,10 @@ void TSettingsWindow::buildTools() {
     auto* demoLabel = new QLabel(QStringLiteral("Idle."), pageContent(rc));
     demoLabel->setObjectName(QStringLiteral("ps3DemoLabel"));
     placeIn(pageContent(rc), demoLabel, false);
-    connect(demo, &QPushButton::pressed, demoLabel, [demoLabel] { demoLabel->setText(QStringLiteral("Waiting.. press ENTER on the PS3 remote")); });
-    connect(demo, &QPushButton::released, demoLabel, [demoLabel] { demoLabel->setText(QStringLiteral("Idle.")); });
+    connect(demo, &QPushButton::pressed, demoLabel,
+            [demoLabel] { demoLabel->setText(QStringLiteral("Waiting.. press ENTER on the PS3 remote")); });
+    connect(demo, &QPushButton::released, demoLabel,
+            [demoLabel] { demoLabel->setText(QStringLiteral("Idle.")); });
 
     // Links.
     auto openHelp = [] { OpenURL(helpTopicUrl()); };
@@ -846,16 +862,16 @@ void TSettingsWindow::buildTools() {
     link(QStringLiteral("VisualGroup"), "Label7", QStringLiteral("Get themes"),
          [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ThemesPagePath)); });
     auto openTools = [] {
-        if (SettingsLinks.openFileFolderTools)
-            SettingsLinks.openFileFolderTools();
+        if (SettingsLinks.openFileFolderTools) SettingsLinks.openFileFolderTools();
     };
     link(QStringLiteral("PlayNextGroup"), "Label53", QStringLiteral("File/Folder tools"), openTools);
     connect(button(QStringLiteral("PlayNextGroup"), "Button2", QStringLiteral("File/Folder tools")),
             &QPushButton::clicked, this, openTools);
 
     // Manage Settings, on the system page.
-    GroupBox2 = static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")), QStringLiteral("GroupBox2"),
-                                                QStringLiteral("Manage Settings")));
+    GroupBox2 =
+        static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),
+                                        QStringLiteral("GroupBox2"), QStringLiteral("Manage Settings")));
     placeIn(pageContent(QStringLiteral("SystemGroup")), GroupBox2, true);
     SpeedButton2 = button({}, "SpeedButton2", QStringLiteral("Export"), GroupBox2);
     SpeedButton7 = button({}, "SpeedButton7", QStringLiteral("Import"), GroupBox2);
@@ -874,8 +890,7 @@ void TSettingsWindow::buildTools() {
 
 void TSettingsWindow::controlChanged(const QString& control) {
     dependentStates(control);
-    if (filling_)
-        return;
+    if (filling_) return;
     EnableApply();
     if (control == QLatin1String("PluginOptions_MALUpdates_NeverUpdate") ||
         control == QLatin1String("PluginOptions_MALUpdates_DirectUpdate")) {
@@ -883,9 +898,10 @@ void TSettingsWindow::controlChanged(const QString& control) {
             SendEventCode(EvCancelScheduledUpdate, QStringLiteral("Settings"));
     } else if (control == QLatin1String("Options_Visual_TrackBarMainAlpha2")) {
         previewMainAlpha(Control<QSlider>(control)->value());
+    } else if (control == QLatin1String("PluginOptions_AnimePanels_TrackBarAnimeAlpha2")) {
+        // The panels' alpha preview: the theme layer's SetAnimePanelsAlpha joins here.
     } else if (control == QLatin1String("Options_System_G15")) {
-        if (SettingsLinks.g15Switched)
-            SettingsLinks.g15Switched(Control<QCheckBox>(control)->isChecked());
+        if (SettingsLinks.g15Switched) SettingsLinks.g15Switched(Control<QCheckBox>(control)->isChecked());
     } else if (control == QLatin1String("PluginOptions_Torrents_FiltersShowOnlyAiring") ||
                control == QLatin1String("PluginOptions_Torrents_FiltersShowOnlyAssigned") ||
                control == QLatin1String("PluginOptions_Torrents_FiltersDontShowCompleted")) {
@@ -894,7 +910,8 @@ void TSettingsWindow::controlChanged(const QString& control) {
         else if (control.endsWith(QLatin1String("Assigned")))
             PlgOpt_Torrents_FiltersShowOnlyAssigned = Control<QCheckBox>(control)->isChecked();
         if (SettingsLinks.fillTorrentFiltersList)
-            SettingsLinks.fillTorrentFiltersList(Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
+            SettingsLinks.fillTorrentFiltersList(
+                Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
     }
 }
 
@@ -903,11 +920,11 @@ void TSettingsWindow::dependentStates(const QString& control) {
         if (auto* label = Control<QLabel>(control + QStringLiteral("Label")))
             label->setText(barLabelText(control, bar->value()));
     for (const SettingsSubGroup& g : SettingsSubGroups()) {
-        const bool follows = control == QLatin1String(g.switchControl) ||
-                             (QLatin1String(g.group) == QLatin1String("PluginOptions_Torrents_GroupuTorrent") &&
-                              control == QLatin1String("PluginOptions_Torrents_UseGlobalFolderIfUnset"));
-        if (!follows)
-            continue;
+        const bool follows =
+            control == QLatin1String(g.switchControl) ||
+            (QLatin1String(g.group) == QLatin1String("PluginOptions_Torrents_GroupuTorrent") &&
+             control == QLatin1String("PluginOptions_Torrents_UseGlobalFolderIfUnset"));
+        if (!follows) continue;
         if (auto* box = findChild<QGroupBox*>(QString::fromLatin1(g.group)))
             if (auto* sw = Control<QCheckBox>(QString::fromLatin1(g.switchControl)))
                 box->setEnabled(sw->isChecked());
@@ -915,16 +932,13 @@ void TSettingsWindow::dependentStates(const QString& control) {
 }
 
 void TSettingsWindow::EnableApply() {
-    if (!filling_)
-        ButtonApply->setEnabled(true);
+    if (!filling_) ButtonApply->setEnabled(true);
 }
 
 void TSettingsWindow::SetGroup(QGroupBox* group) {
-    if (!group)
-        return;
+    if (!group) return;
     const QPoint at = CurrentGroup ? CurrentGroup->pos() : QPoint(120, 10);
-    if (CurrentGroup)
-        CurrentGroup->hide();
+    if (CurrentGroup) CurrentGroup->hide();
     group->setParent(this);
     group->move(at);
     group->show();
@@ -933,8 +947,7 @@ void TSettingsWindow::SetGroup(QGroupBox* group) {
 }
 
 void TSettingsWindow::ShowPage(const QString& button, const QString& group) {
-    if (auto* b = Control<QPushButton>(button))
-        b->setChecked(true);
+    if (auto* b = Control<QPushButton>(button)) b->setChecked(true);
     SetGroup(group);
 }
 
@@ -971,30 +984,24 @@ void TSettingsWindow::LoadSettingsIntoWindow() {
         switch (b.kind) {
         case SettingsControlKind::Check:
         case SettingsControlKind::Radio:
-            if (auto* c = Control<QAbstractButton>(b.control))
-                c->setChecked(*k.b);
+            if (auto* c = Control<QAbstractButton>(b.control)) c->setChecked(*k.b);
             break;
         case SettingsControlKind::Edit:
         case SettingsControlKind::Password:
-            if (auto* e = Control<QLineEdit>(b.control))
-                e->setText(*k.str);
+            if (auto* e = Control<QLineEdit>(b.control)) e->setText(*k.str);
             break;
         case SettingsControlKind::Spin:
-            if (auto* s = Control<QSpinBox>(b.control))
-                s->setValue(*k.i32);
+            if (auto* s = Control<QSpinBox>(b.control)) s->setValue(*k.i32);
             break;
         case SettingsControlKind::Bar:
-            if (auto* s = Control<QSlider>(b.control))
-                s->setValue(*k.i32);
+            if (auto* s = Control<QSlider>(b.control)) s->setValue(*k.i32);
             break;
         case SettingsControlKind::Combo:
-            if (auto* c = Control<QComboBox>(b.control))
-                c->setCurrentIndex(*k.i32);
+            if (auto* c = Control<QComboBox>(b.control)) c->setCurrentIndex(*k.i32);
             break;
         case SettingsControlKind::LanguageCombo:
             if (auto* c = Control<QComboBox>(b.control)) {
-                if (c->findText(*k.str) < 0 && !k.str->isEmpty())
-                    c->addItem(*k.str);
+                if (c->findText(*k.str) < 0 && !k.str->isEmpty()) c->addItem(*k.str);
                 c->setCurrentIndex(c->findText(*k.str));
             }
             break;
@@ -1012,7 +1019,8 @@ void TSettingsWindow::LoadSettingsIntoWindow() {
     GreyPluginButtons();
     RefreshTwitterAuthLabel();
     if (SettingsLinks.fillTorrentFiltersList)
-        SettingsLinks.fillTorrentFiltersList(Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
+        SettingsLinks.fillTorrentFiltersList(
+            Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
     filling_ = false;
     ButtonApply->setEnabled(false);
 }
@@ -1023,29 +1031,23 @@ void TSettingsWindow::SaveWindowToSettings() {
         switch (b.kind) {
         case SettingsControlKind::Check:
         case SettingsControlKind::Radio:
-            if (auto* c = Control<QAbstractButton>(b.control))
-                *k.b = c->isChecked();
+            if (auto* c = Control<QAbstractButton>(b.control)) *k.b = c->isChecked();
             break;
         case SettingsControlKind::Edit:
         case SettingsControlKind::Password:
-            if (auto* e = Control<QLineEdit>(b.control))
-                *k.str = e->text();
+            if (auto* e = Control<QLineEdit>(b.control)) *k.str = e->text();
             break;
         case SettingsControlKind::Spin:
-            if (auto* s = Control<QSpinBox>(b.control))
-                *k.i32 = s->value();
+            if (auto* s = Control<QSpinBox>(b.control)) *k.i32 = s->value();
             break;
         case SettingsControlKind::Bar:
-            if (auto* s = Control<QSlider>(b.control))
-                *k.i32 = s->value();
+            if (auto* s = Control<QSlider>(b.control)) *k.i32 = s->value();
             break;
         case SettingsControlKind::Combo:
-            if (auto* c = Control<QComboBox>(b.control))
-                *k.i32 = c->currentIndex();
+            if (auto* c = Control<QComboBox>(b.control)) *k.i32 = c->currentIndex();
             break;
         case SettingsControlKind::LanguageCombo:
-            if (auto* c = Control<QComboBox>(b.control))
-                *k.str = c->currentText();
+            if (auto* c = Control<QComboBox>(b.control)) *k.str = c->currentText();
             break;
         case SettingsControlKind::PluginButton:
             *k.i32 = PluginButtonGreyed(b.control) ? 0 : 1;
@@ -1053,16 +1055,15 @@ void TSettingsWindow::SaveWindowToSettings() {
         }
     }
     for (const SideListRow& row : kSideListControls)
-        if (auto* l = Control<QListWidget>(QString::fromLatin1(row.control)))
-            *row.list = listItems(l);
+        if (auto* l = Control<QListWidget>(QString::fromLatin1(row.control))) *row.list = listItems(l);
     SaveSettings(false, 0, false);
 }
 
 void TSettingsWindow::ButtonApplyClick() {
     CloseButton->setEnabled(false);
     const bool onTop = Control<QCheckBox>(QStringLiteral("Options_System_AlwaysOnTop"))->isChecked();
-    if (MainFace.topMost)
-        MainFace.topMost->SetAlwaysOnTop(onTop);
+    if (MainFace.topMost) MainFace.topMost->SetAlwaysOnTop(onTop);
+    // The theme's picture window follows the same state: joins here with the theme layer.
     const ProxyValues proxyBefore = currentProxy();
     SaveWindowToSettings();
     // New proxy settings reach the live clients once they are stored.
@@ -1077,14 +1078,12 @@ void TSettingsWindow::ButtonApplyClick() {
 }
 
 void TSettingsWindow::CloseButtonClick() {
-    if (ButtonApply->isEnabled())
-        ButtonApplyClick();
+    if (ButtonApply->isEnabled()) ButtonApplyClick();
     close();
 }
 
 void TSettingsWindow::CancelClick() {
-    if (qRound(mainAlpha() * 255) != Opt_Visual_TrackBarMainAlpha2)
-        restoreMainAlpha();
+    if (qRound(mainAlpha() * 255) != Opt_Visual_TrackBarMainAlpha2) restoreMainAlpha();
     close();
 }
 
@@ -1099,8 +1098,7 @@ void TSettingsWindow::ResetAllClick() {
     // The plug-ins still write their logs and caches and settle a pending update; the settings
     // are not saved again, so the reset tool's work stands.
     NoSaveOnExit = true;
-    if (AppEntries.shutdown)
-        AppEntries.shutdown();
+    if (AppEntries.shutdown) AppEntries.shutdown();
 }
 
 void TSettingsWindow::SetHint(QWidget* w) {
@@ -1114,7 +1112,9 @@ void TSettingsWindow::SetHint(QWidget* w) {
     HintsLabel->raise();
 }
 
-void TSettingsWindow::ClearHint() { HintsLabel->hide(); }
+void TSettingsWindow::ClearHint() {
+    HintsLabel->hide();
+}
 
 void TSettingsWindow::timerHint() {
     QWidget* w = QApplication::widgetAt(QCursor::pos());
@@ -1124,19 +1124,18 @@ void TSettingsWindow::timerHint() {
 void TSettingsWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     Timer2->start();
-    if (MainFace.topMost)
-        TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
+    if (MainFace.topMost) TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
     raise();
     activateWindow();
 }
 
 void TSettingsWindow::closeEvent(QCloseEvent* e) {
     Timer2->stop();
+    WindowPlacements::store(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
     e->accept();
     if (Control<QCheckBox>(QStringLiteral("Options_System_LimitMemoryUsage"))->isChecked()) {
         SettingsWindowOpen = false;
-        if (SettingsWindow == this)
-            SettingsWindow = nullptr;
+        if (SettingsWindow == this) SettingsWindow = nullptr;
         deleteLater();
     }
 }
@@ -1162,13 +1161,11 @@ void ShowSettingsWindowOnPage(const QString& button, const QString& group) {
 }
 
 void SetPluginButtonsColors() {
-    if (SettingsWindow)
-        SettingsWindow->SetPluginButtonsColors();
+    if (SettingsWindow) SettingsWindow->SetPluginButtonsColors();
 }
 
 void GreyPluginButtons() {
-    if (SettingsWindow)
-        SettingsWindow->GreyPluginButtons();
+    if (SettingsWindow) SettingsWindow->GreyPluginButtons();
 }
 
 void FreeSettingsWindow() {

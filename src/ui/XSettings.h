@@ -25,11 +25,11 @@ public:
     QPushButton* ButtonWizard;
     QPushButton* SpeedButton14; // Cancel
     QPushButton* ButtonApply;
-    QPushButton* CloseButton;   // Save
-    QGroupBox* GroupBox2;       // Manage Settings
-    QPushButton* SpeedButton2;  // Export
-    QPushButton* SpeedButton7;  // Import
-    QPushButton* SpeedButton8;  // Reset All
+    QPushButton* CloseButton;  // Save
+    QGroupBox* GroupBox2;      // Manage Settings
+    QPushButton* SpeedButton2; // Export
+    QPushButton* SpeedButton7; // Import
+    QPushButton* SpeedButton8; // Reset All
     QTimer* Timer2;
     TTopMostWindow* TopMostWindow1;
     QGroupBox* CurrentGroup = nullptr;
@@ -108,7 +108,8 @@ struct SettingsWindowLinks {
     std::function<QString(const QString& service)> testDdeConnection;
     // The torrents plug-in: fill the subscription list, store one anime's subscription.
     std::function<void(QTreeWidget* list)> fillTorrentFiltersList;
-    std::function<bool(int animeId, const QString& subs, const QString& extra, const QString& exclude)> setAnimeSubs;
+    std::function<bool(int animeId, const QString& subs, const QString& extra, const QString& exclude)>
+        setAnimeSubs;
     // The sounds plug-in: play a built-in sound (1..20) or the custom file.
     std::function<void(int sound, const QString& customFile)> playSound;
     // The G15 display: started (true) or stopped (false) by its option.

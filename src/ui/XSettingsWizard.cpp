@@ -31,11 +31,9 @@ OlderSettingsSource& olderSource() {
 // Copies every setting whose control (named by the key table's rule) lives under `root`.
 void copySettingsIntoControls(QWidget* root) {
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
-        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo)
-            continue;
+        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo) continue;
         QWidget* w = root->findChild<QWidget*>(SettingsControlNameOf(QString::fromLatin1(k->name)));
-        if (!w)
-            continue;
+        if (!w) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && k->b)
             b->setChecked(*k->b);
         else if (auto* e = qobject_cast<QLineEdit*>(w); e && k->str)
@@ -46,11 +44,9 @@ void copySettingsIntoControls(QWidget* root) {
 void copyControlsIntoSettings(QWidget* root) {
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
         // The Messenger box stands for the plug-in being on, not for its option.
-        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo)
-            continue;
+        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo) continue;
         QWidget* w = root->findChild<QWidget*>(SettingsControlNameOf(QString::fromLatin1(k->name)));
-        if (!w)
-            continue;
+        if (!w) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && k->b)
             *k->b = b->isChecked();
         else if (auto* e = qobject_cast<QLineEdit*>(w); e && k->str)
@@ -68,8 +64,7 @@ QStringList items(const QListWidget* list) {
 void moveRow(QListWidget* list, int delta) {
     const int row = list->currentRow();
     const int to = row + delta;
-    if (row < 0 || to < 0 || to >= list->count())
-        return;
+    if (row < 0 || to < 0 || to >= list->count()) return;
     list->insertItem(to, list->takeItem(row));
     list->setCurrentRow(to);
 }
@@ -162,7 +157,8 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     Button1 = new QPushButton(QStringLiteral("Import"), p);
     Button1->setObjectName(QStringLiteral("Button1"));
     p->layout()->addWidget(Button1);
-    ImportLabel = note(p, QStringLiteral("Warning: This action takes effect immediately and cannot be undone!"));
+    ImportLabel =
+        note(p, QStringLiteral("Warning: This action takes effect immediately and cannot be undone!"));
     ImportLabel->setObjectName(QStringLiteral("Label17"));
     connect(Button1, &QPushButton::clicked, this, &TSettingsWizard::ImportClick);
 
@@ -198,8 +194,9 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     // 6: IRC.
     p = page(6);
     check(p, "useirc", "Enable mIRC broadcasting plugin");
-    for (const auto& [name, caption] : {std::pair{"PluginOptions_IRCVideo_SendToCustomChannels", "Send to these channels"},
-                                        std::pair{"PluginOptions_IRCVideo_SendToAllChannels", "Send to all channels"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"PluginOptions_IRCVideo_SendToCustomChannels", "Send to these channels"},
+          std::pair{"PluginOptions_IRCVideo_SendToAllChannels", "Send to all channels"}}) {
         auto* r = new QRadioButton(QString::fromLatin1(caption), p);
         r->setObjectName(QLatin1String(name));
         p->layout()->addWidget(r);
@@ -241,18 +238,21 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
         if (RootFolders->currentItem() && QFileInfo(RootFolders->currentItem()->text()).isDir())
             folder = RootFolders->currentItem()->text();
         BrowseStartFolder = folder;
-        if (BrowseForFolder(folder, QStringLiteral("Pick a root Anime folder. Sub-folders are already included"), this,
-                            false) &&
+        if (BrowseForFolder(folder,
+                            QStringLiteral("Pick a root Anime folder. Sub-folders are already included"),
+                            this, false) &&
             QFileInfo(folder).isDir())
             RootFolders->addItem(AddBackslash(folder));
     });
-    connect(rb[1], &QPushButton::clicked, this, [this] { delete RootFolders->takeItem(RootFolders->currentRow()); });
+    connect(rb[1], &QPushButton::clicked, this,
+            [this] { delete RootFolders->takeItem(RootFolders->currentRow()); });
     connect(rb[2], &QPushButton::clicked, this, [this] { moveRow(RootFolders, -1); });
     connect(rb[3], &QPushButton::clicked, this, [this] { moveRow(RootFolders, 1); });
 
     // 10: done.
-    note(page(10), QStringLiteral("The basic setup is complete. Press SAVE to store these settings; every other setting "
-                                  "is in the Settings window."));
+    note(page(10), QStringLiteral(
+                       "The basic setup is complete. Press SAVE to store these settings; every other setting "
+                       "is in the Settings window."));
 
     for (int step = 1; step <= WizardSteps; ++step)
         page(step)->setEnabled(!WizardStepDisabled(step));
@@ -263,11 +263,12 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
 }
 
 TSettingsWizard::~TSettingsWizard() {
-    if (SettingsWizard == this)
-        SettingsWizard = nullptr;
+    if (SettingsWizard == this) SettingsWizard = nullptr;
 }
 
-QWidget* TSettingsWizard::page(int step) { return Pages->widget(step - 1); }
+QWidget* TSettingsWizard::page(int step) {
+    return Pages->widget(step - 1);
+}
 
 void TSettingsWizard::FillFromSettings() {
     const OlderSettingsSource& src = olderSource();
@@ -285,10 +286,10 @@ void TSettingsWizard::FillFromSettings() {
     ListBox4->clearSelection();
     if (!PlgRecognitionPlayers.isEmpty())
         for (int i = 0; i < ListBox4->count(); ++i)
-            if (ListBox4->item(i)->text() == PlgRecognitionPlayers.first())
-                ListBox4->setCurrentRow(i);
+            if (ListBox4->item(i)->text() == PlgRecognitionPlayers.first()) ListBox4->setCurrentRow(i);
     findChild<QCheckBox*>(QStringLiteral("useirc"))->setChecked(IsPluginLoaded(PlugIRCVideo));
-    findChild<QCheckBox*>(QStringLiteral("PluginOptions_MSNVideo_MSNInfo"))->setChecked(IsPluginLoaded(PlugMSNVideo));
+    findChild<QCheckBox*>(QStringLiteral("PluginOptions_MSNVideo_MSNInfo"))
+        ->setChecked(IsPluginLoaded(PlugMSNVideo));
     findChild<QCheckBox*>(QStringLiteral("usetorrents"))->setChecked(IsPluginLoaded(PlugTorrents));
     RootFolders->clear();
     RootFolders->addItems(PlgPlayNextRootFolders);
@@ -311,7 +312,9 @@ void TSettingsWizard::NextClick() {
         ShowStep(WizardStep + 1);
 }
 
-void TSettingsWizard::PreviousClick() { ShowStep(WizardStep - 1); }
+void TSettingsWizard::PreviousClick() {
+    ShowStep(WizardStep - 1);
+}
 
 void TSettingsWizard::SaveAndClose() {
     copyControlsIntoSettings(this);
@@ -320,13 +323,14 @@ void TSettingsWizard::SaveAndClose() {
     const struct {
         const char* box;
         Plugins plugin;
-    } switches[] = {{"useirc", PlugIRCVideo}, {"PluginOptions_MSNVideo_MSNInfo", PlugMSNVideo}, {"usetorrents", PlugTorrents}};
+    } switches[] = {{"useirc", PlugIRCVideo},
+                    {"PluginOptions_MSNVideo_MSNInfo", PlugMSNVideo},
+                    {"usetorrents", PlugTorrents}};
     for (const auto& s : switches)
         if (findChild<QCheckBox*>(QLatin1String(s.box))->isChecked() != IsPluginLoaded(s.plugin))
             TogglePlugin(s.plugin);
     PlgPlayNextRootFolders = items(RootFolders);
-    if (SettingsWindow)
-        SettingsWindow->LoadSettingsIntoWindow();
+    if (SettingsWindow) SettingsWindow->LoadSettingsIntoWindow();
     SaveSettings(false, 0, true);
     close();
 }
@@ -342,14 +346,14 @@ void TSettingsWizard::ImportClick() {
         return;
     }
     const OlderSettingsSource& src = olderSource();
-    if (!src.keyExists)
-        return;
+    if (!src.keyExists) return;
     Button1->setEnabled(false);
     ImportLabel->setStyleSheet(QStringLiteral("color: purple"));
     ImportLabel->setText(QStringLiteral("Importing..."));
 
     const int version = RadioButton1->isChecked() ? 0 : RadioButton2->isChecked() ? 1 : 2;
-    const QString root = version == 1 ? QStringLiteral("Sorvane2Beta\\") : QStringLiteral("Software\\Sorvane2\\");
+    const QString root =
+        version == 1 ? QStringLiteral("Sorvane2Beta\\") : QStringLiteral("Software\\Sorvane2\\");
     bool complete = true;
     if (version > 0) {
         const QString main = root + QStringLiteral("Main");
@@ -357,18 +361,27 @@ void TSettingsWizard::ImportClick() {
             const char* value;
             int* setting;
         } panels[] = {
-            {"PlugPanelAnimeList", &PlugPanelAnimeList},       {"PlugPanelMangaList", &PlugPanelMangaList2},
-            {"PlugPanelFileProcessing", &PlugPanelFileProcessing}, {"PlugPanelHotKeys", &PlugPanelHotKeys},
-            {"PlugPanelIRCAudio", &PlugPanelIRCAudio},         {"PlugPanelIRCVideo", &PlugPanelIRCVideo},
-            {"PlugPanelLogging", &PlugPanelLogging},           {"PlugPanelMSNVideo", &PlugPanelMSNVideo},
-            {"PlugPanelNetworkPlayer", &PlugPanelNetworkPlayer}, {"PlugPanelPHPSignature", &PlugPanelPHPSignature},
-            {"PlugPanelRemoteControl", &PlugPanelRemoteControl}, {"PlugPanelSounds", &PlugPanelSounds},
-            {"PlugPanelSystemInfo", &PlugPanelSystemInfo},     {"PlugPanelTorrents", &PlugPanelTorrents},
+            {"PlugPanelAnimeList", &PlugPanelAnimeList},
+            {"PlugPanelMangaList", &PlugPanelMangaList2},
+            {"PlugPanelFileProcessing", &PlugPanelFileProcessing},
+            {"PlugPanelHotKeys", &PlugPanelHotKeys},
+            {"PlugPanelIRCAudio", &PlugPanelIRCAudio},
+            {"PlugPanelIRCVideo", &PlugPanelIRCVideo},
+            {"PlugPanelLogging", &PlugPanelLogging},
+            {"PlugPanelMSNVideo", &PlugPanelMSNVideo},
+            {"PlugPanelNetworkPlayer", &PlugPanelNetworkPlayer},
+            {"PlugPanelPHPSignature", &PlugPanelPHPSignature},
+            {"PlugPanelRemoteControl", &PlugPanelRemoteControl},
+            {"PlugPanelSounds", &PlugPanelSounds},
+            {"PlugPanelSystemInfo", &PlugPanelSystemInfo},
+            {"PlugPanelTorrents", &PlugPanelTorrents},
         };
         for (const auto& p : panels) {
-            const std::optional<int> v = src.readInt ? src.readInt(main, QLatin1String(p.value)) : std::nullopt;
+            const std::optional<int> v =
+                src.readInt ? src.readInt(main, QLatin1String(p.value)) : std::nullopt;
             if (!v) {
-                Dialogs::message(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(p.value)), title);
+                Dialogs::message(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(p.value)),
+                                 title);
                 complete = false;
                 break;
             }
@@ -397,7 +410,8 @@ void TSettingsWizard::ImportClick() {
             };
             for (const auto& l : lists)
                 if (src.readList)
-                    if (const QStringList entries = src.readList(root + QLatin1String(l.name)); !entries.isEmpty())
+                    if (const QStringList entries = src.readList(root + QLatin1String(l.name));
+                        !entries.isEmpty())
                         *l.list = entries;
             const QString irc = root + QStringLiteral("PlgIRCVideo");
             if (src.readString)
@@ -412,12 +426,12 @@ void TSettingsWizard::ImportClick() {
         }
     }
     if (complete) {
-        const QStringList folders = !src.readList ? QStringList{}
-                                    : version == 0
-                                        ? ConvertOldFolderEntries(src.readList(QStringLiteral("Sorvane1\\FileFolders_Items")))
-                                        : src.readList(root + QStringLiteral("PlgPlayNextFolders"));
-        if (!folders.isEmpty())
-            PlgPlayNextFolders = folders;
+        const QStringList folders =
+            !src.readList ? QStringList{}
+            : version == 0
+                ? ConvertOldFolderEntries(src.readList(QStringLiteral("Sorvane1\\FileFolders_Items")))
+                : src.readList(root + QStringLiteral("PlgPlayNextFolders"));
+        if (!folders.isEmpty()) PlgPlayNextFolders = folders;
         const char* const questions[3] = {
             "Sorvane 1.x settings found. Delete them after import? (recommended)",
             "Sorvane 2.x BETA settings found. Delete them after import? (recommended)",
@@ -436,16 +450,16 @@ void TSettingsWizard::ImportClick() {
     }
     SaveSettings(false, 0, true);
     FillFromSettings();
-    Dialogs::message(QStringLiteral("The most important settings have been imported and converted for Sorvane 2.1+. "
-                                    "Please check the extended settings throughly after the wizard."),
-                     title);
+    Dialogs::message(
+        QStringLiteral("The most important settings have been imported and converted for Sorvane 2.1+. "
+                       "Please check the extended settings throughly after the wizard."),
+        title);
     ImportLabel->setStyleSheet(QStringLiteral("color: blue"));
     ImportLabel->setText(QStringLiteral("Import Finished."));
 }
 
 void RunSetupWizard() {
-    if (SettingsWizard)
-        return;
+    if (SettingsWizard) return;
     auto* wizard = new TSettingsWizard(SettingsWindow);
     wizard->exec();
 }

@@ -27,9 +27,10 @@ protected:
         UpdatesFixture::SetUp();
         video_ = videoDir_.file("[Group] Show Name - 05 [720p].mkv");
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "20",
-                                "-c:v", "mpeg4", video_});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make the video";
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+                                "-t", "20", "-c:v", "mpeg4", video_});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+            << "ffmpeg could not make the video";
         put({.id = 101, .title = "Show Name", .episodes = 12, .watched = 4});
         new TPlgNowPlaying();
         new TPlgRecognition();
@@ -42,8 +43,7 @@ protected:
         }
         delete std::exchange(PlgRecognition, nullptr);
         delete std::exchange(PlgNowPlaying, nullptr);
-        if (PlgAnimeList)
-            UpdatesFixture::TearDown();
+        if (PlgAnimeList) UpdatesFixture::TearDown();
     }
 
     TestUtil::TempDir videoDir_;
@@ -66,13 +66,11 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
     bool scripted = false;
     QTimer::singleShot(0, [&scripted] {
         TSettingsWizard* w = SettingsWizard;
-        if (!w)
-            return;
+        if (!w) return;
         while (w->WizardStep < 4)
             w->Next->click();
         const auto mpv = w->ListBox4->findItems("24# MPV", Qt::MatchExactly);
-        if (mpv.size() != 1)
-            return w->Cancel->click();
+        if (mpv.size() != 1) return w->Cancel->click();
         w->ListBox4->setCurrentItem(mpv.first());
         while (w->WizardStep < 10)
             w->Next->click();

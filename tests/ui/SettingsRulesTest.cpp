@@ -20,8 +20,7 @@ TEST(SettingsBindings, EveryWindowKeyHasOneNamedControlOnAPage) {
     QSet<QString> controls;
     int windowKeys = 0;
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k)
-        if (k->type != SettingType::Section && k->inSettingsWindow)
-            ++windowKeys;
+        if (k->type != SettingType::Section && k->inSettingsWindow) ++windowKeys;
     ASSERT_EQ(SettingsBindings().size(), windowKeys);
     for (const SettingsBinding& b : SettingsBindings()) {
         EXPECT_TRUE(SettingsPages().contains(b.page)) << b.key->name << " on " << b.page.toStdString();
@@ -45,16 +44,19 @@ TEST(SettingsBindings, ControlNamesFollowTheRuleAndItsExceptions) {
         {"PlgOpt_IRCVideo_IRCString4", "PluginOptions_IRCVideo_IRCString3", SettingsControlKind::Edit},
         {"PlgOpt_Sounds_ThemeSaveError", "PluginOptions_Sounds_ThemeLoadError", SettingsControlKind::Combo},
         {"PlgOpt_SysInfo_IRCString2", "PluginOptions_SysInfo_IRCString", SettingsControlKind::Edit},
-        {"PgOpt_Torrents_KeepTorrentsLog", "PluginOptions_Torrents_KeepTorrentsLog", SettingsControlKind::Check},
+        {"PgOpt_Torrents_KeepTorrentsLog", "PluginOptions_Torrents_KeepTorrentsLog",
+         SettingsControlKind::Check},
         {"PlugPanelAnimeList", "PlugButtonAnimeList", SettingsControlKind::PluginButton},
         {"PlugPanelMangaList2", "PlugButtonMangaList", SettingsControlKind::PluginButton},
         {"PlugPanelSystemInfo", "PlugButtonSysInfo", SettingsControlKind::PluginButton},
         {"PlugPanelTwitter", "PlugButtonTwitterUpdates", SettingsControlKind::PluginButton},
         {"Opt_System_ProxyPass", "Options_System_ProxyPass", SettingsControlKind::Password},
         {"Opt_Visual_TrackBarMainAlpha2", "Options_Visual_TrackBarMainAlpha2", SettingsControlKind::Bar},
-        {"PlgOpt_Recognition_RecognitionLevel", "PluginOptions_Recognition_RecognitionLevel", SettingsControlKind::Bar},
+        {"PlgOpt_Recognition_RecognitionLevel", "PluginOptions_Recognition_RecognitionLevel",
+         SettingsControlKind::Bar},
         {"PlgOpt_HotKeys_PlayNext_Ctrl", "PluginOptions_HotKeys_PlayNext_Ctrl", SettingsControlKind::Combo},
-        {"PlgOpt_PlayNext_FindFilesAutoCheckTime", "PluginOptions_PlayNext_FindFilesAutoCheckTime", SettingsControlKind::Spin},
+        {"PlgOpt_PlayNext_FindFilesAutoCheckTime", "PluginOptions_PlayNext_FindFilesAutoCheckTime",
+         SettingsControlKind::Spin},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SettingsControlNameOf(c.key), c.control) << c.key;
@@ -91,8 +93,7 @@ TEST(SettingsBindings, RadioSetsHoldExactlyOneDefaultEach) {
     SetDefaults();
     QHash<int, int> onPerSet;
     for (const SettingsBinding& b : SettingsBindings())
-        if (b.kind == SettingsControlKind::Radio)
-            onPerSet[SettingsRadioSet(b.control)] += *b.key->b ? 1 : 0;
+        if (b.kind == SettingsControlKind::Radio) onPerSet[SettingsRadioSet(b.control)] += *b.key->b ? 1 : 0;
     ASSERT_FALSE(onPerSet.isEmpty());
     for (auto it = onPerSet.cbegin(); it != onPerSet.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "radio set " << it.key();
@@ -117,11 +118,11 @@ TEST(SettingsLabels, BarsTellTheirValues) {
     const struct {
         QString got, want;
     } cases[] = {
-        {AlphaBarLabel(255), "No Transparency"},  {AlphaBarLabel(200), "200 (255 = none)"},
-        {RefreshTimeLabel(0), "never"},           {RefreshTimeLabel(1), "1 hour"},
-        {RefreshTimeLabel(2), "2 hours"},         {UpdateDelayLabel(1), "1 minute"},
-        {UpdateDelayLabel(5), "5 minutes"},       {BroadcastDelayLabel(1), "1 second"},
-        {BroadcastDelayLabel(15), "15 seconds"},  {RecognitionLevelLabel(1), "Level 1 (max)"},
+        {AlphaBarLabel(255), "No Transparency"}, {AlphaBarLabel(200), "200 (255 = none)"},
+        {RefreshTimeLabel(0), "never"},          {RefreshTimeLabel(1), "1 hour"},
+        {RefreshTimeLabel(2), "2 hours"},        {UpdateDelayLabel(1), "1 minute"},
+        {UpdateDelayLabel(5), "5 minutes"},      {BroadcastDelayLabel(1), "1 second"},
+        {BroadcastDelayLabel(15), "15 seconds"}, {RecognitionLevelLabel(1), "Level 1 (max)"},
         {RecognitionLevelLabel(4), "Level 4"},
     };
     for (const auto& c : cases)
@@ -136,19 +137,27 @@ TEST(IrcStyleBuilder, Styles) {
         QString want;
     } cases[] = {
         {1, all,
-         irc("{K}4%WATCHING%{K}12 [%SUBNAME%]{K}12 %ANIME%{K}3 %EP%/%EPTOTAL% {K}4Score:{K}6 %SCORE%/10 [%GLOBALSCORE%] "
-             "{K}4Viewers:{K}13 %VIEWERS%/%TOTALPLAYS% {K}4Chatting:{K}2 %CHATTERS% {K}4%URL% {K}2{B} %SORV%")},
+         irc("{K}4%WATCHING%{K}12 [%SUBNAME%]{K}12 %ANIME%{K}3 %EP%/%EPTOTAL% {K}4Score:{K}6 %SCORE%/10 "
+             "[%GLOBALSCORE%] "
+             "{K}4Viewers:{K}13 %VIEWERS%/%TOTALPLAYS% {K}4Chatting:{K}2 %CHATTERS% {K}4%URL% {K}2{B} "
+             "%SORV%")},
         // Nothing chosen: the head, the joints and the tail, blanks collapsed.
         {1, {}, irc("{K}4%WATCHING% {K}2{B} %SORV%")},
-        {2, {"02# Anime Name", "03# Current Episode"},
+        {2,
+         {"02# Anime Name", "03# Current Episode"},
          irc("{B}{K}0,1[{K}4\u00a4{B}{K}0 %WATCHING% %ANIME% - %EP% {K}10{B} %SORV%")},
         // Style 3 with only the name: the separators left empty between them fold into one.
-        {3, {"02# Anime Name"},
-         irc("{K}7,1\u00ab\u00ab %WATCHING%{K}11,01 %ANIME% {K}7,1:: {K}4,1\u00a6 {K}10,1{B} %SORV% {K}7,1\u00bb\u00bb")},
-        {3, {},
+        {3,
+         {"02# Anime Name"},
+         irc("{K}7,1\u00ab\u00ab %WATCHING%{K}11,01 %ANIME% {K}7,1:: {K}4,1\u00a6 {K}10,1{B} %SORV% "
+             "{K}7,1\u00bb\u00bb")},
+        {3,
+         {},
          irc("{K}7,1\u00ab\u00ab %WATCHING% {K}7,1:: {K}4,1\u00a6 {K}10,1{B} %SORV% {K}7,1\u00bb\u00bb")},
-        {3, {"03# Current Episode", "05# Score", "11# URL of Anime info"},
-         irc("{K}7,1\u00ab\u00ab %WATCHING% {K}7,1::{K}11,01 %EP% {K}7,1:: {K}11,01Score: %SCORE% {K}7,1::{K}11,01 %URL% "
+        {3,
+         {"03# Current Episode", "05# Score", "11# URL of Anime info"},
+         irc("{K}7,1\u00ab\u00ab %WATCHING% {K}7,1::{K}11,01 %EP% {K}7,1:: {K}11,01Score: %SCORE% "
+             "{K}7,1::{K}11,01 %URL% "
              "{K}4,1\u00a6 {K}10,1{B} %SORV% {K}7,1\u00bb\u00bb")},
     };
     for (const auto& c : cases) {
@@ -204,12 +213,8 @@ TEST(SubscriptionAnswers, CommasAndFieldMarkers) {
         const char* in;
         const char* want;
     } cases[] = {
-        {"[eclipse]", "[eclipse]"},
-        {"h264,mkv", "h264 mkv"},
-        {"[aero],LQ,XviD", "[aero] LQ XviD"},
-        {"bad|][|line", "badline"},
-        {"[[||]]", "[]"},
-        {"", ""},
+        {"[eclipse]", "[eclipse]"}, {"h264,mkv", "h264 mkv"}, {"[aero],LQ,XviD", "[aero] LQ XviD"},
+        {"bad|][|line", "badline"}, {"[[||]]", "[]"},         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanSubsAnswer(c.in), c.want) << c.in;
@@ -228,13 +233,13 @@ TEST(Wizard, StepsAndButtons) {
 
 TEST(Wizard, OldFolderListConversion) {
     const QStringList in = {
-        "|12|C:\\Anime\\Show|",        // kept
-        "|7|/home/u/Anime|extra|x",    // kept, the rest ignored
-        "|x1|C:\\Anime|",              // id not numeric
-        "|5||",                        // folder empty
-        "|5|no closing bar",           // folder not closed
-        "12|C:\\Anime|",               // no leading bar
-        "|",                           // too short
+        "|12|C:\\Anime\\Show|",     // kept
+        "|7|/home/u/Anime|extra|x", // kept, the rest ignored
+        "|x1|C:\\Anime|",           // id not numeric
+        "|5||",                     // folder empty
+        "|5|no closing bar",        // folder not closed
+        "12|C:\\Anime|",            // no leading bar
+        "|",                        // too short
         "",
     };
     EXPECT_EQ(ConvertOldFolderEntries(in),

@@ -52,8 +52,8 @@ protected:
         return c;
     }
     static void release(QWidget* w, Qt::MouseButton button) {
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), button, Qt::NoButton,
-                       Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), button,
+                       Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &up);
     }
     int saves() const { return h.events(EvSettingsSaved).size(); }
@@ -106,11 +106,14 @@ struct Snapshot {
         Snapshot s;
         for (const SettingsBinding& b : SettingsBindings()) {
             const SettingKey& k = *b.key;
-            QString v = k.b ? QString::number(*k.b) : k.str ? *k.str : k.i32 ? QString::number(*k.i32) : QString();
+            QString v = k.b     ? QString::number(*k.b)
+                        : k.str ? *k.str
+                        : k.i32 ? QString::number(*k.i32)
+                                : QString();
             s.values << QLatin1String(k.name) + QLatin1Char('=') + v;
         }
-        s.values << PlgRecognitionPlayers.join('|') << PlgPlayNextRootFolders.join('|') << PlgTorrentsDownloaded.join('|')
-                 << PlgTorrentsGlobalDiscardStorage.join('|');
+        s.values << PlgRecognitionPlayers.join('|') << PlgPlayNextRootFolders.join('|')
+                 << PlgTorrentsDownloaded.join('|') << PlgTorrentsGlobalDiscardStorage.join('|');
         return s;
     }
 };
@@ -123,17 +126,32 @@ TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
         QWidget* w = found.first();
         bool rightType = false;
         switch (b.kind) {
-        case SettingsControlKind::Check: rightType = qobject_cast<QCheckBox*>(w); break;
-        case SettingsControlKind::Radio: rightType = qobject_cast<QRadioButton*>(w); break;
-        case SettingsControlKind::Edit: rightType = qobject_cast<QLineEdit*>(w); break;
-        case SettingsControlKind::Password:
-            rightType = qobject_cast<QLineEdit*>(w) && static_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+        case SettingsControlKind::Check:
+            rightType = qobject_cast<QCheckBox*>(w);
             break;
-        case SettingsControlKind::Spin: rightType = qobject_cast<QSpinBox*>(w); break;
-        case SettingsControlKind::Bar: rightType = qobject_cast<QSlider*>(w); break;
+        case SettingsControlKind::Radio:
+            rightType = qobject_cast<QRadioButton*>(w);
+            break;
+        case SettingsControlKind::Edit:
+            rightType = qobject_cast<QLineEdit*>(w);
+            break;
+        case SettingsControlKind::Password:
+            rightType =
+                qobject_cast<QLineEdit*>(w) && static_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+            break;
+        case SettingsControlKind::Spin:
+            rightType = qobject_cast<QSpinBox*>(w);
+            break;
+        case SettingsControlKind::Bar:
+            rightType = qobject_cast<QSlider*>(w);
+            break;
         case SettingsControlKind::Combo:
-        case SettingsControlKind::LanguageCombo: rightType = qobject_cast<QComboBox*>(w); break;
-        case SettingsControlKind::PluginButton: rightType = qobject_cast<QPushButton*>(w); break;
+        case SettingsControlKind::LanguageCombo:
+            rightType = qobject_cast<QComboBox*>(w);
+            break;
+        case SettingsControlKind::PluginButton:
+            rightType = qobject_cast<QPushButton*>(w);
+            break;
         }
         EXPECT_TRUE(rightType) << b.control.toStdString() << " is a " << w->metaObject()->className();
         EXPECT_TRUE(SettingsWindow->Group(b.page)->isAncestorOf(w)) << b.control.toStdString();
@@ -335,10 +353,12 @@ TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
     control<QPushButton>("SpeedButton27")->click();
     EXPECT_EQ(control<QLineEdit>("PluginOptions_PlayNext_CustomPlayNextPlayerPath")->text(), player);
     // Root folders through the folder dialog: only an existing one, with a trailing "/".
-    const auto oldBrowse = SetBrowseForFolderHandler([this](const QString&, const QString&) { return profile.path(); });
+    const auto oldBrowse =
+        SetBrowseForFolderHandler([this](const QString&, const QString&) { return profile.path(); });
     control<QPushButton>("SpeedButton4")->click();
     SetBrowseForFolderHandler(oldBrowse);
-    EXPECT_EQ(control<QListWidget>("PluginOptions_PlayNext_AnimeRoot")->item(0)->text(), profile.path() + "/");
+    EXPECT_EQ(control<QListWidget>("PluginOptions_PlayNext_AnimeRoot")->item(0)->text(),
+              profile.path() + "/");
     // Without their plug-ins the tools say so.
     control<QPushButton>("SoundsButtonNetwork")->click();
     control<QPushButton>("Button15")->click();
@@ -367,8 +387,9 @@ TEST_F(SettingsWindowTest, Screenshots) {
     open();
     const QString dir = TestUtil::binaryDir() + "/screenshots";
     QDir().mkpath(dir);
-    for (const auto& [button, group, file] : {std::tuple{"ButtonSystem", "SystemGroup", "settings-system.png"},
-                                              std::tuple{"ButtonPlugins", "PluginsGroup", "settings-plugins.png"}}) {
+    for (const auto& [button, group, file] :
+         {std::tuple{"ButtonSystem", "SystemGroup", "settings-system.png"},
+          std::tuple{"ButtonPlugins", "PluginsGroup", "settings-plugins.png"}}) {
         SettingsWindow->ShowPage(button, group);
         const QImage shot = SettingsWindow->grab().toImage();
         EXPECT_EQ(shot.size(), QSize(800, 500));
@@ -380,7 +401,8 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
     const struct {
         const char* action;
         const char* group;
-    } menus[] = {{"Settings1", "SystemGroup"}, {"Plugins1", "PluginsGroup"}, {"SettingsWindow2", "PluginsGroup"}};
+    } menus[] = {
+        {"Settings1", "SystemGroup"}, {"Plugins1", "PluginsGroup"}, {"SettingsWindow2", "PluginsGroup"}};
     for (const auto& m : menus) {
         QAction* a = h.window->findChild<QAction*>(m.action);
         ASSERT_NE(a, nullptr) << m.action;
@@ -400,11 +422,11 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
     QAction* about = h.window->findChild<QAction*>("AboutSorvane1");
     ASSERT_NE(about, nullptr);
     about->trigger();
-    auto* box = qobject_cast<TAboutWindow*>(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : nullptr);
+    auto* box = qobject_cast<TAboutWindow*>(
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : nullptr);
     if (!box)
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<TAboutWindow*>(w))
-                box = b;
+            if (auto* b = qobject_cast<TAboutWindow*>(w)) box = b;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Label1->text(), "Sorvane 2 - build: 2.0.0.0");
     EXPECT_EQ(box->Label5->text(), "Theme Info: no theme loaded.");
@@ -477,7 +499,8 @@ TEST_F(WizardTest, ImportFromAnOlderVersion) {
     OlderSettingsSource src;
     src.keyExists = [&deleted](const QString& key) { return key == "Sorvane1" && !deleted.contains(key); };
     src.readList = [](const QString& key) {
-        return key == "Sorvane1\\FileFolders_Items" ? QStringList{"|5|/anime/Show|", "|x|/bad|"} : QStringList{};
+        return key == "Sorvane1\\FileFolders_Items" ? QStringList{"|5|/anime/Show|", "|x|/bad|"}
+                                                    : QStringList{};
     };
     src.deleteKey = [&deleted](const QString& key) { deleted << key; };
     const OlderSettingsSource old = SetOlderSettingsSource(src);
