@@ -8,6 +8,8 @@
 #include "platform/PlatformWindows.h"
 #include "playback/ProcessInfo.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -40,9 +42,8 @@ public:
     // The windows of every process of the executable, in snapshot order.
     QList<WindowEntry> windowsOf(const QString& exe, bool taskbarOnly) {
         QList<WindowEntry> result;
-        for (const TProcessItem& p : processes().RunningProcesses())
-            if (p.IsExe(exe))
-                result += windowsOfProcess(windows(), p.ProcessID, taskbarOnly);
+        for (const TProcessItem* p : processes().RunningProcesses().ItemsOf(exe))
+            result += windowsOfProcess(windows(), p->ProcessID, taskbarOnly);
         return result;
     }
 
@@ -456,15 +457,58 @@ void LocatePlayerOpenFile(const QString& fileName, QString& path) {
     path.clear();
     if (!PlgPlayNextLoaded || PlgPlayNextRootFolders.isEmpty() || fileName.isEmpty() || CurrentPlayerExe.isEmpty())
         return;
-    QStringList files;
-    GetProcessOpenFiles(CurrentPlayerExe, files, nullptr, false, false, false);
-    for (const QString& name : files)
-        if (InStrNoCase(fileName, name)) {
-            // Open files come as absolute paths already: no device prefix or drive letter to resolve.
-            if (FileExistsChecked(name))
-                path = name;
-            return;
-        }
+    // Each process of the player in turn: a launcher script may share the player's name.
+    TProcessInfo info;
+    for (const TProcessItem* item : info.RunningProcesses().ItemsOf(CurrentPlayerExe)) {
+        QStringList files;
+        GetPidOpenFiles(item->ProcessID, files, false);
+        for (const QString& name : files)
+            if (InStrNoCase(fileName, name)) {
+                // Open files come as absolute paths already: no device prefix or drive letter to resolve.
+                if (FileExistsChecked(name))
+                    path = name;
+                return;
+            }
+    }
+}
+
+namespace {
+
+// Every executable the player detection watches (browsers are not players).
+const char* const WatchedPlayers[] = {
+    "mplayerc.exe", "mpc-hc.exe", "mplayerc64.exe", "mpc-hc64.exe", "mpc-be.exe", "mpc-be64.exe", "mpc-hc_nvo.exe",
+    "mpc-hc_nvo64.exe", "mpc-hc64_nvo.exe", "wmplayer.exe", "ehshell.exe", "Kodi.exe", "vlc.exe", "DivX Plus Player.exe",
+    "mpv.exe", "zplayer.exe", "smplayer.exe", "splayer.exe", "MPUI.exe", "gom.exe", "realplay.exe", "winamp.exe",
+    "bsplayer.exe", "SplashLite.exe", "SplashPro.exe", "CorePlayer.exe", "KMPlayer.exe", "JetAudio.exe",
+    "PotPlayerMini.exe", "PotPlayerMini64.exe",
+};
+
+} // namespace
+
+bool IsFileOpenByPlayer(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    QList<ProcessEntry> processes;
+    try {
+        processes = platformProcesses().processes();
+    } catch (const ProcessListError&) {
+        return false;
+    }
+    const auto holds = [&wanted](const QList<OpenFileEntry>& files) {
+        for (const OpenFileEntry& f : files)
+            if (!f.deleted && (f.path == wanted || QFileInfo(f.path).canonicalFilePath() == wanted))
+                return true;
+        return false;
+    };
+    for (const ProcessEntry& p : processes) {
+        bool player = !CurrentPlayerExe.isEmpty() && processMatchesExe(p, CurrentPlayerExe);
+        for (const char* exe : WatchedPlayers)
+            player = player || processMatchesExe(p, QLatin1String(exe));
+        if (player && (holds(platformProcesses().descriptorFiles(p.pid)) || holds(platformProcesses().mappedFiles(p.pid))))
+            return true;
+    }
+    return false;
 }
 
 const QStringList& PlayerDisplayNames() {
