@@ -15,6 +15,7 @@
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -67,4 +68,6 @@ void RegisterApplicationHooks() {
     RegisterCoreReactions(reactions);
     AppEntries.shutdown = AppShutdown;
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
+    SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
+    SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
 }

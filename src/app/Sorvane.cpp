@@ -31,6 +31,8 @@
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
+#include "ui/XSettings.h"
+#include "ui/XSettingsWizard.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -164,6 +166,8 @@ void AppStartup() {
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
 }
 
+void (*FirstStartWizard)() = RunSetupWizard;
+
 void AppShutdown() {
     if (ShuttingDown) return;
     if (!CoreInitialized) {
@@ -188,6 +192,8 @@ void AppShutdown() {
     PostedMessages::setReceiver(nullptr);
     delete TrayIcon;
     TrayIcon = nullptr;
+
+    if (SettingsWindowOpen) FreeSettingsWindow();
 
     delete MALApi;
     MALApi = nullptr;
@@ -316,6 +322,13 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 17: the core.
     AppStartup();
+
+    // On a profile's first start the setup wizard asks for the basics, the player to watch above
+    // all: without one, nothing is ever recognised.
+    if (!preInitExisted && FirstStartWizard) {
+        if (InitSplash) InitSplash->hide(); // the splash never covers the wizard
+        FirstStartWizard();
+    }
 
     // 18: on a profile's first start, the invitation to the program's club.
     if (!System_JoinedClub &&

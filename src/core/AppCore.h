@@ -80,6 +80,17 @@ struct AppEntryPoints {
 };
 extern AppEntryPoints AppEntries;
 
+// The settings window exists (it sets and clears this itself).
+extern bool SettingsWindowOpen;
+// What the plug-in engine asks of the settings window while it exists: recolour its plug-in
+// buttons after a plug-in was switched, and grey those whose plug-in is stored as off. The
+// application registers them at start-up; unregistered, nothing happens.
+struct SettingsWindowHooks {
+    void (*setPluginButtonsColors)() = nullptr;
+    void (*greyPluginButtons)() = nullptr;
+};
+extern SettingsWindowHooks SettingsWindowFace;
+
 // The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
 extern QString AppTitle;
 extern bool ShowSplash;

@@ -77,6 +77,8 @@ inline constexpr const char* ThemesPagePath = "/themes.php";
 inline constexpr const char* ThemeInfoPath = "/index.php?go=themes&action=info&id="; // + theme id
 inline constexpr const char* BugTrackerPath = "/Sorvane/bugs/view_all_bug_page.php";
 inline constexpr const char* ChangeLogPath = "/changelog.php";
+// The program's help topic in the list service's forum (opened with "/forum/?topicid=").
+inline constexpr int HelpForumTopicId = 1;
 
 // The maker's club on the list service (its "cid").
 inline constexpr int MakerClubId = 13021;

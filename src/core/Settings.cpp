@@ -125,7 +125,8 @@ void PluginStateChanged(int ev, Plugins plug) {
         return;
     if (int* setting = PlugPanelOf(plug))
         *setting = ev == SigPluginLoaded ? 1 : 0;
-    // The settings window, when open, greys its plug-in buttons here (settings window).
+    if (SettingsWindowOpen && SettingsWindowFace.greyPluginButtons)
+        SettingsWindowFace.greyPluginButtons();
 }
 
 // ---- the store ----

@@ -19,8 +19,10 @@
 #include "playback/PluginNowPlaying.h"
 #include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
+#include "ui/AboutBox.h"
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
+#include "ui/XSettings.h"
 #include "ui/main.h"
 
 namespace {
@@ -358,6 +360,10 @@ void BuildMainCommands(TSorvMain* w)
     });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
+    QAction* settings = addEntry(m, afterPlugins, "Settings1", QStringLiteral("Settings"));
+    QObject::connect(settings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
+    QAction* plugins = addEntry(m, afterPlugins, "Plugins1", QStringLiteral("Plugins"));
+    QObject::connect(plugins, &QAction::triggered, w, [] { ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup"); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);
@@ -393,6 +399,8 @@ void BuildMainCommands(TSorvMain* w)
     import->setEnabled(false);
     QAction* help = addEntry(m, w->Exit1, "HelpAbout1", QStringLiteral("Help (Online)"));
     QObject::connect(help, &QAction::triggered, w, [] { openLink(MainLink::Help); });
+    QAction* about = addEntry(m, w->Exit1, "AboutSorvane1", QStringLiteral("About Sorvane"));
+    QObject::connect(about, &QAction::triggered, w, [] { ShowAboutBox(); });
     QObject::connect(w->PlayNext2, &QAction::triggered, w, [] { SendEventCode(EvPlayNextRequest, QStringLiteral("Main PlayNext")); });
 
     // Plug-in switches: the tick follows the plug-in's signals, never the click alone.
@@ -425,6 +433,8 @@ void BuildMainCommands(TSorvMain* w)
         {"VisitSorvaneWebsite2", QUrl(ServiceAddresses::makerUrl()).host(), MainLink::MakerSite},
         {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
     };
+    QAction* traySettings = addEntry(t, traySep, "SettingsWindow2", QStringLiteral("Settings"));
+    QObject::connect(traySettings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
     for (const auto& l : trayLinks) {
         QAction* a = addEntry(t, traySep, l.name, l.caption);
         const MainLink link = l.link;
@@ -447,7 +457,19 @@ void BuildMainCommands(TSorvMain* w)
             SendEventCode(EvMessagesIconRightClick, QStringLiteral("Main Msg Right"));
     }));
 
+    // The menu button's other buttons open the settings window.
+    QObject::connect(w->MainMenuButton, &TNImgButton::OnMouseUp, w, [](Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
+        else if (b == Qt::MiddleButton)
+            ShowSettingsWindowOnPage("ButtonSystem", "SystemGroup");
+    });
+
     // Bar buttons.
+    QObject::connect(w->ButtonIRCAudioSetup, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup"); });
+    QObject::connect(w->XiButton2, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "SysInfoGroup"); });
     QObject::connect(w->AppUpdateCancelButton, &QPushButton::clicked, w, [w] { w->UpdatesBar->hide(); });
     w->WhatsNewPic->installEventFilter(new ClickFilter(w->WhatsNewPic, [] { openLink(MainLink::ChangeLog); }));
     QObject::connect(w->ButtonMALUpdatesUpdateNow, &QPushButton::clicked, w,

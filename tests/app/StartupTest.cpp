@@ -13,6 +13,7 @@
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
 #include "listservice/MALApiV3.h"
+#include "playback/PluginRecognition.h"
 #include "core/Settings.h"
 #include "app/Sorvane.h"
 #include "app/Splash.h"
@@ -318,3 +319,36 @@ TEST_F(Startup, StoredThemeIsLoadedAndItsPictureWindowLivesWithTheProgram) {
     started = false;
     ThemeSet = CompleteThemeSet();
 }
+
+namespace {
+
+int wizardRuns = 0;
+QStringList playersSeenByWizard;
+
+TEST_F(Startup, OnlyAProfilesFirstStartRunsTheSetupWizard) {
+    const auto old = FirstStartWizard;
+    wizardRuns = 0;
+    FirstStartWizard = [] {
+        ++wizardRuns;
+        // It runs once the core and the plug-ins stand, with the settings loaded.
+        playersSeenByWizard = PlgRecognition ? QStringList{"recognition"} : QStringList{};
+        PlgRecognitionPlayers = {"24# MPV"};
+    };
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Erin");
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(wizardRuns, 1);
+        EXPECT_EQ(playersSeenByWizard, QStringList{"recognition"});
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(wizardRuns, 1) << "a later start does not ask again";
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    FirstStartWizard = old;
+}
+
+} // namespace
