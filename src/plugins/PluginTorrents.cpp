@@ -25,6 +25,7 @@
 #include "platform/SyncHttp.h"
 #include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
+#include "plugins/XTorrentsWindow.h"
 #include "plugins/download.h"
 
 TorrentsSettingsLinks TorrentsSettings;
@@ -42,7 +43,8 @@ const QString kOldSecondSiteHost = QStringLiteral("nyaa.eu");
 const QString kThirdSiteHost = QStringLiteral("anirena.com");
 
 QString base(QString url) {
-    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
     return url;
 }
 
@@ -54,7 +56,9 @@ QString replaceFirstNoCase(const QString& s, const QString& what, const QString&
     return r;
 }
 
-QStringList words(const QString& text) { return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList words(const QString& text) {
+    return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 bool containsAny(const QString& text, const QStringList& ws) {
     for (const QString& w : ws)
@@ -69,11 +73,13 @@ TAnime* liveEntry(int id) {
     return nullptr;
 }
 
-QString entryTitle(const TAnime& a) { return a.pd_NameOverride.isEmpty() ? a.show_title : a.pd_NameOverride; }
+QString entryTitle(const TAnime& a) {
+    return a.pd_NameOverride.isEmpty() ? a.show_title : a.pd_NameOverride;
+}
 
 int groupOf(const QString& cat) {
-    static const QStringList cats = {QStringLiteral("Anime"), QStringLiteral("Raw"), QStringLiteral("Non-Eng"),
-                                     QStringLiteral("Hentai")};
+    static const QStringList cats = {QStringLiteral("Anime"), QStringLiteral("Raw"),
+                                     QStringLiteral("Non-Eng"), QStringLiteral("Hentai")};
     return static_cast<int>(cats.indexOf(cat));
 }
 
@@ -95,22 +101,32 @@ std::vector<TorrentPack> TorrentFeeds() {
 
 bool TorrentFeedEnabled(int index) {
     switch (index) {
-    case 0: return PlgOpt_Torrents_RSSAnime;
-    case 1: return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSRaw;
-    case 2: return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSNonEng;
-    case 3: return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSHentai;
-    case 4: return PlgOpt_Torrents_RSSAnimeSuki;
-    case 5: return PlgOpt_Torrents_RSSAnimeSuki && PlgOpt_Torrents_RSSRaw;
-    case 6: return PlgOpt_Torrents_RSSAnimeSuki && PlgOpt_Torrents_RSSNonEng;
-    default: return false;
+    case 0:
+        return PlgOpt_Torrents_RSSAnime;
+    case 1:
+        return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSRaw;
+    case 2:
+        return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSNonEng;
+    case 3:
+        return PlgOpt_Torrents_RSSAnime && PlgOpt_Torrents_RSSHentai;
+    case 4:
+        return PlgOpt_Torrents_RSSAnimeSuki;
+    case 5:
+        return PlgOpt_Torrents_RSSAnimeSuki && PlgOpt_Torrents_RSSRaw;
+    case 6:
+        return PlgOpt_Torrents_RSSAnimeSuki && PlgOpt_Torrents_RSSNonEng;
+    default:
+        return false;
     }
 }
 
 QString FixTorrentLink(const QString& link) {
     QString r = link;
-    if (r.contains(kOldSecondSiteWord, Qt::CaseInsensitive) || r.contains(kOldSecondSiteHost, Qt::CaseInsensitive))
+    if (r.contains(kOldSecondSiteWord, Qt::CaseInsensitive) ||
+        r.contains(kOldSecondSiteHost, Qt::CaseInsensitive))
         r = replaceFirstNoCase(r, QStringLiteral("torrentinfo"), QStringLiteral("download"));
-    if (r.contains(kThirdSiteHost, Qt::CaseInsensitive) && r.contains(QLatin1String("action=details"), Qt::CaseInsensitive))
+    if (r.contains(kThirdSiteHost, Qt::CaseInsensitive) &&
+        r.contains(QLatin1String("action=details"), Qt::CaseInsensitive))
         r = replaceFirstNoCase(r, QStringLiteral("details"), QStringLiteral("download"));
     return replaceFirstNoCase(r, QStringLiteral("&amp;"), QStringLiteral("&"));
 }
@@ -123,8 +139,8 @@ void SetTorrentExtension(TTRSS& item, const QString& name) {
     item.Extension.clear();
     const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && dot < n.size() - 1) item.Extension = n.mid(dot + 1).toLower();
-    if (!item.Extension.isEmpty() &&
-        !QStringLiteral("avi mpg mp4 rmvb mkv mov ogm divx vob wmv flv rm 3gp").contains(item.Extension, Qt::CaseInsensitive))
+    if (!item.Extension.isEmpty() && !QStringLiteral("avi mpg mp4 rmvb mkv mov ogm divx vob wmv flv rm 3gp")
+                                          .contains(item.Extension, Qt::CaseInsensitive))
         item.Extension.clear();
     if (!item.TorrentFilename.contains(ext, Qt::CaseInsensitive)) item.TorrentFilename += ext;
 }
@@ -161,7 +177,8 @@ void ParseSubsLine(const QString& Line, int& ID, QString& Subs, QString& Extra, 
 void AddTorrentDiscardKey(QStringList& list, const QString& key) {
     if (list.join(QLatin1Char('\n')).contains(key)) return;
     list << key;
-    while (list.size() > kMaxKeys) list.removeAt(1);
+    while (list.size() > kMaxKeys)
+        list.removeAt(1);
 }
 
 void ReadTorrentFeed(TLibXML2& xml, const TorrentPack& feed, std::vector<TTRSS>& items, int& firstSiteCount) {
@@ -265,9 +282,11 @@ void ApplyTorrentSetAside(std::vector<TTRSS>& items) {
     }
     // Format preference.
     auto isPair = [](const TTRSS& a, const TTRSS& b) {
-        const auto mkvAvi = [](const QString& e) { return e == QLatin1String("mkv") || e == QLatin1String("avi"); };
-        return !a.Downloaded && !b.Downloaded && mkvAvi(a.Extension) && mkvAvi(b.Extension) && a.Name == b.Name &&
-               a.Episode == b.Episode && a.Cat == b.Cat && a.Extension != b.Extension;
+        const auto mkvAvi = [](const QString& e) {
+            return e == QLatin1String("mkv") || e == QLatin1String("avi");
+        };
+        return !a.Downloaded && !b.Downloaded && mkvAvi(a.Extension) && mkvAvi(b.Extension) &&
+               a.Name == b.Name && a.Episode == b.Episode && a.Cat == b.Cat && a.Extension != b.Extension;
     };
     for (size_t i = 0; i < items.size(); ++i)
         for (size_t j = i + 1; j < items.size(); ++j) {
@@ -299,7 +318,8 @@ void FillTorrentFiltersList(QTreeWidget* list) {
         auto* b = w->findChild<QCheckBox*>(QLatin1String(name));
         return b ? b->isChecked() : fallback;
     };
-    const bool onlyAiring = box("PluginOptions_Torrents_FiltersShowOnlyAiring", PlgOpt_Torrents_FiltersShowOnlyAiring);
+    const bool onlyAiring =
+        box("PluginOptions_Torrents_FiltersShowOnlyAiring", PlgOpt_Torrents_FiltersShowOnlyAiring);
     const bool noCompleted =
         box("PluginOptions_Torrents_FiltersDontShowCompleted", PlgOpt_Torrents_FiltersDontShowCompleted);
     auto* edit = w->findChild<QLineEdit*>(QStringLiteral("PluginTorrents_FiltersIncludeText"));
@@ -313,7 +333,9 @@ void FillTorrentFiltersList(QTreeWidget* list) {
         const int type = a->series_type;
         row->setText(0, QString::number(a->series_animedb_id));
         row->setText(1, title);
-        row->setText(2, type >= 0 && type < int(AnimeTypeNames.size()) ? QString::fromLatin1(AnimeTypeNames[type]) : QString());
+        row->setText(2, type >= 0 && type < int(AnimeTypeNames.size())
+                            ? QString::fromLatin1(AnimeTypeNames[type])
+                            : QString());
         row->setData(0, Qt::UserRole, type);
     }
     for (int r = list->topLevelItemCount() - 1; r >= 0; --r) {
@@ -344,12 +366,15 @@ TPlgTorrents::TPlgTorrents() {
     TorrentsTimer.setInterval(1000);
     QObject::connect(&TorrentsTimer, &QTimer::timeout, [this] { TorrentsTimerTick(); });
     Torrents = TorrentFeeds();
+    Window = std::make_unique<TTokyoToshoWindow>(this);
+    if (!(Opt_System_MinimizeTray && Opt_System_MinimizeStartUp)) Window->showMinimized();
     ResetTorrentsTimer();
     RedoCaption();
     PlgTorrentsLoaded = true;
     if (TorrentsSettings.settingsWindow && LoginState == 1 && PlgAnimeListLoaded)
         if (QWidget* w = TorrentsSettings.settingsWindow())
-            FillTorrentFiltersList(w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
+            FillTorrentFiltersList(
+                w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
     SendPluginSignal(SigPluginLoaded, PlugTorrents);
 }
 
@@ -358,25 +383,29 @@ TPlgTorrents::~TPlgTorrents() {
     TorrentsTimer.stop();
     if (TorrentsSettings.settingsWindow)
         if (QWidget* w = TorrentsSettings.settingsWindow())
-            if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs"))) l->clear();
+            if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")))
+                l->clear();
+    Window.reset();
     SendPluginSignal(SigPluginUnloaded, PlugTorrents);
     if (PlgTorrents == this) PlgTorrents = nullptr;
 }
 
 void TPlgTorrents::notify() {
-    if (Changed) Changed();
+    if (Window) Window->Refresh();
 }
 
 void TPlgTorrents::PluginSignal(int ev, Plugins plug) {
     if (ev == SigPluginUnloaded && PluginIndex(plug) == PlugAnimeList && TorrentsSettings.settingsWindow)
         if (QWidget* w = TorrentsSettings.settingsWindow())
-            if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs"))) l->clear();
+            if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")))
+                l->clear();
 }
 
 void TPlgTorrents::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
     QWidget* settings = TorrentsSettings.settingsWindow ? TorrentsSettings.settingsWindow() : nullptr;
     QTreeWidget* subs =
-        settings ? settings->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")) : nullptr;
+        settings ? settings->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs"))
+                 : nullptr;
     switch (ev) {
     case EvLoggingOff:
         if (subs) subs->clear();
@@ -395,6 +424,9 @@ void TPlgTorrents::PluginEvent(int ev, int, int, int, const QString&, const QStr
         break;
     case EvAnimeListParsed:
         if (subs) FillTorrentFiltersList(subs);
+        break;
+    case EvTrayBalloonClicked:
+        if (LastBalloonText == QLatin1String("There are new torrents available") && Window) Window->BringUp();
         break;
     default:
         break;
@@ -431,9 +463,10 @@ void TPlgTorrents::RedoCaption() {
     int open = 0;
     for (const TTRSS& t : TokyoStuff2)
         if (!t.Downloaded) ++open;
-    Caption = QStringLiteral("[%1] Sorvane - Torrents Plugin ::: Check for newer episodes from Anime entries in "
-                             "your list and torrent RSS feeds")
-                  .arg(open);
+    Caption =
+        QStringLiteral("[%1] Sorvane - Torrents Plugin ::: Check for newer episodes from Anime entries in "
+                       "your list and torrent RSS feeds")
+            .arg(open);
     notify();
 }
 
@@ -480,9 +513,10 @@ void TPlgTorrents::DoCheck() {
     for (int f = 0; f < static_cast<int>(Torrents.size()); ++f) {
         if (!TorrentFeedEnabled(f)) continue;
         QNetworkRequest request{QUrl(Torrents[f].RemoteFile)};
-        request.setHeader(QNetworkRequest::UserAgentHeader,
-                          QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like "
-                                         "Gecko) Chrome/49.0.2623.87 Safari/537.36"));
+        request.setHeader(
+            QNetworkRequest::UserAgentHeader,
+            QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like "
+                           "Gecko) Chrome/49.0.2623.87 Safari/537.36"));
         request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
         const SyncHttp::Result r = SyncHttp::send(TorrentsSocket, request, "GET");
         if (PlgTorrents != this) return; // freed during the wait
@@ -504,8 +538,9 @@ void TPlgTorrents::DoCheck() {
 
     // Matching.
     const int level = PlgOpt_Recognition_RecognitionLevel;
-    const TitleMatcher m = PlgRecognition ? PlgRecognition->Matcher()
-                                          : TitleMatcher(&PlgAnimeList->CurrentAnimes, MatchStatusFilters::fromSettings());
+    const TitleMatcher m =
+        PlgRecognition ? PlgRecognition->Matcher()
+                       : TitleMatcher(&PlgAnimeList->CurrentAnimes, MatchStatusFilters::fromSettings());
     for (TTRSS& t : TokyoStuff) {
         const QString N = CleanTitleChars(t.Name);
         const int e = t.Episode;
@@ -529,7 +564,8 @@ void TPlgTorrents::DoCheck() {
         const TAnime* a = liveEntry(id);
         if (!a) continue;
         const int type = a->series_type;
-        t.AType = type >= 0 && type < int(AnimeTypeNames.size()) ? QString::fromLatin1(AnimeTypeNames[type]) : QString();
+        t.AType = type >= 0 && type < int(AnimeTypeNames.size()) ? QString::fromLatin1(AnimeTypeNames[type])
+                                                                 : QString();
         const bool wanted = (a->my_status == 1 && PlgOpt_Torrents_RSSListCurrent) ||
                             (a->my_status == 3 && PlgOpt_Torrents_RSSListOnHold) ||
                             (a->my_status == 6 && PlgOpt_Torrents_RSSListPlanToWatch);
@@ -577,13 +613,16 @@ void TPlgTorrents::savedLists() {
     SaveSettings(true, ListTorrents, false);
     if (TorrentsSettings.settingsWindow)
         if (QWidget* w = TorrentsSettings.settingsWindow())
-            if (auto* l = w->findChild<QListWidget*>(QStringLiteral("PluginOptions_Torrents_TorrentDownloaded"))) {
+            if (auto* l =
+                    w->findChild<QListWidget*>(QStringLiteral("PluginOptions_Torrents_TorrentDownloaded"))) {
                 l->clear();
                 l->addItems(PlgTorrentsDownloaded);
             }
 }
 
-void TPlgTorrents::AddTorrentDiscardItem(const QString& Key) { AddTorrentDiscardKey(PlgTorrentsDownloaded, Key); }
+void TPlgTorrents::AddTorrentDiscardItem(const QString& Key) {
+    AddTorrentDiscardKey(PlgTorrentsDownloaded, Key);
+}
 
 void TPlgTorrents::DiscardTorrent(int Index) {
     if (Index < 0 || Index >= static_cast<int>(TokyoStuff2.size())) return;
@@ -601,8 +640,8 @@ void TPlgTorrents::DownloadTorrent(int Index) {
     if (PlgTorrents != this || Index >= static_cast<int>(TokyoStuff2.size())) return;
     TokyoStuff2[Index].Downloaded = true;
     AddTorrentDiscardItem(TorrentKey(t));
-    TorrentsLogRows.push_back({QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), t.Name,
-                               QString::number(t.Episode), t.TorrentURL});
+    TorrentsLogRows.push_back({QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                               t.Name, QString::number(t.Episode), t.TorrentURL});
     QString folder;
     bool use = false;
     if (PlgAnimeListLoaded && t.ADBIndex >= 0 && PlgOpt_Torrents_uTorrentSet &&
@@ -614,7 +653,8 @@ void TPlgTorrents::DownloadTorrent(int Index) {
         }
         const bool globalOk = !PlgOpt_Torrents_uTorrentGlobalFolder.isEmpty() &&
                               QFileInfo(PlgOpt_Torrents_uTorrentGlobalFolder).isDir();
-        if ((folder.isEmpty() || !QFileInfo(folder).isDir()) && PlgOpt_Torrents_UseGlobalFolderIfUnset && globalOk)
+        if ((folder.isEmpty() || !QFileInfo(folder).isDir()) && PlgOpt_Torrents_UseGlobalFolderIfUnset &&
+            globalOk)
             folder = PlgOpt_Torrents_uTorrentGlobalFolder;
         if (PlgOpt_Torrents_uTorrentUseGlobalFolder) folder = PlgOpt_Torrents_uTorrentGlobalFolder;
         use = !folder.isEmpty() && QFileInfo(folder).isDir();
@@ -633,12 +673,12 @@ void TPlgTorrents::VisitAnimeInfo(int Index) {
     OpenURL(QStringLiteral("https://") + web.host() + QStringLiteral("/anime/") + QString::number(id));
 }
 
-bool TPlgTorrents::SetAnimeSubs(int AnimeID, const QString& Subs, const QString& Extra, const QString& Exclude,
-                                bool RefreshWindow) {
+bool TPlgTorrents::SetAnimeSubs(int AnimeID, const QString& Subs, const QString& Extra,
+                                const QString& Exclude, bool RefreshWindow) {
     if (!PlgAnimeListLoaded || !liveEntry(AnimeID)) return false;
     const QString tag = QStringLiteral("[|#|") + QString::number(AnimeID) + QStringLiteral("|#|]");
-    const QString line = tag + QStringLiteral("[|") + Subs + QStringLiteral("|][|") + Extra + QStringLiteral("|][|") +
-                         Exclude + QStringLiteral("|]");
+    const QString line = tag + QStringLiteral("[|") + Subs + QStringLiteral("|][|") + Extra +
+                         QStringLiteral("|][|") + Exclude + QStringLiteral("|]");
     const bool clear = Subs.isEmpty() && Extra.isEmpty() && Exclude.isEmpty();
     qsizetype at = -1;
     for (qsizetype i = 0; i < PlgTorrentsSubs.size(); ++i)

@@ -10,11 +10,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/PluginsEngine_definitions.h"
 
 class TLibXML2;
+class TTokyoToshoWindow;
 class QTreeWidget;
 class QWidget;
 
@@ -26,7 +28,7 @@ struct TTRSS {
     QString Magnet;          // magnet link (first site only)
     int Episode = 0;
     bool IsBatch = false;
-    QString FSize;           // size text (first site only)
+    QString FSize; // size text (first site only)
     bool UnNumbered = false;
     int MaxEps = -1;
     QString RawTTName;       // the title with blanks as "_"
@@ -34,8 +36,8 @@ struct TTRSS {
     QString AType;           // "?" or the anime's type name
     bool Downloaded = false; // set aside: fetched, discarded or filtered out
     bool AutoDownload = false;
-    QString Extension;       // lower-case video extension of the title, else empty
-    int ADBIndex = -1;       // anime id found (-1 or -2: none)
+    QString Extension; // lower-case video extension of the title, else empty
+    int ADBIndex = -1; // anime id found (-1 or -2: none)
     bool PreMatched = false;
 };
 
@@ -48,8 +50,8 @@ struct TorrentPack {
 
 // One row of the torrents window's list, index for index with the listed items.
 struct TorrentRow {
-    int Group = -1;     // 0 Anime, 1 Raw, 2 Non-English, 3 Hentai, -1 none
-    QStringList Texts;  // Type, Anime Name, Episode, Torrent Name, Size, Torrent Link
+    int Group = -1;    // 0 Anime, 1 Raw, 2 Non-English, 3 Hentai, -1 none
+    QStringList Texts; // Type, Anime Name, Episode, Torrent Name, Size, Torrent Link
 };
 
 // The seven feeds, in check order; feed hosts come from the service addresses.
@@ -80,8 +82,8 @@ void ApplyTorrentSetAside(std::vector<TTRSS>& items);
 
 // Where the plug-in meets the settings window; each does nothing while unset.
 struct TorrentsSettingsLinks {
-    std::function<QWidget*()> settingsWindow;  // the settings window while it exists
-    std::function<void()> showTorrentsPage;    // opens it on its torrents page
+    std::function<QWidget*()> settingsWindow; // the settings window while it exists
+    std::function<void()> showTorrentsPage;   // opens it on its torrents page
 };
 extern TorrentsSettingsLinks TorrentsSettings;
 
@@ -128,8 +130,8 @@ public:
     // The rows "Download All" and "Discard All" act on: those not set aside, in list order.
     std::vector<int> OpenRows() const;
 
-    // Called when the window must repaint (rows, caption, count-down).
-    std::function<void()> Changed;
+    // The torrents window (made with the plug-in, freed with it).
+    std::unique_ptr<TTokyoToshoWindow> Window;
 
 private:
     void AddToTorrentList(const TTRSS& item);

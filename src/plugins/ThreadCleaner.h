@@ -42,4 +42,6 @@ private:
 // The program's instance, started on first use and stopped when the program ends.
 TCleanupThread& CleanupThread();
 
-template <class T> void CleanupPush(std::unique_ptr<T> obj) { CleanupThread().push(std::move(obj)); }
+template <class T> void CleanupPush(std::unique_ptr<T> obj) {
+    CleanupThread().push(std::move(obj));
+}

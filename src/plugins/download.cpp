@@ -31,7 +31,9 @@ void failed(const QString& link, const QString& reason) {
     SendEvent(EvTorrentDownloadFailed, 0, 0, 0, link, reason, {}, kTag);
 }
 
-QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString quoted(const QString& s) {
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
 
 } // namespace
 
@@ -53,18 +55,22 @@ QString SafeTorrentFileName(const QString& title) {
     name.reserve(title.size());
     for (const QChar c : title) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || c == QLatin1Char('/') ||
+            c == QLatin1Char('\\'))
             name += QLatin1Char('_');
         else
             name += c;
     }
-    while (name.contains(QLatin1String(".."))) name.replace(QLatin1String(".."), QLatin1String("."));
+    while (name.contains(QLatin1String("..")))
+        name.replace(QLatin1String(".."), QLatin1String("."));
     const QString ext = QStringLiteral(".torrent");
     if (name.endsWith(ext, Qt::CaseInsensitive)) name.chop(ext.size());
     name = name.trimmed();
-    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
     // File names are limited in bytes; cut whole characters.
-    while (name.toUtf8().size() > 200) name.chop(1);
+    while (name.toUtf8().size() > 200)
+        name.chop(1);
     if (name.isEmpty()) name = QStringLiteral("download");
     return name + ext;
 }
@@ -75,7 +81,8 @@ QString TorrentClientProgram(const QString& clientFolder) {
 
 TDownload::TDownload(const QString& URL, const QString& FileName, const QString& StorePath_,
                      const QString& Magnet, bool UseuTorrentPath_)
-    : URLs(URL), StorePath(StorePath_), UseuTorrentPath(UseuTorrentPath_), tfName(FileName), tfMagnet(Magnet) {
+    : URLs(URL), StorePath(StorePath_), UseuTorrentPath(UseuTorrentPath_), tfName(FileName),
+      tfMagnet(Magnet) {
     if (UseuTorrentPath && !StorePath.isEmpty()) StorePath = RemoveBackslash(StorePath);
     if (UseuTorrentPath && !QFileInfo(StorePath).isDir()) UseuTorrentPath = false;
 }
@@ -156,8 +163,8 @@ void TDownload::GetTorrent(bool MagnetMode) {
     else
         params = QStringLiteral("--save-path=") + quoted(StorePath) + QLatin1Char(' ') + quoted(args[1]);
     SendEvent(EvTorrentHandedOff, 0, 0, 0,
-              QStringLiteral("Params(%1)=").arg(kind) + params + QStringLiteral(" ### uPath = ") + workFolder, {},
-              {}, kTag);
+              QStringLiteral("Params(%1)=").arg(kind) + params + QStringLiteral(" ### uPath = ") + workFolder,
+              {}, {}, kTag);
     if (kind == 4)
         ShellOpen(saved);
     else

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "playback/AnimeFixture.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/ThreadCleaner.h"
+#include "plugins/XTorrentsWindow.h"
 #include "plugins/download.h"
 #include "support/FakeHttpServer.h"
 #include "support/RecordingLauncher.h"
@@ -31,16 +34,21 @@ namespace {
 
 // A first-site item: the description carries the size and the magnet link.
 QByteArray siteOneItem(const QString& title, const QString& link, const QString& size = "233.5MB") {
-    return QStringLiteral("<item><title>%1</title><link>%2</link><description><![CDATA[Comment<br />Size: %3<br />"
-                          "<a href=\"magnet:?xt=urn:btih:ABC&amp;dn=x\">Magnet</a>]]></description></item>\n")
+    return QStringLiteral(
+               "<item><title>%1</title><link>%2</link><description><![CDATA[Comment<br />Size: %3<br />"
+               "<a href=\"magnet:?xt=urn:btih:ABC&amp;dn=x\">Magnet</a>]]></description></item>\n")
         .arg(title, link, size)
         .toUtf8();
 }
-QByteArray feed(const QByteArray& items) { return "<?xml version=\"1.0\"?><rss><channel>" + items + "</channel></rss>"; }
+QByteArray feed(const QByteArray& items) {
+    return "<?xml version=\"1.0\"?><rss><channel>" + items + "</channel></rss>";
+}
 
 class EnvVar {
 public:
-    EnvVar(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) { qputenv(name, value); }
+    EnvVar(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
     ~EnvVar() {
         if (old_.isNull())
             qunsetenv(name_);
@@ -105,10 +113,11 @@ TEST_F(Torrents, BothSitesAreReadMatchedAndSetAsideByKeyAndType) {
     PlgOpt_Torrents_RSSHentai = false;
     PlgOpt_Torrents_RSSAnimeSuki = true;
     const QString shared = "https://one.example/get/1.torrent";
-    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", shared) +
-                        siteOneItem("[GroupA] Show Name - 07 [720p].mkv", "https://one.example/get/2.torrent") +
-                        siteOneItem("[GroupA] Show Name - 08 [720p].zip", "https://one.example/get/3.torrent") +
-                        siteOneItem("[GroupA] Unknown Thing - 01.mkv", "https://one.example/get/4.torrent"));
+    serveFirst("1",
+               siteOneItem("[GroupA] Show Name - 06 [720p].mkv", shared) +
+                   siteOneItem("[GroupA] Show Name - 07 [720p].mkv", "https://one.example/get/2.torrent") +
+                   siteOneItem("[GroupA] Show Name - 08 [720p].zip", "https://one.example/get/3.torrent") +
+                   siteOneItem("[GroupA] Unknown Thing - 01.mkv", "https://one.example/get/4.torrent"));
     // The same link again in the raw feed: listed once.
     serveFirst("7", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", shared));
     route();
@@ -146,7 +155,8 @@ TEST_F(Torrents, BothSitesAreReadMatchedAndSetAsideByKeyAndType) {
 
     EXPECT_EQ(seen(EvNewTorrents).size(), 1);
     EXPECT_TRUE(seen(EvTorrentDownloaded).isEmpty()) << "fetching is off by default";
-    EXPECT_TRUE(PlgTorrentsDownloaded.contains("[GroupA]_Show_Name_-_08_[720p].zip [https://one.example/get/3.torrent]"));
+    EXPECT_TRUE(PlgTorrentsDownloaded.contains(
+        "[GroupA]_Show_Name_-_08_[720p].zip [https://one.example/get/3.torrent]"));
     EXPECT_EQ(PlgTorrentsDownloaded.size(), 2) << "the recorded key is not added twice";
     EXPECT_EQ(p.Caption.left(4), "[2] ");
     EXPECT_EQ(p.OpenRows(), (std::vector<int>{0, 3})) << "Download All skips the grey rows";
@@ -172,7 +182,8 @@ TEST_F(Torrents, SubscriptionsAndFormatPreference) {
         int row;
         bool setAside;
         bool autoDownload;
-    } expected[] = {{0, false, true}, {1, true, false}, {2, true, false}, {3, true, false}, {4, false, false}};
+    } expected[] = {
+        {0, false, true}, {1, true, false}, {2, true, false}, {3, true, false}, {4, false, false}};
     for (const auto& e : expected) {
         SCOPED_TRACE(p.TokyoStuff2[e.row].RawTTName.toStdString());
         EXPECT_EQ(p.TokyoStuff2[e.row].Downloaded, e.setAside);
@@ -241,7 +252,8 @@ TEST_F(Torrents, ParseSubsLineAndKeyList) {
         EXPECT_EQ(x, c.exclude) << c.line;
     }
     QStringList keys{"first"};
-    for (int i = 0; i < 2600; ++i) AddTorrentDiscardKey(keys, QString("k%1 [u]").arg(i));
+    for (int i = 0; i < 2600; ++i)
+        AddTorrentDiscardKey(keys, QString("k%1 [u]").arg(i));
     AddTorrentDiscardKey(keys, "k2599 [u]");
     EXPECT_EQ(keys.size(), 2500);
     EXPECT_EQ(keys.first(), "first");
@@ -256,7 +268,8 @@ TEST_F(TorrentDownload, KnownMagnetGoesToTheClientWithoutAFile) {
     TestUtil::TempDir client, store;
     PlgOpt_Torrents_uTorrentSet = true;
     PlgOpt_Torrents_uTorrentPath = client.path() + "/";
-    TDownload::Start("https://e/x", "Show - 01.mkv.torrent", store.path() + "/", "magnet:?xt=urn:btih:1", true);
+    TDownload::Start("https://e/x", "Show - 01.mkv.torrent", store.path() + "/", "magnet:?xt=urn:btih:1",
+                     true);
     ASSERT_EQ(launcher.started().size(), 1);
     EXPECT_EQ(launcher.started()[0].program, client.path() + "/qbittorrent");
     EXPECT_EQ(launcher.started()[0].arguments,
@@ -335,6 +348,73 @@ TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
     EXPECT_EQ(seen(EvTorrentHandedOff).size(), 1);
 }
 
+// ---- the window --------------------------------------------------------------------------------
+
+TEST(TorrentsWindowRules, RowColoursAndLogPanel) {
+    const struct {
+        int group;
+        bool setAside;
+        QColor colour;
+    } cases[] = {{0, false, QColor(0, 0, 255)},    {1, false, QColor(255, 0, 0)},
+                 {2, false, QColor(0, 128, 0)},    {3, false, QColor(128, 0, 128)},
+                 {0, true, QColor(192, 192, 192)}, {3, true, QColor(192, 192, 192)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TorrentRowColour(c.group, c.setAside), c.colour) << c.group << c.setAside;
+    EXPECT_EQ(TorrentsLogPanelHeight(false), 32);
+    EXPECT_EQ(TorrentsLogPanelHeight(true), 300);
+    EXPECT_EQ(TorrentsLogMarkColour(false), QColor(0xFF, 0x80, 0xFF));
+}
+
+TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin) {
+    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200, "d4:infoe");
+    });
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file") +
+                        siteOneItem("[GroupA] Show Name - 07 [720p].zip", http.baseUrl() + "/file?2") +
+                        siteOneItem("[GroupB] Show Name - 08 [720p].mkv", http.baseUrl() + "/file?3") +
+                        siteOneItem("[GroupB] Show Name - 09 [720p].mkv", http.baseUrl() + "/file?4"));
+    route();
+    TPlgTorrents& p = load();
+    TTokyoToshoWindow& w = *p.Window;
+    EXPECT_EQ(w.minimumSize(), QSize(800, 500));
+    w.ButtonTorrentCheckClick();
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 4);
+    EXPECT_EQ(w.ListView1->topLevelItem(1)->foreground(0).color(), QColor(192, 192, 192));
+
+    // A right click sets aside the row under the cursor, though another row is selected.
+    w.show();
+    w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
+    const QRect third = w.ListView1->visualItemRect(w.ListView1->topLevelItem(2));
+    QTest::mouseClick(w.ListView1->viewport(), Qt::RightButton, {}, third.center());
+    EXPECT_TRUE(p.TokyoStuff2[2].Downloaded);
+    EXPECT_FALSE(p.TokyoStuff2[0].Downloaded);
+    EXPECT_TRUE(seen(EvTorrentDownloaded).isEmpty());
+
+    // "Download All" fetches the rows left, in order, and skips the grey ones.
+    w.TorrentsDownloadAllClick();
+    const auto fetched = seen(EvTorrentDownloaded);
+    ASSERT_EQ(fetched.size(), 2);
+    EXPECT_EQ(fetched[0].v2, 6);
+    EXPECT_EQ(fetched[1].v2, 9);
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 2);
+
+    // Closing hides the window; the plug-in keeps counting down.
+    PlgOpt_Torrents_EnableTorrentsTimer = true;
+    p.ResetTorrentsTimer();
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(PlgTorrentsLoaded);
+    EXPECT_TRUE(p.TorrentsTimer.isActive());
+
+    // The log is kept in the profile's torrents log and read back by the next window.
+    plugin.reset();
+    ASSERT_TRUE(QFile::exists(TorrentsLogFile()));
+    TPlgTorrents& again = load();
+    EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 2);
+    again.Window->ButtonTorrentClearLogClick();
+    EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 0);
+}
+
 // ---- the clean-up thread -------------------------------------------------------------------
 
 struct Counted {
@@ -345,14 +425,16 @@ struct Counted {
 
 TEST(CleanupThread, FreesEveryPushedObjectAndTheRestAtItsEnd) {
     std::atomic<int> freed{0};
-    for (int i = 0; i < 100; ++i) CleanupPush(std::make_unique<Counted>(freed));
+    for (int i = 0; i < 100; ++i)
+        CleanupPush(std::make_unique<Counted>(freed));
     EXPECT_TRUE(TestUtil::waitUntil([&] { return freed == 100; }, 20000));
     EXPECT_EQ(CleanupThread().count(), 0);
 
     std::atomic<int> late{0};
     {
         TCleanupThread own;
-        for (int i = 0; i < 50; ++i) own.push(std::make_unique<Counted>(late));
+        for (int i = 0; i < 50; ++i)
+            own.push(std::make_unique<Counted>(late));
     }
     EXPECT_EQ(late, 50) << "objects still queued are freed when the thread ends";
 }
