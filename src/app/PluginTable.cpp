@@ -12,6 +12,7 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
@@ -38,6 +39,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugTorrents:
+        return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugAnimePanels: {
