@@ -20,6 +20,7 @@
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
 #include "ui/main.h"
+#include "ui/XFileFolderTools.h"
 
 namespace {
 
@@ -371,6 +372,10 @@ void BuildMainCommands(TSorvMain* w)
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
     QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
+    QObject::connect(w->ButtonBatchId, &QPushButton::clicked, w, [w] {
+        w->ButtonBatchId->setEnabled(false);
+        FileFolderToolsLoad();
+    });
     const struct {
         QPushButton* button;
         int count;

@@ -309,3 +309,75 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 }
 
 } // namespace
+
+// ---- the window ---------------------------------------------------------------------------------
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "playback/PluginPlayNext.h"
+#include "support/CoreHarness.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/XFileFolderTools.h"
+#include "ui/main.h"
+
+namespace {
+
+class FileFolderToolsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(roots.file("[G] Show_Name (2009)"));
+        QDir().mkpath(roots.file("Kanon"));
+        QDir().mkpath(roots.file("Unrelated"));
+        PlgPlayNextRootFolders = {roots.path()};
+        SorvMain->ButtonBatchId->click();
+    }
+    void TearDown() override {
+        if (FileFolderTools) FileFolderToolsUnload();
+        TestUtil::pumpEvents(20);
+    }
+    void checkAll() {
+        for (int i = 0; i < FileFolderTools->ListView1->topLevelItemCount(); ++i)
+            FileFolderTools->ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    AnimeFixture::LoadedList list;
+    TPlgPlayNext playNext;
+    TestUtil::TempDir roots;
+};
+
+TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
+    ASSERT_TRUE(FileFolderTools);
+    EXPECT_EQ(FileFolderToolsLoaded, 1);
+    EXPECT_FALSE(SorvMain->ButtonBatchId->isEnabled());
+    list.entry(102).pd_AnimeFolder = roots.file("Kanon"); // already assigned: no request for it
+    FileFolderTools->FillAnimeList();
+    checkAll();
+    FileFolderTools->FindFolders(false);
+    EXPECT_EQ(FileFolderTools->ListView1->topLevelItem(0)->text(3), roots.file("[G] Show_Name (2009)"));
+    const int before = h.events(EvSetAnimeFolderRequest).size();
+    FileFolderTools->AcceptFolderUpdates();
+    const auto sent = h.events(EvSetAnimeFolderRequest).mid(before);
+    QStringList got;
+    for (const auto& c : sent) got << QString::number(c.v1) + "=" + c.st1;
+    // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
+    EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
+    for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {
+    ASSERT_TRUE(FileFolderTools);
+    checkAll();
+    QPointer<TFileFolderTools> w = FileFolderTools;
+    QTimer::singleShot(0, w, [w] { w->close(); });
+    w->FindFolders(true);
+    EXPECT_EQ(FileFolderTools, nullptr);
+    EXPECT_EQ(FileFolderToolsLoaded, 0);
+    EXPECT_TRUE(SorvMain->ButtonBatchId->isEnabled());
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return w.isNull(); }));
+}
+
+} // namespace
