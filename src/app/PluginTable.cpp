@@ -16,6 +16,7 @@
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "ui/XFileFolderTools.h"
 #include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
@@ -55,6 +56,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = MangaPanelsLoad;
         h.unload = MangaPanelsUnload;
         h.event = MangaPanelsPluginEvent;
+        return h;
+    }
+    case NPlugFileFolderTools: {
+        PluginHandlers h;
+        h.create = FileFolderToolsLoad;
+        h.unload = FileFolderToolsUnload;
+        h.event = FileFolderToolsPluginEvent;
         return h;
     }
     default:

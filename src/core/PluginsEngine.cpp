@@ -169,6 +169,8 @@ void UnloadPlugins() {
         freePluginWhenLoaded(id);
     if (TagsEditorLoaded == 1 && handlers(NPlugTagsEditor).unload)
         handlers(NPlugTagsEditor).unload();
+    if (FileFolderToolsLoaded == 1 && handlers(NPlugFileFolderTools).unload)
+        handlers(NPlugFileFolderTools).unload();
 }
 
 void TogglePlugin(Plugins plug) {

@@ -24,6 +24,7 @@
 #include "ui/MangaPanels.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
+#include "ui/XFileFolderTools.h"
 
 namespace {
 
@@ -489,6 +490,10 @@ void BuildMainCommands(TSorvMain* w)
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
     QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
+    QObject::connect(w->ButtonBatchId, &QPushButton::clicked, w, [w] {
+        w->ButtonBatchId->setEnabled(false);
+        FileFolderToolsLoad();
+    });
     const struct {
         QPushButton* button;
         int count;
