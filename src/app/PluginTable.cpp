@@ -12,9 +12,12 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "ui/XFileFolderTools.h"
+#include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -37,6 +40,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugTorrents:
+        return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugAnimePanels: {
@@ -53,6 +58,13 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.event = MangaPanelsPluginEvent;
         return h;
     }
+    case NPlugFileFolderTools: {
+        PluginHandlers h;
+        h.create = FileFolderToolsLoad;
+        h.unload = FileFolderToolsUnload;
+        h.event = FileFolderToolsPluginEvent;
+        return h;
+    }
     default:
         return {};
     }
@@ -67,4 +79,6 @@ void RegisterApplicationHooks() {
     RegisterCoreReactions(reactions);
     AppEntries.shutdown = AppShutdown;
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
+    SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
+    SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
 }

@@ -169,6 +169,8 @@ void UnloadPlugins() {
         freePluginWhenLoaded(id);
     if (TagsEditorLoaded == 1 && handlers(NPlugTagsEditor).unload)
         handlers(NPlugTagsEditor).unload();
+    if (FileFolderToolsLoaded == 1 && handlers(NPlugFileFolderTools).unload)
+        handlers(NPlugFileFolderTools).unload();
 }
 
 void TogglePlugin(Plugins plug) {
@@ -196,7 +198,8 @@ void TogglePlugin(Plugins plug) {
             retirePlugin(id);
         break;
     }
-    // When the settings window is open it recolours its plug-in buttons here (settings window).
+    if (SettingsWindowOpen && SettingsWindowFace.setPluginButtonsColors)
+        SettingsWindowFace.setPluginButtonsColors();
 }
 
 bool IsPluginLoaded(Plugins plug) {

@@ -17,10 +17,14 @@
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
+#include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
+#include "ui/AboutBox.h"
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
+#include "ui/XSettings.h"
 #include "ui/main.h"
+#include "ui/XFileFolderTools.h"
 
 namespace {
 
@@ -244,9 +248,8 @@ void CheckFriendsClick(TSorvMain* w)
 
 void PrivacyLabelClick()
 {
-    // SETTINGS-WINDOW CALL SITE: the settings window on its now-playing page, group
-    // "NowPlayingGroup" (what the friends list shows of the user). Until that window exists the
-    // label does nothing.
+    // What the friends list shows of the user is set on the now-playing page.
+    ShowSettingsWindowOnPage(QStringLiteral("ButtonNowPlaying"), QStringLiteral("NowPlayingGroup"));
 }
 
 HoverSchemes BarButtonHoverSchemes(const QString& objectName)
@@ -309,6 +312,30 @@ public:
 
 } // namespace
 
+void RebuildThemeMenu(TSorvMain* w)
+{
+    static const char* const entryProperty = "ThemeEntry";
+    QMenu* menu = w->hemes1;
+    for (QAction* a : menu->actions())
+        if (a->property(entryProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!menu->findChild<QAction*>(QStringLiteral("LoadThemes1"), Qt::FindDirectChildrenOnly)) {
+        QAction* header = new QAction(QStringLiteral("-- Load Themes --"), menu);
+        header->setObjectName(QStringLiteral("LoadThemes1"));
+        header->setEnabled(false);
+        menu->addAction(header);
+    }
+    for (int i = 0; i < ThemesList.size(); ++i) {
+        const QString name = ThemesList.at(i);
+        QAction* entry = menu->addAction(name);
+        entry->setProperty(entryProperty, true);
+        entry->setData(i); // the entry's tag
+        QObject::connect(entry, &QAction::triggered, w, [name] { LoadTheme(name); });
+    }
+}
+
 void InstallHoverSchemes(QWidget* root)
 {
     HoverSchemeFilter* hover = nullptr;
@@ -349,6 +376,10 @@ void BuildMainCommands(TSorvMain* w)
     });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
+    QAction* settings = addEntry(m, afterPlugins, "Settings1", QStringLiteral("Settings"));
+    QObject::connect(settings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
+    QAction* plugins = addEntry(m, afterPlugins, "Plugins1", QStringLiteral("Plugins"));
+    QObject::connect(plugins, &QAction::triggered, w, [] { ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup"); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);
@@ -384,6 +415,8 @@ void BuildMainCommands(TSorvMain* w)
     import->setEnabled(false);
     QAction* help = addEntry(m, w->Exit1, "HelpAbout1", QStringLiteral("Help (Online)"));
     QObject::connect(help, &QAction::triggered, w, [] { openLink(MainLink::Help); });
+    QAction* about = addEntry(m, w->Exit1, "AboutSorvane1", QStringLiteral("About Sorvane"));
+    QObject::connect(about, &QAction::triggered, w, [] { ShowAboutBox(); });
     QObject::connect(w->PlayNext2, &QAction::triggered, w, [] { SendEventCode(EvPlayNextRequest, QStringLiteral("Main PlayNext")); });
 
     // Plug-in switches: the tick follows the plug-in's signals, never the click alone.
@@ -416,6 +449,8 @@ void BuildMainCommands(TSorvMain* w)
         {"VisitSorvaneWebsite2", QUrl(ServiceAddresses::makerUrl()).host(), MainLink::MakerSite},
         {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
     };
+    QAction* traySettings = addEntry(t, traySep, "SettingsWindow2", QStringLiteral("Settings"));
+    QObject::connect(traySettings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
     for (const auto& l : trayLinks) {
         QAction* a = addEntry(t, traySep, l.name, l.caption);
         const MainLink link = l.link;
@@ -438,7 +473,19 @@ void BuildMainCommands(TSorvMain* w)
             SendEventCode(EvMessagesIconRightClick, QStringLiteral("Main Msg Right"));
     }));
 
+    // The menu button's other buttons open the settings window.
+    QObject::connect(w->MainMenuButton, &TNImgButton::OnMouseUp, w, [](Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
+        else if (b == Qt::MiddleButton)
+            ShowSettingsWindowOnPage("ButtonSystem", "SystemGroup");
+    });
+
     // Bar buttons.
+    QObject::connect(w->ButtonIRCAudioSetup, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup"); });
+    QObject::connect(w->XiButton2, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "SysInfoGroup"); });
     QObject::connect(w->AppUpdateCancelButton, &QPushButton::clicked, w, [w] { w->UpdatesBar->hide(); });
     w->WhatsNewPic->installEventFilter(new ClickFilter(w->WhatsNewPic, [] { openLink(MainLink::ChangeLog); }));
     QObject::connect(w->ButtonMALUpdatesUpdateNow, &QPushButton::clicked, w,
@@ -459,6 +506,10 @@ void BuildMainCommands(TSorvMain* w)
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
     QObject::connect(w->BtCheckFriends, &QPushButton::clicked, w, [w] { CheckFriendsClick(w); });
     QObject::connect(w->PrivacyLabel, &QLabel::linkActivated, w, [] { PrivacyLabelClick(); });
+    QObject::connect(w->ButtonBatchId, &QPushButton::clicked, w, [w] {
+        w->ButtonBatchId->setEnabled(false);
+        FileFolderToolsLoad();
+    });
     const struct {
         QPushButton* button;
         int count;

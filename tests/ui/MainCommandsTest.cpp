@@ -17,6 +17,7 @@
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
 #include "ui/MainCommands.h"
+#include "ui/XSettings.h"
 #include "ui/main.h"
 
 namespace {
@@ -234,3 +235,13 @@ TEST(MiscTools, FriendsCheckCooldownCountsDownToCheck)
 }
 
 } // namespace
+
+TEST(MainCommands, PrivacyLabelOpensTheSettingsOnTheNowPlayingGroup)
+{
+    CoreHarness h;
+    emit h.window->PrivacyLabel->linkActivated("#");
+    ASSERT_NE(SettingsWindow, nullptr);
+    ASSERT_NE(SettingsWindow->CurrentGroup, nullptr);
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "NowPlayingGroup");
+    FreeSettingsWindow();
+}

@@ -1,0 +1,383 @@
+// The file and folder tools: folder-name matching, the rows and proposals, and the batch file
+// operations with their undo on real files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "listservice/TAnimeObject.h"
+#include "playback/AnimeFixture.h"
+#include "playback/PluginFileFolderTools.h"
+#include "playback/PluginRecognition.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+using AnimeFixture::fixtureList;
+using TestUtil::TempDir;
+
+QStringList logTexts(const BatchResult& r) {
+    QStringList out;
+    for (const LogLine& l : r.log) out << LogLineText(l);
+    return out;
+}
+
+TEST(FolderMatchNameTest, NormalisesFolderNames) {
+    const struct {
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"/media/anime/[Group] Show_Name (2009) [1080p]", "show name"},
+        {"/media/anime/Show Name/", "show name"},
+        {"/media/anime/Kanon_(2006)", "kanon"},
+        {"/media/anime/  Working!!  ", "working!!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderMatchName(QString::fromUtf8(c.folder)).toLower(), QString::fromUtf8(c.expected)) << c.folder;
+}
+
+TEST(FolderMatchTest, StrictScanUsesOnlyExactMatchers) {
+    const auto list = fixtureList();
+    const TitleMatcher m(&list, MatchStatusFilters{});
+    const struct {
+        const char* folder;
+        int strict;
+        int full;
+    } cases[] = {
+        {"[Group] Show_Name (2009) [1080p]", 101, 101}, // the display title
+        {"Wagnaria!!", 103, 103},                       // a synonym
+        {"Show Name Extended Edition", -1, 105},        // key words only
+        {"Kanon Kyoto Animation Remake", -1, 102},      // synonym key words only
+        {"Xyz Season", -1, 104},                        // the start of a title only
+        {"Abc", -1, -1},                                // too short for a second round
+        {"Nothing Like It", -1, -1},
+    };
+    for (const auto& c : cases) {
+        const QString n = FolderMatchName(QStringLiteral("/a/") + QString::fromUtf8(c.folder));
+        EXPECT_EQ(MatchFolderName(m, n, false, nullptr), c.strict) << c.folder;
+        EXPECT_EQ(MatchFolderName(m, n, true, nullptr), c.full) << c.folder;
+    }
+}
+
+TEST(FolderMatchTest, KeyWordMatchesOnlyListedRows) {
+    const auto list = fixtureList();
+    const TitleMatcher m(&list, MatchStatusFilters{});
+    const QString n = FolderMatchName(QStringLiteral("/a/Show Name Extended Edition"));
+    const struct {
+        std::vector<int> rows;
+        int expected;
+    } cases[] = {{{101, 105}, 105}, {{101}, 101}, {{102}, -1}};
+    for (const auto& c : cases) {
+        QTreeWidget view;
+        for (int id : c.rows) new QTreeWidgetItem(&view, {QString::number(id)});
+        EXPECT_EQ(MatchFolderName(m, n, true, &view), c.expected) << c.rows.size();
+    }
+}
+
+TEST(FolderMatchTest, LaterFolderWinsAndUncheckedRowsGo) {
+    const auto list = fixtureList();
+    const TitleMatcher m(&list, MatchStatusFilters{});
+    auto rows = BuildFolderToolRows(list, FolderToolFilters{});
+    for (auto& r : rows) {
+        r.folder = "/old/" + QString::number(r.id);
+        r.checked = r.id == 101 || r.id == 103;
+    }
+    KeepCheckedRows(rows, true);
+    ASSERT_EQ(rows.size(), 2u);
+    int steps = 0;
+    ProposeFoundFolders(rows, {"/x/Show Name", "/y/[G] Show_Name", "/z/Other"}, m, false, nullptr,
+                        [&](qsizetype) { ++steps; }, [] { return true; });
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(rows[0].folder, "/y/[G] Show_Name");
+    EXPECT_EQ(rows[1].folder, ""); // no folder found: its assignment would be removed
+
+    // Stopping (the window closed) leaves the rest untouched.
+    KeepCheckedRows(rows, true);
+    ProposeFoundFolders(rows, {"/x/Show Name"}, m, false, nullptr, [](qsizetype) {}, [] { return false; });
+    EXPECT_EQ(rows[0].folder, "");
+}
+
+TEST(FolderToolRowsTest, FiltersAndAcceptSendsOnlyChangedCheckedRows) {
+    TempDir tmp;
+    auto list = fixtureList();
+    list[0]->pd_AnimeFolder = tmp.path();             // 101: existing folder
+    list[2]->pd_AnimeFolder = tmp.file("missing");    // 103: set but missing
+    list[3]->my_status = 4;                            // 104: dropped
+    auto ids = [](const std::vector<FolderToolRow>& rows) {
+        std::vector<int> out;
+        for (const auto& r : rows) out.push_back(r.id);
+        return out;
+    };
+    EXPECT_EQ(ids(BuildFolderToolRows(list, {})), (std::vector<int>{101, 102, 103, 105, 106}));
+    FolderToolFilters f;
+    f.onlyFolderErrors = true;
+    EXPECT_EQ(ids(BuildFolderToolRows(list, f)), (std::vector<int>{103}));
+    f = {};
+    f.text = "SHOW";
+    f.watching = false;
+    EXPECT_EQ(ids(BuildFolderToolRows(list, f)), (std::vector<int>{}));
+    f = {};
+    f.onlyAiring = true;
+    f.completed = false;
+    EXPECT_EQ(ids(BuildFolderToolRows(list, f)), (std::vector<int>{101, 103}));
+
+    auto rows = BuildFolderToolRows(list, {});
+    for (auto& r : rows) r.checked = r.id != 106;
+    rows[1].folder = "/new/kanon"; // 102 changed
+    rows[2].folder.clear();        // 103 cleared
+    const auto current = [&](int id) {
+        for (const auto& e : list)
+            if (e->series_animedb_id == id) return e->pd_AnimeFolder;
+        return QString();
+    };
+    EXPECT_EQ(ChangedFolderRows(rows, current, false),
+              (std::vector<FolderRequest>{{102, "/new/kanon", "Kanon"}, {103, "", "Working!!"}}));
+    EXPECT_EQ(ChangedFolderRows(rows, current, true), (std::vector<FolderRequest>{{102, "/new/kanon", "Kanon"}}));
+
+    ProposeNewFolders(rows, "/base");
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].folder, "/base/Working!!");
+}
+
+TEST(FolderToolRowsTest, TreeDropFolder) {
+    EXPECT_EQ(TreeDropFolder("/media/Anime/Show"), "/media/Anime/Show/");
+    EXPECT_EQ(TreeDropFolder("/"), "");
+    EXPECT_EQ(TreeDropFolder(""), "");
+}
+
+// ---- batch operations on real files -----------------------------------------------------------
+
+class FileBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        src = tmp.path() + "/src";
+        dst = tmp.path() + "/dst";
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        PlgOpt_FileProcessing_RenameFilePattern = "%NAME% - %EP%";
+    }
+    static void put(const QString& folder, const QString& name, const QByteArray& bytes) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray bytesOf(const QString& path) { return TestUtil::readAll(path); }
+
+    TempDir tmp;
+    QString src, dst;
+    UndoList undo;
+};
+
+TEST_F(FileBatchTest, MoveAndUndoRoundTrip) {
+    put(src, "a|b 01.mkv", "A");
+    put(src, "c 02.mkv", "C");
+    const auto r = MoveFilesToFolder(src, {"a|b 01.mkv", "c 02.mkv", "gone.mkv"}, dst, undo);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(logTexts(r), (QStringList{"# Move successful: " + src + "/a|b 01.mkv -> " + dst + "/",
+                                         "# Move successful: " + src + "/c 02.mkv -> " + dst + "/",
+                                         "! MOVE FAILED (Source File Error): " + src + "/gone.mkv"}));
+    ASSERT_EQ(undo.size(), 2u);
+    EXPECT_EQ(bytesOf(dst + "/a|b 01.mkv"), "A");
+
+    const auto u = UndoBatch(undo, true);
+    EXPECT_EQ(u.errors, 0);
+    EXPECT_EQ(logTexts(u)[0], "# Undo Move successful: " + dst + "/a|b 01.mkv -> " + src + "/");
+    EXPECT_TRUE(undo.empty());
+    EXPECT_EQ(bytesOf(src + "/a|b 01.mkv"), "A");
+    EXPECT_EQ(bytesOf(src + "/c 02.mkv"), "C");
+}
+
+TEST_F(FileBatchTest, SameFolderKeepsUndo) {
+    put(src, "a 01.mkv", "A");
+    undo = {{"/x/old", "/y/new"}};
+    const auto r = MoveFilesToFolder(src + "/", {"a 01.mkv"}, src, undo);
+    EXPECT_EQ(logTexts(r), QStringList{"!!! Error: Same Folders"});
+    EXPECT_EQ(r.log[0][0].color, FolderToolsLogColor::Failure);
+    EXPECT_EQ(undo.size(), 1u);
+    EXPECT_TRUE(QFile::exists(src + "/a 01.mkv"));
+    // A missing target folder: nothing at all happens.
+    EXPECT_TRUE(MoveFilesToFolder(src, {"a 01.mkv"}, tmp.file("nowhere"), undo).log.empty());
+}
+
+// No operation, and no undo, ever replaces a file already there: both files keep their bytes.
+TEST_F(FileBatchTest, NeverReplacesAFile) {
+    struct Case {
+        const char* label;
+        std::function<BatchResult(const QString& src, const QString& dst, UndoList& undo)> run;
+        QString kept;      // the file already at the target
+        QString keptBytes;
+        QString source;    // the file that was to move
+        QString expectedLine;
+    };
+    const Case cases[] = {
+        {"move into a folder holding the name",
+         [](const QString& src, const QString& dst, UndoList& undo) {
+             put(src, "Show 01.mkv", "SOURCE");
+             put(dst, "Show 01.mkv", "TARGET");
+             return MoveFilesToFolder(src, {"Show 01.mkv"}, dst, undo);
+         },
+         "dst/Show 01.mkv", "TARGET", "src/Show 01.mkv", "! MOVE FAILED: "},
+        {"rename onto an existing name",
+         [](const QString& src, const QString&, UndoList& undo) {
+             put(src, "[G] Show Name - 03.mkv", "SOURCE");
+             put(src, "Show Name - 03.mkv", "TARGET");
+             return RenameFilesFor(src, {"[G] Show Name - 03.mkv"}, {101, "Show Name", 12, false}, undo);
+         },
+         "src/Show Name - 03.mkv", "TARGET", "src/[G] Show Name - 03.mkv", "! Rename FAILED: "},
+        {"tag removal onto an existing name",
+         [](const QString& src, const QString&, UndoList& undo) {
+             put(src, "Show 04[MID#101#4#].mkv", "SOURCE");
+             put(src, "Show 04.mkv", "TARGET");
+             return RemoveTagsFrom(src, {"Show 04[MID#101#4#].mkv"}, undo);
+         },
+         "src/Show 04.mkv", "TARGET", "src/Show 04[MID#101#4#].mkv", "! Remove Tag FAILED: "},
+        {"undo onto a path taken again",
+         [](const QString& src, const QString& dst, UndoList& undo) {
+             put(src, "Show 05.mkv", "SOURCE");
+             EXPECT_EQ(MoveFilesToFolder(src, {"Show 05.mkv"}, dst, undo).errors, 0);
+             put(src, "Show 05.mkv", "TARGET");
+             return UndoBatch(undo, true);
+         },
+         "src/Show 05.mkv", "TARGET", "dst/Show 05.mkv", "! Undo MOVE FAILED: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir fresh;
+        QDir().mkpath(fresh.file("src"));
+        QDir().mkpath(fresh.file("dst"));
+        UndoList caseUndo;
+        const BatchResult r = c.run(fresh.file("src"), fresh.file("dst"), caseUndo);
+        EXPECT_EQ(r.errors, 1);
+        ASSERT_FALSE(r.log.empty());
+        EXPECT_TRUE(LogLineText(r.log.back()).startsWith(c.expectedLine)) << LogLineText(r.log.back()).toStdString();
+        EXPECT_EQ(bytesOf(fresh.file(c.kept)), c.keptBytes.toUtf8());
+        EXPECT_EQ(bytesOf(fresh.file(c.source)), "SOURCE");
+    }
+}
+
+TEST_F(FileBatchTest, RenameAndTagRemovalShareUndo) {
+    put(src, "[G] Show Name - 03.mkv", "3");
+    put(src, "[G] Show Name - 04.mkv", "4");
+    put(src, "Show Name - 00.mkv", "n");
+    auto r = RenameFilesFor(src, {"[G] Show Name - 03.mkv", "Show Name - 00.mkv"}, {101, "Show Name", 12, true}, undo);
+    EXPECT_EQ(logTexts(r), (QStringList{"# Rename successful: [G] Show Name - 03.mkv -> [G] Show Name - 03[MID#101#3#].mkv",
+                                         "!!! Unable to identify episode: Show Name - 00.mkv"}));
+    EXPECT_EQ(r.errors, 1);
+    // The tag is there already: skipped, counted as an error, nothing renamed.
+    UndoList again;
+    r = RenameFilesFor(src, {"[G] Show Name - 03[MID#101#3#].mkv"}, {101, "Show Name", 12, true}, again);
+    EXPECT_EQ(logTexts(r),
+              QStringList{"! Skipped: [G] Show Name - 03[MID#101#3#].mkv -> [G] Show Name - 03[MID#101#3#].mkv"});
+    EXPECT_EQ(r.log[0][0].color, FolderToolsLogColor::Skipped);
+    EXPECT_TRUE(again.empty());
+
+    r = RemoveTagsFrom(src, {"[G] Show Name - 03[MID#101#3#].mkv", "[G] Show Name - 04.mkv"}, undo);
+    EXPECT_EQ(logTexts(r), (QStringList{"# Remove Tag successful: [G] Show Name - 03[MID#101#3#].mkv -> [G] Show Name - 03.mkv",
+                                         "!!! Unable to identify Mal ID Tag: [G] Show Name - 04.mkv"}));
+    ASSERT_EQ(undo.size(), 1u); // the rename's undo line was replaced
+    EXPECT_EQ(bytesOf(src + "/[G] Show Name - 03.mkv"), "3");
+
+    r = UndoBatch(undo, false);
+    EXPECT_EQ(logTexts(r), QStringList{"# Undo Rename successful: [G] Show Name - 03.mkv -> [G] Show Name - 03[MID#101#3#].mkv"});
+    EXPECT_EQ(bytesOf(src + "/[G] Show Name - 03[MID#101#3#].mkv"), "3");
+}
+
+TEST_F(FileBatchTest, RefusesNamesThatWouldHideTheFile) {
+    put(src, "[MID#101#1#].mkv", "T");
+    auto r = RemoveTagsFrom(src, {"[MID#101#1#].mkv"}, undo);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_TRUE(undo.empty());
+    EXPECT_EQ(bytesOf(src + "/[MID#101#1#].mkv"), "T");
+
+    PlgOpt_FileProcessing_RenameFilePattern = "%FANSUB%";
+    put(src, "Show Name - 02.mkv", "2");
+    r = RenameFilesFor(src, {"Show Name - 02.mkv"}, {101, "Show Name", 12, false}, undo);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_TRUE(undo.empty());
+    EXPECT_EQ(bytesOf(src + "/Show Name - 02.mkv"), "2");
+    EXPECT_FALSE(QFile::exists(src + "/.mkv"));
+}
+
+TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
+    undo = {{src + "/a.mkv", dst + "/a.mkv"}};
+    const auto r = UndoBatch(undo, false);
+    EXPECT_EQ(logTexts(r), QStringList{"! Undo RENAME FAILED (Source File Error): " + dst + "/a.mkv"});
+    EXPECT_TRUE(undo.empty());
+}
+
+} // namespace
+
+// ---- the window ---------------------------------------------------------------------------------
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "playback/PluginPlayNext.h"
+#include "support/CoreHarness.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/XFileFolderTools.h"
+#include "ui/main.h"
+
+namespace {
+
+class FileFolderToolsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(roots.file("[G] Show_Name (2009)"));
+        QDir().mkpath(roots.file("Kanon"));
+        QDir().mkpath(roots.file("Unrelated"));
+        PlgPlayNextRootFolders = {roots.path()};
+        SorvMain->ButtonBatchId->click();
+    }
+    void TearDown() override {
+        if (FileFolderTools) FileFolderToolsUnload();
+        TestUtil::pumpEvents(20);
+    }
+    void checkAll() {
+        for (int i = 0; i < FileFolderTools->ListView1->topLevelItemCount(); ++i)
+            FileFolderTools->ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    AnimeFixture::LoadedList list;
+    TPlgPlayNext playNext;
+    TestUtil::TempDir roots;
+};
+
+TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
+    ASSERT_TRUE(FileFolderTools);
+    EXPECT_EQ(FileFolderToolsLoaded, 1);
+    EXPECT_FALSE(SorvMain->ButtonBatchId->isEnabled());
+    list.entry(102).pd_AnimeFolder = roots.file("Kanon"); // already assigned: no request for it
+    FileFolderTools->FillAnimeList();
+    checkAll();
+    FileFolderTools->FindFolders(false);
+    EXPECT_EQ(FileFolderTools->ListView1->topLevelItem(0)->text(3), roots.file("[G] Show_Name (2009)"));
+    const int before = h.events(EvSetAnimeFolderRequest).size();
+    FileFolderTools->AcceptFolderUpdates();
+    const auto sent = h.events(EvSetAnimeFolderRequest).mid(before);
+    QStringList got;
+    for (const auto& c : sent) got << QString::number(c.v1) + "=" + c.st1;
+    // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
+    EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
+    for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {
+    ASSERT_TRUE(FileFolderTools);
+    checkAll();
+    QPointer<TFileFolderTools> w = FileFolderTools;
+    QTimer::singleShot(0, w, [w] { w->close(); });
+    w->FindFolders(true);
+    EXPECT_EQ(FileFolderTools, nullptr);
+    EXPECT_EQ(FileFolderToolsLoaded, 0);
+    EXPECT_TRUE(SorvMain->ButtonBatchId->isEnabled());
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return w.isNull(); }));
+}
+
+} // namespace
