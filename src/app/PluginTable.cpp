@@ -1,5 +1,7 @@
 #include "app/PluginTable.h"
 
+#include <QPushButton>
+
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "app/Sorvane.h"
@@ -18,6 +20,7 @@
 #include "ui/MangaPanels.h"
 #include "ui/XFileFolderTools.h"
 #include "ui/XSettings.h"
+#include "ui/main.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -81,4 +84,21 @@ void RegisterApplicationHooks() {
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
     SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
     SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
+
+    // Where the plug-ins and windows meet the settings window.
+    SetPlayNextSettingsOpener([] { ShowSettingsWindowOnPage(QStringLiteral("ButtonPlayNext"), QStringLiteral("PlayNextGroup")); });
+    SetFileProcessingSettingsOpener(
+        [] { ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("FileProcessingGroup")); });
+    TorrentsSettings.settingsWindow = []() -> QWidget* { return SettingsWindow; };
+    TorrentsSettings.showTorrentsPage = [] {
+        ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
+    };
+    SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
+    SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
+        return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
+    };
+    SettingsLinks.openFileFolderTools = [] {
+        if (SorvMain && SorvMain->ButtonBatchId) SorvMain->ButtonBatchId->setEnabled(false);
+        FileFolderToolsLoad();
+    };
 }
