@@ -12,6 +12,8 @@
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "ui/PluginLogging.h"
+#include "ui/PluginNotifications.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -30,6 +32,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugNotifications:
+        return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
+    case PlugLogging:
+        return ClassPluginHandlers<TPlgLogging, PlgLogging>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

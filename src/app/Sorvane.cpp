@@ -29,6 +29,7 @@
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
+#include "ui/PluginNotifications.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -146,6 +147,7 @@ void AppStartup() {
 
     new TPlgNowPlaying();
     CoreInitialized = true;
+    new TPlgNotifications();
 
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
@@ -169,6 +171,10 @@ void AppShutdown() {
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
         PlgNowPlaying = nullptr;
         delete nowPlaying;
+    }
+    if (TPlgNotifications* notifications = PlgNotifications) {
+        PlgNotifications = nullptr;
+        delete notifications;
     }
 
     PostedMessages::setReceiver(nullptr);

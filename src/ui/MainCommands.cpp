@@ -19,6 +19,7 @@
 #include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
+#include "ui/PluginLogging.h"
 #include "ui/main.h"
 
 namespace {
@@ -230,6 +231,14 @@ void ImportAnimeListClick()
         Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
+void LogWindowOfflineModeClick()
+{
+    if (!IsPluginLoaded(PlugLogging))
+        TogglePlugin(PlugLogging);
+    if (PlgLogging)
+        PlgLogging->ShowLogsWindow();
+}
+
 void CheckFriendsClick(TSorvMain* w)
 {
     w->FriendsLV->clear();
@@ -262,6 +271,8 @@ void BuildMainCommands(TSorvMain* w)
     });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
+    QAction* logs = addEntry(m, afterPlugins, "LogWindowOfflineMode1", QStringLiteral("Log Window / Offline Mode"));
+    QObject::connect(logs, &QAction::triggered, w, [] { LogWindowOfflineModeClick(); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);

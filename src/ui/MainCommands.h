@@ -52,6 +52,8 @@ void CheckFriendsClick(TSorvMain* w);
 
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();
+// "Log Window / Offline Mode": switches the logging plug-in on when it is off, then shows its window.
+void LogWindowOfflineModeClick();
 void NoThemeModeClick();
 void OfflineEditEpisodeClick();
 // The list export and import commands: they need their list plug-in.

@@ -20,6 +20,7 @@
 #include "core/TopWnd.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
+#include "ui/Marquee.h"
 
 // ---- Small rules of the window, kept apart so they can be checked on their own ----
 
@@ -108,7 +109,7 @@ public:
     QProgressBar* BarProgressIRCVideo;
     QPushButton* ButtonIRCVideoCancel;
     QWidget* BarIRCAudio;
-    QLabel* IRCAudioMarquee;
+    TMarquee* IRCAudioMarquee;
     QPushButton* ButtonIRCAudioSend;
     QPushButton* ButtonIRCAudioSetup;
     QPushButton* ButtonIRCAudioUnPlug;
