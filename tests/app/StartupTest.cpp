@@ -135,6 +135,7 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(PlgRecognitionLoaded);
     EXPECT_TRUE(PlgNotificationsLoaded);
     EXPECT_NE(PlgNotifications, nullptr);
+    EXPECT_EQ(HintHidePause(), 5000);
 }
 
 TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
