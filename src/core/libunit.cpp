@@ -366,6 +366,7 @@ bool IsNowBetween(const QDateTime& Start, const QDateTime& End) {
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <zlib.h>
@@ -406,16 +407,34 @@ QStringList subFolders(const QString& folder, QSet<QString>& visited) {
     return out;
 }
 
-void searchFilesIn(QStringList& list, const QString& dir, const QStringList& filters, qint64 size, bool SizeMatch, bool VideoOnly,
+// A file mask as the search takes it: "*" any run of characters, "?" one character, every other
+// character itself (so "[Group] Show - 05.mkv" names exactly that file), case ignored. "*.*" and
+// an empty mask match every name: no expression.
+std::optional<QRegularExpression> maskExpression(const QString& mask) {
+    if (mask.isEmpty() || mask == QLatin1String("*.*")) return std::nullopt;
+    QString rx;
+    for (const QChar c : mask) {
+        if (c == QLatin1Char('*'))
+            rx += QLatin1String(".*");
+        else if (c == QLatin1Char('?'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+void searchFilesIn(QStringList& list, const QString& dir, const std::optional<QRegularExpression>& mask, qint64 size, bool SizeMatch, bool VideoOnly,
                    bool NoRecursion, bool StopAtFirst, QSet<QString>& visited) {
     const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     // Folders that the mask matches are entries like files; hidden entries are left out.
-    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                                              QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : entries) {
         const QString name = fi.fileName();
-        if (name.startsWith(QLatin1Char('.'))) continue;
+        if (name.startsWith(QLatin1Char('.')) || (mask && !mask->match(name).hasMatch())) continue;
         if (StopAtFirst) {
             list.append(folder + name);
             FileSearchDone = true;
@@ -435,7 +454,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
     }
     for (const QString& sub : subFolders(folder, visited)) {
         if (FileSearchDone) return;
-        searchFilesIn(list, folder + sub, filters, size, SizeMatch, VideoOnly, false, StopAtFirst, visited);
+        searchFilesIn(list, folder + sub, mask, size, SizeMatch, VideoOnly, false, StopAtFirst, visited);
     }
 }
 
@@ -508,10 +527,8 @@ QString destinationFor(const QString& source, const QString& target) {
 
 void SearchFiles(QStringList& list, const QString& folder, const QString& mask, qint64 size, bool SizeMatch, bool VideoOnly,
                  bool NoRecursion, bool StopAtFirst) {
-    // "*.*" matches every name, also one without a dot.
-    const QStringList filters{mask == QLatin1String("*.*") || mask.isEmpty() ? QStringLiteral("*") : mask};
     QSet<QString> visited = startVisited(folder);
-    searchFilesIn(list, folder, filters, size, SizeMatch, VideoOnly, NoRecursion, StopAtFirst, visited);
+    searchFilesIn(list, folder, maskExpression(mask), size, SizeMatch, VideoOnly, NoRecursion, StopAtFirst, visited);
 }
 
 void SearchFolders(QStringList& list, const QString& folder, bool StopAtFirst, bool NoRecursion) {
@@ -579,20 +596,17 @@ bool DecompressStreamInPlace(QByteArray& data) {
     return true;
 }
 
-int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
-    if (!FileExistsChecked(FilePath)) return -1;
+QString TemplateFileName(const QString& FileName, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
     QString name = Name;
     for (const QChar c : QStringLiteral("\\/:*?\"<>|")) RemoveChar(name, c, false);
-    const QFileInfo fi(FilePath);
-    const QString folder = fi.absolutePath() + QLatin1Char('/');
-    const QString old = fi.fileName();
+    const QString old = FileName;
     const int dot = old.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? old.mid(dot) : QString();
     const QString tag = QStringLiteral("[MID#%1#%2#]").arg(AnimeID).arg(Episode);
 
     QString renamed;
     if (TagOnly) {
-        if (InStrNoCase(tag, old)) return -2;
+        if (InStrNoCase(tag, old)) return QString();
         renamed = old;
         DeleteFirst(renamed, ext);
         renamed += tag + ext;
@@ -606,8 +620,18 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
         ReplaceFirst(renamed, QStringLiteral("%MALTAG%"), tag);
         RemoveText(renamed, QStringLiteral("[]"), true);
         renamed += ext;
-        if (renamed == old) return -2;
+        if (renamed == old) return QString();
     }
+    return renamed;
+}
+
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
+    if (!FileExistsChecked(FilePath)) return -1;
+    const QFileInfo fi(FilePath);
+    const QString folder = fi.absolutePath() + QLatin1Char('/');
+    const QString old = fi.fileName();
+    const QString renamed = TemplateFileName(old, Name, Episode, TagOnly, EpTotal, AnimeID);
+    if (renamed.isEmpty()) return -2;
     const int result = MoveFileNoReplace(folder + old, folder + renamed) ? 0 : -1;
     FilePath = folder + renamed;
     return result;

@@ -20,6 +20,7 @@
 #include "listservice/MALApi.Vars.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "playback/PluginPlayNext.h"
 #include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 
@@ -981,10 +982,9 @@ void TPlgAnimeList::SortBlockRelated(RelatedSortType SortType)
 void TPlgAnimeList::ApplyAnimeFolders()
 {
     for (const QString& line : PlgPlayNextFolders) {
-        QString rest = line;
         int id = 0;
         QString folder;
-        if (!takeNumber(rest, id) || !takeField(rest, folder))
+        if (!ParseAnimeFolderLine(line, id, folder))
             continue;
         if (TAnime* a = liveEntry(id))
             a->pd_AnimeFolder = folder;
