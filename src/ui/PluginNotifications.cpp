@@ -168,8 +168,11 @@ TPlgNotifications::TPlgNotifications() {
 
 TPlgNotifications::~TPlgNotifications() {
     PlgNotificationsLoaded = false;
-    // A status window still on screen no longer has a plug-in to tell when it closes.
-    if (StatusWindow) StatusWindow->Owner = nullptr;
+    // A status window still on screen goes with the plug-in that made it.
+    if (TStatusWindow* w = StatusWindow) {
+        w->Owner = nullptr;
+        delete w;
+    }
     SendPluginSignal(SigPluginUnloaded, PlugNotifications);
 }
 
