@@ -208,20 +208,48 @@ QString characterOf(QStringView digits) {
 } // namespace
 
 void DecodeNumericEntities(QString& s) {
-    const QString entry = s;
-    while (InStr(u"&#", s)) {
-        const qsizetype p = Pos(u"&#", s), q = Pos(u";", s);
-        if (p >= q) return;
-        const QString head = Copy(s, 1, p - 1);
-        DeleteThrough(s, QStringLiteral("&#"));
-        const QString num = CopyBefore(s, QStringLiteral(";"));
-        DeleteThrough(s, QStringLiteral(";"));
-        if (!IsNumeric(num)) {
-            s = entry;
-            return;
+    // The rule: while the text holds "&#", take its first "&#" and the first ";" of the whole
+    // text; stop unless the "&#" comes first; replace the reference by its character, or, when
+    // its number is not decimal digits, give the text back as it came and stop.
+    //
+    // Done in one pass: the decoded part grows at the end of `out` and the rest of `s` is read
+    // from `i`. The decoded part holds no "&#" except at its very end (a decoded "#" after a
+    // "&", or a decoded "&" before a "#" of the rest), and no ";" (a decoded ";" comes before
+    // every later "&#", which stops the rule): so the first ";" of the whole text is the first
+    // one of the rest.
+    const QStringView text(s);
+    if (!text.contains(u"&#")) return;
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    for (;;) {
+        qsizetype drop = 0;      // characters of `out` that belong to the reference
+        qsizetype headEnd = i;   // the rest up to here is copied before the character
+        qsizetype digits = i;    // where the number starts
+        if (out.endsWith(u"&#")) {
+            drop = 2;
+        } else if (out.endsWith(u'&') && i < text.size() && text[i] == u'#') {
+            drop = 1;
+            digits = i + 1;
+        } else {
+            const qsizetype p = text.indexOf(u"&#", i);
+            if (p < 0) break;
+            headEnd = p;
+            digits = p + 2;
         }
-        s = head + characterOf(num) + s;
+        const qsizetype q = text.indexOf(u';', i);
+        if (q < headEnd || q < 0) break;
+        const QStringView num = text.mid(digits, q - digits);
+        if (!IsNumeric(num)) return; // `s` is still the text as it came
+        out.chop(drop);
+        out += text.mid(i, headEnd - i);
+        const QString c = characterOf(num);
+        out += c;
+        i = q + 1;
+        if (c == u";") break;
     }
+    out += text.mid(i);
+    s = std::move(out);
 }
 
 // ---- single-byte texts ---------------------------------------------------------------------
@@ -639,7 +667,7 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
 
 // ---- list-view logs ----------------------------------------------------------------------------
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 #include <QTreeWidget>
 
 #include "core/Dialogs.h"
@@ -676,9 +704,9 @@ void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
         }
         out += "</LVItem>\r\n";
     }
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        Dialogs::message(QStringLiteral("Failed to save log: ") + f.errorString(), QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+    QString error;
+    if (!WholeFile::write(FileName, out, &error))
+        Dialogs::message(QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
 }
 
 // ---- proxy set-up ----------------------------------------------------------------------------
