@@ -89,7 +89,8 @@ TEST(ActionLogRules, RepeatsCompareActionSubjectAndEpisodeAsThreeFields) {
 TEST(ActionLogFile, RoundTripKeepsEveryValueAndTheFileHasItsForm) {
     TestUtil::TempDir dir;
     const QList<RLog> logs = {
-        {"4711", "Episode Updated", "Tom & Jerry <Special>", "12", "2026-03-04 9:05:07 AM"},
+        {"4711", "Episode Updated", "Tom & Jerry <3", "12", "2026-03-04 9:05:07 AM"},
+        {"12", "Episode Updated", "Show <Special> </Anime/Manga></LVItem>", "1", "d"},
         {"~", "Network Error", "", "~", ""},
         {"Offline", "Media Played", "Ünïcödé 進撃 # x", "3", "2026-03-04"},
     };
@@ -99,7 +100,7 @@ TEST(ActionLogFile, RoundTripKeepsEveryValueAndTheFileHasItsForm) {
 
     const QByteArray bytes = TestUtil::readAll(path);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<LVItem>\r\n    <ID>4711</ID>\r\n    <Action>Episode Updated</Action>\r\n"));
-    EXPECT_TRUE(bytes.contains("    <Anime/Manga>Tom & Jerry <Special></Anime/Manga>\r\n")); // unescaped
+    EXPECT_TRUE(bytes.contains("    <Anime/Manga>Tom & Jerry <3</Anime/Manga>\r\n")); // unescaped
     EXPECT_TRUE(bytes.contains("<LVItem>\r\n    <ID>~</ID>\r\n    <Action>Network Error</Action>\r\n"
                                "    <Anime/Manga></Anime/Manga>\r\n    <Episode>~</Episode>\r\n    <Date></Date>\r\n"
                                "</LVItem>\r\n"));
