@@ -28,6 +28,7 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
@@ -165,6 +166,7 @@ void AppStartup() {
     TaskbarListFailed = !TaskbarList->init();
 
     LoggedOff = true;
+    ThemeSet.versionchecked = true;
     SorvMain->StatusLabelTag = 33023;
 
     LinuxMode = false;
@@ -177,8 +179,15 @@ void AppStartup() {
     ShuttingDown = false;
     PostedMessages::setReceiver(AppMessage);
 
-    if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
-    if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
+    // The theme: a theme file on the command line is installed (and loaded); otherwise the stored
+    // or a random installed theme is loaded.
+    if (QString themeFile; GetThemeFileParam(themeFile)) {
+        InstallThemeFile(themeFile);
+    } else {
+        if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
+        if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
+        if (ThemeStore != QLatin1String("No Theme")) LoadTheme(ThemeStore);
+    }
 
     new TPlgNowPlaying();
     CoreInitialized = true;
@@ -201,6 +210,7 @@ void AppShutdown() {
     delete SettingsPicture;
     SettingsPicture = nullptr;
     ShuttingDown = true;
+    FreeThemeWindows();
 
     UnloadPlugins();
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
@@ -324,7 +334,17 @@ bool ProgramStart(const QString& resourceModulePath) {
     } catch (...) {
         // A damaged placement file leaves the window where it is.
     }
-    SetInstanceReceiver({[] { RestoreMainWindow(); }, {}});
+    // A later instance started with a theme file hands it over: it is installed here.
+    SetInstanceReceiver({[] { RestoreMainWindow(); },
+                         [] {
+                             QString param;
+                             ReadInstanceParam(param);
+                             if (const QString file = HandedOverThemeFile(param); !file.isEmpty())
+                                 InstallThemeFile(file);
+                         }});
+
+    // 15: the tray menu's default side picture.
+    LoadDefaultTrayPicture();
 
     // 16: settings.
     SetDefaults();
@@ -339,6 +359,9 @@ bool ProgramStart(const QString& resourceModulePath) {
         Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
                          QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
         OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QString::number(ServiceAddresses::MakerClubId));
+
+    // 19: the unthemed window's glass frame.
+    if (ThemeSet.themetype == 0) ApplyGlassFrame();
 
     // 20: hints stay up five seconds.
     SetHintHidePause(5000);

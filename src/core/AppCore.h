@@ -66,6 +66,9 @@ struct MainWindowFace {
     const QList<QIcon>* trayPictures = nullptr;
     TTopMostWindow* topMost = nullptr;
     TNImgButton* pageButtons[3] = {};       // anime list, manga list, misc/tools
+    void (*rebuildThemeMenu)() = nullptr;   // the theme menu follows ThemesList
+    void (*setMainAlpha)(int alpha) = nullptr;   // the window's transparency (0..255)
+    void (*setPanelsAlpha)(int alpha) = nullptr; // the anime panels' transparency (0..255)
 };
 extern MainWindowFace MainFace;
 

@@ -17,6 +17,7 @@
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
+#include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
@@ -310,6 +311,30 @@ public:
 };
 
 } // namespace
+
+void RebuildThemeMenu(TSorvMain* w)
+{
+    static const char* const entryProperty = "ThemeEntry";
+    QMenu* menu = w->hemes1;
+    for (QAction* a : menu->actions())
+        if (a->property(entryProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!menu->findChild<QAction*>(QStringLiteral("LoadThemes1"), Qt::FindDirectChildrenOnly)) {
+        QAction* header = new QAction(QStringLiteral("-- Load Themes --"), menu);
+        header->setObjectName(QStringLiteral("LoadThemes1"));
+        header->setEnabled(false);
+        menu->addAction(header);
+    }
+    for (int i = 0; i < ThemesList.size(); ++i) {
+        const QString name = ThemesList.at(i);
+        QAction* entry = menu->addAction(name);
+        entry->setProperty(entryProperty, true);
+        entry->setData(i); // the entry's tag
+        QObject::connect(entry, &QAction::triggered, w, [name] { LoadTheme(name); });
+    }
+}
 
 void BuildMainCommands(TSorvMain* w)
 {

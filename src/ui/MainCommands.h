@@ -68,6 +68,9 @@ void SendTwitterMessageClick();
 // "Log Window / Offline Mode": switches the logging plug-in on when it is off, then shows its window.
 void LogWindowOfflineModeClick();
 void NoThemeModeClick();
+// The theme menu: its fixed entries, then "-- Load Themes --" and one entry per installed theme
+// (ThemesList) that loads it.
+void RebuildThemeMenu(TSorvMain* w);
 void OfflineEditEpisodeClick();
 // The list export and import commands: they need their list plug-in.
 void ExportAnimeListClick();

@@ -20,6 +20,8 @@
 #include "core/ServiceAddresses.h"
 #include "platform/SystemTray.h"
 #include "support/RecordingUrlOpener.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/PluginLogging.h"
@@ -309,4 +311,42 @@ TEST_F(Startup, InstancesStartingTogetherPassTheWriteTest) {
     QString error;
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteTestPasses(error)) << error.toStdString();
     EXPECT_EQ(QDir(DataRoot).entryList(QDir::Files), QStringList{"dummy"});
+}
+
+TEST_F(Startup, StoredThemeIsLoadedAndItsPictureWindowLivesWithTheProgram) {
+    QDir().mkpath(dataRoot + "Users/Erin/Settings");
+    QDir().mkpath(dataRoot + "Themes");
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("d", "Erin\r\n"), dataRoot + "defuser");
+    QFile::copy(scratch.write("p", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n"), dataRoot + "Users/Erin/Settings/PreInit");
+    QFile::copy(scratch.write("s", " <Themes>\r\n   <ThemeStore>Night</ThemeStore>\r\n </Themes>\r\n"),
+                dataRoot + "Users/Erin/Settings/SettingsExtended.xml");
+    ThemeDesign d;
+    d.FileName = "Night";
+    d.ThemeType = 1;
+    d.IncludePictures[0] = true;
+    d.Pictures[0] = QImage(50, 30, QImage::Format_ARGB32);
+    d.Pictures[0].fill(Qt::darkBlue);
+    QFile::copy(scratch.write("t", BuildThemeFile(d)), dataRoot + "Themes/Night.sorv2theme");
+
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    EXPECT_EQ(ThemeSet.name, "Night");
+    EXPECT_EQ(ThemeStore, "Night");
+    EXPECT_TRUE(SorvMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(SorvMain->size(), QSize(50, 30));
+    ASSERT_TRUE(ThemeSet.fLayerWindow);
+    EXPECT_TRUE(ThemeSet.fLayerWindow->isVisible()) << "shown with the main window";
+    // The theme menu lists the installed theme.
+    bool listed = false;
+    for (QAction* a : SorvMain->hemes1->actions()) listed = listed || a->text() == "Night";
+    EXPECT_TRUE(listed);
+
+    const QPointer<TThemeAlphaWindow> layer = ThemeSet.fLayerWindow;
+    AppShutdown();
+    EXPECT_FALSE(layer) << "the shut-down frees the picture window";
+    ProgramEnd();
+    started = false;
+    ThemeSet = CompleteThemeSet();
 }
