@@ -21,6 +21,8 @@
 #include "ui/XFileFolderTools.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
+#include "ui/PluginLogging.h"
+#include "ui/PluginNotifications.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -47,6 +49,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugNotifications:
+        return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
+    case PlugLogging:
+        return ClassPluginHandlers<TPlgLogging, PlgLogging>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

@@ -23,6 +23,7 @@
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
 #include "ui/XSettings.h"
+#include "ui/PluginLogging.h"
 #include "ui/main.h"
 #include "ui/XFileFolderTools.h"
 
@@ -235,6 +236,14 @@ void ImportAnimeListClick()
         Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
+void LogWindowOfflineModeClick()
+{
+    if (!IsPluginLoaded(PlugLogging))
+        TogglePlugin(PlugLogging);
+    if (PlgLogging)
+        PlgLogging->ShowLogsWindow();
+}
+
 void CheckFriendsClick(TSorvMain* w)
 {
     w->FriendsLV->clear();
@@ -365,6 +374,8 @@ void BuildMainCommands(TSorvMain* w)
     QObject::connect(settings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
     QAction* plugins = addEntry(m, afterPlugins, "Plugins1", QStringLiteral("Plugins"));
     QObject::connect(plugins, &QAction::triggered, w, [] { ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup"); });
+    QAction* logs = addEntry(m, afterPlugins, "LogWindowOfflineMode1", QStringLiteral("Log Window / Offline Mode"));
+    QObject::connect(logs, &QAction::triggered, w, [] { LogWindowOfflineModeClick(); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);
