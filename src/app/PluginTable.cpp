@@ -6,6 +6,9 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "listservice/PluginMalMessages.h"
+#include "listservice/XTagsEditor.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
@@ -30,6 +33,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugMalMessages:
+        return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
@@ -42,6 +47,18 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = MangaPanelsLoad;
         h.unload = MangaPanelsUnload;
         h.event = MangaPanelsPluginEvent;
+        return h;
+    }
+    case NPlugTagsEditor: {
+        PluginHandlers h;
+        h.create = ShowTagsEditor;
+        // Unloading every plug-in (the program's end) closes the window.
+        h.unload = [] {
+            CloseTagsEditor();
+            delete TagsEditorForm;
+        };
+        h.event = TagsEditorPluginEvent;
+        h.signal = TagsEditorPluginSignal;
         return h;
     }
     default:
