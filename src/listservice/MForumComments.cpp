@@ -121,7 +121,6 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
     ColorPickerButton1 = new TColorPickerButton(this);
     ColorPickerButton1->setObjectName(QStringLiteral("ColorPickerButton1"));
     ColorPickerButton1->SetCaption(QStringLiteral("A"));
-    ColorPickerButton1->SetSelectionColor(ColorGrid[16].Value);
     tools->addWidget(ColorPickerButton1);
     tools->addStretch();
     layout->addLayout(tools);
