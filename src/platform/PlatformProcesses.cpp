@@ -1,5 +1,6 @@
 #include "PlatformProcesses.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -7,13 +8,16 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Reads a small /proc file into `buf`; returns the byte count, -1 on failure.
-ssize_t readSmallFile(const char* path, char* buf, size_t size) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+// Reads a small /proc file (relative to `dirFd`) into `buf`; returns the byte count, -1 on failure.
+ssize_t readSmallFileAt(int dirFd, const char* path, char* buf, size_t size) {
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     ssize_t total = 0;
@@ -82,39 +86,86 @@ bool parseStat(const char* text, ssize_t len, ProcessEntry& entry) {
     return true;
 }
 
+// The processes a poll looks at are mostly the same from one poll to the next. A process is known
+// by its id and the inode of its /proc entry (the listing gives it; a new process under an old id
+// gets a new one), which stands for its start: its owner and names are read when it first appears,
+// and again when its executable changed (an exec). A poll over known processes is one listing of
+// /proc and a few link reads.
 class ProcFsProcesses final : public PlatformProcesses {
 public:
     QList<ProcessEntry> processes() override {
-        DIR* dir = ::opendir("/proc");
-        if (!dir)
-            throw ProcessListError(std::string("cannot list /proc: ") + std::strerror(errno));
+        const int procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (procFd < 0)
+            throw ProcessListError(std::string("cannot open /proc: ") + std::strerror(errno));
+        const int listFd = ::fcntl(procFd, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            const int error = errno;
+            if (listFd >= 0)
+                ::close(listFd);
+            ::close(procFd);
+            throw ProcessListError(std::string("cannot list /proc: ") + std::strerror(error));
+        }
+        const uid_t me = ::geteuid();
+        ++round_;
         QList<ProcessEntry> list;
-        list.reserve(512);
-        char path[320];
-        char buf[4096];
+        list.reserve(known_.size() + 16);
         while (const dirent* d = ::readdir(dir)) {
             if (!isAllDigits(d->d_name))
                 continue;
-            ProcessEntry entry;
-            entry.pid = static_cast<quint32>(std::strtoul(d->d_name, nullptr, 10));
-            std::snprintf(path, sizeof path, "/proc/%s/stat", d->d_name);
-            const ssize_t n = readSmallFile(path, buf, sizeof buf - 1);
-            if (n <= 0 || !parseStat(buf, n, entry))
-                continue; // ended between the listing and the read
-            std::snprintf(path, sizeof path, "/proc/%s/exe", d->d_name);
-            entry.exeName = baseName(readLink(path));
-            std::snprintf(path, sizeof path, "/proc/%s/cmdline", d->d_name);
-            const ssize_t c = readSmallFile(path, buf, sizeof buf - 1);
-            if (c > 0) {
-                buf[c] = '\0'; // argv[0] ends at the first NUL
-                entry.argv0Name = baseName(QString::fromLocal8Bit(buf));
+            const quint32 pid = static_cast<quint32>(std::strtoul(d->d_name, nullptr, 10));
+            const auto it = known_.find(pid);
+            if (it != known_.end() && d->d_ino != 0 && it->inode == d->d_ino) {
+                // The process of the last listing: its names stand, unless an exec changed them.
+                it->round = round_;
+                if (!it->ours)
+                    continue;
+                ++it->listings;
+                const bool check =
+                    !it->settled || it->listings <= YoungListings || (pid + round_) % RecheckEvery == 0;
+                if (check && !refreshAfterExec(procFd, d->d_name, *it)) {
+                    known_.erase(it);
+                    continue;
+                }
+                list.append(it->entry);
+                continue;
             }
-            list.append(entry);
+            // A new process, or a new one under an old id.
+            struct stat st {};
+            if (::fstatat(procFd, d->d_name, &st, 0) != 0)
+                continue; // ended meanwhile
+            Known fresh;
+            fresh.inode = st.st_ino;
+            fresh.round = round_;
+            fresh.ours = st.st_uid == me;
+            if (fresh.ours && !readNames(procFd, d->d_name, pid, fresh))
+                continue; // ended between the listing and the read
+            if (fresh.ours)
+                list.append(fresh.entry);
+            known_.insert(pid, std::move(fresh));
         }
         ::closedir(dir);
+        ::close(procFd);
+        for (auto it = known_.begin(); it != known_.end();)
+            it = it->round == round_ ? std::next(it) : known_.erase(it);
         std::sort(list.begin(), list.end(),
                   [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
         return list;
+    }
+
+    bool onProgramDisplay(quint32 pid) override {
+        const auto it = known_.find(pid);
+        QByteArray display;
+        if (it != known_.end() && it->displayRead) {
+            display = it->display;
+        } else {
+            display = displayVariableOf(pid);
+            if (it != known_.end()) {
+                it->display = display;
+                it->displayRead = true;
+            }
+        }
+        return sameXDisplay(QString::fromLocal8Bit(display), qEnvironmentVariable("DISPLAY"));
     }
 
     bool executablePath(quint32 pid, QString& path) override {
@@ -182,6 +233,104 @@ public:
         std::fclose(f);
         return files;
     }
+
+private:
+    // A process is looked at closely in its first listings (a launcher becomes its program by an
+    // exec soon after it starts) and then once every so many listings.
+    static constexpr int YoungListings = 3;
+    static constexpr quint32 RecheckEvery = 16;
+
+    struct Known {
+        ino_t inode = 0;        // of /proc/<pid>: a new process under an old id has a new one
+        bool ours = false;      // the program's user's
+        std::string exeTarget;  // the executable link as read
+        ProcessEntry entry;
+        QByteArray display;     // the DISPLAY variable, once read
+        bool displayRead = false;
+        quint64 round = 0;      // the last listing that saw the process
+        int listings = 0;       // how many listings have seen it
+        // False while the names were read in the middle of an exec: the new program's arguments
+        // appear a moment after its executable and kernel name.
+        bool settled = false;
+    };
+
+    static std::string exeLinkOf(int procFd, const char* pidText) {
+        char path[320];
+        char target[4096];
+        std::snprintf(path, sizeof path, "%s/exe", pidText);
+        const ssize_t n = ::readlinkat(procFd, path, target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target)
+            return {};
+        return std::string(target, size_t(n));
+    }
+
+    // Reads the names of a process into `k`; false when it is gone.
+    static bool readNames(int procFd, const char* pidText, quint32 pid, Known& k) {
+        k.exeTarget = exeLinkOf(procFd, pidText);
+        k.display.clear();
+        k.displayRead = false;
+        if (!readEntry(procFd, pidText, pid, k.exeTarget, k.entry))
+            return false;
+        // A kernel thread or a zombie has neither executable nor arguments.
+        k.settled = k.exeTarget.empty() || !k.entry.argv0Name.isEmpty();
+        return true;
+    }
+
+    // Reads the names again when the executable changed or they were read unsettled; false when
+    // the process is gone.
+    static bool refreshAfterExec(int procFd, const char* pidText, Known& k) {
+        if (k.settled && exeLinkOf(procFd, pidText) == k.exeTarget)
+            return true;
+        return readNames(procFd, pidText, k.entry.pid, k);
+    }
+
+    // The names and counts of one process; false when it is gone.
+    static bool readEntry(int procFd, const char* pidText, quint32 pid, std::string_view exe,
+                          ProcessEntry& entry) {
+        char path[320];
+        char buf[4096];
+        entry = ProcessEntry();
+        entry.pid = pid;
+        std::snprintf(path, sizeof path, "%s/stat", pidText);
+        const ssize_t n = readSmallFileAt(procFd, path, buf, sizeof buf - 1);
+        if (n <= 0 || !parseStat(buf, n, entry))
+            return false;
+        entry.exeName = baseName(QString::fromLocal8Bit(exe.data(), static_cast<qsizetype>(exe.size())));
+        std::snprintf(path, sizeof path, "%s/cmdline", pidText);
+        const ssize_t c = readSmallFileAt(procFd, path, buf, sizeof buf - 1);
+        if (c > 0) {
+            buf[c] = '\0'; // argv[0] ends at the first NUL
+            entry.argv0Name = baseName(QString::fromLocal8Bit(buf));
+        }
+        return true;
+    }
+
+    // The value of DISPLAY in the process's environment; empty when it has none or is not ours.
+    static QByteArray displayVariableOf(quint32 pid) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%u/environ", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        QByteArray env;
+        char buf[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || env.size() > (4 << 20))
+                break;
+            env.append(buf, n);
+        }
+        ::close(fd);
+        for (const QByteArray& var : env.split('\0'))
+            if (var.startsWith("DISPLAY="))
+                return var.mid(8);
+        return {};
+    }
+
+    QHash<quint32, Known> known_;
+    quint64 round_ = 0;
 };
 
 PlatformProcesses*& installed() {
@@ -221,6 +370,39 @@ bool processMatchesExe(const ProcessEntry& process, const QString& exe) {
             return true;
     }
     return false;
+}
+
+namespace {
+struct XDisplay {
+    QString host;
+    QString number;
+};
+
+// "host:number.screen"; false when the text is no display name of that form.
+bool parseXDisplay(const QString& text, XDisplay& d) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    d.host = text.left(colon);
+    if (d.host == QLatin1String("unix"))
+        d.host.clear();
+    const QString rest = text.mid(colon + 1);
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    d.number = dot < 0 ? rest : rest.left(dot);
+    bool ok = false;
+    const uint value = d.number.toUInt(&ok);
+    d.number = QString::number(value); // ":00" is ":0"
+    return ok;
+}
+} // namespace
+
+bool sameXDisplay(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    XDisplay x, y;
+    if (!parseXDisplay(a, x) || !parseXDisplay(b, y))
+        return a == b;
+    return x.host.compare(y.host, Qt::CaseInsensitive) == 0 && x.number == y.number;
 }
 
 bool stripDeletedSuffix(QString& path) {

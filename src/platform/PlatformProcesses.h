@@ -33,8 +33,12 @@ public:
 class PlatformProcesses {
 public:
     virtual ~PlatformProcesses() = default;
-    // Every process, in ascending id order. Throws ProcessListError when no list can be made.
+    // Every process of the user's own (the program's effective user), in ascending id order.
+    // Throws ProcessListError when no list can be made.
     virtual QList<ProcessEntry> processes() = 0;
+    // True when the process was started for the program's X display: its DISPLAY names the same
+    // display as the program's own. False when it names another display or none, or cannot be read.
+    virtual bool onProgramDisplay(quint32 pid) = 0;
     // The full path of the process's executable; false when the process is gone or not ours.
     virtual bool executablePath(quint32 pid, QString& path) = 0;
     // The files the process holds open through descriptors, in descriptor order (pipes, sockets
@@ -54,6 +58,10 @@ PlatformProcesses* setPlatformProcesses(PlatformProcesses* replacement);
 // tables write it ("mpv.exe"): its kernel name, executable base name or argv[0] base name equals
 // "x.exe" or "x", ASCII case ignored. "Kodi.exe" also answers to "kodi.bin".
 bool processMatchesExe(const ProcessEntry& process, const QString& exe);
+
+// True when two DISPLAY values name the same X display: the same host (none and "unix" are the
+// local one) and display number, whatever the screen. An empty value names no display.
+bool sameXDisplay(const QString& a, const QString& b);
 
 // Strips a " (deleted)" suffix the kernel appends to the target of a removed file; true when it did.
 bool stripDeletedSuffix(QString& path);

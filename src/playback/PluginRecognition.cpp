@@ -88,6 +88,12 @@ bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
     return j == target.size();
 }
 
+// A reduced name without any letter or digit (a name in a script the reduction drops) would equal
+// every title written in such a script: it compares with nothing.
+bool hasAlphaNumeric(QStringView s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return isAlphaNumeric(c.unicode()); });
+}
+
 } // namespace
 
 bool TitleMatcher::passesStatus(const TAnime& e) const {
@@ -210,6 +216,7 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
     const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(name.toLower()));
+    if (!hasAlphaNumeric(noBlanks)) return -1;
     return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
         return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
@@ -222,6 +229,7 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    if (!hasAlphaNumeric(KeepAlphaNumeric(name.toLower()))) return -1;
     return walkVariants(name, a, [](const QString& n, int) {
         return [reduced = KeepAlphaNumeric(n)](const TAnime& e) {
             return e.data_hassynonym &&

@@ -20,7 +20,9 @@ QString TProcessItem::FullPath() const {
     return path.trimmed();
 }
 
-bool TProcessItem::IsExe(const QString& exe) const { return processMatchesExe(entry_, exe); }
+bool TProcessItem::IsExe(const QString& exe) const {
+    return processMatchesExe(entry_, exe) && platformProcesses().onProgramDisplay(ProcessID);
+}
 
 void TProcessCollection::UpdateProcesses() {
     const QList<ProcessEntry> entries = platformProcesses().processes();
@@ -28,7 +30,52 @@ void TProcessCollection::UpdateProcesses() {
     items_.reserve(static_cast<size_t>(entries.size()));
     for (const ProcessEntry& e : entries)
         items_.emplace_back(e);
+    byName_.clear();
+    indexed_ = false;
     lastUpdate_ = QDateTime::currentDateTime();
+}
+
+std::vector<const TProcessItem*> TProcessCollection::ItemsOf(const QString& exe) const {
+    std::vector<const TProcessItem*> found;
+    if (exe.isEmpty())
+        return found;
+    if (!indexed_) {
+        // A poll asks for some thirty executable names: one look-up each instead of a walk.
+        byName_.reserve(static_cast<qsizetype>(items_.size()) * 2);
+        for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+            const ProcessEntry& e = items_[static_cast<size_t>(i)].Entry();
+            QString previous;
+            for (const QString* name : {&e.comm, &e.exeName, &e.argv0Name}) {
+                if (name->isEmpty())
+                    continue;
+                const QString key = name->toLower();
+                if (key == previous)
+                    continue;
+                std::vector<int>& list = byName_[key];
+                if (list.empty() || list.back() != i)
+                    list.push_back(i);
+                previous = key;
+            }
+        }
+        indexed_ = true;
+    }
+    const QString lower = exe.toLower();
+    const QString stem = lower.endsWith(QLatin1String(".exe")) ? lower.chopped(4) : lower;
+    std::vector<int> indexes;
+    const QString alias = stem == QLatin1String("kodi") ? QStringLiteral("kodi.bin") : QString();
+    for (const QString& key : {lower, stem, alias}) {
+        const auto it = byName_.constFind(key);
+        if (it != byName_.constEnd())
+            indexes.insert(indexes.end(), it->begin(), it->end());
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (const int i : indexes) {
+        const TProcessItem& item = items_[static_cast<size_t>(i)];
+        if (item.IsExe(exe))
+            found.push_back(&item);
+    }
+    return found;
 }
 
 const TProcessItem* TProcessCollection::FindByID(quint32 pid) const {
@@ -95,13 +142,11 @@ TProcessCollection& snapshotFor(TProcessInfo* processInfo, bool reuse, std::uniq
 
 bool IsProcessRunning(const QString& exeName, TProcessInfo* processInfo, bool reuse, const QString& pathFragment) {
     std::unique_ptr<TProcessInfo> temporary;
-    for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary)) {
-        if (!item.IsExe(exeName))
-            continue;
+    for (const TProcessItem* item : snapshotFor(processInfo, reuse, temporary).ItemsOf(exeName)) {
         if (pathFragment.isEmpty())
             return true;
         try {
-            if (item.FullPath().contains(pathFragment, Qt::CaseInsensitive))
+            if (item->FullPath().contains(pathFragment, Qt::CaseInsensitive))
                 return true;
         } catch (const ProcessAccessError&) {
             // not ours to read: counts as no match
@@ -112,12 +157,13 @@ bool IsProcessRunning(const QString& exeName, TProcessInfo* processInfo, bool re
 
 namespace {
 
-quint32 firstProcessOf(const QString& exeName, TProcessInfo* processInfo, bool reuse) {
+// The ids of the executable's processes, in snapshot order.
+std::vector<quint32> processesOf(const QString& exeName, TProcessInfo* processInfo, bool reuse) {
     std::unique_ptr<TProcessInfo> temporary;
-    for (const TProcessItem& item : snapshotFor(processInfo, reuse, temporary))
-        if (item.IsExe(exeName))
-            return item.ProcessID;
-    return 0;
+    std::vector<quint32> pids;
+    for (const TProcessItem* item : snapshotFor(processInfo, reuse, temporary).ItemsOf(exeName))
+        pids.push_back(item->ProcessID);
+    return pids;
 }
 
 // The names of open files as the lookup reports them.
@@ -139,12 +185,12 @@ QStringList namesOf(const QList<OpenFileEntry>& files, bool mapPaths) {
 void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo* processInfo,
                          bool enablePrivilege, bool mapPaths, bool reuse) {
     list.clear();
-    const quint32 pid = firstProcessOf(exeName, processInfo, reuse);
-    if (pid == 0)
+    const std::vector<quint32> pids = processesOf(exeName, processInfo, reuse);
+    if (pids.empty())
         return;
     if (enablePrivilege)
         EnableDebugPrivilege();
-    GetPidOpenFiles(pid, list, mapPaths);
+    GetPidOpenFiles(pids.front(), list, mapPaths);
 }
 
 void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths) {
@@ -154,15 +200,15 @@ void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths) {
 
 QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
                             const std::function<bool(const QString&)>& wanted) {
-    const quint32 pid = firstProcessOf(exeName, processInfo, reuse);
-    if (pid == 0)
-        return {};
-    for (const QString& name : namesOf(platformProcesses().descriptorFiles(pid), true))
-        if (wanted(name))
-            return name;
-    for (const QString& name : namesOf(platformProcesses().mappedFiles(pid), true))
-        if (wanted(name))
-            return name;
+    const std::vector<quint32> pids = processesOf(exeName, processInfo, reuse);
+    for (const quint32 pid : pids)
+        for (const QString& name : namesOf(platformProcesses().descriptorFiles(pid), true))
+            if (wanted(name))
+                return name;
+    for (const quint32 pid : pids)
+        for (const QString& name : namesOf(platformProcesses().mappedFiles(pid), true))
+            if (wanted(name))
+                return name;
     return {};
 }
 

@@ -2,6 +2,7 @@
 // Process list and open-file lookup: which processes run, whether a given executable runs, and
 // which files a process holds open.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -32,8 +33,11 @@ public:
     // The full path of the process's executable. Throws ProcessAccessError when it cannot be read
     // (the process ended or belongs to another user).
     QString FullPath() const;
-    // True when the process answers to the executable name `exe` ("mpv.exe" finds mpv).
+    // True when the process answers to the executable name `exe` ("mpv.exe" finds mpv) and runs
+    // on the program's display.
     bool IsExe(const QString& exe) const;
+    // The kernel name, executable and argv[0] base names the process answers to.
+    const ProcessEntry& Entry() const { return entry_; }
 
 private:
     ProcessEntry entry_;
@@ -53,6 +57,9 @@ public:
     const TProcessItem& GetItems(int index) const { return items_.at(static_cast<size_t>(index)); }
     // The first item with that process id; nullptr when none.
     const TProcessItem* FindByID(quint32 pid) const;
+    // Every item that answers to the executable name `exe` and runs on the program's display, in
+    // snapshot order (a launcher script and its player can share a name).
+    std::vector<const TProcessItem*> ItemsOf(const QString& exe) const;
     QDateTime LastUpdate() const { return lastUpdate_; }
 
     auto begin() const { return items_.begin(); }
@@ -61,6 +68,9 @@ public:
 private:
     std::vector<TProcessItem> items_;
     QDateTime lastUpdate_;
+    // The items by each lower-cased name they answer to, made on the first ItemsOf of a snapshot.
+    mutable QHash<QString, std::vector<int>> byName_;
+    mutable bool indexed_ = false;
 };
 
 // The process-list component, with an optional refresh timer.
@@ -97,8 +107,8 @@ bool EnableDebugPrivilege();
 bool IsProcessRunning(const QString& exeName, TProcessInfo* processInfo = nullptr, bool reuse = false,
                       const QString& pathFragment = QString());
 
-// The files that the first process of the executable holds open (see GetPidOpenFiles). `list`
-// stays empty when no such process runs.
+// The files that the first process of the executable (on the program's display) holds open (see
+// GetPidOpenFiles). `list` stays empty when no such process runs.
 void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo* processInfo,
                          bool enablePrivilege, bool mapPaths, bool reuse);
 
@@ -107,9 +117,10 @@ void GetProcessOpenFiles(const QString& exeName, QStringList& list, TProcessInfo
 // (removed while open) carries UnresolvedPathMarker in front.
 void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths);
 
-// The first name, in GetProcessOpenFiles order and marked as with `mapPaths`, that `wanted`
-// accepts, from the first process of the executable; empty when none. Mapped files are read only
-// when no descriptor qualifies, which spares the long map list of a player that shows a video.
+// The first name, marked as with `mapPaths`, that `wanted` accepts among the files that the
+// processes of the executable hold open, each process tried in turn; empty when none. Mapped files
+// are read only when no descriptor of any of them qualifies, which spares the long map lists of a
+// player that shows a video.
 QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
                             const std::function<bool(const QString&)>& wanted);
 

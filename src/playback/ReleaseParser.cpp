@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -64,6 +66,328 @@ const char* const Tags[] = {"ver1", "ver2", "ver3", "ver4", "v1", "v2", "v3", "v
                             "1280x720", "704x400", "704x396", "704x480", "848x480", "880x496",
                             "1920x1080"};
 
+
+bool isAsciiLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// A character that belongs to a word of a name: a digit, an ASCII letter or any character from
+// code 256 up.
+bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
+
+// "Show - 01-03", "Show 11~12": an episode range. The last number is the episode; the first would
+// otherwise stay in the series name. Both numbers have the same width and the second is the
+// larger ("Show 2-05" and "Show 86-01" are no ranges).
+void keepRangeEnd(QString& s) {
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isDigit(s[i]) || (i > 0 && isWordChar(s[i - 1])))
+            continue;
+        qsizetype firstEnd = i;
+        while (firstEnd < n && isDigit(s[firstEnd]))
+            ++firstEnd;
+        qsizetype j = firstEnd;
+        if (j < n && s[j] == u'-') {
+            ++j;
+        } else {
+            while (j < n && s[j] == Blank)
+                ++j;
+            if (j >= n || s[j] != u'~') {
+                i = firstEnd - 1;
+                continue;
+            }
+            ++j;
+            while (j < n && s[j] == Blank)
+                ++j;
+        }
+        qsizetype lastEnd = j;
+        while (lastEnd < n && isDigit(s[lastEnd]))
+            ++lastEnd;
+        const qsizetype width = firstEnd - i;
+        const QStringView first = QStringView(s).mid(i, width), last = QStringView(s).mid(j, lastEnd - j);
+        if (width > 4 || last.size() != width || (lastEnd < n && isWordChar(s[lastEnd])) ||
+            first.compare(last) >= 0) { // same width: text order is number order
+            i = firstEnd - 1;
+            continue;
+        }
+        s.remove(i, j - i);
+        return;
+    }
+}
+
+// One word of a name for the token rules: at most 23 ASCII characters, lower-cased.
+struct Token {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    char text[24] = {};
+    qsizetype size = 0; // 0: longer, or not ASCII
+    std::string_view view() const { return {text, static_cast<size_t>(size)}; }
+};
+
+using Tokens = QVarLengthArray<Token, 24>;
+
+// Splits at blanks and at dots that do not stand between two digits ("AAC2.0" and "04.5" stay
+// one word).
+void tokensOf(const QString& s, Tokens& out) {
+    const qsizetype n = s.size();
+    const auto separates = [&](qsizetype k) {
+        const QChar c = s[k];
+        if (c == Blank)
+            return true;
+        return c == u'.' && !(k > 0 && k + 1 < n && isDigit(s[k - 1]) && isDigit(s[k + 1]));
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && separates(i))
+            ++i;
+        if (i >= n)
+            break;
+        Token t;
+        t.begin = i;
+        bool ascii = true;
+        while (i < n && !separates(i)) {
+            const char16_t u = s[i].unicode();
+            if (u >= 128)
+                ascii = false;
+            else if (i - t.begin < 23)
+                t.text[i - t.begin] = static_cast<char>(u >= 'A' && u <= 'Z' ? u + 32 : u);
+            ++i;
+        }
+        t.end = i;
+        t.size = ascii && t.end - t.begin < 24 ? t.end - t.begin : 0;
+        out.append(t);
+    }
+}
+
+bool digitsOnly(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+size_t leadingDigits(std::string_view t) {
+    size_t n = 0;
+    while (n < t.size() && t[n] >= '0' && t[n] <= '9')
+        ++n;
+    return n;
+}
+
+bool hasDigit(std::string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), t) != words.end();
+}
+
+// "1080p", "576i", "1280x720", "4k".
+bool isResolution(std::string_view t) {
+    if (t == "4k")
+        return true;
+    const size_t n = leadingDigits(t);
+    if (n < 3 || n > 4)
+        return false;
+    if (t.size() <= n + 1)
+        return t.size() == n + 1 && (t[n] == 'p' || t[n] == 'i');
+    const std::string_view rest = t.substr(n + 1);
+    return t[n] == 'x' && rest.size() >= 3 && rest.size() <= 4 && digitsOnly(rest);
+}
+
+// Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
+bool isVideoCodec(std::string_view t) {
+    if (oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p",
+                  "hi10", "hi444pp"}))
+        return true;
+    const size_t n = leadingDigits(t);
+    return n >= 1 && n <= 2 && (t.substr(n) == "bit" || t.substr(n) == "bits");
+}
+
+// "5.1", "2.0", "2.0ch", "6ch"; a single digit only where `bare` allows it ("AAC2").
+bool isChannels(std::string_view t, bool bare) {
+    const bool ch = t.size() >= 2 && t.substr(t.size() - 2) == "ch";
+    if (ch)
+        t.remove_suffix(2);
+    if (t.size() == 1 && t[0] >= '1' && t[0] <= '9')
+        return bare || ch;
+    return t.size() == 3 && t[0] >= '1' && t[0] <= '9' && t[1] == '.' && t[2] >= '0' && t[2] <= '9';
+}
+
+// Audio codecs, alone or with their channels ("AAC", "FLAC", "AAC2.0", "DDP5.1", "AC3").
+bool isAudioCodec(std::string_view t) {
+    static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
+                                                 "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
+    for (const std::string_view name : names)
+        if (t.substr(0, name.size()) == name) {
+            const std::string_view rest = t.substr(name.size());
+            if (rest.empty() || isChannels(rest, true))
+                return true;
+        }
+    return false;
+}
+
+// A checksum of eight hex digits ("0F1E2D3C").
+bool isChecksum(std::string_view t) {
+    return t.size() == 8 && hasDigit(t) && std::all_of(t.begin(), t.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// Words that are never the episode or the series: resolutions, codecs, bit depths, audio tags,
+// checksums and loose version marks; "05v3" keeps its number, "04.5" its whole episode. Words of
+// letters only are technical only after a number ("Show - 05 FLAC"), so a title word is kept.
+void dropTechnicalWords(QString& s) {
+    Tokens tokens;
+    tokensOf(s, tokens);
+    // What stays of each word: its length, a leading part, or nothing.
+    QVarLengthArray<qsizetype, 24> keep(tokens.size());
+    bool changed = false;
+    bool numberSeen = false;
+    bool audioSeen = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& tok = tokens[i];
+        const std::string_view t = tok.view();
+        keep[i] = tok.end - tok.begin;
+        if (t.empty())
+            continue;
+        const bool digits = hasDigit(t);
+        const size_t lead = leadingDigits(t);
+        qsizetype kept = keep[i];
+        if (isResolution(t) || (isVideoCodec(t) && (digits || numberSeen))) {
+            kept = 0;
+        } else if (isAudioCodec(t) && (digits || numberSeen)) {
+            kept = 0;
+            audioSeen = true;
+        } else if (audioSeen && isChannels(t, false)) {
+            kept = 0;
+        } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
+            kept = 0;
+        } else if (t.size() == 2 && t[0] == 'v' && t[1] >= '0' && t[1] <= '9' && numberSeen) {
+            kept = 0; // "Show 05 v3"
+        } else if (lead >= 1 && lead <= 4 && t.size() == lead + 2 && t[lead] == 'v' && t[lead + 1] >= '0' &&
+                   t[lead + 1] <= '9') {
+            kept = static_cast<qsizetype>(lead); // "09v0"
+        } else if (lead >= 1 && lead <= 4 && t.size() == lead + 2 && t[lead] == '.' && t[lead + 1] == '5') {
+            kept = static_cast<qsizetype>(lead); // "04.5"
+        } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
+                   (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
+            keep[i] = 0; // "10 bit": both words go
+            keep[i + 1] = 0;
+            changed = true;
+            ++i;
+            continue;
+        }
+        if (kept != keep[i]) {
+            keep[i] = kept;
+            changed = true;
+        }
+        if (kept > 0 && digits)
+            numberSeen = true;
+    }
+    if (!changed)
+        return;
+    QString out;
+    out.reserve(s.size());
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        out.append(QStringView(s).mid(at, tokens[i].begin - at));
+        out.append(QStringView(s).mid(tokens[i].begin, keep[i]));
+        at = tokens[i].end;
+    }
+    out.append(QStringView(s).mid(at));
+    s = std::move(out);
+}
+
+// The episode of an explicit marker word, with the season where the word holds one: "S02E05",
+// "s2e5", "2x05", "Ep06", "Episode6", and "第6話". Returns false for any other word.
+bool markerWord(const Token& tok, QStringView word, int& season, QStringView& episode) {
+    const std::string_view t = tok.view();
+    season = 1;
+    if (!t.empty()) {
+        const auto digitsAt = [&](size_t from, size_t& end) {
+            end = from;
+            while (end < t.size() && t[end] >= '0' && t[end] <= '9')
+                ++end;
+            return end - from;
+        };
+        size_t end = 0;
+        if (t[0] == 's') {
+            const size_t sn = digitsAt(1, end);
+            size_t epEnd = 0;
+            if (sn >= 1 && sn <= 2 && end < t.size() && t[end] == 'e') {
+                const size_t en = digitsAt(end + 1, epEnd);
+                if (en >= 1 && en <= 4 && epEnd == t.size()) {
+                    season = std::atoi(std::string(t.substr(1, sn)).c_str());
+                    episode = word.mid(static_cast<qsizetype>(end + 1));
+                    return true;
+                }
+            }
+            return false;
+        }
+        const size_t sn = leadingDigits(t);
+        if (sn >= 1 && sn <= 2 && sn < t.size() && t[sn] == 'x') {
+            const size_t en = digitsAt(sn + 1, end);
+            if (en >= 2 && en <= 4 && end == t.size()) { // "3x3 Eyes" is a title
+                season = std::atoi(std::string(t.substr(0, sn)).c_str());
+                episode = word.mid(static_cast<qsizetype>(sn + 1));
+                return true;
+            }
+            return false;
+        }
+        for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep")})
+            if (t.substr(0, prefix.size()) == prefix) {
+                const size_t en = digitsAt(prefix.size(), end);
+                if (en >= 1 && en <= 4 && end == t.size()) {
+                    episode = word.mid(static_cast<qsizetype>(prefix.size()));
+                    return true;
+                }
+            }
+        return false;
+    }
+    // "第6話" (also written with 话 or 集)
+    if (word.size() >= 3 && word.front() == QChar(0x7B2C) &&
+        (word.back() == QChar(0x8A71) || word.back() == QChar(0x8BDD) || word.back() == QChar(0x96C6))) {
+        const QStringView number = word.mid(1, word.size() - 2);
+        if (number.size() <= 4 && std::all_of(number.begin(), number.end(), isDigit)) {
+            episode = number;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An explicit episode marker wins over any later number (an episode title may hold one): the
+// name is cut after the marker's episode. A season above 1 stays after the series name as
+// " s<N>", the form the season spellings of the title matchers start from. A marker with no
+// series name before it, or of season 0 (specials), is left to the later steps.
+void cutAfterEpisodeMarker(QString& s) {
+    Tokens tokens;
+    tokensOf(s, tokens);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& tok = tokens[i];
+        const QStringView word = QStringView(s).mid(tok.begin, tok.end - tok.begin);
+        int season = 1;
+        QStringView episode;
+        if (tok.view() == "ep" || tok.view() == "episode") {
+            if (i + 1 >= tokens.size())
+                return;
+            const Token& next = tokens[i + 1];
+            if (!digitsOnly(next.view()) || next.size > 4)
+                continue;
+            episode = QStringView(s).mid(next.begin, next.end - next.begin);
+        } else if (!markerWord(tok, word, season, episode)) {
+            continue;
+        }
+        const QStringView before = QStringView(s).left(tok.begin);
+        if (season == 0 || std::none_of(before.begin(), before.end(), isWordChar))
+            return;
+        QString cut = before.toString();
+        cut += Blank;
+        if (season > 1)
+            cut += QLatin1Char('s') + QString::number(season) + Blank;
+        cut += episode;
+        s = std::move(cut);
+        return;
+    }
+}
 } // namespace
 
 bool IsRawRelease(const QString& name) {
@@ -149,6 +473,9 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     if (const qsizetype oav = indexOfNoCase(u"oav", s); oav >= 0 && s.size() > oav + 3 && isDigit(s[oav + 3]))
         s.insert(oav + 3, Blank);
 
+    // An episode range keeps its last number.
+    keepRangeEnd(s);
+
     // 6. separators
     s.replace(u'_', Blank);
     s.replace(u'-', Blank);
@@ -164,8 +491,21 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
         s.remove(c);
 
     // 9. version marks, codecs and resolutions
-    for (const char* tag : Tags)
-        RemoveText(s, QString::fromLatin1(tag), true);
+    static const QStringList tags = [] {
+        QStringList l;
+        for (const char* tag : Tags)
+            l << QString::fromLatin1(tag);
+        // dotted spellings of the later codec, which would leave its number behind
+        l << QStringLiteral("h.265") << QStringLiteral("x.265");
+        return l;
+    }();
+    for (const QString& tag : tags)
+        RemoveText(s, tag, true);
+
+    // Further words that are never the episode, then an explicit episode marker.
+    dropTechnicalWords(s);
+    if (r.Ep == QLatin1String("-1"))
+        cutAfterEpisodeMarker(s);
 
     // 10. browser titles
     if (useWeb) {
@@ -207,10 +547,12 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     if (s.isEmpty())
         return;
     s.remove(u';');
-    for (const char* word : {"mp3", "divx5", "xvid", "dvdrip", "episode"})
-        RemoveText(s, QString::fromLatin1(word), true);
+    static const QString rips[] = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
+                                   QStringLiteral("dvdrip"), QStringLiteral("episode")};
+    for (const QString& word : rips)
+        RemoveText(s, word, true);
     s.remove(u'~');
-    s.remove(u'!');
+    // "!" stays: the list's match keys keep it too, and "Show!" and "Show!!" are two shows.
 
     // 17. noise words, each once
     QString lower = asciiLower(s); // kept in step with s

@@ -40,9 +40,8 @@ public:
     // The windows of every process of the executable, in snapshot order.
     QList<WindowEntry> windowsOf(const QString& exe, bool taskbarOnly) {
         QList<WindowEntry> result;
-        for (const TProcessItem& p : processes().RunningProcesses())
-            if (p.IsExe(exe))
-                result += windowsOfProcess(windows(), p.ProcessID, taskbarOnly);
+        for (const TProcessItem* p : processes().RunningProcesses().ItemsOf(exe))
+            result += windowsOfProcess(windows(), p->ProcessID, taskbarOnly);
         return result;
     }
 
@@ -456,13 +455,17 @@ void LocatePlayerOpenFile(const QString& fileName, QString& path) {
     path.clear();
     if (!PlgPlayNextLoaded || PlgPlayNextRootFolders.isEmpty() || fileName.isEmpty() || CurrentPlayerExe.isEmpty())
         return;
-    QStringList files;
-    GetProcessOpenFiles(CurrentPlayerExe, files, nullptr, false, false, false);
-    for (const QString& name : files)
-        if (InStrNoCase(fileName, name)) {
-            // Open files come as absolute paths already: no device prefix or drive letter to resolve.
-            if (FileExistsChecked(name))
-                path = name;
-            return;
-        }
+    // Each process of the player in turn: a launcher script may share the player's name.
+    TProcessInfo info;
+    for (const TProcessItem* item : info.RunningProcesses().ItemsOf(CurrentPlayerExe)) {
+        QStringList files;
+        GetPidOpenFiles(item->ProcessID, files, false);
+        for (const QString& name : files)
+            if (InStrNoCase(fileName, name)) {
+                // Open files come as absolute paths already: no device prefix or drive letter to resolve.
+                if (FileExistsChecked(name))
+                    path = name;
+                return;
+            }
+    }
 }

@@ -3,6 +3,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -123,6 +127,110 @@ TEST(PlatformProcesses, ExecutableNamesMatchTheirLinuxProcesses) {
         e.argv0Name = c.argv0;
         EXPECT_EQ(processMatchesExe(e, c.wanted), c.matches) << c.comm << " / " << c.wanted;
     }
+}
+
+TEST(PlatformProcesses, DisplayNamesCompareByHostAndNumber) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {":0", ":0", true},       {":0", ":0.0", true},   {":0", "unix:0", true},  {":10.0", ":10.1", true},
+        {":00", ":0", true},      {":0", ":1", false},    {":1", ":10", false},    {"host:0", ":0", false},
+        {"Host:0", "host:0.0", true}, {"", ":0", false},  {":0", "", false},       {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameXDisplay(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+// A child started with the given DISPLAY (null: none), sleeping until the test ends.
+class Sleeper {
+public:
+    explicit Sleeper(const char* display, const QStringList& wrapper = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        if (display)
+            env.insert("DISPLAY", display);
+        process.setProcessEnvironment(env);
+        const QStringList command = wrapper + QStringList{"sleep", "30"};
+        process.start(command.first(), command.mid(1));
+    }
+    ~Sleeper() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    quint32 pid() const { return quint32(process.processId()); }
+    QProcess process;
+};
+
+bool listed(quint32 pid) {
+    for (const ProcessEntry& e : platformProcesses().processes())
+        if (e.pid == pid)
+            return true;
+    return false;
+}
+
+TEST(PlatformProcesses, OnlyProcessesStartedForTheProgramsDisplayAreOnIt) {
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":77");
+    Sleeper same(":77.0"), other(":78"), none(nullptr);
+    for (Sleeper* s : {&same, &other, &none})
+        ASSERT_TRUE(s->process.waitForStarted(5000));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return listed(same.pid()) && listed(other.pid()) && listed(none.pid()); },
+                                    5000));
+    EXPECT_TRUE(platformProcesses().onProgramDisplay(same.pid()));
+    EXPECT_FALSE(platformProcesses().onProgramDisplay(other.pid()));
+    EXPECT_FALSE(platformProcesses().onProgramDisplay(none.pid()));
+    // The program itself without a display: nothing is on it.
+    qunsetenv("DISPLAY");
+    EXPECT_FALSE(platformProcesses().onProgramDisplay(same.pid()));
+    qputenv("DISPLAY", saved);
+    if (saved.isEmpty())
+        qunsetenv("DISPLAY");
+}
+
+TEST(PlatformProcesses, AnotherUsersProcessIsNotListed) {
+    if (::geteuid() != 0) {
+        // Init belongs to root, never to an ordinary user.
+        EXPECT_FALSE(listed(1));
+        return;
+    }
+    Sleeper ours(nullptr);
+    Sleeper theirs(nullptr, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ASSERT_TRUE(ours.process.waitForStarted(5000));
+    ASSERT_TRUE(theirs.process.waitForStarted(5000));
+    // setpriv changes the user, then becomes sleep.
+    const QString comm = QString("/proc/%1/comm").arg(theirs.pid());
+    ASSERT_TRUE(TestUtil::waitUntil(
+        [&] {
+            QFile f(comm);
+            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "sleep";
+        },
+        5000));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return listed(ours.pid()); }, 5000));
+    EXPECT_FALSE(listed(theirs.pid()));
+}
+
+TEST(PlatformProcesses, ANameChangedByExecIsReadAgain) {
+    // A launcher script that becomes the program it starts keeps its process id.
+    QProcess child;
+    child.start("bash", {"-c", "read line; exec -a renamed-by-exec sleep 30"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    const quint32 pid = quint32(child.processId());
+    const auto entry = [pid]() -> std::optional<ProcessEntry> {
+        for (const ProcessEntry& e : platformProcesses().processes())
+            if (e.pid == pid)
+                return e;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return entry().has_value(); }, 5000));
+    EXPECT_EQ(entry()->comm, "bash");
+    child.write("go\n");
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return entry() && entry()->argv0Name == "renamed-by-exec"; }, 5000));
+    EXPECT_EQ(entry()->comm, "sleep");
+    child.kill();
+    child.waitForFinished(5000);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return !entry().has_value(); }, 5000));
 }
 
 } // namespace

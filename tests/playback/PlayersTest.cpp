@@ -323,4 +323,54 @@ TEST_F(Players, LocatePlayerOpenFileNeedsPlayNextAndARootFolder) {
     EXPECT_EQ(path, "");
 }
 
+TEST_F(Players, APlayerOfAnotherDisplayIsPassedOver) {
+    const QString theirs = dir.write("Other Show - 09.mkv", "");
+    const QString ours = dir.write("Show - 05.mkv", "");
+    PlgRecognitionPlayers = {"24# MPV"};
+    procs.elsewhere << procs.add("mpv", {{theirs, false}});
+    EXPECT_EQ(poll(), "No players/media found");
+    procs.add("mpv", {{ours, false}});
+    EXPECT_EQ(poll(), ours);
+    // Title players: the windows of another display's process are not looked at either.
+    procs.clear();
+    PlgRecognitionPlayers = {"15# SMPlayer"};
+    const quint32 other = procs.add("smplayer");
+    procs.elsewhere << other;
+    wins.add(other, "smplayer", "Other Show - 09.mkv - SMPlayer");
+    EXPECT_EQ(poll(), "No players/media found");
+}
+
+TEST_F(Players, EachProcessSharingThePlayersNameIsTriedInTurn) {
+    const QString video = dir.write("Show - 07.mkv", "");
+    const QString script = dir.write("kodi", "#!/bin/sh\n");
+    const struct {
+        const char* label;
+        QStringList players;
+        QList<std::pair<QString, QString>> processes; // name, file it holds open
+        QString media;
+    } cases[] = {
+        {"an idle player before a playing one", {"24# MPV"}, {{"mpv", ""}, {"mpv", video}}, video},
+        {"a launcher script before its player", {"23# Kodi"}, {{"kodi", script}, {"kodi.bin", video}}, video},
+        {"several idle players", {"24# MPV"}, {{"mpv", ""}, {"mpv", script}}, "No players/media found"},
+    };
+    for (const auto& c : cases) {
+        procs.clear();
+        for (const auto& [name, file] : c.processes)
+            procs.add(name, file.isEmpty() ? QList<OpenFileEntry>{} : QList<OpenFileEntry>{{file, false}});
+        PlgRecognitionPlayers = c.players;
+        EXPECT_EQ(poll(), c.media) << c.label;
+    }
+
+    // The open-file lookup of file processing also looks past the launcher.
+    procs.clear();
+    procs.add("kodi", {{script, false}});
+    procs.add("kodi.bin", {{video, false}});
+    CurrentPlayerExe = "Kodi.exe";
+    PlgPlayNextRootFolders = {dir.path()};
+    PlgPlayNextLoaded = true;
+    QString path;
+    LocatePlayerOpenFile("Show - 07.mkv", path);
+    EXPECT_EQ(path, video);
+}
+
 } // namespace

@@ -76,14 +76,14 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"01 Some Title.mkv", "Some Title", "01", false, false, -1},
         {"01 Some Title 2.mkv", "01 Some Title", "2", false, false, -1}, // a digit later: stays
         {"Show OAV2.mkv", "Show OAV", "2", false, false, -1},
-        {"Show.Name.S01E05.mkv", "Show Name S01E", "05", false, false, -1},
+        {"Show.Name.S01E05.mkv", "Show Name", "05", false, false, -1},
         {"Some Show Episode 7 Final.mkv", "Some Show", "7", false, false, -1},
         {"[Raw] Show 100500.mkv", "Show", "0", true, false, -1},
         {"Show Name RAW] 03.mp4", "Show Name RAW", "03", true, false, -1},
         {"12345.mkv", "", "0", false, false, -1},
         {"Show Ep 08 (DVDRip XviD).avi", "Show", "08", false, false, -1},
         {"Show Vol 2.mkv", "Show", "2", false, false, -1},
-        {"Show~Name! 03.mkv", "ShowName", "03", false, false, -1},
+        {"Show~Name! 03.mkv", "ShowName!", "03", false, false, -1},
         {"Show Part 2 - 04.mkv", "Show", "04", false, false, -1},
         {"Show%5BGrp%5D 06.mkv", "Show", "06", false, false, -1},
         {"Show (Grp 04.mkv", "Show Grp", "04", false, false, -1}, // an unbalanced "(" goes alone
@@ -109,11 +109,72 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         expectParses(c);
 }
 
+// Words a name carries beside the series and the episode, and ways of writing the episode, each
+// of which once left a wrong number as the episode or a stray word in the series name.
+TEST_F(ReleaseParser, WordsThatAreNeverTheEpisode) {
+    const Expected cases[] = {
+        // checksums, codecs, bit depths, resolutions and audio tags outside brackets
+        {"Show_Name_-_08_-_H264_-_720p_-_0F1E2D3C.mkv", "Show Name", "08", false, false, -1},
+        {"[Grp] Show Name - 07 [HEVC x265 10bit][A1B2C3D4].mkv", "Show Name", "07", false, false, -1},
+        {"Show Name - 03 1080p x265 10bit AAC2.0.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name - 03 576p HEVC 10 bit FLAC.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name 04 AV1 DDP5.1.mkv", "Show Name", "04", false, false, -1},
+        {"Show Name 05 DTS-HD MA 5.1.mkv", "Show Name", "05", false, false, -1},
+        {"Show Name - 06 - AC3.avi", "Show Name", "06", false, false, -1},
+        {"Show Name 02 h.265.mkv", "Show Name", "02", false, false, -1},
+        {"Show Name 4K 05.mkv", "Show Name", "05", false, false, -1},
+        {"Show Name 09 Hi10p 12345678.mkv", "Show Name", "09", false, false, -1},
+        // eight digits with no number before them are no checksum: too long for an episode
+        {"Show Name 12345678.mkv", "Show Name", "0", false, false, -1},
+        // letter-only tags before any number are words of the title
+        {"Flac Opus 03.mkv", "Flac Opus", "03", false, false, -1},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+}
+
+TEST_F(ReleaseParser, EpisodeForms) {
+    const Expected cases[] = {
+        // version marks after the episode
+        {"[Grp] Show - 09v0 [720p].mkv", "Show", "09", false, false, -1},
+        {"[Grp] Show - 05v2.mkv", "Show", "05", false, false, -1},
+        {"Show - 07v5.mkv", "Show", "07", false, false, -1},
+        {"Show 08 v6.mkv", "Show", "08", false, false, -1},
+        // season and episode together; the season stays in the form the season spellings start from
+        {"Show Name S02E05.mkv", "Show Name s2", "05", false, false, -1},
+        {"Show Name s2e5.mkv", "Show Name s2", "5", false, false, -1},
+        {"Show Name 2x05.mkv", "Show Name s2", "05", false, false, -1},
+        {"Show Name S01E05 The Title 2.mkv", "Show Name", "05", false, false, -1},
+        {"3x3 Eyes 02.mkv", "3x3 Eyes", "02", false, false, -1},
+        {"Show Name S00E01.mkv", "Show Name S00E", "01", false, false, -1}, // specials: as before
+        // ranges: the last number
+        {"Show Name - 01-03.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name 11~12.mkv", "Show Name", "12", false, false, -1},
+        {"Show Name 11 ~ 12.mkv", "Show Name", "12", false, false, -1},
+        {"Show 2-05.mkv", "Show 2", "05", false, false, -1},         // widths differ: no range
+        {"Show Name - 03-01.mkv", "Show Name 03", "01", false, false, -1}, // falling: no range
+        // half episodes
+        {"Show Name - 04.5.mkv", "Show Name", "04", false, false, -1},
+        {"[Grp] Show Name - 12.5 [720p].mkv", "Show Name", "12", false, false, -1},
+        // an explicit marker wins over later numbers
+        {"Show Name Ep06 Cat239.mkv", "Show Name", "06", false, false, -1},
+        {"Show Name EP.07 Part 2.mkv", "Show Name", "07", false, false, -1},
+        {"Show Name Episode 6 Cat 239.mkv", "Show Name", "6", false, false, -1},
+        {"Show Name \u7B2C6\u8A71 Title 12.mp4", "Show Name", "6", false, false, -1},
+        {"Episode 6 - Show Name.mkv", "Show Name", "6", false, false, -1}, // no name before it
+        // "!" is part of the name, as in the list's match keys
+        {"K-On!! - 02.mkv", "K On!!", "02", false, false, -1},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+}
+
 TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
     PlgOpt_Recognition_UsePlayer = false;
-    expectParses({"Show 2.5", "Show 2", "5", false, false, -1});
+    expectParses({"Show 2.5", "Show", "2", false, false, -1}); // a half episode, not "Show 2" episode 5
+    expectParses({"Show 2.7", "Show 2", "7", false, false, -1});
     PlgOpt_Recognition_UsePlayer = true;
-    expectParses({"Show 2.5", "Show", "2", false, false, -1});
+    expectParses({"Show 2.7", "Show", "2", false, false, -1});
 }
 
 TEST_F(ReleaseParser, BrowserTitles) {

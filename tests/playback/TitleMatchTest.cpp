@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "playback/AnimeFixture.h"
+#include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
 #include "support/ScriptedDialogs.h"
 
@@ -113,6 +114,52 @@ TEST(TitleMatchers, Table) {
     for (const MatchCase& c : cases) {
         const TitleMatcher m(&list, c.filters);
         EXPECT_EQ(run(m, c), c.expected) << c.label;
+    }
+}
+
+// A name that keeps no letter or digit once reduced compares with nothing, and "!" tells two
+// titles apart.
+TEST(TitleMatchers, ReducedToNothingAndExclamationMarks) {
+    TitleMatcher::Entries list;
+    const struct {
+        int id;
+        const char* title;
+        const char* synonym;
+    } entries[] = {{1, "Show!", ""}, {2, "Show!!", ""}, {3, "\u3072\u3060\u307E\u308A", "\u3051\u3044\u304A\u3093"}};
+    for (const auto& e : entries) {
+        auto a = std::make_unique<TAnime>();
+        a->series_animedb_id = e.id;
+        a->show_title = QString::fromUtf8(e.title);
+        if (*e.synonym) {
+            a->series_synonym = {QString::fromUtf8(e.synonym)};
+            a->data_hassynonym = true;
+        }
+        a->series_episodes = 12;
+        a->my_status = 1;
+        a->series_airingstatus = 2;
+        a->BuildNameKeys();
+        a->BuildSynonymKeys();
+        list.push_back(std::move(a));
+    }
+    const MatchCase cases[] = {
+        {"script the reduction drops", M5, "\u9032\u6483", 1, -1, -1, false, false, 0, {}, -1},
+        {"same, blanks around", M5, " \u9032 \u6483 ", 1, -1, -1, false, false, 0, {}, -1},
+        {"same, against synonyms", M6, "\u9032\u6483", 1, -1, -1, false, false, 0, {}, -1},
+        {"punctuation only", M5, "!!", 1, -1, -1, false, false, 0, {}, -1},
+        {"the title itself", M1, "\u3072\u3060\u307E\u308A", 1, -1, -1, false, false, 0, {}, 3},
+        {"one mark", M1, "show!", 1, -1, -1, false, false, 0, {}, 1},
+        {"two marks", M1, "show!!", 1, -1, -1, false, false, 0, {}, 2},
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(run(TitleMatcher(&list, {}), c), c.expected) << c.label;
+
+    // The whole round: the parse keeps both marks, so the first matcher finds the right entry.
+    const TitleMatcher m(&list, {});
+    for (const auto& [media, id] : {std::pair{"[Grp] Show!! - 02.mkv", 2}, std::pair{"[Grp] Show! - 02.mkv", 1},
+                                    std::pair{"\u9032\u6483 03.mkv", -1}}) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(media), r);
+        EXPECT_EQ(RecognizeMedia(m, QString::fromUtf8(media), r, 1, false), id) << media;
     }
 }
 

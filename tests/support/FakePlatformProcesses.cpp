@@ -27,6 +27,7 @@ void FakePlatformProcesses::clear() {
     files_.clear();
     paths_.clear();
     mapped.clear();
+    elsewhere.clear();
 }
 
 QList<ProcessEntry> FakePlatformProcesses::processes() {
@@ -35,6 +36,8 @@ QList<ProcessEntry> FakePlatformProcesses::processes() {
         throw ProcessListError("process list unavailable");
     return entries_;
 }
+
+bool FakePlatformProcesses::onProgramDisplay(quint32 pid) { return !elsewhere.contains(pid); }
 
 bool FakePlatformProcesses::executablePath(quint32 pid, QString& path) {
     path = paths_.value(pid);

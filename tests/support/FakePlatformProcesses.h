@@ -1,6 +1,7 @@
 #pragma once
 // A process layer with a scripted process list, installed for the fake's lifetime.
 #include <QHash>
+#include <QSet>
 
 #include "platform/PlatformProcesses.h"
 
@@ -21,9 +22,13 @@ public:
     int listCalls = 0;
 
     QList<ProcessEntry> processes() override;
+    bool onProgramDisplay(quint32 pid) override;
     bool executablePath(quint32 pid, QString& path) override;
     QList<OpenFileEntry> descriptorFiles(quint32 pid) override;
     QList<OpenFileEntry> mappedFiles(quint32 pid) override;
+
+    // Processes started for another X display (or none): every other one is on the program's.
+    QSet<quint32> elsewhere;
 
     // Files each process has mapped, and how often mapped files were asked for.
     QHash<quint32, QList<OpenFileEntry>> mapped;

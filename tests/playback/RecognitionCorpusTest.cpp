@@ -1,0 +1,206 @@
+// Real-looking release names of many kinds, recognised against one small list: every name must
+// lead to the right show and episode, or to none. A wrong show or episode would be written into
+// the user's list; no match only shows "not recognised".
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "core/Settings.h"
+#include "listservice/TAnimeObject.h"
+#include "playback/PluginRecognition.h"
+
+namespace {
+
+struct ListEntry {
+    int id;
+    const char* title;
+    QStringList synonyms;
+    int episodes;
+};
+
+const ListEntry kList[] = {
+    {1, "Sousou no Frieren", {}, 28},
+    {2, "Spy x Family", {}, 12},
+    {3, "Vinland Saga", {}, 24},
+    {4, "Vinland Saga Season 2", {}, 24},
+    {5, "Hyouka", {}, 22},
+    {6, "Clannad: After Story", {}, 24},
+    {8, "Toradora!", {}, 25},
+    {9, "K-On!", {}, 13},
+    {10, "K-On!!", {}, 26},
+    {11, "Mob Psycho 100", {}, 12},
+    {12, "Mob Psycho 100 II", {}, 13},
+    {13, "Steins;Gate", {}, 24},
+    {14, "Steins;Gate 0", {}, 23},
+    {17, "Kimi no Na wa.", {"Your Name."}, 1},
+    {18, "3-gatsu no Lion", {"March Comes in Like a Lion"}, 22},
+    {19, "Gintama'", {}, 51},
+    {20, "ひだまりスケッチ", {}, 12},
+    {21, "Mushishi", {}, 26},
+    {22, "Natsume Yuujinchou Shi", {}, 13},
+    {24, "Made in Abyss", {}, 13},
+    {25, "Bocchi the Rock!", {}, 12},
+    {28, "3x3 Eyes", {}, 4},
+};
+
+TitleMatcher::Entries corpusList() {
+    TitleMatcher::Entries list;
+    for (const ListEntry& s : kList) {
+        auto a = std::make_unique<TAnime>();
+        a->series_animedb_id = s.id;
+        a->show_title = QString::fromUtf8(s.title);
+        a->series_synonym = s.synonyms;
+        a->data_hassynonym = !s.synonyms.isEmpty();
+        a->series_episodes = s.episodes;
+        a->my_status = 1;
+        a->series_airingstatus = 2;
+        a->BuildNameKeys();
+        a->BuildSynonymKeys();
+        list.push_back(std::move(a));
+    }
+    return list;
+}
+
+struct Named {
+    const char* media;
+    int id; // 0: no entry of the list
+    int episode;
+};
+
+// Parse and match at the default level, as one poll does.
+void expectRecognised(const TitleMatcher& m, const char* group, const Named& c) {
+    const QString media = QString::fromUtf8(c.media);
+    NameEpSet r;
+    ParseReleaseName(media, r);
+    const int id = r.Name.isEmpty() ? -1 : RecognizeMedia(m, media, r, 1, false);
+    if (c.id == 0) {
+        EXPECT_LT(id, 0) << group << ": " << c.media << " (name \"" << r.Name.toStdString() << "\")";
+        return;
+    }
+    EXPECT_EQ(id, c.id) << group << ": " << c.media << " (name \"" << r.Name.toStdString() << "\")";
+    EXPECT_EQ(r.Ep.toInt(), c.episode) << group << ": " << c.media;
+}
+
+class RecognitionCorpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaults(); // the player source on, the web source off, all statuses looked at
+        list_ = corpusList();
+    }
+    void check(const char* group, std::initializer_list<Named> names) {
+        const TitleMatcher m(&list_, MatchStatusFilters::fromSettings());
+        for (const Named& c : names)
+            expectRecognised(m, group, c);
+    }
+    TitleMatcher::Entries list_;
+};
+
+TEST_F(RecognitionCorpus, GroupReleasesWithBracketTags) {
+    check("bracket tags",
+          {
+              {"[SubsPlease] Sousou no Frieren - 05 (1080p) [F02B9CBF].mkv", 1, 5},
+              {"[Erai-raws] Spy x Family - 12 [1080p][Multiple Subtitle].mkv", 2, 12},
+              {"[Commie] Hyouka - 05 [BD 720p AAC] [B6E8D2E1].mkv", 5, 5},
+              {"[Coalgirls]_Clannad_After_Story_06_(1920x1080_Blu-Ray_FLAC)_[D1A2B3C4].mkv", 6, 6},
+              {"[Underwater] Toradora! - 25 (BD 720p) [C0FFEE12].mkv", 8, 25},
+              {"[Grp] Mob Psycho 100 - 05 [720p].mkv", 11, 5},
+              {"[Grp] Mob Psycho 100 II - 05 [720p].mkv", 12, 5},
+              {"[Grp] Steins;Gate 0 - 03 [1080p].mkv", 14, 3},
+              {"[Grp] Steins;Gate - 12 [BD].mkv", 13, 12},
+              {"[Grp] 3-gatsu no Lion - 10 [720p].mkv", 18, 10},
+              {"[Grp] Gintama' - 12 [480p].mkv", 19, 12},
+              {"[Grp] Natsume Yuujinchou Shi - 04 [720p].mkv", 22, 4},
+              {"[Grp] Made in Abyss - 13 [1080p].mkv", 24, 13},
+              {"[Grp] 3x3 Eyes - 02 [DVD].mkv", 28, 2},
+              {"[Grp] Mushishi - 20 [DVD][5E6F7A8B].avi", 21, 20},
+              {"[Grp] Kimi no Na wa. [BD 1080p].mkv", 17, 1},
+              {"[Grp] Your Name. [BD 1080p].mkv", 17, 1},
+              {"[Grp] March Comes in Like a Lion - 02 [720p].mkv", 18, 2},
+              {"[Grp] Grp Show [05 of 12].avi", 0, 0},
+              {"Hyouka [05 of 22].avi", 5, 5},
+          });
+}
+
+TEST_F(RecognitionCorpus, PlainAndUnderscoredNames) {
+    check("plain",
+          {
+              {"Mushishi 05.avi", 21, 5},
+              {"Mushishi - 05 (DVD 480p).avi", 21, 5},
+              {"05 Mushishi.avi", 21, 5},
+              {"Hyouka_-_03_[720p].mkv", 5, 3},
+              {"ひだまりスケッチ 05.mkv", 20, 5},
+              {"Made in Abyss Episode 6 - The Edge of the Abyss.mkv", 24, 6},
+              {"Made in Abyss 第6話 (1280x720 x264).mp4", 24, 6},
+          });
+}
+
+TEST_F(RecognitionCorpus, NamesNotInTheListMatchNothing) {
+    check("not in the list",
+          {
+              {"進撃の巨人 03.mkv", 0, 0},
+              {"[Grp] 進撃の巨人 - 03 [1080p].mkv", 0, 0},
+              {"[Grp] Completely Unknown - 03.mkv", 0, 0},
+              {"[Grp] Made in Abyss - 14 [720p].mkv", 0, 0}, // beyond its 13 episodes
+          });
+}
+
+TEST_F(RecognitionCorpus, ExclamationMarksTellTwoSeasonsApart) {
+    check("exclamation marks",
+          {
+              {"[Grp] K-On! - 05 [720p].mkv", 9, 5},
+              {"[Grp] K-On!! - 02 [720p].mkv", 10, 2},
+              {"[Grp] Bocchi the Rock! - 08 (1080p) [ABCD1234].mkv", 25, 8},
+          });
+}
+
+TEST_F(RecognitionCorpus, TechnicalTokensOutsideBrackets) {
+    check("technical tokens",
+          {
+              {"Sousou_no_Frieren_-_07_-_H264_-_720p_-_0F1E2D3C.mkv", 1, 7},
+              {"Made in Abyss - 03 1080p x265 10bit AAC2.0.mkv", 24, 3},
+              {"Sousou no Frieren - 10 HEVC 10bit FLAC.mkv", 1, 10},
+              {"Spy x Family - 06 1920x1080 AV1 Opus.mkv", 2, 6},
+              {"Hyouka 07 DTS-HD MA 5.1.mkv", 5, 7},
+              {"Mushishi - 08 - 720p - AC3.avi", 21, 8},
+              {"Mushishi 09 Hi10p 8A9B0C1D.mkv", 21, 9},
+          });
+}
+
+TEST_F(RecognitionCorpus, SeasonAndEpisodeTogether) {
+    check("season and episode",
+          {
+              {"Vinland.Saga.S01E05.1080p.WEB.x264.mkv", 3, 5},
+              {"Vinland.Saga.S02E05.1080p.WEB.H264.mkv", 4, 5},
+              {"vinland.saga.2x05.hdtv.xvid.avi", 4, 5},
+              {"Vinland Saga s2e7.mkv", 4, 7},
+              {"Hyouka.S01E03.BluRay.1080p.FLAC.x264.mkv", 5, 3},
+              {"[Judas] Vinland Saga - S02E11.mkv", 4, 11},
+          });
+}
+
+TEST_F(RecognitionCorpus, VersionMarksRangesAndFractions) {
+    check("versions, ranges, fractions",
+          {
+              {"[Grp] Hyouka - 09v0 [720p].mkv", 5, 9},
+              {"[Grp] Spy x Family - 05v2 [1080p].mkv", 2, 5},
+              {"[Grp] Mushishi - 07v5.mkv", 21, 7},
+              {"[Grp] Hyouka - 01-03 [720p].mkv", 5, 3},
+              {"Toradora! 11~12.mkv", 8, 12},
+              {"[Grp] Spy x Family - 04.5 [720p].mkv", 2, 4},
+          });
+}
+
+TEST_F(RecognitionCorpus, AnEpisodeMarkerWinsOverLaterNumbers) {
+    check("episode markers",
+          {
+              {"Mushishi Ep06 Cat239.mkv", 21, 6},
+              {"[Grp] Hyouka EP 12 [720p].mkv", 5, 12},
+              {"Natsume Yuujinchou Shi - Episode 03 - Title 2.mkv", 22, 3},
+              {"Made in Abyss 第7話 Part 2.mp4", 24, 7},
+          });
+}
+
+} // namespace
