@@ -17,7 +17,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: X server, window manager, players and media tools
-  xvfb xauth openbox wmctrl x11-utils mpv ffmpeg dbus dbus-x11 imagemagick
+  xvfb xauth openbox wmctrl x11-utils xdotool mpv ffmpeg dbus dbus-x11 imagemagick
+  # the chat window's end-to-end test: an IRC server run on loopback
+  ngircd
   # run time
   ca-certificates shared-mime-info desktop-file-utils tzdata
 )

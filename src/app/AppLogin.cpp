@@ -20,17 +20,39 @@ void enableLoginButton() {
     if (SorvMain) SorvMain->LoginButton->setEnabled(true);
 }
 
+// True while the status label shows the failure of a service call.
+bool failureShown = false;
+
 void networkError() {
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
     SetConnectionState(5);
+    // The label says why, not only that it failed.
+    SetStatusLabel(NetworkErrorLabel(code, msg), kRed, true, QStringLiteral("ConnState"));
+    failureShown = true;
+}
+
+// A later call that succeeded takes the failure off the label.
+void networkRecovered() {
+    if (!failureShown) return;
+    failureShown = false;
+    SetStatusLabel(QString(), kOrange, true, QStringLiteral("ConnState"));
 }
 
 bool refreshRunning = false;
 bool refreshAgain = false;
 
 } // namespace
+
+QString NetworkErrorLabel(int httpCode, const QString& message) {
+    QString reason;
+    if (httpCode != 0 && httpCode != 200)
+        reason = QStringLiteral("HTTP %1").arg(httpCode) + (message.isEmpty() ? QString() : QLatin1Char(' ') + message);
+    else
+        reason = message.isEmpty() ? QStringLiteral("no answer") : message;
+    return QStringLiteral("Network Error: ") + reason;
+}
 
 void SetConnectionState(int State) {
     if (State == 4) {
@@ -141,6 +163,7 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
         if (MALApi) MALApi->AuthReady = false;
         break;
     case crAuthorized:
+        networkRecovered();
         if (SorvMain) {
             SorvMain->raise();
             SorvMain->activateWindow();
@@ -148,7 +171,13 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
         if (LoginPending) RefreshAfterLogin();
         break;
     case crApiCallComplete:
-        if (!MALApi->mAuth->Response.Success) networkError();
+        if (!MALApi->mAuth->Response.Success)
+            networkError();
+        else
+            networkRecovered();
+        break;
+    case crTokenRefreshed:
+        networkRecovered();
         break;
     default:
         break;

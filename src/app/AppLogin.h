@@ -15,5 +15,11 @@ void CreateMALApi();
 // made while one runs (from a timer or click inside its network wait) does not nest: the
 // running one repeats once when it is done.
 void RefreshAfterLogin();
+// Turns failed calls into the network-error state, with the reason in the status label; a later
+// call that succeeds clears that label.
 void MALApiCallback(CallbackReasons Reason, const QString& Caller);
+// The status label of a failed call: "Network Error: " and the HTTP status with its phrase, or
+// the client's message when no HTTP status explains it (time-out, refused connection,
+// unreadable answer).
+QString NetworkErrorLabel(int httpCode, const QString& message);
 void LogOff();

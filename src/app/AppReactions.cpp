@@ -10,7 +10,9 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "listservice/MForumComments.h"
+#include "listservice/PluginAnimeList.h"
 #include "platform/PostedMessages.h"
+#include "plugins/AnimeChat.h"
 #include "ui/main.h"
 
 void CoreReactToEventCode(int ev) {
@@ -50,6 +52,12 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
         break;
     case EvMoveAnimeFolderRequest:
         MoveAnimeFolder(v1, st1, st2);
+        break;
+    case EvIrcChatRequest:
+        // Only a request naming an anime of the list opens a chat (the IRC video bar's cancel
+        // sends the same code without arguments, through SendEventCode, and opens nothing).
+        if (PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->GetIndexByAnimeID(v1) >= 0)
+            OpenChatWindow(v1, PlgAnimeList->AnimeInfobyID_series_title(v1), v2);
         break;
     default:
         break;

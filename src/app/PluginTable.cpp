@@ -10,7 +10,10 @@
 #include "listservice/PluginMalMessages.h"
 #include "listservice/XTagsEditor.h"
 #include "listservice/PluginMangaList.h"
+#include "playback/PluginFileProcessing.h"
+#include "playback/PluginHotKeys.h"
 #include "playback/PluginNowPlaying.h"
+#include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
@@ -31,6 +34,12 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNowPlaying, PlgNowPlaying>();
     case PlugRecognition:
         return ClassPluginHandlers<TPlgRecognition, PlgRecognition>();
+    case PlugPlayNext:
+        return PlayNextPluginHandlers();
+    case PlugFileProcessing:
+        return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
+    case PlugHotkeys:
+        return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugMalMessages:

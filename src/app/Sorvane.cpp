@@ -29,6 +29,7 @@
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WholeFile.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -52,7 +53,10 @@ QStringList rawLines(const QString& file) {
 } // namespace
 
 bool WriteTestPasses(QString& error) {
-    QFile f(DataRoot + QStringLiteral("dummy"));
+    // A name of this process's own: instances starting together must not remove each other's
+    // test file between its writing and its removal.
+    QFile f(DataRoot + QStringLiteral("dummy-%1-%2").arg(QCoreApplication::applicationPid())
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = f.errorString();
         return false;
@@ -185,9 +189,9 @@ void AppShutdown() {
 
 namespace {
 
-// The club on the list service that the first start invites the user to join.
+// The club on the list service that the first start invites the user to join (the same club
+// as the menu's club link).
 constexpr const char* ClubJoinPath = "/clubs.php?action=join&id=";
-constexpr const char* ClubId = "70446";
 
 bool sessionQuerySaved = false;
 
@@ -201,6 +205,13 @@ void SessionSaveRequested() {
 bool ProgramStart(const QString& resourceModulePath) {
     // The floors below reach the plug-in classes, the sign-in and the shut-down through these.
     RegisterApplicationHooks();
+    // A write past a file-size limit fails and keeps the old file, instead of ending the program
+    // in the middle of the exit save.
+    WholeFile::ignoreFileSizeSignal();
+    // No window covers a question: the splash leaves the screen before any dialog shows.
+    Dialogs::setBeforeShowHook([] {
+        if (InitSplash) InitSplash->hide();
+    });
     // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppTitle = QStringLiteral("Sorvane v2.991 - ") + QUrl(ServiceAddresses::makerUrl()).host();
@@ -290,7 +301,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     if (!System_JoinedClub &&
         Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
                          QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
-        OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QLatin1String(ClubId));
+        OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QString::number(ServiceAddresses::MakerClubId));
 
     // 21-22: the display warning, then the start-up event.
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)
@@ -298,8 +309,9 @@ bool ProgramStart(const QString& resourceModulePath) {
                         QStringLiteral("btWarning"), 5000);
     SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
 
-    // 23: the pre-init file, so that the club question is asked once per profile.
-    if (!preInitExisted) WritePreInitIfMissing();
+    // 23: the pre-init file, so that the club question is asked once per profile. A damaged
+    // file (the question came back) is written anew.
+    if (!preInitExisted || !System_JoinedClub) WritePreInit();
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {

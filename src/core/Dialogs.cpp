@@ -51,7 +51,13 @@ Reply showReal(const Request& r) {
     return reply;
 }
 
+std::function<void()>& beforeShow() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 Reply dispatch(const Request& r) {
+    if (beforeShow()) beforeShow()();
     const Handler& h = currentHandler();
     return h ? h(r) : showReal(r);
 }
@@ -78,6 +84,12 @@ bool prompt(const QString& title, const QString& label, QString& value) {
     if (reply.answer != IdOk) return false;
     value = reply.value;
     return true;
+}
+
+std::function<void()> setBeforeShowHook(std::function<void()> hook) {
+    std::function<void()> previous = std::move(beforeShow());
+    beforeShow() = std::move(hook);
+    return previous;
 }
 
 bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path) {

@@ -42,4 +42,8 @@ bool chooseFile(Request::Kind mode, const QString& title, const QString& filter,
 // Replaces the handler (an empty one restores the real dialogs); returns the previous one.
 Handler setHandler(Handler handler);
 
+// Runs before every dialog, real or scripted: start-up uses it to take the splash out of the
+// way, so that no window ever covers a question. Returns the previous hook.
+std::function<void()> setBeforeShowHook(std::function<void()> hook);
+
 } // namespace Dialogs

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QObject>
 
+#include "core/Dialogs.h"
 #include "core/MySysStuff.h"
 #include "platform/InstanceGuard.h"
 
@@ -48,7 +49,14 @@ bool CheckSingleInstance(bool AllowMultiple) {
     delete InstanceMapping;
     InstanceMapping = new InstanceGuard();
     QObject::connect(InstanceMapping, &InstanceGuard::activateRequested, InstanceMapping, &onActivate);
-    if (InstanceMapping->acquire()) return false;
+    if (InstanceMapping->acquire()) {
+        if (InstanceMapping->unavailable())
+            Dialogs::message(QStringLiteral("Sorvane cannot tell whether it is already running (%1). It runs anyway; "
+                                            "starting it twice runs two instances.")
+                                 .arg(InstanceMapping->unavailableReason()),
+                             QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
+        return false;
+    }
 
     SecondInstance = true;
     QString param;

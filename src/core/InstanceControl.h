@@ -11,8 +11,8 @@ extern InstanceGuard* InstanceMapping; // this instance's guard; null before the
 extern QString InstanceParam;          // this instance's theme file parameter, empty when none
 extern bool SecondInstance;            // another instance held the guard at start
 
-// True when this instance must end (after `ReleaseInstanceGuard`). Throws std::runtime_error when
-// the guard cannot be set up.
+// True when this instance must end (after `ReleaseInstanceGuard`). When no guard can be set up
+// anywhere, the user is told so and the instance runs.
 bool CheckSingleInstance(bool AllowMultiple);
 // Gives the guard up: the first instance hands it to the newest later instance still running.
 void ReleaseInstanceGuard();

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -84,6 +84,49 @@ qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) 
     for (qsizetype p = haystack.indexOf(first, from); p >= 0 && p <= last; p = haystack.indexOf(first, p + 1))
         if (std::equal(rest.begin(), rest.end(), haystack.begin() + p + 1)) return p;
     return -1;
+}
+
+// An empty CDATA section in front of a value marks the escaped form the writer uses for
+// values that hold markup.
+const QString EscapedMarker = QStringLiteral("<![CDATA[]]>");
+
+// A value that could be taken for markup: a "<" with a ">" after it (a tag of any element), or
+// a CDATA marker. A lone "<" or ">" stays raw.
+bool needsEscape(const QString& v) {
+    const qsizetype open = v.indexOf(u'<');
+    return (open >= 0 && v.indexOf(u'>', open + 1) > open) || v.contains(CDataOpen) || v.contains(CDataClose);
+}
+
+QString escapedValue(const QString& v) {
+    QString out;
+    out.reserve(v.size() + v.size() / 8 + 8);
+    for (const QChar c : v) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The reverse of escapedValue: only the two references it writes are read back.
+QString unescapedValue(QStringView v) {
+    QString out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (v[i] == u'&' && v.mid(i, 5) == u"&amp;") {
+            out += u'&';
+            i += 4;
+        } else if (v[i] == u'&' && v.mid(i, 4) == u"&lt;") {
+            out += u'<';
+            i += 3;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
 }
 
 std::optional<qint64> numberOf(QStringView text, qint64 min, qint64 max) {
@@ -228,6 +271,8 @@ QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     if (r.from < 0) return {};
     QString value = NodeData.mid(r.from, r.length);
     if (value == u"<![CDATA[]]>") return {};
+    // The writer's escaped form (see addChildLine).
+    if (value.startsWith(EscapedMarker)) return unescapedValue(QStringView(value).mid(EscapedMarker.size()));
     // The first opening marker is removed, then the first closing one, wherever they stand.
     for (const QString* marker : {&CDataOpen, &CDataClose})
         if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
@@ -295,22 +340,19 @@ void TLibXML2::WOpenSubNode(const QString& node, const QString& comment) {
 }
 
 void TLibXML2::addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata) {
-    // Values go out raw, with two exceptions that would otherwise not read back: the child's
-    // own closing tag inside the value (its "<" becomes "&lt;"), and a value holding a CDATA
-    // marker, which is written behind an empty CDATA section that the reader removes instead of
-    // the value's own markers.
-    QString v = value;
-    const QString close = QStringLiteral("</") + child + u'>';
-    for (qsizetype p = indexOfNoCase(close, v); p >= 0; p = indexOfNoCase(close, v, p + 4))
-        v.replace(p, 1, QStringLiteral("&lt;"));
+    // Values go out raw, except those that could be taken for markup: a value holding a tag
+    // (of any element: its own closing tag, the closing tag of its node, another item) or a
+    // CDATA marker. Such a value is written behind an empty CDATA section, with "&" and "<" as
+    // "&amp;" and "&lt;": it holds no "<" any more, so it can neither end early nor form another
+    // element, and the reader turns it back into the exact text.
     QString line = QStringLiteral("    <") + child + u'>';
-    if (v.contains(CDataOpen) || v.contains(CDataClose))
-        line += CDataOpen + CDataClose + v;
-    else if (cdata && !v.isEmpty())
-        line += CDataOpen + v + CDataClose;
+    if (needsEscape(value))
+        line += EscapedMarker + escapedValue(value);
+    else if (cdata && !value.isEmpty())
+        line += CDataOpen + value + CDataClose;
     else
-        line += v;
-    line += close;
+        line += value;
+    line += QStringLiteral("</") + child + u'>';
     if (!comment.isEmpty()) line += QStringLiteral(" // ") + comment;
     WAddData(line);
 }
@@ -353,10 +395,9 @@ bool TLibXML2::WSave(const QString& FileName, const QString& Header, QStringConv
         QStringEncoder encoder(Encoding);
         const QByteArray bytes =
             byteOrderMark(Encoding) + encoder(linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data));
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            error = QStringLiteral("Cannot save \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(FileName), file.errorString());
+        QString reason;
+        if (!WholeFile::write(FileName, bytes, &reason))
+            error = QStringLiteral("Cannot save ") + reason;
     }
     if (error.isEmpty()) return true;
     Dialogs::message(error, QCoreApplication::applicationName(), Dialogs::Ok);

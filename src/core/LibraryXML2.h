@@ -58,6 +58,8 @@ public:
     qint64 GetItemInt64Case(const QString& it);
 
     // ---- writing (each call appends one line and CR LF to Data) ----
+    // Every value reads back exactly through GetItem and never forms another element: a value
+    // holding a tag or a CDATA marker is written in an escaped form that the reader undoes.
     void WNew();
     void WAddData(const QString& s);
     void WOpenNode(const QString& node, const QString& comment = {});

@@ -21,6 +21,13 @@ inline QString malWebUrl() { return fromEnv("SORVANE_MAL_WEB_URL", QStringLitera
 inline QString torrentIndexUrl() { return fromEnv("SORVANE_TORRENT_INDEX_URL", QStringLiteral("https://www.tokyotosho.info")); }
 // The maker's web host (version check, season data, statistics, reports, web pages).
 inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("https://www.sorvane.net")); }
+// The IRC server of the per-anime chat rooms and its port.
+inline QString chatIrcHost() { return fromEnv("SORVANE_CHAT_IRC_HOST", QStringLiteral("irc.rizon.net")); }
+inline quint16 chatIrcPort() {
+    bool ok = false;
+    const uint port = qEnvironmentVariable("SORVANE_CHAT_IRC_PORT").toUInt(&ok);
+    return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : quint16(6667);
+}
 // The OAuth client id registered with the list service: the build's default (CMake cache
 // variable SORVANE_MAL_CLIENT_ID) unless the environment names another.
 inline QString malClientId() { return fromEnv("SORVANE_MAL_CLIENT_ID", QStringLiteral(SORVANE_DEFAULT_CLIENT_ID)); }

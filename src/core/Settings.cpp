@@ -1,15 +1,17 @@
 #include "core/Settings.h"
 
 #include "platform/FileAssociation.h"
+#include "platform/MoveFileNoReplace.h"
+#include "platform/WholeFile.h"
 
 #include "core/TopWnd.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -154,19 +156,8 @@ bool ensureSettingsFolder(QString* error) {
 bool writeSettingsFile(const QString& name, const QByteArray& bytes, QString* error) {
     if (!ensureSettingsFolder(error))
         return false;
-    QSaveFile file(SettingsFolder() + name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+    if (!WholeFile::write(SettingsFolder() + name, bytes, error, kOwnerOnlyFile))
         return false;
-    }
-    file.setPermissions(kOwnerOnlyFile);
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
     QFile::setPermissions(SettingsFolder() + name, kOwnerOnlyFile);
     return true;
 }
@@ -294,11 +285,65 @@ void readKey(TLibXML2& xml, const SettingKey& k) {
 
 } // namespace
 
+namespace {
+
+// Set when the settings file could not be read nor moved aside: it is then never overwritten.
+bool keepUnreadableSettings = false;
+
+// A settings file this program wrote holds its sections, each closed. One that cannot be opened,
+// is no file, holds no section or ends inside one (cut short) is not read as settings.
+bool settingsTextReadable(const QString& file, TLibXML2& xml) {
+    const QFileInfo info(file);
+    QFile f(file);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    f.close();
+    xml.LoadFromFile(file);
+    int sections = 0;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type != SettingType::Section)
+            continue;
+        xml.SetMainNode(QString::fromLatin1(k->name));
+        if (xml.Nodes == 0)
+            continue;
+        if (xml.NodeLocsEnd.first() == TLibXML2::UnclosedNode)
+            return false;
+        ++sections;
+    }
+    return sections > 0;
+}
+
+// Moves an unreadable settings file beside itself under a dated name, before anything can
+// overwrite it, and tells the user once.
+void keepUnreadableAside(const QString& file) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString target = file + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = file + QStringLiteral(".unreadable-") + stamp + QStringLiteral("-%1").arg(n);
+    QString error;
+    const bool moved = MoveFileNoReplace(file, target, &error);
+    keepUnreadableSettings = !moved;
+    const QString name = QFileInfo(file).fileName();
+    Dialogs::message(moved ? QStringLiteral("The settings file %1 could not be read. It was kept as %2; the "
+                                            "default settings are used, and you may need to sign in again.")
+                                 .arg(name, QDir::toNativeSeparators(target))
+                           : QStringLiteral("The settings file %1 could not be read, nor kept aside (%2). The default "
+                                            "settings are used for now and that file is left untouched.")
+                                 .arg(QDir::toNativeSeparators(file), error),
+                     QCoreApplication::applicationName());
+}
+
+} // namespace
+
 void LoadSettings() {
     TLibXML2 xml;
+    keepUnreadableSettings = false;
     const QString file = SettingsFolder() + QStringLiteral("SettingsExtended.xml");
-    if (FileExistsChecked(file))
-        xml.LoadFromFile(file);
+    const QFileInfo info(file);
+    if ((info.exists() || info.isSymLink()) && !settingsTextReadable(file, xml)) {
+        xml.ClearData();
+        keepUnreadableAside(file);
+    }
     bool sectionPresent = false;
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
         if (k->type == SettingType::Section) {
@@ -361,7 +406,7 @@ bool SaveSettings(bool OnlyList, int ListId, bool Force) {
     }
     closeSection();
 
-    if (!OnlyList) {
+    if (!OnlyList && !keepUnreadableSettings) {
         QString error;
         if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), text.toUtf8(), &error))
             failures.prepend(error);
@@ -392,9 +437,7 @@ bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
     return true;
 }
 
-void WritePreInitIfMissing() {
-    if (QFileInfo::exists(SettingsFolder() + QStringLiteral("PreInit")))
-        return;
+void WritePreInit() {
     writeSettingsFile(QStringLiteral("PreInit"), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n", nullptr);
 }
 

@@ -88,8 +88,8 @@ bool SaveSettings(bool OnlyList, int ListId, bool Force);
 // "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,
 // `joinedClub` and `wizardUsed` are left as the caller set them. Returns whether it exists.
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
-// Writes "PreInit" with both lines on, when it is missing.
-void WritePreInitIfMissing();
+// Writes "PreInit" with both lines on (start-up does so when it is missing or damaged).
+void WritePreInit();
 
 // Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder
 // lists them, each name without its extension.

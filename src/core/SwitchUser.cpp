@@ -10,13 +10,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
 #include "core/libunit.h"
+#include "platform/WholeFile.h"
 
 bool IsPortable = false;
 QString CommonDataRoot;
@@ -111,11 +111,7 @@ void InitDataFolders(const QString& exePath) {
 }
 
 void WriteDefaultUser(const QString& Name) {
-    QSaveFile f(DataRoot + QStringLiteral("defuser"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(Name.toUtf8() + "\r\n");
-        f.commit();
-    }
+    WholeFile::write(DataRoot + QStringLiteral("defuser"), Name.toUtf8() + "\r\n");
 }
 
 bool ChooseUserProfile() {

@@ -208,20 +208,48 @@ QString characterOf(QStringView digits) {
 } // namespace
 
 void DecodeNumericEntities(QString& s) {
-    const QString entry = s;
-    while (InStr(u"&#", s)) {
-        const qsizetype p = Pos(u"&#", s), q = Pos(u";", s);
-        if (p >= q) return;
-        const QString head = Copy(s, 1, p - 1);
-        DeleteThrough(s, QStringLiteral("&#"));
-        const QString num = CopyBefore(s, QStringLiteral(";"));
-        DeleteThrough(s, QStringLiteral(";"));
-        if (!IsNumeric(num)) {
-            s = entry;
-            return;
+    // The rule: while the text holds "&#", take its first "&#" and the first ";" of the whole
+    // text; stop unless the "&#" comes first; replace the reference by its character, or, when
+    // its number is not decimal digits, give the text back as it came and stop.
+    //
+    // Done in one pass: the decoded part grows at the end of `out` and the rest of `s` is read
+    // from `i`. The decoded part holds no "&#" except at its very end (a decoded "#" after a
+    // "&", or a decoded "&" before a "#" of the rest), and no ";" (a decoded ";" comes before
+    // every later "&#", which stops the rule): so the first ";" of the whole text is the first
+    // one of the rest.
+    const QStringView text(s);
+    if (!text.contains(u"&#")) return;
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    for (;;) {
+        qsizetype drop = 0;      // characters of `out` that belong to the reference
+        qsizetype headEnd = i;   // the rest up to here is copied before the character
+        qsizetype digits = i;    // where the number starts
+        if (out.endsWith(u"&#")) {
+            drop = 2;
+        } else if (out.endsWith(u'&') && i < text.size() && text[i] == u'#') {
+            drop = 1;
+            digits = i + 1;
+        } else {
+            const qsizetype p = text.indexOf(u"&#", i);
+            if (p < 0) break;
+            headEnd = p;
+            digits = p + 2;
         }
-        s = head + characterOf(num) + s;
+        const qsizetype q = text.indexOf(u';', i);
+        if (q < headEnd || q < 0) break;
+        const QStringView num = text.mid(digits, q - digits);
+        if (!IsNumeric(num)) return; // `s` is still the text as it came
+        out.chop(drop);
+        out += text.mid(i, headEnd - i);
+        const QString c = characterOf(num);
+        out += c;
+        i = q + 1;
+        if (c == u";") break;
     }
+    out += text.mid(i);
+    s = std::move(out);
 }
 
 // ---- single-byte texts ---------------------------------------------------------------------
@@ -366,6 +394,7 @@ bool IsNowBetween(const QDateTime& Start, const QDateTime& End) {
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <zlib.h>
@@ -406,16 +435,34 @@ QStringList subFolders(const QString& folder, QSet<QString>& visited) {
     return out;
 }
 
-void searchFilesIn(QStringList& list, const QString& dir, const QStringList& filters, qint64 size, bool SizeMatch, bool VideoOnly,
+// A file mask as the search takes it: "*" any run of characters, "?" one character, every other
+// character itself (so "[Group] Show - 05.mkv" names exactly that file), case ignored. "*.*" and
+// an empty mask match every name: no expression.
+std::optional<QRegularExpression> maskExpression(const QString& mask) {
+    if (mask.isEmpty() || mask == QLatin1String("*.*")) return std::nullopt;
+    QString rx;
+    for (const QChar c : mask) {
+        if (c == QLatin1Char('*'))
+            rx += QLatin1String(".*");
+        else if (c == QLatin1Char('?'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+void searchFilesIn(QStringList& list, const QString& dir, const std::optional<QRegularExpression>& mask, qint64 size, bool SizeMatch, bool VideoOnly,
                    bool NoRecursion, bool StopAtFirst, QSet<QString>& visited) {
     const QString folder = AddBackslash(dir);
     QCoreApplication::processEvents();
     // Folders that the mask matches are entries like files; hidden entries are left out.
-    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                                              QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : entries) {
         const QString name = fi.fileName();
-        if (name.startsWith(QLatin1Char('.'))) continue;
+        if (name.startsWith(QLatin1Char('.')) || (mask && !mask->match(name).hasMatch())) continue;
         if (StopAtFirst) {
             list.append(folder + name);
             FileSearchDone = true;
@@ -435,7 +482,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const QStringList& fil
     }
     for (const QString& sub : subFolders(folder, visited)) {
         if (FileSearchDone) return;
-        searchFilesIn(list, folder + sub, filters, size, SizeMatch, VideoOnly, false, StopAtFirst, visited);
+        searchFilesIn(list, folder + sub, mask, size, SizeMatch, VideoOnly, false, StopAtFirst, visited);
     }
 }
 
@@ -508,10 +555,8 @@ QString destinationFor(const QString& source, const QString& target) {
 
 void SearchFiles(QStringList& list, const QString& folder, const QString& mask, qint64 size, bool SizeMatch, bool VideoOnly,
                  bool NoRecursion, bool StopAtFirst) {
-    // "*.*" matches every name, also one without a dot.
-    const QStringList filters{mask == QLatin1String("*.*") || mask.isEmpty() ? QStringLiteral("*") : mask};
     QSet<QString> visited = startVisited(folder);
-    searchFilesIn(list, folder, filters, size, SizeMatch, VideoOnly, NoRecursion, StopAtFirst, visited);
+    searchFilesIn(list, folder, maskExpression(mask), size, SizeMatch, VideoOnly, NoRecursion, StopAtFirst, visited);
 }
 
 void SearchFolders(QStringList& list, const QString& folder, bool StopAtFirst, bool NoRecursion) {
@@ -579,20 +624,17 @@ bool DecompressStreamInPlace(QByteArray& data) {
     return true;
 }
 
-int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
-    if (!FileExistsChecked(FilePath)) return -1;
+QString TemplateFileName(const QString& FileName, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
     QString name = Name;
     for (const QChar c : QStringLiteral("\\/:*?\"<>|")) RemoveChar(name, c, false);
-    const QFileInfo fi(FilePath);
-    const QString folder = fi.absolutePath() + QLatin1Char('/');
-    const QString old = fi.fileName();
+    const QString old = FileName;
     const int dot = old.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? old.mid(dot) : QString();
     const QString tag = QStringLiteral("[MID#%1#%2#]").arg(AnimeID).arg(Episode);
 
     QString renamed;
     if (TagOnly) {
-        if (InStrNoCase(tag, old)) return -2;
+        if (InStrNoCase(tag, old)) return QString();
         renamed = old;
         DeleteFirst(renamed, ext);
         renamed += tag + ext;
@@ -606,8 +648,18 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
         ReplaceFirst(renamed, QStringLiteral("%MALTAG%"), tag);
         RemoveText(renamed, QStringLiteral("[]"), true);
         renamed += ext;
-        if (renamed == old) return -2;
+        if (renamed == old) return QString();
     }
+    return renamed;
+}
+
+int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID) {
+    if (!FileExistsChecked(FilePath)) return -1;
+    const QFileInfo fi(FilePath);
+    const QString folder = fi.absolutePath() + QLatin1Char('/');
+    const QString old = fi.fileName();
+    const QString renamed = TemplateFileName(old, Name, Episode, TagOnly, EpTotal, AnimeID);
+    if (renamed.isEmpty()) return -2;
     const int result = MoveFileNoReplace(folder + old, folder + renamed) ? 0 : -1;
     FilePath = folder + renamed;
     return result;
@@ -615,7 +667,7 @@ int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool T
 
 // ---- list-view logs ----------------------------------------------------------------------------
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 #include <QTreeWidget>
 
 #include "core/Dialogs.h"
@@ -652,9 +704,9 @@ void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
         }
         out += "</LVItem>\r\n";
     }
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        Dialogs::message(QStringLiteral("Failed to save log: ") + f.errorString(), QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+    QString error;
+    if (!WholeFile::write(FileName, out, &error))
+        Dialogs::message(QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
 }
 
 // ---- proxy set-up ----------------------------------------------------------------------------

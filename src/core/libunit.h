@@ -191,6 +191,8 @@ bool DecompressStreamInPlace(QByteArray& data);
 // 0 renamed, -1 missing file or failed rename, -2 nothing to do. After a rename attempt FilePath
 // holds the new path, whether the rename succeeded or not.
 int RenameByTemplate(QString& FilePath, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
+// The name RenameByTemplate gives a file named FileName; empty when there is nothing to change.
+QString TemplateFileName(const QString& FileName, const QString& Name, int Episode, bool TagOnly, int EpTotal, int AnimeID);
 
 
 // ---- list-view logs ----------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "listservice/MALApi.Helpers.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,9 +23,26 @@ QString MALJsonText(const QJsonObject& o, QLatin1StringView name) {
 
 qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) {
     const QJsonValue v = o.value(name);
-    if (v.isDouble()) return v.toInteger(qint64(v.toDouble()));
+    if (v.isDouble()) {
+        // A number past the 64-bit range (or not a number) has no integer: it is held at the
+        // nearest end instead of being cast, which would be undefined.
+        const double d = v.toDouble();
+        if (std::isnan(d)) return 0;
+        if (d >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
+        if (d <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+        return v.toInteger(qint64(d));
+    }
     if (v.isString()) return v.toString().toLongLong();
     return 0;
+}
+
+qint32 MALJsonInt32(const QJsonObject& o, QLatin1StringView name) {
+    return qint32(std::clamp<qint64>(MALJsonInt(o, name), std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+quint32 MALJsonUInt32(const QJsonObject& o, QLatin1StringView name) {
+    return quint32(std::clamp<qint64>(MALJsonInt(o, name), 0, std::numeric_limits<quint32>::max()));
 }
 
 double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) {
@@ -159,10 +178,10 @@ void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MAL
     e.end_date = ParseMALDate(MALJsonText(node, "end_date"_L1));
     keep(e.synopsis, MALJsonText(node, "synopsis"_L1));
     e.mean = MALJsonFloat(node, "mean"_L1);
-    e.rank = quint32(MALJsonInt(node, "rank"_L1));
-    e.popularity = quint32(MALJsonInt(node, "popularity"_L1));
-    e.num_list_users = quint32(MALJsonInt(node, "num_list_users"_L1));
-    e.num_scoring_users = quint32(MALJsonInt(node, "num_scoring_users"_L1));
+    e.rank = MALJsonUInt32(node, "rank"_L1);
+    e.popularity = MALJsonUInt32(node, "popularity"_L1);
+    e.num_list_users = MALJsonUInt32(node, "num_list_users"_L1);
+    e.num_scoring_users = MALJsonUInt32(node, "num_scoring_users"_L1);
     keep(e.nsfw, MALJsonText(node, "nsfw"_L1));
     keep(e.genres, joinNames(node, "genres"_L1));
     e.created_at = dateAsTime(MALJsonText(node, "created_at"_L1));
@@ -190,17 +209,17 @@ void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MAL
         keep(r.ID, MALJsonText(n, "id"_L1));
         keep(r.title, MALJsonText(n, "title"_L1));
         ParsePicture(n, "main_picture"_L1, r.main_picture);
-        r.num_rec = qint32(MALJsonInt(v.toObject(), "num_recommendations"_L1));
+        r.num_rec = MALJsonInt32(v.toObject(), "num_recommendations"_L1);
         e.recommendations.append(r);
     }
 }
 
 template <typename Entry>
 void parseUserCommon(Entry& u, const QJsonObject& m) {
-    u.score = qint32(MALJsonInt(m, "score"_L1));
+    u.score = MALJsonInt32(m, "score"_L1);
     u.start_date = ParseMALDate(MALJsonText(m, "start_date"_L1));
     u.finish_date = ParseMALDate(MALJsonText(m, "finish_date"_L1));
-    u.priority = qint32(MALJsonInt(m, "priority"_L1));
+    u.priority = MALJsonInt32(m, "priority"_L1);
     keep(u.comments, MALJsonText(m, "comments"_L1));
     u.updated_at = ParseMALTime(MALJsonText(m, "updated_at"_L1));
     QStringList tags;
@@ -222,12 +241,12 @@ bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& p
 
 void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALAnimeTypes, MALAiringStatus, Full);
-    e.num_episodes = qint32(MALJsonInt(node, "num_episodes"_L1));
+    e.num_episodes = MALJsonInt32(node, "num_episodes"_L1);
     const QJsonValue season = node.value("start_season"_L1);
     if (season.isObject()) {
         const QJsonObject s = season.toObject();
         keep(e.start_season, MALJsonText(s, "season"_L1));
-        e.start_season_year = qint32(MALJsonInt(s, "year"_L1));
+        e.start_season_year = MALJsonInt32(s, "year"_L1);
     }
     const QJsonValue broadcast = node.value("broadcast"_L1);
     if (broadcast.isObject()) {
@@ -236,7 +255,7 @@ void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node,
         keep(e.broadcast_time, MALJsonText(b, "start_time"_L1));
     }
     keep(e.source, MALJsonText(node, "source"_L1));
-    e.avg_ep_time = qint32(MALJsonInt(node, "average_episode_duration"_L1));
+    e.avg_ep_time = MALJsonInt32(node, "average_episode_duration"_L1);
     keep(e.rating, MALJsonText(node, "rating"_L1));
     keep(e.studios, joinNames(node, "studios"_L1));
     const QJsonValue fav = node.value("favorites_info"_L1);
@@ -244,12 +263,12 @@ void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node,
     if (Full) {
         const QJsonObject st = node.value("statistics"_L1).toObject();
         const QJsonObject s = st.value("status"_L1).toObject();
-        e.statistics.watching = qint32(MALJsonInt(s, "watching"_L1));
-        e.statistics.completed = qint32(MALJsonInt(s, "completed"_L1));
-        e.statistics.on_hold = qint32(MALJsonInt(s, "on_hold"_L1));
-        e.statistics.dropped = qint32(MALJsonInt(s, "dropped"_L1));
-        e.statistics.ptw = qint32(MALJsonInt(s, "plan_to_watch"_L1));
-        e.statistics.num_list_users = qint32(MALJsonInt(st, "num_list_users"_L1));
+        e.statistics.watching = MALJsonInt32(s, "watching"_L1);
+        e.statistics.completed = MALJsonInt32(s, "completed"_L1);
+        e.statistics.on_hold = MALJsonInt32(s, "on_hold"_L1);
+        e.statistics.dropped = MALJsonInt32(s, "dropped"_L1);
+        e.statistics.ptw = MALJsonInt32(s, "plan_to_watch"_L1);
+        e.statistics.num_list_users = MALJsonInt32(st, "num_list_users"_L1);
         e.promo_videos.clear();
         const QJsonArray videos = node.value("videos"_L1).toArray();
         for (const QJsonValue& v : videos) {
@@ -263,8 +282,8 @@ void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node,
 
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node, bool Full) {
     parseCommon(id, e, node, MALMangaTypes, MALPublishingStatus, Full);
-    e.num_volumes = qint32(MALJsonInt(node, "num_volumes"_L1));
-    e.num_chapters = qint32(MALJsonInt(node, "num_chapters"_L1));
+    e.num_volumes = MALJsonInt32(node, "num_volumes"_L1);
+    e.num_chapters = MALJsonInt32(node, "num_chapters"_L1);
     e.authors.clear();
     const QJsonArray authors = node.value("authors"_L1).toArray();
     for (const QJsonValue& v : authors) {
@@ -288,19 +307,19 @@ void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) {
     RAnimeUserEntry& u = entry.User;
     u.status = MALAnimeListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_watched_episodes = qint32(MALJsonInt(m, "num_episodes_watched"_L1));
+    u.num_watched_episodes = MALJsonInt32(m, "num_episodes_watched"_L1);
     u.is_rewatching = m.value("is_rewatching"_L1).toBool();
-    u.num_times_rewatched = qint32(MALJsonInt(m, "num_times_rewatched"_L1));
-    u.rewatch_value = qint32(MALJsonInt(m, "rewatch_value"_L1));
+    u.num_times_rewatched = MALJsonInt32(m, "num_times_rewatched"_L1);
+    u.rewatch_value = MALJsonInt32(m, "rewatch_value"_L1);
 }
 
 void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) {
     RMangaUserEntry& u = entry.User;
     u.status = MALMangaListStatus.toValue(MALJsonText(m, "status"_L1));
     parseUserCommon(u, m);
-    u.num_volumes_read = qint32(MALJsonInt(m, "num_volumes_read"_L1));
-    u.num_chapters_read = qint32(MALJsonInt(m, "num_chapters_read"_L1));
+    u.num_volumes_read = MALJsonInt32(m, "num_volumes_read"_L1);
+    u.num_chapters_read = MALJsonInt32(m, "num_chapters_read"_L1);
     u.is_rereading = m.value("is_rereading"_L1).toBool();
-    u.num_times_reread = qint32(MALJsonInt(m, "num_times_reread"_L1));
-    u.reread_value = qint32(MALJsonInt(m, "reread_value"_L1));
+    u.num_times_reread = MALJsonInt32(m, "num_times_reread"_L1);
+    u.reread_value = MALJsonInt32(m, "reread_value"_L1);
 }

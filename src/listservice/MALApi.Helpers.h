@@ -29,5 +29,9 @@ void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m);
 // Member readers: a text (numbers give their decimal text), an integer (numeric texts count), a
 // floating-point number; absent or other members give an empty text or 0.
 QString MALJsonText(const QJsonObject& o, QLatin1StringView name);
+// A number member as an integer; a number past the range is held at the range's nearest end.
 qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name);
+// The same narrowed to a 32-bit field, held at its range's ends.
+qint32 MALJsonInt32(const QJsonObject& o, QLatin1StringView name);
+quint32 MALJsonUInt32(const QJsonObject& o, QLatin1StringView name);
 double MALJsonFloat(const QJsonObject& o, QLatin1StringView name);

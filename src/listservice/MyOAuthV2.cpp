@@ -1,6 +1,7 @@
 #include "listservice/MyOAuthV2.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -195,7 +196,8 @@ void TOA::readTokens() {
     }
     const QString refresh = o.value(QStringLiteral("refresh_token")).toString();
     Tokens.token_type = o.value(QStringLiteral("token_type")).toString();
-    Tokens.expires_in = o.value(QStringLiteral("expires_in")).toInteger();
+    // A lifetime past a century is no lifetime: held there, so that the times below cannot overflow.
+    Tokens.expires_in = std::clamp<qint64>(o.value(QStringLiteral("expires_in")).toInteger(), 0, 100LL * 365 * 86400);
     Tokens.access_token = access;
     if (!refresh.isEmpty()) Tokens.refresh_token = refresh;
     const qint64 now = nowUtc();
@@ -211,6 +213,13 @@ bool TOA::RefRequired() const {
 }
 
 void TOA::RefreshToken() {
+    if (Tokens.refresh_token.isEmpty()) {
+        // Without a refresh token the grant can only fail: only a new sign-in helps.
+        fail(Response, QStringLiteral("No refresh token: sign in again"));
+        Tokens.TokenRefreshTime = 0;
+        callback(crRefreshFailed);
+        return;
+    }
     const QByteArray body = FormBody({{QStringLiteral("client_id"), OAData.ClientID},
                                       {QStringLiteral("client_secret"), OAData.ClientSecret},
                                       {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
@@ -256,6 +265,15 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
     }
     if (!send(url, verbs[CallType], body, PostType.toLatin1(), true)) return;
     if (alive.expired()) return;
+    if (Response.HTTPCode == 401) {
+        // The service no longer takes the access token (expired early or revoked): one refresh,
+        // then the call once more. A failed refresh has reported itself and ends the call.
+        RefreshToken();
+        if (alive.expired() || !Response.Success) return;
+        AuthStage = 4;
+        if (!send(url, verbs[CallType], body, PostType.toLatin1(), true)) return;
+        if (alive.expired()) return;
+    }
     callback(crApiCallComplete);
 }
 

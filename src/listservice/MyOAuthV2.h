@@ -76,10 +76,12 @@ public:
     void ClearTokens();
     // Starts the browser sign-in; the outcome arrives through the callback.
     void StartAuth();
-    // Refreshes the tokens (synchronously).
+    // Refreshes the tokens (synchronously); without a refresh token it fails at once, sending
+    // nothing.
     void RefreshToken();
     // One authorized request; the outcome is in `Response`. A request started while another one
     // is still waiting (a timer firing inside the wait) is refused: `Success` False, no callback.
+    // An answer 401 (token expired or revoked) runs one refresh and then the request once more.
     void ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallType, const QString& PostType);
     // True when the token is due for a refresh.
     bool RefRequired() const;

@@ -20,6 +20,7 @@
 #include "listservice/MALApi.Vars.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "playback/PluginPlayNext.h"
 #include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 
@@ -199,6 +200,9 @@ TPlgAnimeList::TPlgAnimeList()
     ListTimer.setInterval(1000);
     QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveAnimeList2(); });
     AiringTimer.setInterval(60000);
+    CacheSaveTimer.setSingleShot(true);
+    CacheSaveTimer.setInterval(0);
+    QObject::connect(&CacheSaveTimer, &QTimer::timeout, [this] { SaveAnimeListCache(); });
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugAnimeList);
@@ -234,6 +238,7 @@ TPlgAnimeList::~TPlgAnimeList()
         PlgAnimeListLoaded = false;
     }
     ListTimer.stop();
+    CacheSaveTimer.stop();
     AiringTimer.stop();
     if (PlgAnimeList == this)
         PlgAnimeList = nullptr;
@@ -357,7 +362,7 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.my_id = xml.GetItemIntCase(QStringLiteral("my_id"));
     a.my_watched_episodes = xml.GetItemIntCase(QStringLiteral("my_watched_episodes"));
     if (a.series_episodes == 9999)
-        a.series_episodes = a.my_watched_episodes + 10;
+        a.series_episodes = UnknownCountTotal(a.my_watched_episodes);
     a.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
     a.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
     a.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
@@ -450,6 +455,8 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
 
         if (IsPluginLoaded(PlugPlayNext))
             ApplyAnimeFolders();
+        // An open bookmarks window shows the titles of the list just read.
+        RedoBookmarksView();
     }
     SetStatusLabel(QString(), 0, false, QStringLiteral("PlgAnimeList"));
     SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
@@ -607,11 +614,25 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
     TAnime* a = liveEntry(v1);
     switch (ev) {
     case EvEpisodeUpdated:
+    case EvScoreUpdated:
+    case EvStatusUpdated:
+    case EvStartDateUpdated:
+    case EvFinishDateUpdated:
+    case EvAnimeDeleted:
+        // The service accepted the change (result events are sent only then).
+        if (a)
+            CacheSaveTimer.start();
+        break;
+    default:
+        break;
+    }
+    switch (ev) {
+    case EvEpisodeUpdated:
         if (!a)
             return;
         a->my_watched_episodes = v2;
         if (a->data_UnknownEps)
-            a->series_episodes = v2 + 10;
+            a->series_episodes = UnknownCountTotal(v2);
         touched(*a);
         return;
     case EvScoreUpdated:
@@ -981,10 +1002,9 @@ void TPlgAnimeList::SortBlockRelated(RelatedSortType SortType)
 void TPlgAnimeList::ApplyAnimeFolders()
 {
     for (const QString& line : PlgPlayNextFolders) {
-        QString rest = line;
         int id = 0;
         QString folder;
-        if (!takeNumber(rest, id) || !takeField(rest, folder))
+        if (!ParseAnimeFolderLine(line, id, folder))
             continue;
         if (TAnime* a = liveEntry(id))
             a->pd_AnimeFolder = folder;

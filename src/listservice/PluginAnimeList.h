@@ -101,6 +101,9 @@ public:
     QStringList AnimeLocalNames;
     QStringList AnimeLocalRelated;
     QTimer AiringTimer;
+    // Writes the cache once the current event is handled, after the service accepted a change:
+    // a crash later must not bring back an older list.
+    QTimer CacheSaveTimer;
     TAnimeList CurrentAnimes;   // the live list, grouped by status
     QList<AiringData> AiringItems;
     QList<RelatedEntry> RelatedShows;

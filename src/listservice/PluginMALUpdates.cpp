@@ -1,6 +1,7 @@
 #include "listservice/PluginMALUpdates.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QIcon>
 #include <QProgressBar>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MALApiV3.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/PluginMalUpdates_Manga.h"
 #include "listservice/PluginMangaList.h"
@@ -146,7 +148,11 @@ TPlgMALUpdates::~TPlgMALUpdates() {
     PlgMALUpdates_Manga = nullptr;
 }
 
-int TPlgMALUpdates::UpdateDelayMinutes() { return qMax(1, PlgOpt_MALUpdates_TrackBarUpdateDelay); }
+int TPlgMALUpdates::UpdateDelayMinutes() {
+    // The settings window offers 1 to 180 minutes; a hand-edited value outside is held there,
+    // so the count-down's seconds cannot overflow.
+    return std::clamp(PlgOpt_MALUpdates_TrackBarUpdateDelay, 1, 180);
+}
 
 void TPlgMALUpdates::PluginSignal(int ev, Plugins plug) {
     const int id = plug & 0x7F;
@@ -423,7 +429,9 @@ void TPlgMALUpdates::ReqUpdateEpisode(int ID, const QString& Title, int Episode)
         return;
     }
     reportFailed(ID, Title);
-    if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep)
+    // Retries only while signed in: once a refresh has failed, every retry would be refused too,
+    // and only the user's new sign-in can help.
+    if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep && MALApi && MALApi->AuthReady)
         TimerRetryUpdate.start();
 }
 

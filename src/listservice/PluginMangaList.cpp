@@ -1,4 +1,5 @@
 #include "listservice/PluginMangaList.h"
+#include "listservice/TAnimeObject.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -255,10 +256,10 @@ bool TPlgMangaList::ParseMangaNode(TLibXML2& xml, int node, TManga& m, bool From
     m.my_id = xml.GetItemIntCase(QStringLiteral("my_id"));
     m.my_read_chapters = xml.GetItemIntCase(QStringLiteral("my_read_chapters"));
     if (m.manga_chapters == 9999)
-        m.manga_chapters = m.my_read_chapters + 10;
+        m.manga_chapters = UnknownCountTotal(m.my_read_chapters);
     m.my_read_volumes = xml.GetItemIntCase(QStringLiteral("my_read_volumes"));
     if (m.manga_volumes == 9999)
-        m.manga_volumes = m.my_read_volumes + 10;
+        m.manga_volumes = UnknownCountTotal(m.my_read_volumes);
 
     m.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
     m.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
@@ -403,13 +404,13 @@ void TPlgMangaList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
     case EvChapterUpdated:
         m->my_read_chapters = v2;
         if (m->data_UnknownChaps)
-            m->manga_chapters = v2 + 10;
+            m->manga_chapters = UnknownCountTotal(v2);
         touched(*m);
         return;
     case EvVolumeUpdated:
         m->my_read_volumes = v2;
         if (m->data_UnknownVols)
-            m->manga_volumes = v2 + 10;
+            m->manga_volumes = UnknownCountTotal(v2);
         touched(*m);
         return;
     case EvMangaScoreUpdated:

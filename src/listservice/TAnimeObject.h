@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 
 // Caption tables, indexed by the entry's code (index 0 holds no caption).
 inline constexpr std::array<const char*, 7> AnimeTypeNames = {"", "TV", "OVA", "Movie", "Special", "ONA", "Music Video"};
@@ -37,6 +38,14 @@ void FillNameKeys(const QString& name, QString& cleanW, QString& fourChars, QStr
 // Fills the synonym keys of an entry, one set per synonym in order.
 void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringList& fourChars,
                      QList<QStringList>& words);
+
+// The count used for range tests when the service reports none (episodes, chapters, volumes):
+// the count done plus 10, held at the largest integer for a count that large (from a page or a
+// hand-edited cache).
+inline int UnknownCountTotal(int done) {
+    int total = 0;
+    return __builtin_add_overflow(done, 10, &total) ? std::numeric_limits<int>::max() : total;
+}
 
 class TAnime {
 public:

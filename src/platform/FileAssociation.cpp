@@ -1,10 +1,10 @@
 #include "FileAssociation.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace FileAssociation {
@@ -74,8 +74,7 @@ bool writeIfDifferent(const QString& path, const QByteArray& content, bool* fail
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return false;
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
+    if (!WholeFile::write(path, content)) {
         *failed = true;
         return false;
     }

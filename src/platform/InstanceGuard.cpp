@@ -12,7 +12,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,8 +40,57 @@ bool peerIsSameUser(QLocalSocket* socket) {
 } // namespace
 
 InstanceGuard::InstanceGuard(const QString& name, const QString& folder, QObject* parent)
-    : QObject(parent), name_(name), folder_(folder) {
-    if (folder_.isEmpty()) folder_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    : InstanceGuard(name, folder.isEmpty() ? defaultFolders() : QStringList{folder}, parent) {}
+
+InstanceGuard::InstanceGuard(const QString& name, const QStringList& folders, QObject* parent)
+    : QObject(parent), name_(name), folders_(folders) {}
+
+QStringList InstanceGuard::defaultFolders() {
+    QStringList out;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) out << runtime;
+    const QString own = QStringLiteral("sorvane2-%1").arg(geteuid());
+    out << QDir::tempPath() + QLatin1Char('/') + own;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) out << cache + QLatin1Char('/') + own;
+    return out;
+}
+
+bool InstanceGuard::usableFolder(const QString& folder, QString* why) const {
+    if (!QDir::isAbsolutePath(folder)) {
+        *why = folder + QStringLiteral(": not an absolute path");
+        return false;
+    }
+    // The longest name the guard puts there: a later instance's socket with the largest pid.
+    const QByteArray longest = QFile::encodeName(folder + QLatin1Char('/') + name_ + QStringLiteral("-4194304.sock"));
+    if (longest.size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+        *why = folder + QStringLiteral(": too long for socket names");
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            *why = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (::lstat(native.constData(), &st) != 0) {
+            *why = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+    // Another user's folder (planted first under our name) or a link could let them take
+    // the guard's names: never used.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        *why = folder + QStringLiteral(": not a folder of this user");
+        return false;
+    }
+    if ((st.st_mode & 0022) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        *why = folder + QStringLiteral(": others may write to it");
+        return false;
+    }
+    return true;
 }
 
 InstanceGuard::~InstanceGuard() {
@@ -62,20 +114,43 @@ bool InstanceGuard::listenOn(const QString& socketPath) {
     return true;
 }
 
-bool InstanceGuard::acquire() {
-    if (!QDir().mkpath(folder_)) throw std::runtime_error("Cannot create the runtime folder for the instance guard");
+int InstanceGuard::acquireIn(const QString& folder, QString* why) {
+    if (!usableFolder(folder, why)) return -1;
+    folder_ = folder;
     lock_ = std::make_unique<QLockFile>(path(QStringLiteral(".lock")));
     lock_->setStaleLockTime(0); // only a dead holder makes the lock stale, never its age
     if (lock_->tryLock(0)) {
-        first_ = true;
-        if (!listenOn(path(QStringLiteral(".sock"))))
-            throw std::runtime_error("Cannot listen for other instances of the program");
-        return true;
+        if (listenOn(path(QStringLiteral(".sock")))) {
+            first_ = true;
+            return 1;
+        }
+        // Something else stands where the socket belongs (a folder, a full file system).
+        *why = path(QStringLiteral(".sock")) + QStringLiteral(": cannot listen there");
+        lock_->unlock();
+    } else if (lock_->error() == QLockFile::LockFailedError) {
+        lock_.reset();
+        return 0;
+    } else {
+        *why = path(QStringLiteral(".lock")) + QStringLiteral(": cannot create the lock file");
     }
-    if (lock_->error() != QLockFile::LockFailedError)
-        throw std::runtime_error("Cannot create the lock file of the instance guard");
     lock_.reset();
-    return false;
+    folder_.clear();
+    return -1;
+}
+
+bool InstanceGuard::acquire() {
+    QStringList reasons;
+    for (const QString& folder : folders_) {
+        QString why;
+        switch (acquireIn(folder, &why)) {
+        case 1: return true;
+        case 0: return false;
+        default: reasons << why; break;
+        }
+    }
+    unavailable_ = true;
+    reason_ = reasons.join(QStringLiteral("; "));
+    return true;
 }
 
 bool InstanceGuard::send(const QString& socketPath, const QByteArray& body, int timeoutMs) {
@@ -179,8 +254,20 @@ void InstanceGuard::handle(QLocalSocket* socket, const QByteArray& body) {
         break;
     }
     case TakeOver: {
+        // The list is read item by item: a count larger than the message could hold is refused
+        // before anything is reserved for it (every text takes at least its 4-byte length).
         QStringList others;
-        s >> others;
+        quint32 count = 0;
+        s >> count;
+        if (s.status() == QDataStream::Ok && qint64(count) * 4 <= body.size() - s.device()->pos()) {
+            for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+                QString other;
+                s >> other;
+                others << other;
+            }
+        } else {
+            s.setStatus(QDataStream::ReadCorruptData);
+        }
         if (s.status() == QDataStream::Ok && !first_ && !ownSocket_.isEmpty()) {
             ok = true;
             socket->write("1");

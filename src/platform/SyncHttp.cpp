@@ -37,6 +37,9 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     if (reply->isOpen()) r.body = reply->readAll();
     r.error = reply->error();
     r.errorString = reply->errorString();
+    // Only the transfer time-out cancels a reply that still exists: say so.
+    if (r.error == QNetworkReply::OperationCanceledError && r.status == 0)
+        r.errorString = QStringLiteral("No answer within %1 seconds").arg(request.transferTimeout() / 1000.0);
     r.location = reply->rawHeader("Location");
     reply->deleteLater();
     return r;

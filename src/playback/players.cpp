@@ -8,6 +8,8 @@
 #include "platform/PlatformWindows.h"
 #include "playback/ProcessInfo.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -468,4 +470,43 @@ void LocatePlayerOpenFile(const QString& fileName, QString& path) {
                 return;
             }
     }
+}
+
+namespace {
+
+// Every executable the player detection watches (browsers are not players).
+const char* const WatchedPlayers[] = {
+    "mplayerc.exe", "mpc-hc.exe", "mplayerc64.exe", "mpc-hc64.exe", "mpc-be.exe", "mpc-be64.exe", "mpc-hc_nvo.exe",
+    "mpc-hc_nvo64.exe", "mpc-hc64_nvo.exe", "wmplayer.exe", "ehshell.exe", "Kodi.exe", "vlc.exe", "DivX Plus Player.exe",
+    "mpv.exe", "zplayer.exe", "smplayer.exe", "splayer.exe", "MPUI.exe", "gom.exe", "realplay.exe", "winamp.exe",
+    "bsplayer.exe", "SplashLite.exe", "SplashPro.exe", "CorePlayer.exe", "KMPlayer.exe", "JetAudio.exe",
+    "PotPlayerMini.exe", "PotPlayerMini64.exe",
+};
+
+} // namespace
+
+bool IsFileOpenByPlayer(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    QList<ProcessEntry> processes;
+    try {
+        processes = platformProcesses().processes();
+    } catch (const ProcessListError&) {
+        return false;
+    }
+    const auto holds = [&wanted](const QList<OpenFileEntry>& files) {
+        for (const OpenFileEntry& f : files)
+            if (!f.deleted && (f.path == wanted || QFileInfo(f.path).canonicalFilePath() == wanted))
+                return true;
+        return false;
+    };
+    for (const ProcessEntry& p : processes) {
+        bool player = !CurrentPlayerExe.isEmpty() && processMatchesExe(p, CurrentPlayerExe);
+        for (const char* exe : WatchedPlayers)
+            player = player || processMatchesExe(p, QLatin1String(exe));
+        if (player && (holds(platformProcesses().descriptorFiles(p.pid)) || holds(platformProcesses().mappedFiles(p.pid))))
+            return true;
+    }
+    return false;
 }

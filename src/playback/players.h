@@ -31,3 +31,6 @@ quint32 GetCurrentPlayerWindow();
 // The full path under which the current player holds a file named `fileName` open; empty when
 // play-next is not loaded, has no root folder, or no such file is open.
 void LocatePlayerOpenFile(const QString& fileName, QString& path);
+// True when a running process of one of the watched players holds the file at `path` open
+// (through a descriptor or a mapping). Such a file is in use: it is neither renamed nor moved.
+bool IsFileOpenByPlayer(const QString& path);

@@ -1,6 +1,7 @@
 #include "ui/MainCommands.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -243,8 +244,78 @@ void CheckFriendsClick(TSorvMain* w)
         PlgNowPlaying->ListFriendsNowPlaying();
 }
 
+HoverSchemes BarButtonHoverSchemes(const QString& objectName)
+{
+    static const struct {
+        const char* name;
+        HoverSchemes schemes;
+    } table[] = {
+        {"AppUpdateButton", {7, 2}},       {"ButtonMALUpdatesUpdateNow", {7, 2}}, {"ButtonIRCAudioSend", {7, 2}},
+        {"AppUpdateCancelButton", {10, 4}}, {"ButtonMALUpdatesCancel", {10, 4}}, {"ButtonIRCVideoCancel", {10, 4}},
+        {"ButtonIRCAudioUnPlug", {10, 4}},  {"XiButton3", {10, 4}},               {"ButtonIRCAudioSetup", {8, 1}},
+        {"XiButton2", {8, 1}},
+    };
+    for (const auto& row : table)
+        if (objectName == QLatin1String(row.name))
+            return row.schemes;
+    return {};
+}
+
+QColor ButtonSchemeColour(int scheme)
+{
+    // Face colours of the schemes the bars use (COLORREF values): calm ones at rest, bright
+    // ones under the mouse.
+    switch (scheme) {
+    case 1: return fromColorRef(0xE0D8D0); // setup, at rest
+    case 2: return fromColorRef(0xC8E8C8); // update and send, at rest
+    case 4: return fromColorRef(0xC8C8F0); // cancel and unplug, at rest
+    case 7: return fromColorRef(0x80E080); // update and send, hovered
+    case 8: return fromColorRef(0xF0C890); // setup, hovered
+    case 10: return fromColorRef(0x8080FF); // cancel and unplug, hovered
+    default: return {};
+    }
+}
+
+void SetButtonScheme(QPushButton* button, int scheme)
+{
+    button->setProperty("ColorScheme", scheme);
+    const QColor face = ButtonSchemeColour(scheme);
+    button->setStyleSheet(face.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
+                                         : QString());
+}
+
+namespace {
+
+// Switches a bar button's scheme as the mouse enters and leaves it.
+class HoverSchemeFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+            auto* button = qobject_cast<QPushButton*>(watched);
+            const HoverSchemes s = BarButtonHoverSchemes(watched->objectName());
+            if (button && s.enter != 0)
+                SetButtonScheme(button, e->type() == QEvent::Enter ? s.enter : s.leave);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void BuildMainCommands(TSorvMain* w)
 {
+    // The bar buttons' hover colours.
+    auto* hover = new HoverSchemeFilter(w);
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        const HoverSchemes s = BarButtonHoverSchemes(b->objectName());
+        if (s.enter == 0)
+            continue;
+        SetButtonScheme(b, s.leave);
+        b->installEventFilter(hover);
+    }
+
     // Main menu.
     QMenu* m = w->MainMenuPopup;
     QAction* noTheme = w->hemes1->addAction(QStringLiteral("< No Theme >"));

@@ -44,6 +44,19 @@ private:
 // Returns false when the cool-down ended (the timer is to stop).
 bool FriendsCooldownTick(QPushButton* button);
 
+// The colour schemes of a bar button while the mouse is over it and after it left, by the
+// button's object name: update and send buttons 7 and 2, cancel and unplug buttons 10 and 4,
+// setup buttons 8 and 1; {0, 0} for any other button.
+struct HoverSchemes {
+    int enter = 0;
+    int leave = 0;
+};
+HoverSchemes BarButtonHoverSchemes(const QString& objectName);
+// The face colour of a colour scheme (invalid for 0, the plain look).
+QColor ButtonSchemeColour(int scheme);
+// Gives the button scheme `scheme`: its "ColorScheme" property and its face colour.
+void SetButtonScheme(QPushButton* button, int scheme);
+
 // Adds the commands to the window's menus, buttons and bars.
 void BuildMainCommands(TSorvMain* w);
 

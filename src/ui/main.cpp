@@ -20,6 +20,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "ui/AnimePanels.h"
+#include "ui/ColPanel.h"
 #include "ui/MangaPanels.h"
 #include "ui/MainCommands.h"
 
@@ -334,6 +335,14 @@ void TSorvMain::buildPages() {
     MainTabs_->addTab(TabMainManga, QStringLiteral("Manga"));
     v->addWidget(MainTabs_, 1);
 
+    // A page change selects that page (its button goes down), without showing it again.
+    // (Only once the core knows this window's pages: while the window is built they are not yet
+    // the core's.)
+    connect(MainTabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget* page = MainTabs_->widget(index);
+        if (page && CoreMainTabs == MainTabs_) SelectMainPage(page, false);
+    });
+
     // The anime page; it shows once the anime panels are loaded.
     auto* animePage = new QVBoxLayout(TabMainPanels);
     animePage->setContentsMargins(0, 0, 0, 0);
@@ -348,8 +357,13 @@ void TSorvMain::buildPages() {
     mangaPage->addWidget(MangaPanelsPage);
     MangaPanelsPage->hide();
 
-    // Misc/Tools page: friends' now-playing list, most-watched statistics, tool buttons.
-    auto* tools = new QGridLayout(TabMainSearch);
+    // Misc/Tools page: three collapsible sections, of which one is open at a time. The
+    // friends' now-playing and the playing statistics are disabled and stay collapsed: nothing
+    // enables them.
+    auto* tools = new QVBoxLayout(TabMainSearch);
+    ColPanelMiscTools = named<TColPanel>("ColPanelMiscTools", QStringLiteral("Misc tools"));
+    ColPanelFriends = named<TColPanel>("ColPanelFriends", QStringLiteral("Friends now playing"));
+    ColPanelStats = named<TColPanel>("ColPanelStats", QStringLiteral("Playing Statistics"));
     FriendsLabel = named<QLabel>("FriendsLabel", QStringLiteral("Friends"));
     FriendsLV = named<QTreeWidget>("FriendsLV");
     BtCheckFriends = named<QPushButton>("BtCheckFriends", QStringLiteral("Check"));
@@ -364,17 +378,27 @@ void TSorvMain::buildPages() {
     ButtonTagsEditor = named<QPushButton>("ButtonTagsEditor", QStringLiteral("Tags Editor"));
     ButtonSeasonBrowser = named<QPushButton>("ButtonSeasonBrowser", QStringLiteral("Season Browser"));
     ButtonBatchId = named<QPushButton>("ButtonBatchId", QStringLiteral("File && Folder Tools"));
-    tools->addWidget(FriendsLabel, 0, 0);
-    tools->addWidget(BtCheckFriends, 0, 1);
-    tools->addWidget(FriendsLV, 1, 0, 1, 2);
+    JvSpeedButton2 = named<QPushButton>("JvSpeedButton2", QStringLiteral("IRC Client"));
+    JvSpeedButton2->hide();
+
+    auto* misc = new QHBoxLayout(ColPanelMiscTools->Content());
+    for (QPushButton* b : {ButtonTagsEditor, ButtonSeasonBrowser, ButtonBatchId, JvSpeedButton2}) misc->addWidget(b);
+    auto* friends = new QGridLayout(ColPanelFriends->Content());
+    friends->addWidget(FriendsLabel, 0, 0);
+    friends->addWidget(BtCheckFriends, 0, 1);
+    friends->addWidget(FriendsLV, 1, 0, 1, 2);
+    auto* stats = new QGridLayout(ColPanelStats->Content());
     auto* statsRow = new QHBoxLayout;
     statsRow->addWidget(StatsLabel);
     for (QPushButton* b : {Stats15Button, Stats30Button, Stats50Button, Stats100Button}) statsRow->addWidget(b);
-    tools->addLayout(statsRow, 0, 2);
-    tools->addWidget(PlayStatsLV, 1, 2);
-    auto* toolRow = new QHBoxLayout;
-    for (QPushButton* b : {ButtonTagsEditor, ButtonSeasonBrowser, ButtonBatchId}) toolRow->addWidget(b);
-    tools->addLayout(toolRow, 2, 0, 1, 3);
+    stats->addLayout(statsRow, 0, 0);
+    stats->addWidget(PlayStatsLV, 1, 0);
+    for (TColPanel* p : {ColPanelMiscTools, ColPanelFriends, ColPanelStats}) tools->addWidget(p);
+    tools->addStretch(1);
+    TColPanel::Group({ColPanelMiscTools, ColPanelFriends, ColPanelStats});
+    ColPanelMiscTools->SetExpanded(true);
+    ColPanelFriends->setEnabled(false);
+    ColPanelStats->setEnabled(false);
 
     buildBars(MainTabs);
 
@@ -683,7 +707,9 @@ void TSorvMain::closeEvent(QCloseEvent* e) {
 
 void TSorvMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // The anime page's filter labels show which filters are on.
+    // The bookmark marks of the anime list, and the anime page's filter labels showing which
+    // filters are on.
+    if (AnimePanelsData.RedoBookmarksView) AnimePanelsData.RedoBookmarksView();
     MarkActiveFilters();
 }
 

@@ -21,6 +21,8 @@
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 
+class TColPanel;
+
 // ---- Small rules of the window, kept apart so they can be checked on their own ----
 
 // The classic virtual-key code of a Qt key (letters and digits are their upper-case character
@@ -122,6 +124,10 @@ public:
     QPushButton* XiButton3;
 
     // Misc/Tools page
+    TColPanel* ColPanelMiscTools;
+    TColPanel* ColPanelFriends;
+    TColPanel* ColPanelStats;
+    QPushButton* JvSpeedButton2;
     QTreeWidget* FriendsLV;
     QLabel* FriendsLabel;
     QPushButton* BtCheckFriends;

@@ -2,6 +2,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/AppLogin.h"
@@ -110,7 +111,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         if (c.networkError) {
             EXPECT_EQ(errors[0].st1, "Network error: 503");
             EXPECT_EQ(errors[0].st2, "Service down");
-            EXPECT_EQ(h.window->StatusLabel->text(), "Network Error.");
+            EXPECT_EQ(h.window->StatusLabel->text(), "Network Error: HTTP 503 Service down");
             SetStatusLabel("Idle", 255, true, "test");
         }
         EXPECT_EQ(MALApi->AuthReady, c.authReadyAfter) << n;
@@ -144,8 +145,44 @@ TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {
     const auto errors = h.events(EvNetworkError);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].st1, "Network error: 500");
-    EXPECT_EQ(h.window->StatusLabel->text(), "Network Error.");
+    EXPECT_EQ(h.window->StatusLabel->text(), "Network Error: HTTP 500 Internal Server Error");
     EXPECT_EQ(LoginState, 7);
+}
+
+TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {
+    createApi(true);
+    MALApi->mAuth->TransferTimeoutMs = 300;
+    enum { Fine, Down, Silent } mode = Fine;
+    fake.http().route("GET", "/v2/users/@me", [&mode](const FakeHttpServer::Request&) {
+        if (mode == Down) return FakeHttpServer::Response::json(503, QJsonObject{{"message", "maintenance"}});
+        auto r = FakeHttpServer::Response::json(200, QJsonObject{{"id", 1}, {"name", "user"}});
+        if (mode == Silent) r.delayMs = 3000;
+        return r;
+    });
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString label;
+    } cases[] = {
+        {"HTTP status", [&] { mode = Down; MALApi->Api_GetUserInfo(); },
+         "Network Error: HTTP 503 Service Unavailable: maintenance"},
+        {"time-out", [&] { mode = Silent; MALApi->Api_GetUserInfo(); },
+         "Network Error: No answer within 0.3 seconds"},
+        {"unreadable answer", [&] { fake.garbagePage = 1; MALApi->Api_GetUserAList("@me"); },
+         "Network Error: Error in data response"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        EXPECT_EQ(h.window->StatusLabel->text(), c.label);
+        mode = Fine;
+        fake.garbagePage = 0;
+        ASSERT_TRUE(TestUtil::waitUntil([] { return !MALApi->mAuth->Busy(); }));
+        MALApi->Api_GetUserInfo();
+        ASSERT_TRUE(MALApi->mAuth->Response.Success);
+        EXPECT_EQ(h.window->StatusLabel->text(), "");
+        EXPECT_TRUE(h.window->StatusLabel->isHidden());
+    }
 }
 
 TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include "app/AppLogin.h"
@@ -14,7 +15,10 @@
 #include "listservice/MALApiV3.h"
 #include "core/Settings.h"
 #include "app/Sorvane.h"
+#include "app/Splash.h"
+#include "core/ServiceAddresses.h"
 #include "platform/SystemTray.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/main.h"
@@ -209,4 +213,68 @@ TEST_F(Startup, SessionSaveThenQuitSavesOnceAndACancelledLogoutStillSavesAtExit)
     started = false;
     EXPECT_TRUE(ShuttingDown);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {
+    // Every dialog of a first start (the profile prompt, the club question, the auto-login
+    // message) finds the splash off the screen.
+    QStringList coveredAt;
+    int asked = 0;
+    const auto previous = Dialogs::setHandler([&](const Dialogs::Request& r) {
+        ++asked;
+        if (InitSplash && InitSplash->isVisible()) coveredAt << r.text;
+        Dialogs::Reply reply;
+        reply.answer = r.kind == Dialogs::Request::Prompt ? Dialogs::IdOk : Dialogs::IdNo;
+        reply.value = "Erin";
+        return reply;
+    });
+    const QStringList savedParams = AppParams;
+    AppParams = {"/autologin"};
+    const bool ok = start(resources);
+    AppParams = savedParams;
+    Dialogs::setHandler(previous);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(coveredAt.isEmpty()) << coveredAt.join("\n").toStdString();
+}
+
+TEST_F(Startup, DamagedPreInitAsksOnceAndIsRepaired) {
+    QDir().mkpath(dataRoot + "Users/Fay/Settings");
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("d", "Fay\r\n"), dataRoot + "defuser");
+    const QString preInit = dataRoot + "Users/Fay/Settings/PreInit";
+    QFile::copy(scratch.write("p", "Syst\xE9m_Joi"), preInit);
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+        EXPECT_EQ(TestUtil::readAll(preInit), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+}
+
+TEST_F(Startup, ClubInvitationOpensTheSameClubAsTheMenu) {
+    RecordingUrlOpener opener;
+    ScriptedDialogs dialogs({Dialogs::IdYes, {}});
+    dialogs.answer(Dialogs::IdOk, "Gil");
+    ASSERT_TRUE(start(resources));
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(QUrlQuery(opener.opened()[0]).queryItemValue("id"), QString::number(ServiceAddresses::MakerClubId));
+}
+
+TEST_F(Startup, InstancesStartingTogetherPassTheWriteTest) {
+    // Each instance tests with a file of its own: another instance's test file, present or
+    // being removed, changes nothing.
+    DataRoot = dataRoot;
+    QDir().mkpath(DataRoot);
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("x", ""), DataRoot + "dummy");
+    QString error;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteTestPasses(error)) << error.toStdString();
+    EXPECT_EQ(QDir(DataRoot).entryList(QDir::Files), QStringList{"dummy"});
 }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <time.h>
 
@@ -98,6 +99,59 @@ TEST(EntityDecoding, NumericReferencesNeverWrapOrThrow) {
         QString s = c.in;
         DecodeNumericEntities(s);
         EXPECT_EQ(s, c.out) << c.in.toStdString();
+    }
+}
+
+// The rule of the numeric-reference decoder written as it reads, one rescan per reference: the
+// one-pass decoder must agree with it on every text.
+QString decodedStepByStep(QString s) {
+    const QString entry = s;
+    for (;;) {
+        const qsizetype p = s.indexOf("&#");
+        if (p < 0) return s;
+        const qsizetype q = s.indexOf(';');
+        if (q < 0 || p >= q) return s;
+        const QString num = s.mid(p + 2, q - p - 2);
+        if (num.isEmpty() || !std::all_of(num.begin(), num.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
+            return entry;
+        QString one = "&#" + num + ";";
+        DecodeNumericEntities(one); // a single reference: no rescan inside
+        s = s.left(p) + one + s.mid(q + 1);
+    }
+}
+
+TEST(EntityDecoding, OnePassAgreesWithTheRuleOnTrickyTexts) {
+    // References that decode into "&", "#" or ";" and so join or stop what follows.
+    const QStringList texts = {
+        "&#38;#65;",          // "&" then "#65;": decoded again, to "A"
+        "&&#35;65;",          // "#" after a "&": the same
+        "&#59;&#65;",         // a decoded ";" comes before every later reference: stop
+        "x&#38;&#35;66;y",    // "&" + "#" decoded one after the other, then "66;"
+        "&#38;#x41;",         // the joined reference is not decimal: all undone
+        "a;b&#65;",           // a ";" before the first reference: nothing decoded
+        "&#65;;&#66;",        // the second ";" stops nothing: the first is used each time
+        "&#65&#66;",          // the number runs to the first ";": not decimal
+        "&#128512;&#38;#59;&#65;",
+    };
+    for (const QString& t : texts) {
+        QString s = t;
+        DecodeNumericEntities(s);
+        EXPECT_EQ(s, decodedStepByStep(t)) << t.toStdString();
+    }
+    // Random texts over the characters that matter.
+    const QString alphabet = "&#;35890x";
+    quint32 seed = 12345;
+    for (int n = 0; n < 20000; ++n) {
+        QString t;
+        seed = seed * 1103515245u + 12345u;
+        const int length = int(seed >> 16) % 14;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            t += alphabet[int(seed >> 16) % alphabet.size()];
+        }
+        QString s = t;
+        DecodeNumericEntities(s);
+        ASSERT_EQ(s, decodedStepByStep(t)) << t.toStdString();
     }
 }
 

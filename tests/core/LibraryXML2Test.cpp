@@ -272,7 +272,10 @@ TEST(Store, WriterSequenceMatchesGoldenFile) {
 
 TEST(Store, WrittenValuesReadBackThroughAFile) {
     const QStringList values = {"plain",        "a</t>b then more", "a</T>b",       "x]]>y", "<![CDATA[z",
-                                "<![CDATA[]]>", "<![CDATA[q]]>",    "two\r\nlines", "",      "  blanks  "};
+                                "<![CDATA[]]>", "<![CDATA[q]]>",    "two\r\nlines", "",      "  blanks  ",
+                                // markup of the other items and of the node, and the escape's own forms
+                                "<after>3</after>", "</e><e><t>9</t>", "</list>", "&lt;&amp;", "&lt;<",
+                                "<![CDATA[]]>&amp;", "<![CDATA[]]><x>"};
     for (const bool cdata : {false, true}) {
         TestUtil::TempDir dir;
         TLibXML2 out;
@@ -292,10 +295,7 @@ TEST(Store, WrittenValuesReadBackThroughAFile) {
         ASSERT_EQ(in.Nodes, quint32(values.size()));
         for (int i = 0; i < values.size(); ++i) {
             ASSERT_TRUE(in.LoadNode(i + 1));
-            // A value's own closing tag is the one sequence that cannot come back raw.
-            QString expected = values[i];
-            expected.replace("</t>", "&lt;/t>").replace("</T>", "&lt;/T>");
-            EXPECT_EQ(in.GetItem("t"), expected) << "cdata " << cdata << ": " << values[i].toStdString();
+            EXPECT_EQ(in.GetItem("t"), values[i]) << "cdata " << cdata << ": " << values[i].toStdString();
             EXPECT_EQ(in.GetItemInt("after"), 42) << values[i].toStdString();
         }
     }

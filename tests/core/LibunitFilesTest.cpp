@@ -14,7 +14,7 @@ namespace {
 // root/
 //   a.mkv  b.txt  .hidden/x.mkv
 //   Show.S01/e01.mkv  Show.S01/deeper/e02.avi
-//   z/e03.MKV  z/loop -> root
+//   z/e03.MKV  z/loop -> root  z/[G] S - 04.mkv  z/G S - 04.mkv
 class SearchTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,6 +24,8 @@ protected:
         dir.write("Show.S01/e01.mkv", "1");
         dir.write("Show.S01/deeper/e02.avi", "2");
         dir.write("z/e03.MKV", "3");
+        dir.write("z/[G] S - 04.mkv", "4");
+        dir.write("z/G S - 04.mkv", "4");
         ASSERT_TRUE(QFile::link(dir.path(), dir.file("z/loop")));
         root = dir.path();
         FileSearchDone = false;
@@ -50,11 +52,16 @@ TEST_F(SearchTree, SearchFilesFlags) {
         bool doneAfter;
     } cases[] = {
         {"videos, whole tree, links not followed twice", "*.*", 0, false, true, false, false,
-         {"a.mkv", "Show.S01/e01.mkv", "Show.S01/deeper/e02.avi", "z/e03.MKV"}, false},
+         {"a.mkv", "Show.S01/e01.mkv", "Show.S01/deeper/e02.avi", "z/[G] S - 04.mkv", "z/e03.MKV", "z/G S - 04.mkv"}, false},
         {"one level lists matching folders too, never . or ..", "*.*", 0, false, false, true, false,
          {"a.mkv", "b.txt", "Show.S01", "z"}, true},
         {"size match", "*.*", 3, true, false, false, false, {"b.txt"}, false},
-        {"mask ignores case", "*.mkv", 0, false, false, false, false, {"a.mkv", "Show.S01/e01.mkv", "z/e03.MKV"}, false},
+        {"mask ignores case", "*.mkv", 0, false, false, false, false,
+         {"a.mkv", "Show.S01/e01.mkv", "z/[G] S - 04.mkv", "z/e03.MKV", "z/G S - 04.mkv"}, false},
+        {"brackets in a mask are the characters themselves", "[g] s - 04.MKV", 0, false, true, false, true,
+         {"z/[G] S - 04.mkv"}, true},
+        {"? stands for one character", "e0?.*", 0, false, false, false, false,
+         {"Show.S01/e01.mkv", "Show.S01/deeper/e02.avi", "z/e03.MKV"}, false},
         {"first hit whatever its extension", "*.txt", 0, false, true, false, true, {"b.txt"}, true},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,14 @@
 // shared window placement file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <functional>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -11,6 +17,8 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "platform/FileAssociation.h"
+#include "platform/WholeFile.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -37,15 +45,14 @@ TEST_F(SettingsFiles, PreInitFlags) {
     EXPECT_TRUE(joined);
     EXPECT_FALSE(wizard);
 
-    WritePreInitIfMissing();
+    WritePreInit();
     const QString file = SettingsFolder() + "PreInit";
     EXPECT_EQ(TestUtil::readAll(file), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
     EXPECT_EQ(mode(file), 0600);
     EXPECT_EQ(mode(SettingsFolder()), 0700);
 
-    // Whole lines only, case ignored; an existing file is never rewritten.
+    // Whole lines only, case ignored.
     dir.write("Users/me/Settings/PreInit", "system_joinedclub=1\nSystem_WizardUsed=1 \r\n");
-    WritePreInitIfMissing();
     joined = false;
     wizard = true;
     EXPECT_TRUE(ReadPreInit(joined, wizard));
@@ -135,6 +142,128 @@ TEST_F(SettingsFiles, DamagedPlacementFileIsReplacedOnTheNextStore) {
     ASSERT_TRUE(WindowPlacements::store("Software/Sorvane2/BatchTags2", &w));
     ASSERT_TRUE(WindowPlacements::restore("Software/Sorvane2/BatchTags2", &fresh));
     EXPECT_EQ(fresh.geometry(), QRect(1, 2, 30, 40));
+}
+
+// Every write of this object's life is limited to `bytes` per file (a file-size limit fails
+// writes past it for root too, as a full disk does); SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_ = nullptr;
+};
+
+TEST_F(SettingsFiles, DiskFullingMidSaveKeepsEveryOldFileAndSaysSoOnce) {
+    const QByteArray settings = " <Main>\r\n   <Opt_System_UserBox>kept</Opt_System_UserBox>\r\n </Main>\r\n";
+    const QByteArray bookmarks = "1;2;old bookmark\r\n";
+    const QByteArray placements = "<Configuration><Entry path=\"x\"><Value name=\"Left\">5</Value></Entry></Configuration>";
+    const QString folder = "Users/me/Settings/";
+    dir.write(folder + "SettingsExtended.xml", settings);
+    dir.write(folder + "PlgAnimeListBookmarks", bookmarks);
+    dir.write(folder + "Settings.xml", placements);
+    // Large enough to cross the limit part-way: a short write must not pass for a whole one.
+    Opt_System_UserBox = QString(40000, 'u');
+    PlgAnimeListBookmarks = QStringList(2000, "9;9;a new bookmark");
+
+    ScriptedDialogs dialogs;
+    bool saved = true, stored = true;
+    {
+        FileSizeLimit limit(4096);
+        saved = SaveSettings(false, 0, true);
+        stored = WindowPlacements::storeValue("x", "Top", QString(20000, '7'));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+    EXPECT_EQ(TestUtil::readAll(SettingsFolder() + "SettingsExtended.xml"), settings);
+    EXPECT_EQ(TestUtil::readAll(SettingsFolder() + "PlgAnimeListBookmarks"), bookmarks);
+    EXPECT_EQ(TestUtil::readAll(SettingsFolder() + "Settings.xml"), placements);
+    // No temporary file is left beside them (the side lists' names hold no dot).
+    for (const QString& name : QDir(SettingsFolder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name == "Settings.xml" || name == "SettingsExtended.xml" || !name.contains('.')) << name.toStdString();
+}
+
+TEST_F(SettingsFiles, FileSizeSignalIgnoredMakesTheWriteFailInsteadOfEndingTheProcess) {
+    const QString file = dir.write("old.txt", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WholeFile::ignoreFileSizeSignal();
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = WholeFile::write(file, QByteArray(100000, 'n'));
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TestUtil::readAll(file), "old");
+}
+
+TEST_F(SettingsFiles, UnreadableSettingsFileIsKeptAsideBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool isFolder;
+    } cases[] = {
+        {"cut short", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml",
+              " <Main>\r\n   <Sys_AccessToken>tok</Sys_AccessToken>\r\n   <Opt_Sys"); }, false},
+        {"emptied", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml", ""); }, false},
+        {"no settings at all", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml",
+              QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16)); }, false},
+        {"a folder in its place", [](const QString& path) { QDir().mkpath(path + "/inside"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(SettingsFolder()).removeRecursively();
+        QDir().mkpath(SettingsFolder());
+        const QString path = SettingsFolder() + "SettingsExtended.xml";
+        c.make(path);
+        const QByteArray before = c.isFolder ? QByteArray() : TestUtil::readAll(path);
+
+        ScriptedDialogs dialogs;
+        SetDefaults();
+        LoadSettings();
+        ASSERT_EQ(dialogs.count(), 1);
+        const QStringList aside = QDir(SettingsFolder()).entryList({"SettingsExtended.xml.unreadable-*"},
+                                                                   QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1) << QDir(SettingsFolder()).entryList().join(",").toStdString();
+        EXPECT_TRUE(dialogs.texts().contains(aside[0])) << dialogs.texts().toStdString();
+        if (c.isFolder)
+            EXPECT_TRUE(QFileInfo::exists(SettingsFolder() + aside[0] + "/inside"));
+        else
+            EXPECT_EQ(TestUtil::readAll(SettingsFolder() + aside[0]), before);
+        // The defaults are in use and the next save writes a whole new file.
+        EXPECT_TRUE(Sys_AccessToken.isEmpty());
+        EXPECT_TRUE(SaveSettings(false, 0, true));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(dialogs.count(), 1);
+    }
+}
+
+TEST_F(SettingsFiles, ReadableSettingsFileIsReadWithoutAWord) {
+    dir.write("Users/me/Settings/SettingsExtended.xml",
+              " <Main>\r\n   <Opt_System_UserBox>someone</Opt_System_UserBox>\r\n </Main>\r\n");
+    ScriptedDialogs dialogs;
+    LoadSettings();
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_EQ(Opt_System_UserBox, "someone");
+    EXPECT_EQ(QDir(SettingsFolder()).entryList(QDir::Files), QStringList{"SettingsExtended.xml"});
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "support/TestUtil.h"
 #include "ui/MainCommands.h"
 
+#include <limits>
+
 namespace {
 
 // One "anime" node as the fetched list or the cache holds it. Only the children a test cares
@@ -704,6 +706,14 @@ TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
     ScriptedDialogs dialogs;
     PlgAnimeList->DeleteBookmark(2, 4);
     EXPECT_EQ(view->topLevelItemCount(), 1);
+
+    // Every list read refills the open window: the entry of the bookmark has arrived, and a
+    // renamed one shows its new title.
+    PlgAnimeListBookmarks = QStringList {"[|2|][|4|][|good part|]", "[|77|][|1|][|back|]"};
+    fetch({node(1, "One"), node(2, "Two, renamed"), node(3, "Three", 2), node(77, "Seventy-seven")});
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "Two, renamed");
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "Seventy-seven");
     delete EpisodeBookmarks.data();
 
     unload();
@@ -730,6 +740,54 @@ TEST_F(AnimeListTest, DamagedCacheLoadsWhatItCan)
     EXPECT_EQ(a.series_type, 1);
     EXPECT_TRUE(a.data_UnknownEps);
     EXPECT_EQ(a.series_episodes, 10);
+}
+
+TEST_F(AnimeListTest, UnknownTotalNearTheIntegerLimitIsHeldThere)
+{
+    // A hand-edited cache and an accepted update, each with a watched count near 2^31.
+    dir.write("alist4.xml",
+              "\xEF\xBB\xBF<myanimelist>\r\n  <anime>\r\n    <series_animedb_id>9</series_animedb_id>\r\n"
+              "    <series_title>Nine</series_title>\r\n    <series_episodes>0</series_episodes>\r\n"
+              "    <my_watched_episodes>2147483640</my_watched_episodes>\r\n  </anime>\r\n</myanimelist>\r\n");
+    load();
+    EXPECT_EQ(entry(9).series_episodes, std::numeric_limits<int>::max());
+    SendEvent(EvEpisodeUpdated, 9, 2147483647, 0, QString(), QString(), QString());
+    EXPECT_EQ(entry(9).series_episodes, std::numeric_limits<int>::max());
+    SendEvent(EvEpisodeUpdated, 9, 4, 0, QString(), QString(), QString());
+    EXPECT_EQ(entry(9).series_episodes, 14);
+}
+
+TEST_F(AnimeListTest, TextsHoldingTagsComeBackExactlyFromTheCache)
+{
+    // Texts of the service may hold anything: none of them may change another field.
+    load();
+    Node n = node(50, "Plain", 1, 12, 3);
+    n.score = 7;
+    fetch({n});
+    TAnime& a = entry(50);
+    const QString title = "A </anime> B <my_status>4</my_status>";
+    const QStringList synonyms = {"<series_episodes>3</series_episodes>", "x</series_synonyms>y ]]> <![CDATA[z"};
+    a.show_title = title;
+    a.series_synonym = synonyms;
+    a.data_hassynonym = true;
+    a.my_tags = "</my_tags><my_score>9</my_score>";
+    a.series_genres = "&lt; & <b>";
+    a.pd_NameOverride = "</pd_NameOverride><pd_DiskEpisodes>99</pd_DiskEpisodes>";
+    unload();
+
+    load();
+    ASSERT_EQ(liveIds(), QList<int>{50});
+    const TAnime& b = entry(50);
+    EXPECT_EQ(b.show_title, title);
+    EXPECT_EQ(b.series_synonym, synonyms);
+    EXPECT_EQ(b.my_tags, "</my_tags><my_score>9</my_score>");
+    EXPECT_EQ(b.series_genres, "&lt; & <b>");
+    EXPECT_EQ(b.pd_NameOverride, "</pd_NameOverride><pd_DiskEpisodes>99</pd_DiskEpisodes>");
+    EXPECT_EQ(b.series_episodes, 12);
+    EXPECT_EQ(b.my_watched_episodes, 3);
+    EXPECT_EQ(b.my_status, 1);
+    EXPECT_EQ(b.my_score, 7);
+    EXPECT_EQ(b.pd_DiskEpisodes, 0);
 }
 
 // An instance switched off is freed later; when a new one has started meanwhile, freeing the old

@@ -19,6 +19,7 @@ inline void SignInWithFake(FakeListService& fake, TMALApi& api) {
     t.expires_in = fake.expiresIn;
     t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
     t.TokenRefreshTime = t.LastTokenRefresh + 100000;
+    api.AuthReady = true; // both tokens: ready, as the program starts with stored tokens
 }
 
 class ApiFixture : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "listservice/MALApi.Helpers.h"
@@ -153,4 +154,43 @@ TEST(MALApiHelpers, ListStatusesReadTheServiceNames) {
     ParseMangaListStatus(m, QJsonObject{{"status", "rereading"}, {"updated_at", "yesterday"}});
     EXPECT_EQ(m.User.status, -1);
     EXPECT_EQ(m.User.updated_at, MALNoDateTime());
+}
+
+TEST(MALApiHelpers, NumbersPastTheirFieldsAreHeldAtTheEnds) {
+    // Parsed from text, as a page brings them: 1e19 and -1e19 lie outside the 64-bit range.
+    const struct {
+        const char* json;
+        qint64 whole;
+        qint32 narrow;
+        quint32 unsignedNarrow;
+    } cases[] = {
+        {"1e19", std::numeric_limits<qint64>::max(), std::numeric_limits<qint32>::max(), 4294967295u},
+        {"-1e19", std::numeric_limits<qint64>::min(), std::numeric_limits<qint32>::min(), 0},
+        {"1e300", std::numeric_limits<qint64>::max(), std::numeric_limits<qint32>::max(), 4294967295u},
+        {"4294967296", 4294967296LL, std::numeric_limits<qint32>::max(), 4294967295u},
+        {"-5", -5, -5, 0},
+        {"12", 12, 12, 12},
+        {"2.5", 2, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray("{\"n\":") + c.json + "}").object();
+        ASSERT_TRUE(o.value("n").isDouble());
+        EXPECT_EQ(MALJsonInt(o, QLatin1StringView("n")), c.whole);
+        EXPECT_EQ(MALJsonInt32(o, QLatin1StringView("n")), c.narrow);
+        EXPECT_EQ(MALJsonUInt32(o, QLatin1StringView("n")), c.unsignedNarrow);
+    }
+    // A whole node with such numbers reads without undefined behaviour (the sanitizer build
+    // stops on any).
+    QJsonObject node = FakeListService::animeNode(7, "Huge");
+    for (const char* field : {"rank", "popularity", "num_list_users", "num_episodes", "average_episode_duration"})
+        node.insert(field, 1e19);
+    TAnimeEntry e;
+    ParseAnimeEntry("7", e, node, false);
+    EXPECT_EQ(e.rank, 4294967295u);
+    EXPECT_EQ(e.num_episodes, std::numeric_limits<qint32>::max());
+    QJsonObject status = FakeListService::animeListStatus("watching", 1);
+    status.insert("num_episodes_watched", -1e19);
+    ParseAnimeListStatus(e, status);
+    EXPECT_EQ(e.User.num_watched_episodes, std::numeric_limits<qint32>::min());
 }

@@ -207,10 +207,11 @@ TEST_F(Changes, DeleteAndTheSignedInState) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].caller, "API Callback");
 
-    // A token the service refuses ends the signed-in state.
+    // A token the service refuses, and a refresh it refuses too, end the signed-in state.
     fake.revokeAccessTokens();
+    fake.revokeRefreshTokens();
     EXPECT_FALSE(api->Api_DeleteUserManga("8"));
-    EXPECT_EQ(response().HTTPCode, 401);
+    EXPECT_EQ(response().HTTPCode, 400);
     EXPECT_FALSE(api->AuthReady);
     EXPECT_EQ(api->LastCommand, 33);
 }

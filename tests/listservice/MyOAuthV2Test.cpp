@@ -1,5 +1,7 @@
 // Signing in, token refresh and authorized calls, against the loopback fake of the service with
 // a test that plays the browser.
+#include <functional>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -271,6 +273,72 @@ TEST_F(Tokens, FailedRefreshStopsTheCall) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].reason, crRefreshFailed);
     EXPECT_FALSE(api->AuthReady);
+}
+
+TEST_F(Tokens, RefusedTokenIsRefreshedOnceAndTheCallSentAgain) {
+    // The service stopped taking the access token before it was due (revoked, or its clock
+    // differs): every kind of call survives with one refresh.
+    const struct {
+        const char* name;
+        std::function<bool(TMALApi&)> call;
+        QByteArray method;
+        QString path;
+    } cases[] = {
+        {"user information", [](TMALApi& a) { a.Api_GetUserInfo(); return a.mAuth->Response.Success; }, "GET",
+         "/v2/users/@me"},
+        {"list fetch", [](TMALApi& a) { a.Api_GetUserAList("@me"); return a.mAuth->Response.Success; }, "GET",
+         "/v2/users/@me/animelist"},
+        {"update", [](TMALApi& a) { TAnimeEntry e; e.id = "5"; return a.Api_UpdateAnimeEntry(e); }, "PATCH",
+         "/v2/anime/5/my_list_status"},
+    };
+    fake.putAnime(FakeListService::animeNode(5, "Five"), FakeListService::animeListStatus("watching", 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signedIn();
+        fake.revokeAccessTokens();
+        fake.http().clearLog();
+        calls.clear();
+        EXPECT_TRUE(c.call(*api)) << response().ErrorMsg.toStdString();
+        const auto sent = fake.http().requests(c.method, c.path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + fake.issuedAccessTokens.last().toUtf8());
+        EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls[0].reason, crTokenRefreshed);
+        EXPECT_TRUE(api->AuthReady);
+    }
+}
+
+TEST_F(Tokens, RevokedRefreshTokenEndsTheSessionAfterOneGrant) {
+    signedIn();
+    fake.revokeAccessTokens();
+    fake.revokeRefreshTokens();
+    api->Api_GetUserInfo();
+    EXPECT_FALSE(response().Success);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me").size(), 1); // not sent again
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].reason, crRefreshFailed);
+    EXPECT_FALSE(api->AuthReady);
+}
+
+TEST_F(Tokens, NoRefreshGrantWithoutARefreshToken) {
+    signedIn();
+    api->mAuth->Tokens.refresh_token.clear();
+    for (const bool due : {false, true}) {
+        SCOPED_TRACE(due ? "token due" : "token refused");
+        if (due)
+            api->mAuth->Tokens.TokenRefreshTime = 0;
+        else
+            fake.revokeAccessTokens();
+        calls.clear();
+        api->Api_GetUserInfo();
+        EXPECT_FALSE(response().Success);
+        EXPECT_TRUE(fake.http().requests("POST", "/v1/oauth2/token").isEmpty());
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls[0].reason, crRefreshFailed);
+        EXPECT_FALSE(api->AuthReady);
+    }
 }
 
 class Tls : public ::testing::Test {};

@@ -1,13 +1,16 @@
 // The update plug-in: which recognised episodes are updates, the three modes, the count-down,
 // the result events of episode, score and status requests, adds and deletes, and the retry of a
 // failed update.
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <time.h>
+#include <limits>
 #include <utility>
 
 #include "UpdatesFixture.h"
+#include "core/LibraryXML2.h"
 #include "core/PluginsEngine.h"
 #include "listservice/PluginMALUpdates.h"
 #include "playback/PluginNowPlaying.h"
@@ -170,6 +173,33 @@ TEST_F(UpdatePlugin, CountdownSendsWhenThePercentageFirstReachesZero) {
         EXPECT_FALSE(bar.visible);
         EXPECT_FALSE(PlgMALUpdates->UpdateSet.ScheduledUpdate);
         EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_watched_episodes(id), 5);
+    }
+}
+
+TEST_F(UpdatePlugin, HandEditedDelayIsHeldWithinTheWindowsRange) {
+    mode(false, true, false);
+    const struct {
+        int setting;
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {std::numeric_limits<int>::max(), 10800, "Updating Show #5 in 180 minutes"},
+        {36000000, 10800, "Updating Show #5 in 180 minutes"}, // minutes * 60 would overflow
+        {std::numeric_limits<int>::min(), 60, "Updating Show #5 in 1 minute"},
+    };
+    int id = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        put({.id = ++id, .title = "Show", .watched = 4});
+        PlgOpt_MALUpdates_TrackBarUpdateDelay = c.setting;
+        core->plugins.clear();
+        recognise(id, 5, "Show");
+        EXPECT_EQ(core->events(EvShowStatusWindow).value(0).st1, c.text);
+        EXPECT_EQ(bar.seconds, c.seconds);
+        PlgMALUpdates->UpdateCountdownTick();
+        EXPECT_EQ(bar.seconds, c.seconds - 1);
+        EXPECT_EQ(bar.percent, (c.seconds - 1) * 100 / c.seconds);
+        SendEvent(EvCancelScheduledUpdate, 0, 0, 0, QString(), QString(), QString());
     }
 }
 
@@ -434,6 +464,48 @@ TEST_F(UpdatePlugin, FailedUpdateIsRetriedOnceASecondWithoutNestingUntilThePlaye
     const qsizetype sent = patches(81).size();
     TestUtil::pumpEvents(2500);
     EXPECT_EQ(patches(81).size(), sent);
+}
+
+TEST_F(UpdatePlugin, RefusedAccessTokenIsRefreshedAndTheUpdateGoesThrough) {
+    mode(true, false, false);
+    put({.id = 82, .title = "Renewed", .watched = 2});
+    fake.revokeAccessTokens();
+    recognise(82, 3, "Renewed");
+    EXPECT_EQ(patches(82).size(), 2);
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    EXPECT_EQ(results(), QStringList{"6032:3"});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_watched_episodes(82), 3);
+    EXPECT_TRUE(api->AuthReady);
+}
+
+TEST_F(UpdatePlugin, RevokedAccessEndsTheRetriesAfterOneGrant) {
+    mode(true, false, false);
+    put({.id = 83, .title = "Revoked", .watched = 2});
+    fake.revokeAccessTokens();
+    fake.revokeRefreshTokens();
+    recognise(83, 3, "Revoked");
+    TestUtil::pumpEvents(2500);
+    // One refused update, one refused grant: the user has to sign in again, and nothing is sent
+    // until then.
+    EXPECT_EQ(patches(83).size(), 1);
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    EXPECT_FALSE(api->AuthReady);
+    EXPECT_EQ(results(), QStringList{"6048"});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_watched_episodes(83), 2);
+}
+
+TEST_F(UpdatePlugin, AcceptedUpdateReachesTheCacheAtOnce) {
+    mode(true, false, false);
+    put({.id = 84, .title = "Cached", .watched = 6});
+    recognise(84, 7, "Cached");
+    ASSERT_EQ(results(), QStringList{"6032:7"});
+    // No exit needed: a crash now must not bring episode 6 back.
+    ASSERT_TRUE(TestUtil::waitUntil([] { return QFileInfo::exists(UserDir + "alist4.xml"); }));
+    TLibXML2 cache(UserDir + "alist4.xml");
+    cache.SetMainNode("anime");
+    ASSERT_EQ(cache.Nodes, 1u);
+    ASSERT_TRUE(cache.LoadNode(1));
+    EXPECT_EQ(cache.GetItemInt("my_watched_episodes"), 7);
 }
 
 } // namespace

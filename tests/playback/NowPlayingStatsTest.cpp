@@ -17,6 +17,7 @@
 #include "support/FakeListService.h"
 #include "support/FakeMakerService.h"
 #include "support/TestUtil.h"
+#include "ui/ColPanel.h"
 #include "ui/main.h"
 
 namespace {
@@ -59,6 +60,8 @@ class Statistics : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(maker.start());
+        // The statistics section is disabled in the program; its commands are tested opened.
+        core.window->ColPanelStats->setEnabled(true);
         plugin = std::make_unique<TPlgNowPlaying>();
     }
     void TearDown() override { plugin.reset(); }

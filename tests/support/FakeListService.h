@@ -66,6 +66,8 @@ public:
     std::pair<QString, QString> grantTokens();
     // Makes every access token issued so far invalid (their refresh tokens stay valid).
     void revokeAccessTokens() { validAccess_.clear(); }
+    // Makes every refresh token issued so far invalid (the user revoked the program's access).
+    void revokeRefreshTokens() { validRefresh_.clear(); }
 
 private:
     struct Item {

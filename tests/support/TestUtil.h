@@ -23,6 +23,20 @@ private:
 
 QByteArray readAll(const QString& path);
 
+// Sets an environment variable while the object lives, then restores it (or unsets it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
 // Processes events until `done` answers true or `timeoutMs` has passed; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 

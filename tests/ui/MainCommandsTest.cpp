@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/AnimePanels.h"
+#include "ui/ColPanel.h"
 #include "ui/MainCommands.h"
 #include "ui/main.h"
 
@@ -120,6 +123,37 @@ TEST(MainCommands, BarButtonsAndTrayEntrySendTheirCodes)
     EXPECT_FALSE(AnimePanelsPage->OfflineEditepisode1->isEnabled());
 }
 
+TEST(MainCommands, BarButtonsChangeTheirColourSchemeUnderTheMouse)
+{
+    CoreHarness h;
+    const struct {
+        const char* name;
+        int enter, leave;
+    } cases[] = {
+        {"AppUpdateButton", 7, 2},       {"ButtonMALUpdatesUpdateNow", 7, 2}, {"ButtonIRCAudioSend", 7, 2},
+        {"AppUpdateCancelButton", 10, 4}, {"ButtonMALUpdatesCancel", 10, 4},  {"ButtonIRCVideoCancel", 10, 4},
+        {"ButtonIRCAudioUnPlug", 10, 4},  {"XiButton3", 10, 4},                {"ButtonIRCAudioSetup", 8, 1},
+        {"XiButton2", 8, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = h.window->findChild<QPushButton*>(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->property("ColorScheme").toInt(), c.leave);
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QCoreApplication::sendEvent(b, &enter);
+        EXPECT_EQ(b->property("ColorScheme").toInt(), c.enter);
+        EXPECT_TRUE(b->styleSheet().contains(ButtonSchemeColour(c.enter).name()));
+        QCoreApplication::sendEvent(b, &leave);
+        EXPECT_EQ(b->property("ColorScheme").toInt(), c.leave);
+    }
+    // Other buttons keep their plain look.
+    auto* other = h.window->findChild<QPushButton*>("BtCheckFriends");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(other, &enter);
+    EXPECT_FALSE(other->property("ColorScheme").isValid());
+}
+
 TEST(MainCommands, OfflineEpisodeEditTakesOnlyDigits)
 {
     CoreHarness h;
@@ -160,6 +194,9 @@ TEST(MiscTools, FriendsAndStatisticsRowColours)
 
     // A row as the now-playing plug-in fills it, painted in the main window's list.
     CoreHarness h;
+    // The section is disabled and shut in the program; its painting is tested opened.
+    h.window->ColPanelFriends->setEnabled(true);
+    h.window->ColPanelFriends->SetExpanded(true);
     auto* item = new QTreeWidgetItem(h.window->FriendsLV, {"21", "Mika", "Show", "4", "Yes"});
     h.window->FriendsLV->setColumnCount(5);
     h.window->show();
@@ -171,6 +208,7 @@ TEST(MiscTools, FriendsAndStatisticsRowColours)
 TEST(MiscTools, FriendsCheckNeedsTheAnimeList)
 {
     CoreHarness h;
+    h.window->ColPanelFriends->setEnabled(true); // nothing in the program does this
     new QTreeWidgetItem(h.window->FriendsLV, {"1", "old"});
     ScriptedDialogs dialogs;
     h.window->BtCheckFriends->click();

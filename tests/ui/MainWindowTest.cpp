@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
 #include "ui/AnimePanels.h"
+#include "ui/ColPanel.h"
 #include "ui/main.h"
 
 TEST(MainWindowRules, KeyDownArguments) {
@@ -291,4 +293,59 @@ TEST(MainWindow, PlacementAndFilterStatesComeBackFromSettingsXml) {
         EXPECT_EQ(h.window->size(), QSize(640, 420));
     }
     UserDir.clear();
+}
+
+TEST(MainWindow, ComingOnScreenRebuildsTheBookmarkMarks) {
+    CoreHarness h;
+    int rebuilt = 0;
+    const auto saved = AnimePanelsData.RedoBookmarksView;
+    AnimePanelsData.RedoBookmarksView = [&] { ++rebuilt; };
+    h.window->show();
+    EXPECT_EQ(rebuilt, 1);
+    h.window->hide();
+    h.window->show();
+    EXPECT_EQ(rebuilt, 2);
+    h.window->hide();
+    AnimePanelsData.RedoBookmarksView = saved;
+}
+
+TEST(MainWindow, MiscToolsSectionsOpenOneAtATimeAndTheDisabledOnesStayShut) {
+    CoreHarness h;
+    TSorvMain* w = h.window;
+    EXPECT_TRUE(w->ColPanelMiscTools->Expanded());
+    EXPECT_TRUE(w->ButtonTagsEditor->isVisibleTo(w->ColPanelMiscTools));
+    EXPECT_TRUE(w->findChild<QPushButton*>("JvSpeedButton2")->isHidden());
+    for (TColPanel* off : {w->ColPanelFriends, w->ColPanelStats}) {
+        EXPECT_FALSE(off->isEnabled());
+        EXPECT_FALSE(off->Expanded());
+        off->Caption()->click(); // nothing opens a disabled section
+        EXPECT_FALSE(off->Expanded());
+        EXPECT_FALSE(off->Content()->isVisibleTo(off));
+    }
+    EXPECT_TRUE(w->ColPanelMiscTools->Expanded());
+
+    // Within a group, expanding one section collapses the others.
+    QWidget page;
+    auto* a = new TColPanel("a", &page);
+    auto* b = new TColPanel("b", &page);
+    auto* c = new TColPanel("c", &page);
+    TColPanel::Group({a, b, c});
+    a->SetExpanded(true);
+    b->Caption()->click();
+    EXPECT_EQ((QList<bool>{a->Expanded(), b->Expanded(), c->Expanded()}), (QList<bool>{false, true, false}));
+    c->SetExpanded(true);
+    EXPECT_EQ((QList<bool>{a->Expanded(), b->Expanded(), c->Expanded()}), (QList<bool>{false, false, true}));
+    c->Caption()->click(); // a click on the open one closes it
+    EXPECT_FALSE(c->Expanded());
+}
+
+TEST(MainWindow, APageChangeSelectsThatPage) {
+    CoreHarness h;
+    TSorvMain* w = h.window;
+    w->MainTabs_->setCurrentWidget(w->TabMainSearch);
+    EXPECT_TRUE(w->TabButtonSR->IsDown());
+    EXPECT_FALSE(w->TabButtonAP->IsDown());
+    w->MainTabs_->setCurrentWidget(w->TabMainPanels);
+    EXPECT_TRUE(w->TabButtonAP->IsDown());
+    EXPECT_FALSE(w->TabButtonSR->IsDown());
 }

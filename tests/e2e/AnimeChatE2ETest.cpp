@@ -1,0 +1,242 @@
+// The chat window against a real IRC server (ngircd) on loopback: the bus request opens the
+// window, which joins the anime's channel with the episode in its nick, lists the users, filters
+// another user's spoiler, reports its presence to a loopback fake of the maker's service and parts
+// when closed. The server runs in the foreground with its own configuration in a temporary folder.
+#include <QApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include "core/PluginsEngine.h"
+#include "core/PluginsEngine_definitions.h"
+#include "core/Settings.h"
+#include "platform/IrcClient.h"
+#include "playback/AnimeFixture.h"
+#include "plugins/AnimeChat.h"
+#include "support/FakeMakerService.h"
+#include "support/TestUtil.h"
+
+using TestUtil::waitUntil;
+
+namespace {
+
+// ngircd on 127.0.0.1 at a free port, in the foreground (-n), with a configuration of its own
+// (-f): no PAM, ident or DNS look-ups, nicks up to 31 characters (its default of 9 refuses the
+// program's nicks), no PID file, nothing written outside the temporary folder.
+class Ngircd {
+public:
+    ~Ngircd() { stop(); }
+
+    bool start() {
+        program_ = QStandardPaths::findExecutable(QStringLiteral("ngircd"), {"/usr/sbin", "/usr/local/sbin"});
+        if (program_.isEmpty()) program_ = QStandardPaths::findExecutable(QStringLiteral("ngircd"));
+        if (program_.isEmpty()) return false;
+        // A port found free may be taken before the server binds it: try a few.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port_ = freePort();
+            if (port_ == 0) continue;
+            const QString conf = dir_.write(QStringLiteral("ngircd.conf"), config(port_).toUtf8());
+            process_.setProcessChannelMode(QProcess::MergedChannels);
+            process_.start(program_, {QStringLiteral("-n"), QStringLiteral("-f"), conf});
+            if (!process_.waitForStarted(5000)) return false;
+            if (waitUntil([&] { return accepts() || process_.state() != QProcess::Running; }, 10000) &&
+                process_.state() == QProcess::Running)
+                return true;
+            stop();
+        }
+        return false;
+    }
+
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    quint16 port() const { return port_; }
+    QString output() { return QString::fromLocal8Bit(process_.readAll()); }
+
+private:
+    static quint16 freePort() {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+    }
+
+    bool accepts() const {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port_);
+        const bool ok = s.waitForConnected(200);
+        s.abort();
+        return ok;
+    }
+
+    QString config(quint16 port) const {
+        return QStringLiteral("[Global]\n"
+                              "Name = irc.test.invalid\n"
+                              "Info = Loopback test server\n"
+                              "AdminInfo1 = test\nAdminInfo2 = test\nAdminEMail = test@test.invalid\n"
+                              "Listen = 127.0.0.1\n"
+                              "Ports = %1\n"
+                              "MotdPhrase = \"Loopback test server\"\n"
+                              "HelpFile = %2/none.txt\n"
+                              "[Limits]\n"
+                              "MaxNickLength = 31\n"
+                              "MaxConnectionsIP = 0\n"
+                              "[Options]\n"
+                              "PAM = no\nIdent = no\nDNS = no\n")
+            .arg(port)
+            .arg(dir_.path());
+    }
+
+    TestUtil::TempDir dir_;
+    QString program_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+// Another user of the chat, on the same server.
+struct Peer {
+    IrcClient client;
+    QStringList messages; // "<nick> text" of channel messages
+    QStringList quits;
+    QStringList parts;
+    QStringList joins;
+    bool welcomed = false;
+
+    explicit Peer(const QString& nick) {
+        client.nickName = nick;
+        client.userName = QStringLiteral("peer");
+        client.realName = QStringLiteral("peer");
+        QObject::connect(&client, &IrcClient::connected, [this] { welcomed = true; });
+        QObject::connect(&client, &IrcClient::channelMessage, [this](auto, auto nick, auto, auto text, auto) {
+            messages << "<" + nick + "> " + text;
+        });
+        QObject::connect(&client, &IrcClient::quitMessageReceived,
+                         [this](auto, auto nick, auto text, auto) { quits << nick + " " + text; });
+        QObject::connect(&client, &IrcClient::joinMessage,
+                         [this](auto, auto nick, auto chan, auto) { joins << nick + " " + chan; });
+        QObject::connect(&client, &IrcClient::partMessage,
+                         [this](auto, auto nick, auto chan, auto) { parts << nick + " " + chan; });
+    }
+};
+
+QList<TAnimeChatWindow*> chatWindows() {
+    QList<TAnimeChatWindow*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* chat = qobject_cast<TAnimeChatWindow*>(w)) found << chat;
+    return found;
+}
+
+QStringList chatLines(const TAnimeChatWindow& w) {
+    return w.RichEdit1->toPlainText().split(QLatin1Char('\n'));
+}
+
+class AnimeChatE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ngircd_.start())
+            GTEST_SKIP() << "ngircd could not be started (scripts/setup-deps.sh installs it): "
+                         << ngircd_.output().toStdString();
+        host_ = std::make_unique<TestUtil::ScopedEnv>("SORVANE_CHAT_IRC_HOST", "127.0.0.1");
+        port_ = std::make_unique<TestUtil::ScopedEnv>("SORVANE_CHAT_IRC_PORT",
+                                                      QByteArray::number(ngircd_.port()));
+        ASSERT_TRUE(maker_.start());
+        Opt_System_UserBox = QStringLiteral("tester");
+        list_.entry(101).my_score = 8;
+    }
+    void TearDown() override {
+        for (TAnimeChatWindow* w : chatWindows())
+            delete w;
+        Opt_System_UserBox.clear();
+    }
+
+    Ngircd ngircd_;
+    std::unique_ptr<TestUtil::ScopedEnv> host_;
+    std::unique_ptr<TestUtil::ScopedEnv> port_;
+    FakeMakerService maker_;
+    AnimeFixture::LoadedList list_;
+};
+
+} // namespace
+
+TEST_F(AnimeChatE2ETest, ChatsInTheAnimesChannelWithTheSpoilerFilter) {
+    const QString chan = QStringLiteral("#ShowName_Sorvane");
+    Peer peer(QStringLiteral("[5]peer_Sorvane"));
+    peer.client.connectToServer(QStringLiteral("127.0.0.1"), ngircd_.port());
+    ASSERT_TRUE(waitUntil([&] { return peer.welcomed; }, 10000)) << ngircd_.output().toStdString();
+    peer.client.join(chan);
+    ASSERT_TRUE(waitUntil([&] { return !peer.joins.isEmpty(); }, 10000));
+
+    // The IRC video bar's cancel (the same code without arguments) opens nothing.
+    SendEventCode(EvIrcChatRequest, QStringLiteral("test"));
+    EXPECT_TRUE(chatWindows().isEmpty());
+    // The anime panels' request for an anime in the list, at episode 4.
+    SendEvent(EvIrcChatRequest, 101, 4, 0, {}, {}, {}, QStringLiteral("test"));
+    ASSERT_EQ(chatWindows().size(), 1);
+    QPointer<TAnimeChatWindow> w = chatWindows().first();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Show Name"));
+    EXPECT_TRUE(w->objectName().startsWith(QStringLiteral("SorvChatWindowShowName_")));
+    EXPECT_EQ(chatLines(*w).first(), QStringLiteral("Chatroom: ") + chan);
+
+    // Joined with the episode in the nick, the names list holds both users, the peer hears what
+    // is playing.
+    ASSERT_TRUE(waitUntil([&] { return w->userList().contains(QStringLiteral("[4]tester_Sorvane")); }, 10000))
+        << chatLines(*w).join('\n').toStdString();
+    // The peer came first and runs the channel.
+    EXPECT_TRUE(w->userList().contains(QStringLiteral("@[5]peer_Sorvane")));
+    ASSERT_TRUE(waitUntil([&] { return !peer.messages.isEmpty(); }, 10000));
+    EXPECT_EQ(peer.messages.first(), QStringLiteral("<[4]tester_Sorvane> Playing: Show Name # 4 | Score: 8"));
+
+    // The peer, one episode ahead, talks: hidden under "Hide chat from higher episodes", shown
+    // under "Show everyone".
+    w->HideHigherEpisodes->setChecked(true);
+    peer.client.sendChannelMsg(chan, QStringLiteral("the twist in 5!"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return chatLines(*w).last().startsWith(QStringLiteral("<[5]peer_Sorvane>")); }, 10000));
+    EXPECT_EQ(chatLines(*w).last(), QStringLiteral("<[5]peer_Sorvane> --CENSORED--"));
+    w->ShowEveryone->setChecked(true);
+    peer.client.sendChannelMsg(chan, QStringLiteral("<i>still</i> there?"));
+    ASSERT_TRUE(waitUntil([&] { return chatLines(*w).last().endsWith(QStringLiteral("there?")); }, 10000));
+    EXPECT_EQ(chatLines(*w).last(), QStringLiteral("<[5]peer_Sorvane> <i>still</i> there?"));
+
+    // The user answers through the input line.
+    w->Edit1->setText(QStringLiteral("yes"));
+    w->Edit1KeyDown(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return peer.messages.size() == 2; }, 10000));
+    EXPECT_EQ(peer.messages.last(), QStringLiteral("<[4]tester_Sorvane> yes"));
+
+    // The presence report reached the maker's service.
+    const QString path = QStringLiteral("/apps/vodorovuzu2.php");
+    ASSERT_TRUE(waitUntil([&] { return !maker_.http().requests("POST", path).isEmpty(); }));
+    const auto report = maker_.http().requests("POST", path).first();
+    EXPECT_EQ(report.formValue(QStringLiteral("id")), QStringLiteral("101"));
+    EXPECT_EQ(report.formValue(QStringLiteral("username")), QStringLiteral("tester"));
+    EXPECT_EQ(report.formValue(QStringLiteral("anime")), QStringLiteral("Show Name"));
+
+    // Closing the window parts the channel and quits.
+    w->close();
+    ASSERT_TRUE(waitUntil([&] { return !peer.parts.isEmpty(); }, 10000));
+    EXPECT_EQ(peer.parts.first(), "[4]tester_Sorvane " + chan);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    peer.client.close();
+}
+
+TEST_F(AnimeChatE2ETest, ATitleTheServerWouldRefuseStillGetsAChannel) {
+    // A ":" and a "," in the title and a name beyond the server's 50 bytes: cleaned and cut.
+    const QString title = QStringLiteral("Re:Zero, Starting Life in Another World - The Frozen Bond Memory");
+    QPointer<TAnimeChatWindow> w = OpenChatWindow(777, title, 2);
+    ASSERT_TRUE(waitUntil(
+        [&] { return chatLines(*w).join('\n').contains(QStringLiteral("[2]tester_Sorvane joins.")); }, 10000))
+        << chatLines(*w).join('\n').toStdString();
+    EXPECT_EQ(w->Chan.toUtf8().size(), 50);
+    EXPECT_TRUE(w->Chan.startsWith(QStringLiteral("#Re_Zero_StartingLife")));
+    EXPECT_TRUE(w->Chan.endsWith(QStringLiteral("_Sorvane")));
+    EXPECT_TRUE(w->userList().contains(QStringLiteral("@[2]tester_Sorvane")));
+}
