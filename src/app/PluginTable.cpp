@@ -15,9 +15,11 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "ui/XSettings.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -40,6 +42,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugTorrents:
+        return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugMalMessages:
@@ -84,4 +88,6 @@ void RegisterApplicationHooks() {
     RegisterCoreReactions(reactions);
     AppEntries.shutdown = AppShutdown;
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
+    SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
+    SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
 }

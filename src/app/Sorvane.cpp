@@ -25,11 +25,14 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
+#include "ui/XSettings.h"
+#include "ui/XSettingsWizard.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -133,6 +136,7 @@ void AppStartup() {
     TaskbarListFailed = !TaskbarList->init();
 
     LoggedOff = true;
+    ThemeSet.versionchecked = true;
     SorvMain->StatusLabelTag = 33023;
 
     LinuxMode = false;
@@ -145,8 +149,15 @@ void AppStartup() {
     ShuttingDown = false;
     PostedMessages::setReceiver(AppMessage);
 
-    if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
-    if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
+    // The theme: a theme file on the command line is installed (and loaded); otherwise the stored
+    // or a random installed theme is loaded.
+    if (QString themeFile; GetThemeFileParam(themeFile)) {
+        InstallThemeFile(themeFile);
+    } else {
+        if (Opt_Visual_RandomTheme && ThemesList.size() >= 2) ThemeStore = PickRandomTheme(ThemesList);
+        if (ThemeStore.isEmpty()) ThemeStore = QStringLiteral("No Theme");
+        if (ThemeStore != QLatin1String("No Theme")) LoadTheme(ThemeStore);
+    }
 
     new TPlgNowPlaying();
     CoreInitialized = true;
@@ -154,6 +165,8 @@ void AppStartup() {
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
 }
+
+void (*FirstStartWizard)() = RunSetupWizard;
 
 void AppShutdown() {
     if (ShuttingDown) return;
@@ -168,6 +181,7 @@ void AppShutdown() {
     delete SettingsPicture;
     SettingsPicture = nullptr;
     ShuttingDown = true;
+    FreeThemeWindows();
 
     UnloadPlugins();
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
@@ -178,6 +192,8 @@ void AppShutdown() {
     PostedMessages::setReceiver(nullptr);
     delete TrayIcon;
     TrayIcon = nullptr;
+
+    if (SettingsWindowOpen) FreeSettingsWindow();
 
     delete MALApi;
     MALApi = nullptr;
@@ -287,7 +303,17 @@ bool ProgramStart(const QString& resourceModulePath) {
     } catch (...) {
         // A damaged placement file leaves the window where it is.
     }
-    SetInstanceReceiver({[] { RestoreMainWindow(); }, {}});
+    // A later instance started with a theme file hands it over: it is installed here.
+    SetInstanceReceiver({[] { RestoreMainWindow(); },
+                         [] {
+                             QString param;
+                             ReadInstanceParam(param);
+                             if (const QString file = HandedOverThemeFile(param); !file.isEmpty())
+                                 InstallThemeFile(file);
+                         }});
+
+    // 15: the tray menu's default side picture.
+    LoadDefaultTrayPicture();
 
     // 16: settings.
     SetDefaults();
@@ -297,11 +323,21 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 17: the core.
     AppStartup();
 
+    // On a profile's first start the setup wizard asks for the basics, the player to watch above
+    // all: without one, nothing is ever recognised.
+    if (!preInitExisted && FirstStartWizard) {
+        if (InitSplash) InitSplash->hide(); // the splash never covers the wizard
+        FirstStartWizard();
+    }
+
     // 18: on a profile's first start, the invitation to the program's club.
     if (!System_JoinedClub &&
         Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
                          QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
         OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QString::number(ServiceAddresses::MakerClubId));
+
+    // 19: the unthemed window's glass frame.
+    if (ThemeSet.themetype == 0) ApplyGlassFrame();
 
     // 21-22: the display warning, then the start-up event.
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)

@@ -77,6 +77,8 @@ bool TaskbarListFailed = false;
 bool AppMinimized = false;
 QImage* SchedulePicture = nullptr;
 QImage* SettingsPicture = nullptr;
+bool SettingsWindowOpen = false;
+SettingsWindowHooks SettingsWindowFace;
 QWidget* MainFormRef = nullptr;
 QTabWidget* CoreMainTabs = nullptr;
 QWidget* CoreTabMainPanels = nullptr;

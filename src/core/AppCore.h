@@ -66,6 +66,9 @@ struct MainWindowFace {
     const QList<QIcon>* trayPictures = nullptr;
     TTopMostWindow* topMost = nullptr;
     TNImgButton* pageButtons[3] = {};       // anime list, manga list, misc/tools
+    void (*rebuildThemeMenu)() = nullptr;   // the theme menu follows ThemesList
+    void (*setMainAlpha)(int alpha) = nullptr;   // the window's transparency (0..255)
+    void (*setPanelsAlpha)(int alpha) = nullptr; // the anime panels' transparency (0..255)
 };
 extern MainWindowFace MainFace;
 
@@ -76,6 +79,17 @@ struct AppEntryPoints {
     void (*refreshAfterLogin)() = nullptr;
 };
 extern AppEntryPoints AppEntries;
+
+// The settings window exists (it sets and clears this itself).
+extern bool SettingsWindowOpen;
+// What the plug-in engine asks of the settings window while it exists: recolour its plug-in
+// buttons after a plug-in was switched, and grey those whose plug-in is stored as off. The
+// application registers them at start-up; unregistered, nothing happens.
+struct SettingsWindowHooks {
+    void (*setPluginButtonsColors)() = nullptr;
+    void (*greyPluginButtons)() = nullptr;
+};
+extern SettingsWindowHooks SettingsWindowFace;
 
 // The application title ("Sorvane v2.991 - " + the maker's site, then " [User: " + profile + "]").
 extern QString AppTitle;

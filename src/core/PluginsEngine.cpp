@@ -196,7 +196,8 @@ void TogglePlugin(Plugins plug) {
             retirePlugin(id);
         break;
     }
-    // When the settings window is open it recolours its plug-in buttons here (settings window).
+    if (SettingsWindowOpen && SettingsWindowFace.setPluginButtonsColors)
+        SettingsWindowFace.setPluginButtonsColors();
 }
 
 bool IsPluginLoaded(Plugins plug) {

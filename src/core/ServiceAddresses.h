@@ -19,6 +19,8 @@ inline QString malApiUrl() { return fromEnv("SORVANE_MAL_API_URL", QStringLitera
 inline QString malWebUrl() { return fromEnv("SORVANE_MAL_WEB_URL", QStringLiteral("https://myanimelist.net")); }
 // The torrent index whose search page the anime panels open.
 inline QString torrentIndexUrl() { return fromEnv("SORVANE_TORRENT_INDEX_URL", QStringLiteral("https://www.tokyotosho.info")); }
+// The second torrent feed site (the first is the torrent index above).
+inline QString torrentFeed2Url() { return fromEnv("SORVANE_TORRENT_FEED2_URL", QStringLiteral("https://nyaa.si")); }
 // The maker's web host (version check, season data, statistics, reports, web pages).
 inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("https://www.sorvane.net")); }
 // The IRC server of the per-anime chat rooms and its port.
@@ -77,6 +79,8 @@ inline constexpr const char* ThemesPagePath = "/themes.php";
 inline constexpr const char* ThemeInfoPath = "/index.php?go=themes&action=info&id="; // + theme id
 inline constexpr const char* BugTrackerPath = "/Sorvane/bugs/view_all_bug_page.php";
 inline constexpr const char* ChangeLogPath = "/changelog.php";
+// The program's help topic in the list service's forum (opened with "/forum/?topicid=").
+inline constexpr int HelpForumTopicId = 1;
 
 // The maker's club on the list service (its "cid").
 inline constexpr int MakerClubId = 13021;

@@ -125,7 +125,8 @@ void PluginStateChanged(int ev, Plugins plug) {
         return;
     if (int* setting = PlugPanelOf(plug))
         *setting = ev == SigPluginLoaded ? 1 : 0;
-    // The settings window, when open, greys its plug-in buttons here (settings window).
+    if (SettingsWindowOpen && SettingsWindowFace.greyPluginButtons)
+        SettingsWindowFace.greyPluginButtons();
 }
 
 // ---- the store ----
@@ -363,10 +364,13 @@ void LoadSettings() {
             *s.list = readListFile(path);
     }
     RefreshThemesList();
-    // The main window follows Opt_System_AlwaysOnTop; the window or panels alpha is applied here
-    // by the theme loader.
     if (MainFace.topMost)
         MainFace.topMost->SetAlwaysOnTop(Opt_System_AlwaysOnTop);
+    if (Opt_Visual_TrackBarMainAlpha2 < 255) {
+        if (MainFace.setMainAlpha) MainFace.setMainAlpha(Opt_Visual_TrackBarMainAlpha2);
+    } else if (PlgOpt_AnimePanels_TrackBarAnimeAlpha2 < 255) {
+        if (MainFace.setPanelsAlpha) MainFace.setPanelsAlpha(PlgOpt_AnimePanels_TrackBarAnimeAlpha2);
+    }
 }
 
 bool SaveSettings(bool OnlyList, int ListId, bool Force) {
@@ -452,7 +456,7 @@ void RefreshThemesList() {
     for (const QString& name : names)
         if (name.endsWith(extension, Qt::CaseSensitive))
             ThemesList.append(name.chopped(extension.size()));
-    // The main window rebuilds its theme menu from ThemesList here (main window).
+    if (MainFace.rebuildThemeMenu) MainFace.rebuildThemeMenu();
 }
 
 QString AutorunEntryPath() {

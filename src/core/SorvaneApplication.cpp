@@ -6,7 +6,9 @@
 
 #include "core/Dialogs.h"
 
-SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+}
 
 SorvaneApplication::~SorvaneApplication() {
     try {

@@ -39,6 +39,8 @@ constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2
                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+} // namespace
+
 QString decodeCp1252(const QByteArray& bytes) {
     QString r(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -48,7 +50,24 @@ QString decodeCp1252(const QByteArray& bytes) {
     return r;
 }
 
-} // namespace
+QByteArray encodeCp1252(const QString& text) {
+    QByteArray r(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = char(c);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (Cp1252High[k] == c) {
+                    b = char(0x80 + k);
+                    break;
+                }
+        }
+        r[i] = b;
+    }
+    return r;
+}
 
 QString decodeText(const QByteArray& bytes) {
     if (const auto bom = QStringConverter::encodingForData(bytes)) {

@@ -64,6 +64,9 @@ qint64 GetUTCUnixTime();
 // Decodes the bytes of one of our text files: by its byte-order mark (UTF-8, UTF-16 LE or BE,
 // the mark removed); without one as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
 QString decodeText(const QByteArray& bytes);
+// Windows-1252 text: every byte is one character; a character the code page lacks is written "?".
+QString decodeCp1252(const QByteArray& bytes);
+QByteArray encodeCp1252(const QString& text);
 
 // ---- URL encoding and HTML decoding ----------------------------------------------------------
 

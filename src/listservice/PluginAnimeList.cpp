@@ -237,6 +237,8 @@ TPlgAnimeList::~TPlgAnimeList()
         AnimePanelsData.NowPlayingId = nowPlaying;
         PlgAnimeListLoaded = false;
     }
+    *alive_ = false;
+    ADataList.clear();
     ListTimer.stop();
     CacheSaveTimer.stop();
     AiringTimer.stop();
@@ -579,8 +581,76 @@ void TPlgAnimeList::touched(TAnime& a)
     a.my_last_updated = QDateTime::currentDateTimeUtc();
 }
 
-void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int, const QString& st1, const QString& st2,
+void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
                                 const QString& st3)
+{
+    switch (ev) {
+    case EvAnimeDataWindowOpen:
+        OpenAnimeDataWindow(v1);
+        return;
+    case EvAnimeDataWindowClose:
+        if (!FreeAnimeDataObject(v1))
+            Dialogs::message(QStringLiteral("unexpected error (1)"), QCoreApplication::applicationName());
+        return;
+    case EvAnimeRemoved:
+        FreeAnimeDataObject(v1);
+        break;
+    default:
+        break;
+    }
+    applyListEvent(ev, v1, v2, v3, st1, st2, st3);
+    // An open data window of the anime shows the change.
+    if ((ev >= EvEpisodeUpdated && ev <= EvTagsUpdated) || ev == EvNameOverrideChanged)
+        if (TAnimeDataObject* o = AnimeDataObjectOf(v1))
+            o->DataUpdated();
+}
+
+TAnimeDataObject* TPlgAnimeList::AnimeDataObjectOf(int id) const
+{
+    for (const auto& o : ADataList)
+        if (o->AnimeID == id)
+            return o.get();
+    return nullptr;
+}
+
+bool TPlgAnimeList::FreeAnimeDataObject(int id)
+{
+    for (auto it = ADataList.begin(); it != ADataList.end(); ++it)
+        if ((*it)->AnimeID == id) {
+            // Out of the list first: whatever the object's destructor runs sees the list without it.
+            std::unique_ptr<TAnimeDataObject> gone = std::move(*it);
+            ADataList.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void TPlgAnimeList::OpenAnimeDataWindow(int id)
+{
+    if (TAnimeDataObject* o = AnimeDataObjectOf(id)) {
+        o->ADataWindow->showNormal();
+        o->ADataWindow->raise();
+        o->ADataWindow->activateWindow();
+        return;
+    }
+    if (!IsADBidValid(id))
+        return;
+    ADataList.push_back(std::make_unique<TAnimeDataObject>(id, false));
+    TAnimeDataObject* o = ADataList.back().get();
+    const std::weak_ptr<bool> alive = alive_;
+    o->ADataWindow->show();
+    o->SetModeMediaLoading();
+    o->ProcessLivePlay();
+    // The refresh waits for answers: the window may have been closed (and the object freed), or
+    // the plug-in itself, meanwhile.
+    if (alive.expired() || AnimeDataObjectOf(id) != o)
+        return;
+    o->SetModeMediaFull();
+    o->StartTimer();
+}
+
+void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& st1, const QString& st2,
+                                   const QString& st3)
 {
     switch (ev) {
     case EvLoggedIn:

@@ -18,6 +18,7 @@
 #include "listservice/TAnimeObject.h"
 
 class TLibXML2;
+class TAnimeDataObject;
 
 // The record of an episode being played or about to be updated.
 struct AnimeEpSet {
@@ -109,6 +110,8 @@ public:
     QList<RelatedEntry> RelatedShows;
     QList<RelatedEntry> BlockedRelatedShows;
     QString LastRelatedFilter;
+    // The open list data windows' objects, at most one per anime.
+    std::vector<std::unique_ptr<TAnimeDataObject>> ADataList;
 
     // Loading, merging, cache.
     void RetrieveAnimeList2();
@@ -176,7 +179,14 @@ public:
     // Local folders from the play-next folder list.
     void ApplyAnimeFolders();
 
+    // Data windows: the open one of an anime brought to the front, or a new one opened and
+    // loaded (6030); the data object of an anime, or nullptr; freeing it (false when none).
+    void OpenAnimeDataWindow(int id);
+    TAnimeDataObject* AnimeDataObjectOf(int id) const;
+    bool FreeAnimeDataObject(int id);
+
 private:
+    void applyListEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
     TAnime* liveEntry(int id) const;
     // A field of the live entry of id, or notFound.
     template <typename T>
@@ -187,6 +197,8 @@ private:
     // queries or panels, but the cache keeps them so that their local data survive.
     TAnimeList ExcludedAnimes;
     bool ListChanged = false;
+    // Expires with the plug-in: code that waited for an answer sees whether it still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The instance PlgAnimeList and the loaded flag PlgAnimeListLoaded live with the engine's

@@ -16,7 +16,7 @@
 #include "listservice/TAnimeObject.h"
 #include "platform/SystemTray.h"
 #include "playback/PluginNowPlaying.h"
-#include "ui/PluginAnimeList_dataobject.h"
+#include "ui/AnimeDataWindow_unit.h"
 #include "ui/main.h"
 
 namespace {

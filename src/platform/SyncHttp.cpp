@@ -41,6 +41,7 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     if (r.error == QNetworkReply::OperationCanceledError && r.status == 0)
         r.errorString = QStringLiteral("No answer within %1 seconds").arg(request.transferTimeout() / 1000.0);
     r.location = reply->rawHeader("Location");
+    r.headers = reply->rawHeaderPairs();
     reply->deleteLater();
     return r;
 }

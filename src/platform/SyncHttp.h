@@ -19,6 +19,7 @@ struct Result {
     QNetworkReply::NetworkError error = QNetworkReply::NoError; // transport or HTTP error
     QString errorString;                                        // text of that error
     QByteArray location;                                        // Location header of a redirect
+    QList<QNetworkReply::RawHeaderPair> headers;                // the answer's header lines
 };
 
 // Default time-out for a transfer that stops making progress.

@@ -1,5 +1,7 @@
 #include "playback/PluginNowPlaying.h"
 
+#include <QFileInfo>
+#include <QCheckBox>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -103,6 +105,8 @@ TPlgNowPlaying::TPlgNowPlaying() {
     PlgNowPlaying = this;
     applyProxy();
     NowPlayWindow = std::make_unique<TAnimeDataObject>(0, true);
+    NowPlayWindow->ADataWindow->setObjectName(QStringLiteral("AData_NowPlay"));
+    NowPlayWindow->ADataWindow->setWindowTitle(QStringLiteral("Now Playing:"));
     NowPlaySet = NowPlayWindow->ThisPlaySet;
     NowPlayLiveInfo = NowPlayWindow->LiveInfo;
     NowLivePlayStat = NowPlayWindow->LivePlayStat;
@@ -147,7 +151,28 @@ void TPlgNowPlaying::PluginSignal(int ev, Plugins plug) {
     // A list loaded while an entry is shown: what is shown may not be in the new list.
     if (ev == SigPluginLoaded && id == PlugAnimeList && NowLivePlayStat >= lpsMediaBasic)
         PluginEvent(EvNoMedia, 0, 0, 0, {}, {}, {});
-    // The data window's controls that follow other plug-ins come with the window.
+    // While an entry is shown, the data window's controls follow the plug-ins they need.
+    if (NowLivePlayStat < lpsMediaBasic || !NowPlayWindow) return;
+    const bool on = ev == SigPluginLoaded;
+    TAnimeDataWindow* w = NowPlayWindow->ADataWindow.get();
+    if (id == PlugMALUpdates) {
+        w->NPElements_YourDetailsScore->setEnabled(on);
+    } else if (id == PlugPlayNext) {
+        w->NPElements_PlayNextButton->setEnabled(on);
+        w->NPElements_AutoPlayNext->setEnabled(on);
+        const QString folder = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_AnimeFolder(NowPlaySet.MyAnimeDB) : QString();
+        if (on && !folder.isEmpty() && QFileInfo(folder).isDir()) w->NPElements_OpenFolder->setEnabled(true);
+    } else if (id == PlugIRCVideo) {
+        w->NPElements_SendIRCButton->setEnabled(on);
+    }
+}
+
+void ShowNowPlayingWindow() {
+    if (!PlgNowPlaying || !PlgNowPlaying->NowPlayWindow) return;
+    TAnimeDataWindow* w = PlgNowPlaying->NowPlayWindow->ADataWindow.get();
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
 }
 
 void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
@@ -184,8 +209,12 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         NowPlaySet.ScheduledUpdate = true;
         break;
     case EvMediaDetected:
+        obj.ClearNPEData();
         obj.LiveInfo = LiveInfoSet{};
         NowPlayLiveInfo = LiveInfoSet{};
+        obj.ADataWindow->NPElements_AnimeName->setText(
+            (v3 == 1 ? QStringLiteral("[%1][Raw] %2") : QStringLiteral("[%1] %2")).arg(st2, st1));
+        obj.AdjustNameCaptionLength();
         LastPlaySet = NowPlaySet;
         obj.SetNowPlaySet(0, st1, strToIntDef(st2, 0), false, v3 == 1, st3);
         obj.StopTimer();
@@ -194,19 +223,23 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         LastPlaySet = NowPlaySet;
         obj.SetNowPlaySet(0, QString(), 0, false, false, QString());
         obj.SetModeNoMedia();
+        obj.ADataWindow->hide();
         break;
     case EvMediaNotRecognised:
         LastPlaySet = NowPlaySet;
         obj.SetNowPlaySet(0, QString(), 0, false, v3 == 1, st1);
         obj.SetModeMediaNotRecognized();
+        obj.ADataWindow->hide();
         break;
     case EvMediaNotInList:
         LastPlaySet = NowPlaySet;
         obj.SetNowPlaySet(0, st1, v1, false, v3 == 1, st3);
         obj.SetModeMediaNotFound();
+        obj.ADataWindow->hide();
         break;
     case EvMatchFound: {
         if (!IsOnline()) break;
+        if (PlgOpt_NowPlaying_PopWindow) obj.ADataWindow->show();
         obj.SetNowPlaySet(v2, st1, v1, true, v3 == 1, st3);
         const int watched = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_watched_episodes(v2) : 0;
         if (watched + 1 < NowPlaySet.Ep)

@@ -12,9 +12,12 @@
 
 #include "core/PluginsEngine_definitions.h"
 #include "listservice/PluginAnimeList.h"
-#include "ui/PluginAnimeList_dataobject.h"
+#include "ui/AnimeDataWindow_unit.h"
 
 class BusyGuard;
+
+// Shows the now-playing plug-in's data window (restored and brought to the front).
+void ShowNowPlayingWindow();
 class QNetworkReply;
 
 class TPlgNowPlaying {

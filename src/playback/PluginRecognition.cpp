@@ -1,6 +1,10 @@
 #include "playback/PluginRecognition.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +16,10 @@
 #include "core/libunit.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MalSearch.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMALUpdates_MalApi.h"
+#include "listservice/PluginMangaList.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/players.h"
@@ -422,7 +429,7 @@ void TPlgRecognition::forgetMedia() {
 
 void TPlgRecognition::PluginSignal(int, Plugins) {}
 
-void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString& st1, const QString&, const QString&) {
     switch (ev) {
     case EvLoginStateCheck:
         if (!IsLoggedIn()) forgetMedia();
@@ -446,7 +453,14 @@ void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString&, const Q
         }
         break;
     case EvMediaNotInList:
-        // The automatic search of the add-to-list window hooks in here.
+        // Media not in the list: look it up on the service in the search window.
+        if (PlgOpt_Recognition_AutoSearch && IsOnline()) {
+            ShowSearchWindow(1);
+            if (MalSearchWindow) {
+                MalSearchWindow->MALSearchEdit->setText(st1);
+                MalSearchWindow->ButtonMALSearchClick();
+            }
+        }
         break;
     default:
         break;
@@ -518,4 +532,40 @@ void TPlgRecognition::CheckMedia(bool force) {
     }
     SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
               QStringLiteral("Recognition Not In List"));
+}
+
+// ---- the search window's searches ----------------------------------------------------------------
+
+namespace {
+void searchOnMal(bool manga, const QString& Q, bool H) {
+    TMalSearchWindow* w = MalSearchWindow;
+    if (!w) return;
+    const QPointer<TMalSearchWindow> alive(w);
+    QTreeWidget* list = manga ? w->MalMangaSearchLV : w->MalSearchLV;
+    list->clear();
+    (manga ? w->SButtonMangaAdd : w->SButtonAdd)->setEnabled(false);
+    (manga ? w->SButtonMangaInfo : w->SButtonInfo)->setEnabled(false);
+    QStringList answer;
+    QString error;
+    const bool ok = LegacyXmlSearch(manga, Q, answer, error, H);
+    if (!ok) {
+        SendEvent(EvTrayNotify, 1, 1, 3500, manga ? QStringLiteral("Manga search failed") : QStringLiteral("Anime search failed"),
+                  error, QStringLiteral("btError"), QStringLiteral("Recognition Search Failed"));
+        return;
+    }
+    if (!alive) return; // the window closed during the search
+    const auto inList = [manga](int id) {
+        if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->GetIndexByMangaID(id) >= 0;
+        return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->IsADBidValid(id);
+    };
+    TMalSearchWindow::FillResults(manga ? w->MalMangaSearchLV : w->MalSearchLV, ReadSearchRows(answer, manga, inList));
+}
+} // namespace
+
+void SearchAnimeOnMal(const QString& Q, bool H) {
+    searchOnMal(false, Q, H);
+}
+
+void SearchMangaOnMal(const QString& Q, bool H) {
+    searchOnMal(true, Q, H);
 }

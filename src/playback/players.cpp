@@ -510,3 +510,20 @@ bool IsFileOpenByPlayer(const QString& path) {
     }
     return false;
 }
+
+const QStringList& PlayerDisplayNames() {
+    static const QStringList names = {
+        QStringLiteral("01# MPC (all versions)"), QStringLiteral("04# MPlayer (MPUI)"),
+        QStringLiteral("05# Zoom Player"),        QStringLiteral("06# GOM Player"),
+        QStringLiteral("07# Real Player"),        QStringLiteral("08# Winamp"),
+        QStringLiteral("09# WMP 11"),             QStringLiteral("20# WMP 12 (Windows7)"),
+        QStringLiteral("10# BSPlayer"),           QStringLiteral("11# VLC (all versions)"),
+        QStringLiteral("12# The Core Media Player"), QStringLiteral("13# KMPlayer"),
+        QStringLiteral("14# DivX Player"),        QStringLiteral("15# SMPlayer"),
+        QStringLiteral("16# JetAudio"),           QStringLiteral("18# PotPlayer (Korean)"),
+        QStringLiteral("19# SPlayer"),            QStringLiteral("17# < Network Player >"),
+        QStringLiteral("21# Splash Lite/Pro"),    QStringLiteral("22# Windows Media Center"),
+        QStringLiteral("23# Kodi"),               QStringLiteral("24# MPV"),
+    };
+    return names;
+}

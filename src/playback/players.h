@@ -2,6 +2,7 @@
 // Media player detection: which watched player runs and what it plays, as one text that the
 // release-name parser can read.
 #include <QString>
+#include <QStringList>
 
 class TProcessInfo;
 
@@ -22,6 +23,10 @@ void DetectPlayerMedia(const QString& code, QString& suffix, QString& media);
 void GetBrowserMedia(const QString& browser, const QString& pattern, QString& suffix, QString& media);
 // The title up to and including the first video extension in it; empty when none.
 QString CutAfterVideoExtension(const QString& title);
+
+// The players the user can choose to watch, as the settings window and the setup wizard list
+// them: the code, a blank and the player's name ("01# MPC (all versions)" .. "24# MPV").
+const QStringList& PlayerDisplayNames();
 // The newest entry of Windows Media Player's recent files: none is kept here, so always "abc.avi".
 void GetWmpRecentFile(QString& result);
 // The file BSPlayer plays, asked by window messages: none reach it here, so always empty.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "core/AppCore.h"
+#include "core/RemotePicture.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/MySysStuff.h"
@@ -1137,10 +1139,26 @@ void ShowAnimeInfoPanel(int id)
     Ellipsize(caption, 45);
     p->APanelAnimeCaption->setText(caption);
 
-    // The cover picture, when it was fetched before; a missing one is fetched by the picture
-    // loader and retried on the next list parse.
-    const QString picture = DataRoot + QStringLiteral("AnimePics/") + QString::number(id) + QLatin1Char('_')
-        + a->series_imageurl_simple + QStringLiteral("_AP3.jpg");
+    // The cover picture: fetched into the picture cache when missing; a failed fetch is retried
+    // on the next list parse. The fetch lets other handlers run: the panel may show another
+    // anime afterwards (or be gone).
+    const QString folder = DataRoot + QStringLiteral("AnimePics/");
+    const QString picture = folder + QString::number(id) + QLatin1Char('_') + a->series_imageurl_simple
+        + QStringLiteral("_AP3.jpg");
+    if (!FileAndFolderExist(picture) && !a->series_imageurl.isEmpty()) {
+        const QPointer<TAnimePanels> page(p);
+        const QString url = a->series_imageurl;
+        p->APanelImageGif->show();
+        LoadRemotePicture(folder, url, QString::number(id));
+        if (!page || page != AnimePanelsPage)
+            return;
+        p->APanelImageGif->hide();
+        if (p->APanelContainerTag != id)
+            return;
+        a = entryOf(id);
+        if (!a)
+            return;
+    }
     if (FileAndFolderExist(picture)) {
         p->APanelImage->setPixmap(QPixmap(picture).scaled(p->APanelImage->size(), Qt::KeepAspectRatio,
                                                           Qt::SmoothTransformation));

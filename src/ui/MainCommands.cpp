@@ -19,9 +19,12 @@
 #include "listservice/NPluginTagsEditor.h"
 #include "playback/AnimeDBHelp.h"
 #include "playback/PluginNowPlaying.h"
+#include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
+#include "ui/AboutBox.h"
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
+#include "ui/XSettings.h"
 #include "ui/main.h"
 
 namespace {
@@ -304,6 +307,30 @@ public:
 
 } // namespace
 
+void RebuildThemeMenu(TSorvMain* w)
+{
+    static const char* const entryProperty = "ThemeEntry";
+    QMenu* menu = w->hemes1;
+    for (QAction* a : menu->actions())
+        if (a->property(entryProperty).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!menu->findChild<QAction*>(QStringLiteral("LoadThemes1"), Qt::FindDirectChildrenOnly)) {
+        QAction* header = new QAction(QStringLiteral("-- Load Themes --"), menu);
+        header->setObjectName(QStringLiteral("LoadThemes1"));
+        header->setEnabled(false);
+        menu->addAction(header);
+    }
+    for (int i = 0; i < ThemesList.size(); ++i) {
+        const QString name = ThemesList.at(i);
+        QAction* entry = menu->addAction(name);
+        entry->setProperty(entryProperty, true);
+        entry->setData(i); // the entry's tag
+        QObject::connect(entry, &QAction::triggered, w, [name] { LoadTheme(name); });
+    }
+}
+
 void BuildMainCommands(TSorvMain* w)
 {
     // The bar buttons' hover colours.
@@ -335,6 +362,10 @@ void BuildMainCommands(TSorvMain* w)
     });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });
+    QAction* settings = addEntry(m, afterPlugins, "Settings1", QStringLiteral("Settings"));
+    QObject::connect(settings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
+    QAction* plugins = addEntry(m, afterPlugins, "Plugins1", QStringLiteral("Plugins"));
+    QObject::connect(plugins, &QAction::triggered, w, [] { ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup"); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);
@@ -370,6 +401,8 @@ void BuildMainCommands(TSorvMain* w)
     import->setEnabled(false);
     QAction* help = addEntry(m, w->Exit1, "HelpAbout1", QStringLiteral("Help (Online)"));
     QObject::connect(help, &QAction::triggered, w, [] { openLink(MainLink::Help); });
+    QAction* about = addEntry(m, w->Exit1, "AboutSorvane1", QStringLiteral("About Sorvane"));
+    QObject::connect(about, &QAction::triggered, w, [] { ShowAboutBox(); });
     QObject::connect(w->PlayNext2, &QAction::triggered, w, [] { SendEventCode(EvPlayNextRequest, QStringLiteral("Main PlayNext")); });
 
     // Plug-in switches: the tick follows the plug-in's signals, never the click alone.
@@ -402,6 +435,8 @@ void BuildMainCommands(TSorvMain* w)
         {"VisitSorvaneWebsite2", QUrl(ServiceAddresses::makerUrl()).host(), MainLink::MakerSite},
         {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
     };
+    QAction* traySettings = addEntry(t, traySep, "SettingsWindow2", QStringLiteral("Settings"));
+    QObject::connect(traySettings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
     for (const auto& l : trayLinks) {
         QAction* a = addEntry(t, traySep, l.name, l.caption);
         const MainLink link = l.link;
@@ -424,7 +459,19 @@ void BuildMainCommands(TSorvMain* w)
             SendEventCode(EvMessagesIconRightClick, QStringLiteral("Main Msg Right"));
     }));
 
+    // The menu button's other buttons open the settings window.
+    QObject::connect(w->MainMenuButton, &TNImgButton::OnMouseUp, w, [](Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
+        else if (b == Qt::MiddleButton)
+            ShowSettingsWindowOnPage("ButtonSystem", "SystemGroup");
+    });
+
     // Bar buttons.
+    QObject::connect(w->ButtonIRCAudioSetup, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup"); });
+    QObject::connect(w->XiButton2, &QPushButton::clicked, w,
+                     [] { ShowSettingsWindowOnPage("ButtonPlugins", "SysInfoGroup"); });
     QObject::connect(w->AppUpdateCancelButton, &QPushButton::clicked, w, [w] { w->UpdatesBar->hide(); });
     w->WhatsNewPic->installEventFilter(new ClickFilter(w->WhatsNewPic, [] { openLink(MainLink::ChangeLog); }));
     QObject::connect(w->ButtonMALUpdatesUpdateNow, &QPushButton::clicked, w,

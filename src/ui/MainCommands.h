@@ -66,6 +66,9 @@ void CheckFriendsClick(TSorvMain* w);
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();
 void NoThemeModeClick();
+// The theme menu: its fixed entries, then "-- Load Themes --" and one entry per installed theme
+// (ThemesList) that loads it.
+void RebuildThemeMenu(TSorvMain* w);
 void OfflineEditEpisodeClick();
 // The list export and import commands: they need their list plug-in.
 void ExportAnimeListClick();

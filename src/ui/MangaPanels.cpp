@@ -15,6 +15,7 @@
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
+#include "core/RemotePicture.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/PluginMangaList.h"
@@ -781,9 +782,25 @@ void ShowMangaInfoPanel(int id)
     Ellipsize(caption, 45);
     p->MPanelMangaCaption->setText(caption);
 
-    // The cover picture, when it was fetched before.
-    const QString picture = DataRoot + QStringLiteral("MangaPics/") + QString::number(id) + QLatin1Char('_')
-        + m->manga_series_imageurl_simple + QStringLiteral("_AP3.jpg");
+    // The cover picture: fetched into the picture cache when missing and online; a failed fetch
+    // is retried on the next list parse. The fetch lets other handlers run: the panel may show
+    // another manga afterwards (or be gone).
+    const QString folder = DataRoot + QStringLiteral("MangaPics/");
+    const QString picture = folder + QString::number(id) + QLatin1Char('_') + m->manga_series_imageurl_simple
+        + QStringLiteral("_AP3.jpg");
+    if (!FileAndFolderExist(picture) && IsOnline() && !m->manga_series_imageurl.isEmpty()) {
+        const QString url = m->manga_series_imageurl;
+        p->MPanelImageGif->show();
+        LoadRemotePicture(folder, url, QString::number(id));
+        if (!MangaPanelsPage || MangaPanelsPage != p)
+            return;
+        p->MPanelImageGif->hide();
+        if (p->MPanelContainerTag != id)
+            return;
+        m = entryOf(id);
+        if (!m)
+            return;
+    }
     if (FileAndFolderExist(picture)) {
         p->MPanelImage->setPixmap(
             QPixmap(picture).scaled(p->MPanelImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -17,8 +17,12 @@
 #include <QWindow>
 
 #include "core/AppCore.h"
+#include "core/LayeredWindow.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "playback/PluginNowPlaying.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
 #include "ui/MangaPanels.h"
@@ -205,6 +209,11 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
     MainFace.pageButtons[0] = TabButtonAP;
     MainFace.pageButtons[1] = TabButtonMP;
     MainFace.pageButtons[2] = TabButtonSR;
+    MainFace.rebuildThemeMenu = [] {
+        if (SorvMain) RebuildThemeMenu(SorvMain);
+    };
+    MainFace.setMainAlpha = SetMainAlpha;
+    MainFace.setPanelsAlpha = SetAnimePanelsAlpha;
     FormCreate();
 }
 
@@ -312,6 +321,7 @@ void TSorvMain::buildTopArea() {
     connect(TabButtonAP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainPanels, true); });
     connect(TabButtonMP, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainManga, true); });
     connect(TabButtonSR, &TNImgButton::clicked, this, [this] { SelectMainPage(TabMainSearch, true); });
+    connect(TabButtonNP, &TNImgButton::clicked, this, [] { ShowNowPlayingWindow(); });
     connect(CloseButton, &TNImgButton::clicked, this, &TSorvMain::CloseButtonClick);
     connect(MinimizeButton, &TNImgButton::clicked, this, &TSorvMain::MinimizeButtonClick);
 }
@@ -525,7 +535,10 @@ void TSorvMain::DoLogin() {
     LoginButton->setEnabled(true);
 }
 
-void TSorvMain::RefreshMainCaption() { setWindowTitle(AppTitle); }
+void TSorvMain::RefreshMainCaption() {
+    setWindowTitle(AppTitle);
+    SaveBasicThemeSet(this);
+}
 
 void TSorvMain::TabButtonAPMouseLeave() { MenuButtonsCaption->hide(); }
 
@@ -574,7 +587,15 @@ void TSorvMain::EnterSizeMove() {
     raise();
     if (Opt_Visual_DisableSystemFades) return;
     SavedMainAlpha = windowOpacity();
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindow;
+    if (layer) SavedLayerAlpha = layer->windowOpacity();
     setWindowOpacity(150 / 255.0);
+    if (ThemeSet.themetype > 0 && layer) {
+        if (layer->fLayer && ThemeSet.fLayerUsed)
+            layer->fLayer->Update(150);
+        else
+            layer->setWindowOpacity(150 / 255.0);
+    }
     sizeMoveEnd_.start();
 }
 
@@ -584,6 +605,13 @@ void TSorvMain::ExitSizeMove() {
     sizeMoveEnd_.stop();
     if (Opt_Visual_DisableSystemFades) return;
     setWindowOpacity(SavedMainAlpha);
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindow;
+    if (ThemeSet.themetype > 0 && layer) {
+        if (layer->fLayer && ThemeSet.fLayerUsed)
+            layer->fLayer->Update(layer->fLayer->fOldAlpha);
+        else
+            layer->setWindowOpacity(SavedLayerAlpha);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -677,6 +705,8 @@ void TSorvMain::SavePlacement() {
 // Events
 
 void TSorvMain::FormResize() {
+    // The unthemed layout rules: once a theme was loaded its bounds hold.
+    if (ThemeApplied || ThemeSet.themetype != 0) return;
     StatusLab->move(StatusLab->x(), height() - 56);
     MainTabs->setGeometry(MainTabs->x(), MainTabs->y(), width(), height() - MainTabs->y() - 65);
     FiltersIncludeText->move(width() - FiltersIncludeText->width() - 2, StatusLab->y());
@@ -692,6 +722,8 @@ void TSorvMain::resizeEvent(QResizeEvent* e) {
 void TSorvMain::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     if (inSizeMove_) sizeMoveEnd_.start(); // the move goes on; end it once the window rests
+    // The theme's picture window travels with the window.
+    if (ThemeSet.themetype != 0 && ThemeSet.fLayerWindow) ThemeSet.fLayerWindow->FollowMainForm();
 }
 
 void TSorvMain::closeEvent(QCloseEvent* e) {

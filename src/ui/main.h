@@ -180,6 +180,7 @@ public:
 
     // Alphas in force before a move or resize started.
     double SavedMainAlpha = 1.0;
+    double SavedLayerAlpha = 1.0;
 
     // Actions
     void DoLogin();

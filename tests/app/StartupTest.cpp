@@ -13,12 +13,15 @@
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
 #include "listservice/MALApiV3.h"
+#include "playback/PluginRecognition.h"
 #include "core/Settings.h"
 #include "app/Sorvane.h"
 #include "app/Splash.h"
 #include "core/ServiceAddresses.h"
 #include "platform/SystemTray.h"
 #include "support/RecordingUrlOpener.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/main.h"
@@ -278,3 +281,74 @@ TEST_F(Startup, InstancesStartingTogetherPassTheWriteTest) {
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteTestPasses(error)) << error.toStdString();
     EXPECT_EQ(QDir(DataRoot).entryList(QDir::Files), QStringList{"dummy"});
 }
+
+TEST_F(Startup, StoredThemeIsLoadedAndItsPictureWindowLivesWithTheProgram) {
+    QDir().mkpath(dataRoot + "Users/Erin/Settings");
+    QDir().mkpath(dataRoot + "Themes");
+    TestUtil::TempDir scratch;
+    QFile::copy(scratch.write("d", "Erin\r\n"), dataRoot + "defuser");
+    QFile::copy(scratch.write("p", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n"), dataRoot + "Users/Erin/Settings/PreInit");
+    QFile::copy(scratch.write("s", " <Themes>\r\n   <ThemeStore>Night</ThemeStore>\r\n </Themes>\r\n"),
+                dataRoot + "Users/Erin/Settings/SettingsExtended.xml");
+    ThemeDesign d;
+    d.FileName = "Night";
+    d.ThemeType = 1;
+    d.IncludePictures[0] = true;
+    d.Pictures[0] = QImage(50, 30, QImage::Format_ARGB32);
+    d.Pictures[0].fill(Qt::darkBlue);
+    QFile::copy(scratch.write("t", BuildThemeFile(d)), dataRoot + "Themes/Night.sorv2theme");
+
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    EXPECT_EQ(ThemeSet.name, "Night");
+    EXPECT_EQ(ThemeStore, "Night");
+    EXPECT_TRUE(SorvMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(SorvMain->size(), QSize(50, 30));
+    ASSERT_TRUE(ThemeSet.fLayerWindow);
+    EXPECT_TRUE(ThemeSet.fLayerWindow->isVisible()) << "shown with the main window";
+    // The theme menu lists the installed theme.
+    bool listed = false;
+    for (QAction* a : SorvMain->hemes1->actions()) listed = listed || a->text() == "Night";
+    EXPECT_TRUE(listed);
+
+    const QPointer<TThemeAlphaWindow> layer = ThemeSet.fLayerWindow;
+    AppShutdown();
+    EXPECT_FALSE(layer) << "the shut-down frees the picture window";
+    ProgramEnd();
+    started = false;
+    ThemeSet = CompleteThemeSet();
+}
+
+namespace {
+
+int wizardRuns = 0;
+QStringList playersSeenByWizard;
+
+TEST_F(Startup, OnlyAProfilesFirstStartRunsTheSetupWizard) {
+    const auto old = FirstStartWizard;
+    wizardRuns = 0;
+    FirstStartWizard = [] {
+        ++wizardRuns;
+        // It runs once the core and the plug-ins stand, with the settings loaded.
+        playersSeenByWizard = PlgRecognition ? QStringList{"recognition"} : QStringList{};
+        PlgRecognitionPlayers = {"24# MPV"};
+    };
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Erin");
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(wizardRuns, 1);
+        EXPECT_EQ(playersSeenByWizard, QStringList{"recognition"});
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(wizardRuns, 1) << "a later start does not ask again";
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    FirstStartWizard = old;
+}
+
+} // namespace

@@ -14,7 +14,7 @@
 #include "core/PluginsEngine.h"
 #include "listservice/PluginMALUpdates.h"
 #include "playback/PluginNowPlaying.h"
-#include "ui/PluginAnimeList_dataobject.h"
+#include "ui/AnimeDataWindow_unit.h"
 #include "ui/main.h"
 
 namespace {

@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
     // Unit tests never need a display; the e2e tests talk to the X server through the
     // platform layer's own connection, which reads DISPLAY itself.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test talks to the real services: unless a test's fake names itself, every outside
+    // address is a loopback port where nothing listens.
+    for (const char* var : {"SORVANE_MAL_AUTH_URL", "SORVANE_MAL_API_URL", "SORVANE_MAL_WEB_URL", "SORVANE_MAKER_URL",
+                            "SORVANE_TORRENT_INDEX_URL"})
+        if (qEnvironmentVariableIsEmpty(var)) qputenv(var, "http://127.0.0.1:1");
 
     SorvaneApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

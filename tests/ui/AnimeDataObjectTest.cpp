@@ -9,7 +9,7 @@
 #include "playback/AnimeFixture.h"
 #include "playback/PluginNowPlaying.h"
 #include "support/RecordingPlugins.h"
-#include "ui/PluginAnimeList_dataobject.h"
+#include "ui/AnimeDataWindow_unit.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QHeaderView>
 #include <QTest>
 #include <QUrlQuery>
@@ -8,6 +10,7 @@
 #include "core/AppCore.h"
 #include "core/MySysStuff.h"
 #include "core/Settings.h"
+#include "support/FakeHttpServer.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
@@ -387,6 +390,48 @@ TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
     EXPECT_EQ(events(EvNameOverrideChanged)[0].st1, "My Bravo");
     EXPECT_EQ(dialogs.asked().last().text, "Original show name: Bravo Days");
     UserDir.clear();
+}
+
+TEST_F(AnimePanelsTest, TheCoverIsFetchedOnceAndAMissingOneRetriedOnTheNextListParse)
+{
+    TestUtil::TempDir data;
+    const QString savedRoot = DataRoot;
+    DataRoot = data.path() + "/";
+    FakeHttpServer web;
+    ASSERT_TRUE(web.listen());
+    bool served = false;
+    web.route("GET", "/img/{name}", [&](const FakeHttpServer::Request& r) {
+        if (r.param("name") == "20.jpg" && !served)
+            return FakeHttpServer::Response::text(404, "no");
+        QImage img(225, 350, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(img);
+        return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
+    });
+    for (int id : {1, 2}) {
+        list[size_t(id - 1)]->series_imageurl = web.baseUrl() + QString("/img/%1.jpg").arg(id * 10);
+        list[size_t(id - 1)]->series_imageurl_simple = QString::number(id * 10);
+    }
+
+    ShowAnimeInfoPanel(1);
+    EXPECT_EQ(page->APanelImageTag, 0);
+    EXPECT_FALSE(page->APanelImage->pixmap().isNull());
+    EXPECT_TRUE(page->APanelImageGif->isHidden());
+    EXPECT_TRUE(QFile::exists(DataRoot + "AnimePics/1_10_AP3.jpg"));
+    ShowAnimeInfoPanel(1); // cached now
+    EXPECT_EQ(web.requests("GET", "/img/10.jpg").size(), 1);
+
+    ShowAnimeInfoPanel(2);
+    EXPECT_EQ(page->APanelImageTag, 1);
+    EXPECT_TRUE(page->APanelImage->pixmap().isNull());
+    served = true;
+    AnimePanelsPluginEvent(EvAnimeListParsed, 0, 0, 0, {}, {}, {});
+    EXPECT_EQ(page->APanelImageTag, 0);
+    EXPECT_EQ(web.requests("GET", "/img/20.jpg").size(), 2);
+    DataRoot = savedRoot;
 }
 
 } // namespace

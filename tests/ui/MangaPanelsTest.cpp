@@ -1,5 +1,7 @@
 // The manga page with the manga list plug-in behind it: rendering, selection and the info
 // panel, and the requests its controls send.
+#include <QBuffer>
+#include <QImageWriter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "listservice/PluginMangaList.h"
+#include "support/FakeHttpServer.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
@@ -202,4 +205,38 @@ TEST_F(MangaPanelsTest, LinksAndMenu)
     SendEvent(EvMangaDeleted, 1, 0, 0, {}, {}, {});
     EXPECT_FALSE(page->MPanelContainer->isEnabled());
     EXPECT_EQ(shownIds(), (QList<int> {2, 8}));
+}
+
+TEST_F(MangaPanelsTest, TheCoverIsFetchedWhenMissing)
+{
+    TestUtil::TempDir data;
+    const QString savedRoot = DataRoot;
+    DataRoot = data.path() + "/";
+    FakeHttpServer web;
+    ASSERT_TRUE(web.listen());
+    web.route("GET", "/img/{name}", [](const FakeHttpServer::Request& r) {
+        if (r.param("name") == "20.jpg")
+            return FakeHttpServer::Response::text(404, "no");
+        QImage img(225, 350, QImage::Format_RGB32);
+        img.fill(Qt::darkRed);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(img);
+        return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
+    });
+    for (const auto& m : PlgMangaList->CurrentMangas) {
+        m->manga_series_imageurl = web.baseUrl() + QString("/img/%1.jpg").arg(m->manga_mangadb_id * 10);
+        m->manga_series_imageurl_simple = QString::number(m->manga_mangadb_id * 10);
+    }
+    ShowMangaInfoPanel(1);
+    EXPECT_EQ(page->MPanelImageTag, 0);
+    EXPECT_FALSE(page->MPanelImage->pixmap().isNull());
+    EXPECT_TRUE(page->MPanelImageGif->isHidden());
+    EXPECT_TRUE(QFile::exists(DataRoot + "MangaPics/1_10_AP3.jpg"));
+    ShowMangaInfoPanel(1);
+    EXPECT_EQ(web.requests("GET", "/img/10.jpg").size(), 1);
+    ShowMangaInfoPanel(2);
+    EXPECT_EQ(page->MPanelImageTag, 1);
+    DataRoot = savedRoot;
 }

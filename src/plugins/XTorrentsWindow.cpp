@@ -1,0 +1,268 @@
+#include "plugins/XTorrentsWindow.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <QUrl>
+
+#include "core/AppCore.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "plugins/PluginTorrents.h"
+
+const char* const TorrentsUsageLine =
+    "Double-click = download | Right-click = remove | Middle-click = info (MAL) ::: "
+    "(Name)= what Sorv thinks this torrent is about. (#)= your current episode.";
+
+namespace {
+const QString kPlacement = QStringLiteral("Software/Sorvane2/TorrentWindow/");
+const QString kSetAside = QStringLiteral("-----");
+} // namespace
+
+QColor TorrentRowColour(int group, bool setAside) {
+    if (setAside) return fromColorRef(0xC0C0C0);
+    switch (group) {
+    case 0:
+        return QColor(0x00, 0x00, 0xFF);
+    case 1:
+        return QColor(0xFF, 0x00, 0x00);
+    case 2:
+        return QColor(0x00, 0x80, 0x00);
+    case 3:
+        return QColor(0x80, 0x00, 0x80);
+    default:
+        return QColor(Qt::black);
+    }
+}
+
+int TorrentsLogPanelHeight(bool expanded) {
+    return expanded ? 300 : 32;
+}
+
+QColor TorrentsLogMarkColour(bool expanded) {
+    return expanded ? QColor(0xFF, 0xB5, 0x91) : QColor(0xFF, 0x80, 0xFF);
+}
+
+QString TorrentsLogFile() {
+    return UserDir + QStringLiteral("TorrentsLog2.log");
+}
+
+void LoadTorrentsLog(QTreeWidget* log) {
+    if (PgOpt_Torrents_KeepTorrentsLog && QFile::exists(TorrentsLogFile()))
+        LoadListViewLog(log, TorrentsLogFile());
+}
+
+void SaveTorrentsLog(QTreeWidget* log) {
+    if (PgOpt_Torrents_KeepTorrentsLog)
+        SaveListViewLog(log, TorrentsLogFile());
+    else if (QFile::exists(TorrentsLogFile()))
+        QFile::remove(TorrentsLogFile());
+}
+
+TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
+    setObjectName(QStringLiteral("TokyoToshoWindow"));
+    setMinimumSize(TorrentsWindowMinimum);
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto button = [this, bar](const char* name, const char* caption, const char* hint) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (hint) b->setToolTip(QString::fromLatin1(hint));
+        bar->addWidget(b);
+        return b;
+    };
+    ButtonTorrentCheck = button("ButtonTorrentCheck", "Manual Check", "Manual check");
+    TorrentsDownloadAll = button("TorrentsDownloadAll", "Download All", "Download all (except gray ones)");
+    TorrentsDiscardAll = button("TorrentsDiscardAll", "Discard All", nullptr);
+    ButtonSettings = button("ButtonSettings", "Settings", "Open torrents settings");
+    bar->addStretch();
+    ButtonTorrentClearLog = button("ButtonTorrentClearLog", "Clear Log", "Clear the log");
+    top->addLayout(bar);
+    auto* timer = new QHBoxLayout;
+    TorrentsTimerBar = new QProgressBar(this);
+    TorrentsTimerBar->setObjectName(QStringLiteral("TorrentsTimerBar"));
+    TorrentsTimerBar->setToolTip(QStringLiteral("Minutes left for auto check"));
+    TorrentsTimerBar->setMaximumHeight(8);
+    TorrentsTimerBar->setTextVisible(false);
+    TorrentTimerLabel = new QLabel(QStringLiteral("-----"), this);
+    TorrentTimerLabel->setObjectName(QStringLiteral("TorrentTimerLabel"));
+    TorrentTimerLabel->setToolTip(QStringLiteral("Time left for next check"));
+    timer->addWidget(TorrentsTimerBar, 1);
+    timer->addWidget(TorrentTimerLabel);
+    top->addLayout(timer);
+    Label1 = new QLabel(QString::fromLatin1(TorrentsUsageLine), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    top->addWidget(Label1);
+
+    CategoryPanel1 = new QGroupBox(QStringLiteral("Downloads Log"), this);
+    CategoryPanel1->setObjectName(QStringLiteral("CategoryPanel1"));
+    CategoryPanel1->setCheckable(true);
+    auto* logLayout = new QVBoxLayout(CategoryPanel1);
+    ListView2 = new QTreeWidget(CategoryPanel1);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setHeaderLabels({"Date", "Anime", "Episode", "Torrent"});
+    ListView2->setRootIsDecorated(false);
+    logLayout->addWidget(ListView2);
+    top->addWidget(CategoryPanel1);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setHeaderLabels({"Type", "Anime Name", "Episode", "Torrent Name", "Size", "Torrent Link"});
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {60, 280, 60, 280, 75, 85};
+    for (int c = 0; c < 6; ++c)
+        ListView1->setColumnWidth(c, widths[c]);
+    ListView1->viewport()->installEventFilter(this);
+    top->addWidget(ListView1, 1);
+    StatusBar1 = new QLabel(QStringLiteral("Feeds: ") + QUrl(ServiceAddresses::torrentIndexUrl()).host() +
+                                QStringLiteral(" and ") + QUrl(ServiceAddresses::torrentFeed2Url()).host(),
+                            this);
+    top->addWidget(StatusBar1);
+
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ListView1DblClick(ListView1->indexOfTopLevelItem(item)); });
+    connect(ButtonTorrentCheck, &QPushButton::clicked, this, [this] { ButtonTorrentCheckClick(); });
+    connect(TorrentsDownloadAll, &QPushButton::clicked, this, [this] { TorrentsDownloadAllClick(); });
+    connect(TorrentsDiscardAll, &QPushButton::clicked, this, [this] { TorrentsDiscardAllClick(); });
+    connect(ButtonTorrentClearLog, &QPushButton::clicked, this, [this] { ButtonTorrentClearLogClick(); });
+    connect(ButtonSettings, &QPushButton::clicked, this, [] {
+        if (TorrentsSettings.showTorrentsPage) TorrentsSettings.showTorrentsPage();
+    });
+    connect(CategoryPanel1, &QGroupBox::toggled, this, [this](bool on) { setLogExpanded(on); });
+    CategoryPanel1->setChecked(false);
+    setLogExpanded(false);
+
+    WindowPlacements::restore(kPlacement, this);
+    LoadTorrentsLog(ListView2);
+    TorrentsLogRows.clear();
+    for (int r = 0; r < ListView2->topLevelItemCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 4; ++c)
+            row << ListView2->topLevelItem(r)->text(c);
+        TorrentsLogRows.push_back(row);
+    }
+    loggedRows_ = TorrentsLogRows.size();
+    Refresh();
+}
+
+TTokyoToshoWindow::~TTokyoToshoWindow() {
+    WindowPlacements::store(kPlacement, this);
+    SaveTorrentsLog(ListView2);
+}
+
+void TTokyoToshoWindow::setLogExpanded(bool expanded) {
+    ListView2->setVisible(expanded);
+    CategoryPanel1->setFixedHeight(TorrentsLogPanelHeight(expanded));
+}
+
+void TTokyoToshoWindow::Refresh() {
+    if (!plugin_) return;
+    setWindowTitle(plugin_->Caption);
+    TorrentsTimerBar->setMaximum(std::max(1, plugin_->TimerBarMax));
+    TorrentsTimerBar->setValue(plugin_->TimerBarPos);
+    TorrentTimerLabel->setText(plugin_->TimerText);
+    ButtonTorrentCheck->setEnabled(plugin_->CheckButtonEnabled);
+    const auto& rows = plugin_->Rows;
+    if (ListView1->topLevelItemCount() != static_cast<int>(rows.size())) ListView1->clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
+        if (!item) item = new QTreeWidgetItem(ListView1);
+        const QColor colour = TorrentRowColour(rows[i].Group, rows[i].Texts.value(4) == kSetAside);
+        for (int c = 0; c < rows[i].Texts.size(); ++c) {
+            item->setText(c, rows[i].Texts[c]);
+            item->setForeground(c, colour);
+        }
+    }
+    // Rows the plug-in logged since the last paint.
+    for (; loggedRows_ < TorrentsLogRows.size(); ++loggedRows_) {
+        auto* item = new QTreeWidgetItem(ListView2, TorrentsLogRows[loggedRows_]);
+        (void)item;
+        CategoryPanel1->setStyleSheet(QStringLiteral("QGroupBox { background: %1; }")
+                                          .arg(TorrentsLogMarkColour(CategoryPanel1->isChecked()).name()));
+    }
+    if (TorrentsLogRows.size() < loggedRows_) loggedRows_ = TorrentsLogRows.size();
+}
+
+void TTokyoToshoWindow::ListView1DblClick(int row) {
+    if (!plugin_ || row < 0) return;
+    plugin_->RowFetched(row);
+    Refresh();
+}
+
+void TTokyoToshoWindow::ListView1MouseDown(int row, Qt::MouseButton button) {
+    if (!plugin_ || row < 0) return;
+    if (button == Qt::RightButton) {
+        plugin_->RowDiscarded(row);
+        Refresh();
+    } else if (button == Qt::MiddleButton) {
+        plugin_->VisitAnimeInfo(row);
+    }
+}
+
+void TTokyoToshoWindow::TorrentsDownloadAllClick() {
+    for (int row : plugin_->OpenRows()) {
+        if (PlgTorrents != plugin_) return;
+        ListView1DblClick(row);
+    }
+}
+
+void TTokyoToshoWindow::TorrentsDiscardAllClick() {
+    for (int row : plugin_->OpenRows())
+        ListView1MouseDown(row, Qt::RightButton);
+}
+
+void TTokyoToshoWindow::ButtonTorrentCheckClick() {
+    plugin_->TimerBarPos = plugin_->TimerBarMax;
+    plugin_->DoCheck();
+    Refresh();
+}
+
+void TTokyoToshoWindow::ButtonTorrentClearLogClick() {
+    ListView2->clear();
+    TorrentsLogRows.clear();
+    loggedRows_ = 0;
+    if (!Opt_System_SSDSafe) SaveTorrentsLog(ListView2);
+    CategoryPanel1->setStyleSheet({});
+}
+
+void TTokyoToshoWindow::BringUp() {
+    show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+void TTokyoToshoWindow::closeEvent(QCloseEvent* e) {
+    // Closing only hides the window: the plug-in goes on checking.
+    e->ignore();
+    showMinimized();
+    hide();
+}
+
+bool TTokyoToshoWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ListView1->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton || me->button() == Qt::MiddleButton) {
+            // The row under the cursor, not whichever row happened to be selected.
+            QTreeWidgetItem* item = ListView1->itemAt(me->position().toPoint());
+            if (item) {
+                ListView1->setCurrentItem(item);
+                ListView1MouseDown(ListView1->indexOfTopLevelItem(item), me->button());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The torrents window: the face of the torrents plug-in. It lists the items of the last feed
+// check, lets the user fetch (double click), set aside (right click) or look up (middle click)
+// each of them, shows the count-down to the next check and a log of fetched torrents. Closing
+// only hides it; the plug-in keeps running. The rules it paints by are plain functions below.
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QGroupBox;
+class TPlgTorrents;
+
+// The usage line under the buttons.
+extern const char* const TorrentsUsageLine;
+// The smallest size the window may have.
+inline constexpr QSize TorrentsWindowMinimum{800, 500};
+// Text colour of a row: blue, red, green or purple by its group; silver when set aside.
+QColor TorrentRowColour(int group, bool setAside);
+// Log panel height: 32 collapsed, 300 expanded.
+int TorrentsLogPanelHeight(bool expanded);
+// The log panel's mark colour after a fetch: while collapsed #FF80FF, else #FFB591.
+QColor TorrentsLogMarkColour(bool expanded);
+
+// The torrents log file of the profile and its reading and writing (kept only with the option
+// "keep the torrents log"; without it the file is deleted).
+QString TorrentsLogFile();
+void LoadTorrentsLog(QTreeWidget* log);
+void SaveTorrentsLog(QTreeWidget* log);
+
+class TTokyoToshoWindow : public QWidget {
+public:
+    explicit TTokyoToshoWindow(TPlgTorrents* plugin);
+    ~TTokyoToshoWindow() override;
+
+    QPushButton* ButtonTorrentCheck;
+    QPushButton* TorrentsDownloadAll;
+    QPushButton* TorrentsDiscardAll;
+    QPushButton* ButtonSettings;
+    QPushButton* ButtonTorrentClearLog;
+    QProgressBar* TorrentsTimerBar;
+    QLabel* TorrentTimerLabel;
+    QLabel* Label1;
+    QTreeWidget* ListView1;
+    QGroupBox* CategoryPanel1;
+    QTreeWidget* ListView2;
+    QLabel* StatusBar1;
+
+    // Paints the plug-in's rows, caption, count-down and log.
+    void Refresh();
+    // The window's commands, as its buttons and mouse clicks run them.
+    void ListView1DblClick(int row);
+    void ListView1MouseDown(int row, Qt::MouseButton button);
+    void TorrentsDownloadAllClick();
+    void TorrentsDiscardAllClick();
+    void ButtonTorrentCheckClick();
+    void ButtonTorrentClearLogClick();
+    // Brings the window to the front (tray click, new-torrents balloon).
+    void BringUp();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void setLogExpanded(bool expanded);
+    TPlgTorrents* plugin_;
+    size_t loggedRows_ = 0;
+};

@@ -1,0 +1,596 @@
+#include "ui/SettingsRules.h"
+
+#include <QHash>
+#include <algorithm>
+
+#include "core/MyStrStuff.h"
+
+namespace {
+
+// Keys whose control is not named after them.
+struct NameException {
+    const char* control;
+    const char* key;
+};
+constexpr NameException kNameExceptions[] = {
+    {"Options_System_G15", "Opt_System_G15x"},
+    {"Options_System_UseGzip", "Opt_System_UseGzip2"},
+    {"PluginOptions_IRCVideo_IRCOptions", "PlgOpt_IRCVideo_IRCOpt"},
+    {"PluginOptions_IRCVideo_IRCString3", "PlgOpt_IRCVideo_IRCString4"},
+    {"PluginOptions_Sounds_ThemeLoadError", "PlgOpt_Sounds_ThemeSaveError"},
+    {"PluginOptions_SysInfo_IRCString", "PlgOpt_SysInfo_IRCString2"},
+    {"PluginOptions_Torrents_KeepTorrentsLog", "PgOpt_Torrents_KeepTorrentsLog"},
+    {"PlugButtonMangaList", "PlugPanelMangaList2"},
+    {"PlugButtonSysInfo", "PlugPanelSystemInfo"},
+    {"PlugButtonTwitterUpdates", "PlugPanelTwitter"},
+    // The setup wizard's password box (the settings window has none).
+    {"Options_System_PasswordBox", "PasswordBox_Text"},
+};
+
+// Sets of options of which exactly one is on: they are radio buttons on their page.
+const QList<QStringList> kRadioSets = {
+    {"PluginOptions_MALUpdates_DirectUpdate", "PluginOptions_MALUpdates_NeverUpdate",
+     "PluginOptions_MALUpdates_ScheduledUpdate", "PluginOptions_MALUpdates_SmartUpdate"},
+    {"PluginOptions_PlayNext_CustomPlayNextPlayer", "PluginOptions_PlayNext_DefaultPlayNextPlayer"},
+    {"PluginOptions_Notifications_EpUpdateDoNothing", "PluginOptions_Notifications_EpUpdateUseBalloon",
+     "PluginOptions_Notifications_EpUpdateUseThemedWindow"},
+    {"PluginOptions_FileProcessing_RenameUseOnlyTag", "PluginOptions_FileProcessing_RenameUsePattern"},
+    {"PluginOptions_IRCVideo_SendToAllChannels", "PluginOptions_IRCVideo_SendToCustomChannels"},
+    {"PluginOptions_IRCMusic_SendToAllChannels", "PluginOptions_IRCMusic_SendToCustomChannels"},
+    {"PluginOptions_Torrents_uTorrentUseAnimeFolders", "PluginOptions_Torrents_uTorrentUseGlobalFolder"},
+    {"PluginOptions_Torrents_PreferAVI", "PluginOptions_Torrents_PreferMKV"},
+};
+
+struct BarRow {
+    const char* control;
+    int min, max;
+};
+constexpr BarRow kBars[] = {
+    {"Options_Visual_TrackBarMainAlpha2", 25, 255},
+    {"PluginOptions_AnimePanels_TrackBarAnimeAlpha2", 25, 255},
+    {"PluginOptions_AnimeList_RefreshTime", 0, 24},
+    {"PluginOptions_MangaList_RefreshTime", 0, 24},
+    {"PluginOptions_MALUpdates_TrackBarUpdateDelay", 1, 60},
+    {"PluginOptions_IRCVideo_IRCVBroadcastDelay", 0, 120},
+    {"PluginOptions_Recognition_RecognitionLevel", 1, 7},
+    {"PluginOptions_Sounds_SoundVolume", 0, 10000},
+};
+
+const QStringList kSoundChoices = {
+    "No sound", "AUUU",
+    "AUUU2",    "IAAAHH",
+    "URUSAI",   "URUSAI1",
+    "DAME",     "ERROR",
+    "ERROR2",   "ERROR3",
+    "ERROR4",   "ERROR5",
+    "ERROR6",   "GOMENNASAI",
+    "KOREDEII", "MISC1",
+    "MISC2",    "NANI",
+    "POIPOI",   "PYON",
+    "TAIHEN",   "Custom file (Sounds folder)",
+};
+
+QStringList comboItems(const QString& control) {
+    static const QHash<QString, QStringList> items = {
+        {"Options_System_ProxyType", {"HTTP", "SOCKS 4", "SOCKS 4A", "SOCKS 5"}},
+        {"PluginOptions_IRCVideo_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_IRCMusic_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_SysInfo_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_Recognition_WebStreamingSite",
+         {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
+        {"PluginOptions_Recognition_WebBrowser", {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"}},
+        {"PluginOptions_HotKeys_PlayNext_Ctrl",
+         {"None", "Alt", "Ctrl", "Shift", "Ctrl + Alt", "Ctrl + Shift", "Alt + Shift", "Ctrl + Alt + Shift"}},
+        {"PluginOptions_Sounds_FileNotFound", kSoundChoices},
+        {"PluginOptions_Sounds_MediaNotFound", kSoundChoices},
+        {"PluginOptions_Sounds_NetworkError", kSoundChoices},
+        {"PluginOptions_Sounds_NewThemeInstalled", kSoundChoices},
+        {"PluginOptions_Sounds_NewTorrents", kSoundChoices},
+        {"PluginOptions_Sounds_StartUp", kSoundChoices},
+        {"PluginOptions_Sounds_ThemeLoadError", kSoundChoices},
+        {"PluginOptions_Sounds_UpdateError", kSoundChoices},
+        {"PluginOptions_Sounds_UpdateRequired", kSoundChoices},
+        {"System_Language", {"English"}},
+    };
+    return items.value(control);
+}
+
+QString pageOfSection(const QString& section) {
+    static const QHash<QString, QString> pages = {
+        {"Main", "SystemGroup"},
+        {"Visual", "VisualGroup"},
+        {"PlgAnimeList", "AnimeListGroup"},
+        {"PlgMangaList", "MangaListGroup"},
+        {"PlgAnimePanels", "VisualGroup"},
+        {"PlgMALUpdates", "MalUpdatesGroup"},
+        {"PlgPlayNext", "PlayNextGroup"},
+        {"PlgRecognition", "RecognitionGroup"},
+        {"PlgIRCVideo", "IRCVideoGroup"},
+        {"PlgIRCMusic", "IRCAudioGroup"},
+        {"PlgMSNVideo", "MSNVideoGroup"},
+        {"PlgPHPSig", "PHPSignatureGroup"},
+        {"PlgNetPlayer", "NetworkPlayerGroup"},
+        {"PlgNotify", "NotificationsGroup"},
+        {"PlgSounds", "SoundsGroup"},
+        {"PlgTorrents", "TorrentsGroup"},
+        {"PlgFileProcess", "FileProcessingGroup"},
+        {"PlgHotKeys", "HotKeysGroup"},
+        {"PlgSysInfo", "SysInfoGroup"},
+        {"NowPlay", "NowPlayingGroup"},
+        {"PlgTwitter", "TwitterGroup"},
+    };
+    return pages.value(section);
+}
+
+SettingsControlKind kindOf(const SettingKey& key, const QString& control) {
+    const QString name = QString::fromLatin1(key.name);
+    if (name.startsWith(QLatin1String("PlugPanel"))) return SettingsControlKind::PluginButton;
+    switch (key.type) {
+    case SettingType::Bool:
+        return SettingsRadioSet(control) >= 0 ? SettingsControlKind::Radio : SettingsControlKind::Check;
+    case SettingType::String:
+    case SettingType::Secret:
+        if (name == QLatin1String("Sys_Language")) return SettingsControlKind::LanguageCombo;
+        return name == QLatin1String("Opt_System_ProxyPass") ? SettingsControlKind::Password
+                                                             : SettingsControlKind::Edit;
+    default:
+        for (const BarRow& b : kBars)
+            if (control == QLatin1String(b.control)) return SettingsControlKind::Bar;
+        return comboItems(control).isEmpty() ? SettingsControlKind::Spin : SettingsControlKind::Combo;
+    }
+}
+
+QString irc(const char* text) {
+    QString s = QString::fromUtf8(text);
+    s.replace(QLatin1String("{K}"), QString(IrcColour));
+    s.replace(QLatin1String("{B}"), QString(IrcBold));
+    s.replace(QLatin1String("{O}"), QString(IrcPlain));
+    return s;
+}
+
+} // namespace
+
+int SettingsRadioSet(const QString& control) {
+    for (qsizetype i = 0; i < kRadioSets.size(); ++i)
+        if (kRadioSets[i].contains(control)) return int(i);
+    return -1;
+}
+
+const QList<SettingsSubGroup>& SettingsSubGroups() {
+    static const QList<SettingsSubGroup> groups = {
+        {"Options_System_GroupProxy",
+         "Options_System_UseProxy",
+         {"Options_System_ProxyAddress", "Options_System_ProxyPort", "Options_System_ProxyUser",
+          "Options_System_ProxyPass", "Options_System_ProxyType"}},
+        {"PluginOptions_MSNVideo_GroupMSN",
+         "PluginOptions_MSNVideo_MSNInfo",
+         {"PluginOptions_MSNVideo_MSNCustomString", "PluginOptions_MSNVideo_MSNDisableHentai",
+          "PluginOptions_MSNVideo_MSNOnlyMatch", "SpeedButton9"}},
+        {"PluginOptions_PHPSignature_GroupPHPCall",
+         "PluginOptions_PHPSignature_UsePHPSig",
+         {"PluginOptions_PHPSignature_PHPSigCustomCode", "PluginOptions_PHPSignature_PHPSigCustomCodeText",
+          "PluginOptions_PHPSignature_PHPSigURL", "PluginOptions_PHPSignature_OnlyListMatches",
+          "PluginOptions_PHPSignature_DisableHentai"}},
+        {"PluginOptions_HotKeys_GroupHotKeys",
+         "PluginOptions_HotKeys_Enable",
+         {"PluginOptions_HotKeys_SysWidePNShortCut", "PluginOptions_HotKeys_PlayNext_Key",
+          "PluginOptions_HotKeys_PlayNext_Ctrl", "PluginOptions_HotKeys_SysWidePNShortCutIncludeWinKey"}},
+        {"PluginOptions_IRCVideo_GroupNickChange",
+         "PluginOptions_IRCVideo_IRCChangeNick",
+         {"PluginOptions_IRCVideo_IRCChangeNickEp"}},
+        {"PluginOptions_IRCVideo_GroupBroadcast",
+         "PluginOptions_IRCVideo_IRCOptions",
+         {"PluginOptions_IRCVideo_IRCVBroadcastDelay", "PluginOptions_IRCVideo_IRCOnlyNewEps2",
+          "PluginOptions_IRCVideo_DontUpdateOutofRange"}},
+        {"PluginOptions_Torrents_GroupuTorrent",
+         "PluginOptions_Torrents_uTorrentSet",
+         {"PluginOptions_Torrents_uTorrentPath", "PluginOptions_Torrents_uTorrentGlobalFolder",
+          "PluginOptions_Torrents_uTorrentUseAnimeFolders", "PluginOptions_Torrents_uTorrentUseGlobalFolder",
+          "SpeedButton5", "SpeedButton21"}},
+    };
+    return groups;
+}
+
+QString SettingsSubGroupOf(const QString& control) {
+    for (const SettingsSubGroup& g : SettingsSubGroups())
+        if (g.members.contains(control)) return QString::fromLatin1(g.group);
+    return {};
+}
+
+QString SettingsControlNameOf(const QString& key) {
+    for (const NameException& e : kNameExceptions)
+        if (key == QLatin1String(e.key)) return QString::fromLatin1(e.control);
+    if (key.startsWith(QLatin1String("PlugPanel"))) return QStringLiteral("PlugButton") + key.mid(9);
+    return SettingControlName(key.toLatin1().constData());
+}
+
+const QList<SettingsBinding>& SettingsBindings() {
+    static const QList<SettingsBinding> bindings = [] {
+        QList<SettingsBinding> out;
+        QString section;
+        for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+            if (k->type == SettingType::Section) {
+                section = QString::fromLatin1(k->name);
+                continue;
+            }
+            if (!k->inSettingsWindow) continue;
+            SettingsBinding b;
+            b.key = k;
+            b.section = section;
+            b.control = SettingsControlNameOf(QString::fromLatin1(k->name));
+            b.kind = kindOf(*k, b.control);
+            b.page = b.kind == SettingsControlKind::PluginButton ? QStringLiteral("PluginsGroup")
+                                                                 : pageOfSection(section);
+            out.append(b);
+        }
+        return out;
+    }();
+    return bindings;
+}
+
+SettingsRange SettingsControlRange(const QString& control) {
+    for (const BarRow& b : kBars)
+        if (control == QLatin1String(b.control)) return {b.min, b.max};
+    if (control == QLatin1String("Options_System_ScrollTypeLines")) return {1, 100};
+    if (control.endsWith(QLatin1String("MultiServerCount"))) return {1, 20};
+    return {0, 100000};
+}
+
+QStringList SettingsComboItems(const QString& control) {
+    return comboItems(control);
+}
+
+QString SettingsCaptionOf(const QString& control) {
+    static const QHash<QString, QString> captions = {
+        {"Options_System_G15", "Use the G15 keyboard display"},
+        {"Options_System_StartUpWindows", "Start with the desktop session"},
+        {"Options_System_AlwaysOnTop", "Always on top"},
+        {"Options_System_UseProxy", "Use a proxy"},
+        {"Options_System_UseW7Taskbar", "Show progress on the taskbar"},
+        {"Options_System_SSDSafe", "Write settings only at exit (SSD safe)"},
+        {"Options_System_UseGzip", "Use HTTP compression"},
+        {"PluginOptions_IRCVideo_IRCOptions", "Announce automatically"},
+        {"PluginOptions_IRCVideo_IRCString3", "Announcement"},
+        {"PluginOptions_SysInfo_IRCString", "Announcement"},
+        {"PluginOptions_IRCMusic_IRCString", "Announcement"},
+        {"PluginOptions_Torrents_KeepTorrentsLog", "Keep the torrents log"},
+        {"PluginOptions_Sounds_ThemeLoadError", "Theme error"},
+    };
+    if (const auto it = captions.constFind(control); it != captions.constEnd()) return it.value();
+    // The part after "Prefix_Section_", words split where a lower-case letter meets a capital.
+    QString rest = control;
+    const int first = rest.indexOf(QLatin1Char('_'));
+    const int second = first < 0 ? -1 : rest.indexOf(QLatin1Char('_'), first + 1);
+    if (second > 0)
+        rest = rest.mid(second + 1);
+    else if (first > 0)
+        rest = rest.mid(first + 1);
+    rest.replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString out;
+    for (int i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (i > 0 && c.isUpper() && rest[i - 1].isLower()) out += QLatin1Char(' ');
+        out += c;
+    }
+    return out;
+}
+
+const QStringList& SettingsPages() {
+    static const QStringList pages = {
+        "SystemGroup",        "VisualGroup",         "PluginsGroup",       "AnimeListGroup",
+        "MangaListGroup",     "MalUpdatesGroup",     "PlayNextGroup",      "RecognitionGroup",
+        "NowPlayingGroup",    "IRCVideoGroup",       "IRCAudioGroup",      "MSNVideoGroup",
+        "PHPSignatureGroup",  "NetworkPlayerGroup",  "NotificationsGroup", "SoundsGroup",
+        "TorrentsGroup",      "FileProcessingGroup", "HotKeysGroup",       "SysInfoGroup",
+        "RemoteControlGroup", "LoggingGroup",        "MalMessagesGroup",   "TwitterGroup",
+    };
+    return pages;
+}
+
+const QList<SettingsPageButton>& SettingsPageButtons() {
+    static const QList<SettingsPageButton> buttons = {
+        {"ButtonSystem", "System", "SystemGroup", "System Settings"},
+        {"ButtonVisual", "Visual", "VisualGroup", "Visual Settings"},
+        {"ButtonPlugins", "Plugins", "PluginsGroup", "Enable and Configure Plugins"},
+        {"ButtonMALUpdates", "MAL\nUpdates", "MalUpdatesGroup",
+         "Setup how episodes and other data is updated in MAL"},
+        {"ButtonRecognition", "Anime\nRecognition", "RecognitionGroup",
+         "Setup players, web streaming sites, and recognition options."},
+        {"ButtonPlayNext", "PlayNext &&\nFolders", "PlayNextGroup",
+         "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new "
+         "episodes "
+         "in your hard disks."},
+        {"ButtonNowPlaying", "NowPlaying", "NowPlayingGroup",
+         "Setup various options about what's displayed and notified while you watching Anime"},
+        {"ButtonNotifications", "Notifications", "NotificationsGroup",
+         "Displays messages about updates, errors, etc.."},
+    };
+    return buttons;
+}
+
+const QList<PluginButtonRow>& PluginButtonRows() {
+    static const QList<PluginButtonRow> rows = {
+        {"PlugButtonAnimeList", "Anime List", PlugAnimeList, "AnimeListGroup"},
+        {"PlugButtonMangaList", "Manga List", PlugMangaList, "MangaListGroup"},
+        {"PlugButtonNetworkPlayer", "Network Player", PlugNetworkPlayer, "NetworkPlayerGroup"},
+        {"PlugButtonFileProcessing", "File Processing", PlugFileProcessing, "FileProcessingGroup"},
+        {"PlugButtonTorrents", "Torrents", PlugTorrents, "TorrentsGroup"},
+        {"PlugButtonIRCVideo", "IRC Video", PlugIRCVideo, "IRCVideoGroup"},
+        {"PlugButtonIRCAudio", "IRC Audio", PlugIRCAudio, "IRCAudioGroup"},
+        {"PlugButtonMSNVideo", "MSN Video", PlugMSNVideo, "MSNVideoGroup"},
+        {"PlugButtonPHPSignature", "PHP Signature", PlugPHPSignature, "PHPSignatureGroup"},
+        {"PlugButtonHotKeys", "Hot-Keys", PlugHotkeys, "HotKeysGroup"},
+        {"PlugButtonSysInfo", "System Info", PlugSystemInfo, "SysInfoGroup"},
+        {"PlugButtonSounds", "Sounds", PlugSounds, "SoundsGroup"},
+        {"PlugButtonLogging", "Logging", PlugLogging, "LoggingGroup"},
+        {"PlugButtonMalMessages", "Mal Messages", PlugMalMessages, "MalMessagesGroup"},
+        {"PlugButtonTwitterUpdates", "Twitter Updates", PlugTwitter, "TwitterGroup"},
+    };
+    return rows;
+}
+
+namespace {
+QString counted(int n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n < 2 ? one : many);
+}
+} // namespace
+
+QString AlphaBarLabel(int value) {
+    return value == 255 ? QStringLiteral("No Transparency")
+                        : QString::number(value) + QStringLiteral(" (255 = none)");
+}
+QString RefreshTimeLabel(int hours) {
+    return hours == 0 ? QStringLiteral("never") : counted(hours, "hour", "hours");
+}
+QString UpdateDelayLabel(int minutes) {
+    return counted(minutes, "minute", "minutes");
+}
+QString BroadcastDelayLabel(int seconds) {
+    return counted(seconds, "second", "seconds");
+}
+QString RecognitionLevelLabel(int level) {
+    return level == 1 ? QStringLiteral("Level 1 (max)") : QStringLiteral("Level ") + QString::number(level);
+}
+
+const QStringList& IrcStyleElements() {
+    static const QStringList elements = {
+        "01# Fansub name (group)",
+        "02# Anime Name",
+        "03# Current Episode",
+        "04# Total Episodes",
+        "05# Score",
+        "06# (Score) / 10",
+        "07# [Global Score]",
+        "08# Current Viewers",
+        "09# Total Plays (global)",
+        "10# Number of chatters for this Anime",
+        "11# URL of Anime info",
+    };
+    return elements;
+}
+
+QString BuildIrcStyle(int style, const QStringList& chosen) {
+    // Each style: its head, then per element code 01..11 its text and the joint that follows it
+    // (taken whether or not the elements around it are), then its tail.
+    struct Part {
+        const char* element;
+        const char* joint;
+    };
+    struct Style {
+        const char* head;
+        Part parts[11];
+        const char* tail;
+    };
+    static const Style styles[3] = {
+        {"{K}4%WATCHING%",
+         {{"{K}12 [%SUBNAME%]", ""},
+          {"{K}12 %ANIME%", ""},
+          {"{K}3 %EP%", ""},
+          {"/%EPTOTAL%", " "},
+          {" {K}4Score:{K}6 %SCORE%", ""},
+          {"/10", ""},
+          {" [%GLOBALSCORE%]", " "},
+          {"{K}4Viewers:{K}13 %VIEWERS%", ""},
+          {"/%TOTALPLAYS%", " "},
+          {"{K}4Chatting:{K}2 %CHATTERS%", " "},
+          {"{K}4%URL%", ""}},
+         " {K}2{B} %SORV%"},
+        {"{B}{K}0,1[{K}4\u00a4{B}{K}0 %WATCHING% ",
+         {{"[%SUBNAME%] ", ""},
+          {"%ANIME% ", ""},
+          {"- %EP%", ""},
+          {"/%EPTOTAL%", " "},
+          {"- Score: %SCORE%", ""},
+          {"/10", ""},
+          {" [%GLOBALSCORE%]", " "},
+          {"- Viewers: {K}13%VIEWERS%", ""},
+          {"/%TOTALPLAYS%", " "},
+          {"- Chatting: {K}13%CHATTERS%", " "},
+          {"{K}4 %URL%", ""}},
+         " {K}10{B} %SORV%"},
+        {"{K}7,1\u00ab\u00ab %WATCHING%",
+         {{"{K}11,01 [%SUBNAME%]", ""},
+          {"{K}11,01 %ANIME%", " {K}7,1::"},
+          {"{K}11,01 %EP%", ""},
+          {"/%EPTOTAL%", " {K}7,1:: "},
+          {"{K}11,01Score: %SCORE%", ""},
+          {"/10", ""},
+          {"{K}11,01 [%GLOBALSCORE%]", " {K}7,1:: "},
+          {"{K}11,01Viewers: %VIEWERS%", ""},
+          {"{K}11,01/%TOTALPLAYS%", " {K}7,1:: "},
+          {"{K}11,01Chatting: %CHATTERS%", " {K}7,1::"},
+          {"{K}11,01 %URL%", ""}},
+         " {K}4,1\u00a6 {K}10,1{B} %SORV% {K}7,1\u00bb\u00bb"},
+    };
+    if (style < 1 || style > 3) return {};
+    const Style& st = styles[style - 1];
+    const QString all = chosen.join(QLatin1Char('\n'));
+    QString out = irc(st.head);
+    for (int i = 0; i < 11; ++i) {
+        const QString code = QStringLiteral("%1#").arg(i + 1, 2, 10, QLatin1Char('0'));
+        if (all.contains(code)) out += irc(st.parts[i].element);
+        out += irc(st.parts[i].joint);
+    }
+    out += irc(st.tail);
+    CollapseBlanks(out);
+    if (style == 3) {
+        // Separators left next to each other by missing elements: keep only the last one. The
+        // blanks were collapsed first, so two separators always stand one blank apart.
+        const QString sep = irc("{K}7,1::");
+        const QString twice = sep + QLatin1Char(' ') + sep;
+        for (qsizetype at = out.indexOf(twice); at >= 0; at = out.indexOf(twice))
+            out.remove(at, sep.size());
+        CollapseBlanks(out);
+    }
+    return out;
+}
+
+namespace {
+struct PresetRow {
+    const char* button;
+    const char* target;
+    const char* text;
+};
+constexpr PresetRow kPresets[] = {
+    {"Button9", "PluginOptions_IRCVideo_IRCString3",
+     "{K}4 %WATCHING%{K}12 %ANIME%{K}3 %EP%/%EPTOTAL% {K}4Score:{K}6 %SCORE%/10 [%GLOBALSCORE%] "
+     "{K}4Viewers:{K}13 "
+     "%VIEWERS%/%TOTALPLAYS% {K}4Chatting:{K}2 %CHATTERS%{K}4 %URL%{K}2{B} %SORV%"},
+    {"Button10", "PluginOptions_IRCVideo_IRCString3",
+     "{B}{K}0,1[{K}4\u00a4{B}{K}0 %WATCHING% %ANIME% - %EP%/%EPTOTAL% - Score: %SCORE%/10 [%GLOBALSCORE%] - "
+     "Viewers: "
+     "%VIEWERS%/%TOTALPLAYS% Chatting: %CHATTERS% %SORV%{B}{K}4\u00a4{K}00]{O}"},
+    {"Button11", "PluginOptions_IRCVideo_IRCString3",
+     "{K}7,1\u00ab\u00ab %WATCHING%{K}11,01 %ANIME% {K}7,1::{K}11,01 %EP%/%EPTOTAL% {K}7,1:: {K}11,01Score: "
+     "%SCORE% "
+     "[%GLOBALSCORE%] {K}7,1:: {K}11,01Viewers: %VIEWERS%/%TOTALPLAYS% {K}7,1:: {K}11,01Chatting: %CHATTERS% "
+     "{K}7,1::{K}11,01 %URL% {K}4,1\u00a6{K}10,1{B} %SORV% {K}7,1\u00bb\u00bb"},
+    {"Button4", "PluginOptions_IRCMusic_IRCString",
+     "{K}7,1\u00ab\u00ab %LISTENING%{K}11,01 %SONG% {K}7,1::{K}11,01[%PLAYER%] {K}7,1:: %URL% "
+     "{K}4,1\u00a6{K}10,1{B} "
+     "%SORV% {K}7,1\u00bb\u00bb"},
+    {"Button8", "PluginOptions_SysInfo_IRCString",
+     "{K}12\u00a6{K}6 {K}7,1\u00ab\u00ab{B}{K}7,1 SysInfo: {K}0,1Os: {B}{K}11,1 %OS% {K}7,1 ::{B}{K}0,1 "
+     "Uptime: "
+     "{B}{K}11,1 %UPTIME% {K}7,1::{B}{K}0,1 Ram Used: {B}{K}11,1 %RAMUSED%/%RAMTOTAL% [%RAMLOAD%] {K}7,1 "
+     "::{B}{K}0,1 "
+     "Disk Free: {B}{K}11,1 %DISKFREE%/%DISKTOTAL% {K}7,1 ::{B}{K}0,1 Video: {B}{K}11,1 %VIDEOCARD% @ "
+     "%VIDEORES% "
+     "{K}7,1 ::{B}{K}0,1 CPU: {B}{K}11,1 %CPUNAME% [%CPUSPEED%][%CPUCORES% cores] {K}7,1 ::\u00ab\u00ab "
+     "{K}12\u00a6{K}6 {K}{K}{K}{B}{K}9,1%SORV%"},
+    {"SpeedButton9", "PluginOptions_MSNVideo_MSNCustomString",
+     "Anime: %ANIME% ~ %EP%/%EPTOTAL% ~ Score: %SCORE% ~ %URL% ~ %SORV%"},
+    {"SpeedButton23", "PluginOptions_FileProcessing_RenameFilePattern", "[%FANSUB%] %NAME% - %EP% %MALTAG%"},
+};
+} // namespace
+
+QString TemplatePresetText(const QString& button) {
+    for (const PresetRow& p : kPresets)
+        if (button == QLatin1String(p.button)) return irc(p.text);
+    return {};
+}
+
+QString TemplatePresetTarget(const QString& button) {
+    for (const PresetRow& p : kPresets)
+        if (button == QLatin1String(p.button)) return QString::fromLatin1(p.target);
+    return {};
+}
+
+std::optional<QString> MircServiceName(const QStringList& iniLines) {
+    for (QString line : iniLines) {
+        if (!line.contains(QLatin1String("ServiceName="), Qt::CaseInsensitive)) continue;
+        while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) return std::nullopt;
+        return line.mid(eq + 1);
+    }
+    return std::nullopt;
+}
+
+QString CleanSubsAnswer(const QString& answer) {
+    QString s = answer;
+    // Removing one marker can join the halves of another ("[[||"), so repeat until none is left.
+    while (s.contains(QLatin1String("[|")) || s.contains(QLatin1String("|]"))) {
+        s.remove(QLatin1String("[|"));
+        s.remove(QLatin1String("|]"));
+    }
+    s.replace(QLatin1Char(','), QLatin1Char(' '));
+    return s;
+}
+
+const QList<SoundTestRow>& SoundTestRows() {
+    static const QList<SoundTestRow> rows = {
+        {"SoundsButtonNetwork", "PluginOptions_Sounds_NetworkError", "LoginError.mp3"},
+        {"SoundsButtonTorrents", "PluginOptions_Sounds_NewTorrents", "NewTorrents.mp3"},
+        {"SoundsButtonUpdateError", "PluginOptions_Sounds_UpdateError", "UpdateError.mp3"},
+        {"SoundsButtonUpdateRequired", "PluginOptions_Sounds_UpdateRequired", "UpdateRequired.mp3"},
+        {"SoundsButtonFileError", "PluginOptions_Sounds_FileNotFound", "FileNotFound.mp3"},
+        {"SoundsButtonStartUp", "PluginOptions_Sounds_StartUp", "StartUp.mp3"},
+        {"SoundsButtonThemeError", "PluginOptions_Sounds_ThemeLoadError", "ThemeLoadError.mp3"},
+        {"SoundsButtonNewTheme", "PluginOptions_Sounds_NewThemeInstalled", "NewTheme.mp3"},
+        {"SoundsButtonMediaNotFound", "PluginOptions_Sounds_MediaNotFound", "MediaNotFound.mp3"},
+    };
+    return rows;
+}
+
+WizardStepView WizardStepViewOf(int step) {
+    static const char* const titles[WizardSteps] = {
+        "1 / 10: Import Settings",
+        "2 / 10: MAL Account and Login Options",
+        "3 / 10: Anime List",
+        "4 / 10: Media Player",
+        "5 / 10: Privacy",
+        "6 / 10: IRC Broadcast",
+        "7 / 10: MSN Messenger Playing Title",
+        "8 / 10: Torrents",
+        "9 / 10: PlayNext Root Anime Folders",
+        "10 / 10: Basic Setup is Complete!",
+    };
+    step = qBound(1, step, WizardSteps);
+    WizardStepView v;
+    v.title = QString::fromLatin1(titles[step - 1]);
+    v.previousEnabled = step != 1;
+    v.nextCaption = step == WizardSteps ? QStringLiteral("SAVE") : QStringLiteral("Next");
+    return v;
+}
+
+bool WizardStepDisabled(int step) {
+    return step == 1 || step == 2 || step == 5 || step == 7;
+}
+
+QStringList ConvertOldFolderEntries(const QStringList& entries) {
+    QStringList out;
+    for (const QString& e : entries) {
+        if (e.size() < 2 || !e.startsWith(QLatin1Char('|'))) continue;
+        const qsizetype idEnd = e.indexOf(QLatin1Char('|'), 1);
+        if (idEnd < 0) continue;
+        const QString id = e.mid(1, idEnd - 1);
+        const qsizetype folderEnd = e.indexOf(QLatin1Char('|'), idEnd + 1);
+        if (folderEnd < 0) continue;
+        const QString folder = e.mid(idEnd + 1, folderEnd - idEnd - 1);
+        const bool numeric = !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (!numeric || folder.isEmpty()) continue;
+        out << QStringLiteral("[|") + id + QStringLiteral("|][|") + folder + QStringLiteral("|]");
+    }
+    return out;
+}
+
+QString AboutBuildLine(const QString& versionText) {
+    return QStringLiteral("Sorvane 2 - build: ") + versionText;
+}
+
+AboutThemeLines AboutThemeLinesFor(const QString& themeStore, const QString& name, const QString& author,
+                                   const QString& comments) {
+    AboutThemeLines l;
+    if (themeStore == QLatin1String("No Theme")) {
+        l.themeLine = QStringLiteral("Theme Info: no theme loaded.");
+        return l;
+    }
+    l.themeLine = QStringLiteral("Theme Info: ") + name + QStringLiteral(" by ") + author;
+    l.showComments = comments != QLatin1String("Comments");
+    if (l.showComments) l.comments = comments;
+    return l;
+}

@@ -1,0 +1,1175 @@
+#include "ui/XSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/MySysStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/ResourceModule.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/TopWnd.h"
+#include "core/libunit.h"
+#include "platform/PlatformProcesses.h"
+#include "platform/PostedMessages.h"
+#include "playback/PluginNowPlaying.h"
+#include "playback/players.h"
+#include "plugins/PluginTwitter.h"
+#include "ui/SettingsRules.h"
+#include "ui/XSettingsWizard.h"
+
+TSettingsWindow* SettingsWindow = nullptr;
+SettingsWindowLinks SettingsLinks;
+
+namespace {
+
+// The side lists the window edits, by the list control that shows them.
+struct SideListRow {
+    const char* control;
+    QStringList* list;
+};
+const SideListRow kSideListControls[] = {
+    {"PluginOptions_PlayNext_AnimeRoot", &PlgPlayNextRootFolders},
+    {"PluginOptions_Recognition_PlayersList", &PlgRecognitionPlayers},
+    {"PluginOptions_Torrents_TorrentDownloaded", &PlgTorrentsDownloaded},
+    {"PluginOptions_Torrents_GlobalDiscard_Items", &PlgTorrentsGlobalDiscardStorage},
+};
+
+// The bars whose label tells their value in words.
+QString barLabelText(const QString& control, int v) {
+    if (control.contains(QLatin1String("Alpha2"))) return AlphaBarLabel(v);
+    if (control.endsWith(QLatin1String("RefreshTime"))) return RefreshTimeLabel(v);
+    if (control.endsWith(QLatin1String("TrackBarUpdateDelay"))) return UpdateDelayLabel(v);
+    if (control.endsWith(QLatin1String("IRCVBroadcastDelay"))) return BroadcastDelayLabel(v);
+    if (control.endsWith(QLatin1String("RecognitionLevel"))) return RecognitionLevelLabel(v);
+    return QString::number(v);
+}
+
+QStringList listItems(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void moveSelected(QListWidget* list, int delta) {
+    const int row = list->currentRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= list->count()) return;
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(to, item);
+    list->setCurrentRow(to);
+}
+
+// Forwards mouse releases of a widget.
+class ReleaseFilter : public QObject {
+public:
+    ReleaseFilter(QObject* parent, std::function<bool(QObject*, Qt::MouseButton)> f)
+        : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) return f_(o, static_cast<QMouseEvent*>(e)->button());
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*, Qt::MouseButton)> f_;
+};
+
+// Live preview of the main window's alpha and its undoing. The theme layer's SetMainAlpha and
+// ApplyThemeAlpha (which also move the theme's picture window) take these places when they land;
+// until then the main window's own opacity follows.
+void previewMainAlpha(int value) {
+    if (MainFace.window) MainFace.window->setWindowOpacity(value / 255.0);
+}
+
+void restoreMainAlpha() {
+    if (MainFace.window) MainFace.window->setWindowOpacity(Opt_Visual_TrackBarMainAlpha2 / 255.0);
+}
+
+double mainAlpha() {
+    return MainFace.window ? MainFace.window->windowOpacity() : 1.0;
+}
+
+struct ProxyValues {
+    bool use;
+    QString address, port, user, pass;
+    int type;
+    bool operator==(const ProxyValues&) const = default;
+};
+ProxyValues currentProxy() {
+    return {Opt_System_UseProxy,  Opt_System_ProxyAddress, Opt_System_ProxyPort,
+            Opt_System_ProxyUser, Opt_System_ProxyPass,    Opt_System_ProxyType};
+}
+
+QString helpTopicUrl() {
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("topicid"), QString::number(ServiceAddresses::HelpForumTopicId));
+    q.addQueryItem(QStringLiteral("referer"), QStringLiteral("sorvane"));
+    QString base = ServiceAddresses::malWebUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/forum/?") + q.toString();
+}
+
+} // namespace
+
+TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Sorvane Settings"));
+    setFixedSize(800, 500);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    SettingsBackground = new QLabel(this);
+    SettingsBackground->setObjectName(QStringLiteral("SettingsBackground"));
+    SettingsBackground->setGeometry(0, 0, 800, 500);
+    SettingsBackground->setScaledContents(true);
+
+    HintsLabel = new QLabel(this);
+    HintsLabel->setObjectName(QStringLiteral("HintsLabel"));
+    HintsLabel->setGeometry(8, 436, 555, 59);
+    HintsLabel->setWordWrap(true);
+    QFont hf(QStringLiteral("Tahoma"));
+    hf.setPointSize(13);
+    HintsLabel->setFont(hf);
+    HintsLabel->hide();
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, &TSettingsWindow::timerHint);
+
+    TopMostWindow1 = new TTopMostWindow(this);
+
+    int y = 10;
+    for (const SettingsPageButton& p : SettingsPageButtons()) {
+        auto* b = new QPushButton(QString::fromUtf8(p.caption), this);
+        b->setObjectName(QLatin1String(p.button));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setGeometry(8, y, 104, 44);
+        b->setToolTip(QString::fromUtf8(p.hint));
+        y += 48;
+        const QString page = QString::fromLatin1(p.page);
+        connect(b, &QPushButton::clicked, this, [this, page] { SetGroup(page); });
+    }
+    ButtonWizard = new QPushButton(QStringLiteral("Settings Wizard"), this);
+    ButtonWizard->setObjectName(QStringLiteral("ButtonWizard"));
+    ButtonWizard->setGeometry(8, y, 104, 30);
+    ButtonWizard->hide();
+    connect(ButtonWizard, &QPushButton::clicked, this, [this] {
+        if (!SettingsWizard) {
+            SettingsWizard = new TSettingsWizard(this);
+            SettingsWizard->exec();
+        }
+    });
+
+    SpeedButton14 = new QPushButton(QStringLiteral("Cancel"), this);
+    SpeedButton14->setObjectName(QStringLiteral("SpeedButton14"));
+    SpeedButton14->setGeometry(575, 455, 68, 32);
+    ButtonApply = new QPushButton(QStringLiteral("Apply"), this);
+    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
+    ButtonApply->setGeometry(648, 455, 68, 32);
+    ButtonApply->setToolTip(QStringLiteral("Apply Settings"));
+    ButtonApply->setEnabled(false);
+    CloseButton = new QPushButton(QStringLiteral("Save"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setGeometry(721, 455, 68, 32);
+    CloseButton->setToolTip(QStringLiteral("Apply Settings and Close"));
+    connect(SpeedButton14, &QPushButton::clicked, this, &TSettingsWindow::CancelClick);
+    connect(ButtonApply, &QPushButton::clicked, this, &TSettingsWindow::ButtonApplyClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TSettingsWindow::CloseButtonClick);
+
+    buildPages();
+    buildBindings();
+    buildPluginButtons();
+    buildTools();
+
+    // Creation: the window exists, sound buttons reset, plug-in buttons coloured, the system
+    // page shown, the background loaded.
+    SettingsWindowOpen = true;
+    SetPluginButtonsColors();
+    CurrentGroup = Group(QStringLiteral("SystemGroup"));
+    for (const QString& page : SettingsPages())
+        Group(page)->hide();
+    CurrentGroup->show();
+    if (auto* b = Control<QPushButton>(QStringLiteral("ButtonSystem"))) b->setChecked(true);
+    QImage background;
+    if (SettingsPicture && !SettingsPicture->isNull())
+        background = *SettingsPicture;
+    else
+        LoadGraphicFromResource(background, QStringLiteral("SETTINGS"), true);
+    if (!background.isNull()) SettingsBackground->setPixmap(QPixmap::fromImage(background));
+    SettingsBackground->lower();
+    WindowPlacements::restore(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
+}
+
+void TSettingsWindow::mousePressEvent(QMouseEvent* e) {
+    // A left-button drag on the background moves the window.
+    if (e->button() == Qt::LeftButton && !LinuxMode && windowHandle()) windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(e);
+}
+
+TSettingsWindow::~TSettingsWindow() {
+    if (SettingsWindow == this) {
+        SettingsWindow = nullptr;
+        SettingsWindowOpen = false;
+    }
+}
+
+QGroupBox* TSettingsWindow::Group(const QString& name) const {
+    return findChild<QGroupBox*>(name);
+}
+
+void TSettingsWindow::buildPages() {
+    for (const QString& page : SettingsPages()) {
+        auto* g = new QGroupBox(this);
+        g->setObjectName(page);
+        QString title = page;
+        title.chop(5); // "Group"
+        g->setTitle(title);
+        g->setGeometry(120, 10, 670, 420);
+        auto* outer = new QVBoxLayout(g);
+        auto* scroll = new QScrollArea(g);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget(scroll);
+        content->setObjectName(page + QStringLiteral("Content"));
+        auto* grid = new QGridLayout(content);
+        grid->setAlignment(Qt::AlignTop);
+        content->setProperty("row", 0);
+        content->setProperty("col", 0);
+        scroll->setWidget(content);
+        outer->addWidget(scroll);
+    }
+}
+
+QWidget* TSettingsWindow::pageContent(const QString& page) const {
+    return findChild<QWidget*>(page + QStringLiteral("Content"));
+}
+
+namespace {
+// Places `w` in the next cell of `area` (a widget with a grid layout): narrow widgets two in a
+// row, wide ones over the whole row.
+void placeIn(QWidget* area, QWidget* w, bool wide) {
+    auto* grid = static_cast<QGridLayout*>(area->layout());
+    int row = area->property("row").toInt();
+    int col = area->property("col").toInt();
+    if (wide) {
+        if (col != 0) {
+            ++row;
+            col = 0;
+        }
+        grid->addWidget(w, row, 0, 1, 2);
+        ++row;
+    } else {
+        grid->addWidget(w, row, col);
+        if (++col == 2) {
+            col = 0;
+            ++row;
+        }
+    }
+    area->setProperty("row", row);
+    area->setProperty("col", col);
+}
+
+QWidget* newArea(QWidget* parent, const QString& name, const QString& title) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    auto* grid = new QGridLayout(box);
+    grid->setAlignment(Qt::AlignTop);
+    box->setProperty("row", 0);
+    box->setProperty("col", 0);
+    return box;
+}
+} // namespace
+
+void TSettingsWindow::addToPage(const QString& page, QWidget* w, bool wide) {
+    QWidget* area = pageContent(page);
+    w->setParent(area);
+    placeIn(area, w, wide);
+}
+
+QWidget* TSettingsWindow::areaFor(const QString& control) {
+    // The control's box within its page, made when its first member arrives.
+    const QString sub = SettingsSubGroupOf(control);
+    if (sub.isEmpty()) return nullptr;
+    if (auto* box = findChild<QGroupBox*>(sub)) return box;
+    QString page;
+    for (const SettingsBinding& b : SettingsBindings())
+        if (b.control == control) page = b.page;
+    if (page.isEmpty())
+        for (const SettingsSubGroup& g : SettingsSubGroups())
+            if (QLatin1String(g.group) == sub)
+                for (const SettingsBinding& b : SettingsBindings())
+                    if (b.control == QLatin1String(g.switchControl)) page = b.page;
+    QWidget* box = newArea(pageContent(page), sub, QString());
+    placeIn(pageContent(page), box, true);
+    return box;
+}
+
+void TSettingsWindow::buildBindings() {
+    QHash<QString, QWidget*> radioBoxes;
+    for (const SettingsBinding& b : SettingsBindings()) {
+        if (b.kind == SettingsControlKind::PluginButton) continue;
+        QWidget* area = areaFor(b.control);
+        if (!area) area = pageContent(b.page);
+        const QString caption = SettingsCaptionOf(b.control);
+        const QString name = b.control;
+        auto labelled = [&](QWidget* control) {
+            auto* row = new QWidget(area);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* label = new QLabel(caption, row);
+            label->setMinimumWidth(170);
+            h->addWidget(label);
+            control->setParent(row);
+            h->addWidget(control, 1);
+            placeIn(area, row, true);
+            return row;
+        };
+        switch (b.kind) {
+        case SettingsControlKind::Check: {
+            auto* c = new QCheckBox(caption, area);
+            c->setObjectName(name);
+            placeIn(area, c, false);
+            connect(c, &QCheckBox::toggled, this, [this, name] { controlChanged(name); });
+            break;
+        }
+        case SettingsControlKind::Radio: {
+            const QString setName = QStringLiteral("RadioSet%1").arg(SettingsRadioSet(name));
+            QWidget* box = radioBoxes.value(setName);
+            if (!box) {
+                box = newArea(area, setName, QString());
+                placeIn(area, box, true);
+                radioBoxes.insert(setName, box);
+            }
+            auto* r = new QRadioButton(caption, box);
+            r->setObjectName(name);
+            placeIn(box, r, false);
+            connect(r, &QRadioButton::toggled, this, [this, name](bool on) {
+                if (on) controlChanged(name);
+            });
+            break;
+        }
+        case SettingsControlKind::Edit:
+        case SettingsControlKind::Password: {
+            auto* e = new QLineEdit();
+            e->setObjectName(name);
+            if (b.kind == SettingsControlKind::Password) e->setEchoMode(QLineEdit::Password);
+            labelled(e);
+            connect(e, &QLineEdit::textChanged, this, [this, name] { controlChanged(name); });
+            break;
+        }
+        case SettingsControlKind::Spin: {
+            auto* s = new QSpinBox();
+            s->setObjectName(name);
+            const SettingsRange r = SettingsControlRange(name);
+            s->setRange(r.min, r.max);
+            labelled(s);
+            connect(s, &QSpinBox::valueChanged, this, [this, name] { controlChanged(name); });
+            break;
+        }
+        case SettingsControlKind::Bar: {
+            auto* holder = new QWidget();
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* s = new QSlider(Qt::Horizontal, holder);
+            s->setObjectName(name);
+            const SettingsRange r = SettingsControlRange(name);
+            s->setRange(r.min, r.max);
+            auto* value = new QLabel(holder);
+            value->setObjectName(name + QStringLiteral("Label"));
+            value->setMinimumWidth(110);
+            h->addWidget(s, 1);
+            h->addWidget(value);
+            labelled(holder);
+            connect(s, &QSlider::valueChanged, this, [this, name] { controlChanged(name); });
+            break;
+        }
+        case SettingsControlKind::Combo:
+        case SettingsControlKind::LanguageCombo: {
+            auto* c = new QComboBox();
+            c->setObjectName(name);
+            c->addItems(SettingsComboItems(name));
+            labelled(c);
+            connect(c, &QComboBox::currentIndexChanged, this, [this, name] { controlChanged(name); });
+            break;
+        }
+        case SettingsControlKind::PluginButton:
+            break;
+        }
+    }
+}
+
+void TSettingsWindow::buildPluginButtons() {
+    QWidget* area = pageContent(QStringLiteral("PluginsGroup"));
+    auto* note = new QLabel(
+        QStringLiteral("Left-click a plugin to switch it on or off; right-click it to set it up."), area);
+    note->setWordWrap(true);
+    placeIn(area, note, true);
+    for (const PluginButtonRow& row : PluginButtonRows()) {
+        auto* b = new QPushButton(QString::fromLatin1(row.caption), area);
+        b->setObjectName(QLatin1String(row.button));
+        b->setMinimumHeight(30);
+        b->setAutoFillBackground(true);
+        b->setToolTip(QStringLiteral("Left-click: enable or disable. Right-click: settings."));
+        placeIn(area, b, false);
+        b->installEventFilter(new ReleaseFilter(b, [this, b](QObject*, Qt::MouseButton button) {
+            pluginButtonReleased(b, button);
+            return true;
+        }));
+    }
+}
+
+void TSettingsWindow::pluginButtonReleased(QPushButton* b, Qt::MouseButton button) {
+    for (const PluginButtonRow& row : PluginButtonRows()) {
+        if (b->objectName() != QLatin1String(row.button)) continue;
+        if (button == Qt::LeftButton) {
+            b->setDown(false);
+            TogglePlugin(row.plugin);
+            EnableApply();
+        } else if (button == Qt::RightButton) {
+            if (row.plugin == PlugTwitter) RefreshTwitterAuthLabel();
+            SetGroup(QString::fromLatin1(row.page));
+        }
+        return;
+    }
+}
+
+void TSettingsWindow::buildTools() {
+    auto button = [this](const QString& page, const char* name, const QString& caption,
+                         QWidget* area = nullptr) {
+        QWidget* where = area ? area : this->areaFor(QString::fromLatin1(name));
+        if (!where) where = pageContent(page);
+        auto* b = new QPushButton(caption, where);
+        b->setObjectName(QLatin1String(name));
+        placeIn(where, b, false);
+        return b;
+    };
+    auto list = [this](const QString& page, const char* name) {
+        auto* l = new QListWidget(pageContent(page));
+        l->setObjectName(QLatin1String(name));
+        l->setMinimumHeight(110);
+        placeIn(pageContent(page), l, true);
+        return l;
+    };
+    auto link = [this](const QString& page, const char* name, const QString& caption,
+                       std::function<void()> open) {
+        auto* l =
+            new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"),
+                       pageContent(page));
+        l->setObjectName(QLatin1String(name));
+        l->setCursor(Qt::PointingHandCursor);
+        placeIn(pageContent(page), l, false);
+        connect(l, &QLabel::linkActivated, this, [open] { open(); });
+        return l;
+    };
+
+    // Template presets.
+    const struct {
+        const char* page;
+        const char* button;
+        const char* caption;
+    } presets[] = {
+        {"IRCVideoGroup", "Button9", "Preset 1"},
+        {"IRCVideoGroup", "Button10", "Preset 2"},
+        {"IRCVideoGroup", "Button11", "Preset 3"},
+        {"IRCAudioGroup", "Button4", "Preset"},
+        {"SysInfoGroup", "Button8", "Preset"},
+        {"MSNVideoGroup", "SpeedButton9", "Default text"},
+        {"FileProcessingGroup", "SpeedButton23", "Default pattern"},
+    };
+    for (const auto& p : presets) {
+        QPushButton* b = button(QString::fromLatin1(p.page), p.button, QString::fromLatin1(p.caption));
+        const QString name = QString::fromLatin1(p.button);
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            if (auto* e = Control<QLineEdit>(TemplatePresetTarget(name)))
+                e->setText(TemplatePresetText(name));
+            EnableApply();
+        });
+    }
+
+    // The announcement style builder.
+    const QString irc = QStringLiteral("IRCVideoGroup");
+    QListWidget* available = list(irc, "ListBox1");
+    available->addItems(IrcStyleElements());
+    QListWidget* chosen = list(irc, "ListBox2");
+    chosen->setToolTip(QStringLiteral("Double-click to remove"));
+    connect(available, &QListWidget::itemDoubleClicked, this, [available, chosen](QListWidgetItem* item) {
+        chosen->addItem(available->takeItem(available->row(item)));
+    });
+    connect(chosen, &QListWidget::itemDoubleClicked, this, [available, chosen](QListWidgetItem* item) {
+        available->addItem(chosen->takeItem(chosen->row(item)));
+    });
+    QWidget* styles = newArea(pageContent(irc), QStringLiteral("IrcStyles"), QStringLiteral("Style"));
+    placeIn(pageContent(irc), styles, true);
+    for (int i = 1; i <= 3; ++i) {
+        auto* r = new QRadioButton(QStringLiteral("Style %1").arg(i), styles);
+        r->setObjectName(QStringLiteral("ircvstyle%1").arg(i));
+        r->setChecked(i == 1);
+        placeIn(styles, r, false);
+        QPushButton* pick = button(irc, QStringLiteral("SpeedButton%1").arg(14 + i).toLatin1().constData(),
+                                   QStringLiteral("Use style %1").arg(i), styles);
+        connect(pick, &QPushButton::clicked, r, [r] { r->setChecked(true); });
+    }
+    connect(button(irc, "Button3", QStringLiteral("Build and Set")), &QPushButton::clicked, this,
+            [this, chosen] {
+                int style = 1;
+                for (int i = 2; i <= 3; ++i)
+                    if (Control<QRadioButton>(QStringLiteral("ircvstyle%1").arg(i))->isChecked()) style = i;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_IRCVideo_IRCString3"))
+                    ->setText(BuildIrcStyle(style, listItems(chosen)));
+                EnableApply();
+            });
+
+    // The IRC client's service name, read from its settings file, and the connection tests.
+    const struct {
+        const char* page;
+        const char* autoButton;
+        const char* testButton;
+        const char* edit;
+    } dde[] = {
+        {"IRCVideoGroup", "Button12", "Button5", "PluginOptions_IRCVideo_IRCDDE"},
+        {"IRCAudioGroup", "Button13", "Button6", "PluginOptions_IRCMusic_IRCDDE"},
+        {"SysInfoGroup", "Button14", "Button7", "PluginOptions_SysInfo_IRCDDE"},
+    };
+    for (const auto& d : dde) {
+        const QString edit = QString::fromLatin1(d.edit);
+        connect(button(QString::fromLatin1(d.page), d.autoButton, QStringLiteral("Auto-detect")),
+                &QPushButton::clicked, this, [this, edit] {
+                    QString exe;
+                    try {
+                        for (const ProcessEntry& p : platformProcesses().processes()) {
+                            if (!processMatchesExe(p, QStringLiteral("mirc.exe"))) continue;
+                            if (platformProcesses().executablePath(p.pid, exe)) break;
+                            exe.clear();
+                        }
+                    } catch (const ProcessListError&) {
+                        exe.clear();
+                    }
+                    if (exe.isEmpty()) {
+                        Dialogs::message(QStringLiteral("mirc is not running"),
+                                         QCoreApplication::applicationName());
+                        return;
+                    }
+                    QFile ini(QFileInfo(exe).absolutePath() + QStringLiteral("/mirc.ini"));
+                    QStringList lines;
+                    if (ini.open(QIODevice::ReadOnly))
+                        lines = QString::fromLocal8Bit(ini.readAll()).split(QLatin1Char('\n'));
+                    if (const auto name = MircServiceName(lines)) {
+                        Control<QLineEdit>(edit)->setText(*name);
+                        EnableApply();
+                    } else {
+                        Dialogs::message(QStringLiteral("auto-setting failed"),
+                                         QCoreApplication::applicationName());
+                    }
+                });
+        connect(button(QString::fromLatin1(d.page), d.testButton, QStringLiteral("Test")),
+                &QPushButton::clicked, this, [this, edit] {
+                    const QString service = Control<QLineEdit>(edit)->text();
+                    const QString result = SettingsLinks.testDdeConnection
+                                               ? SettingsLinks.testDdeConnection(service)
+                                               : QStringLiteral("The IRC client link is not available.");
+                    Dialogs::message(result, QCoreApplication::applicationName());
+                });
+    }
+
+    // Recognition: the players to watch.
+    const QString rec = QStringLiteral("RecognitionGroup");
+    QListWidget* players = list(rec, "ListBox4");
+    players->addItems(PlayerDisplayNames());
+    players->setToolTip(QStringLiteral("Don't enable more than 1 unless necessary (for better performance)"));
+    QListWidget* watched = list(rec, "PluginOptions_Recognition_PlayersList");
+    connect(players, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
+        if (Win7OrLater && item->text().contains(QLatin1String("WMP 11")))
+            Dialogs::message(QStringLiteral("For Windows 7 you must select WMP12"),
+                             QCoreApplication::applicationName());
+        watched->addItem(item->text());
+        EnableApply();
+    });
+    connect(watched, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
+        delete watched->takeItem(watched->row(item));
+        EnableApply();
+    });
+    connect(button(rec, "SpeedButton20", QStringLiteral("Up")), &QPushButton::clicked, this,
+            [this, watched] { moveSelected(watched, -1), EnableApply(); });
+    connect(button(rec, "SpeedButton22", QStringLiteral("Down")), &QPushButton::clicked, this,
+            [this, watched] { moveSelected(watched, 1), EnableApply(); });
+
+    // Play-next: root folders and the custom player.
+    const QString pn = QStringLiteral("PlayNextGroup");
+    QListWidget* roots = list(pn, "PluginOptions_PlayNext_AnimeRoot");
+    connect(button(pn, "SpeedButton4", QStringLiteral("Add")), &QPushButton::clicked, this, [this, roots] {
+        QString folder;
+        if (roots->currentItem() && QFileInfo(roots->currentItem()->text()).isDir())
+            folder = roots->currentItem()->text();
+        BrowseStartFolder = folder;
+        if (!BrowseForFolder(folder,
+                             QStringLiteral("Pick a root Anime folder. Sub-folders are already included"),
+                             this, false))
+            return;
+        if (!QFileInfo(folder).isDir()) return;
+        roots->addItem(AddBackslash(folder));
+        EnableApply();
+    });
+    connect(button(pn, "SpeedButton6", QStringLiteral("Remove")), &QPushButton::clicked, this, [this, roots] {
+        delete roots->takeItem(roots->currentRow());
+        EnableApply();
+    });
+    connect(button(pn, "SpeedButton18", QStringLiteral("Up")), &QPushButton::clicked, this,
+            [this, roots] { moveSelected(roots, -1), EnableApply(); });
+    connect(button(pn, "SpeedButton19", QStringLiteral("Down")), &QPushButton::clicked, this,
+            [this, roots] { moveSelected(roots, 1), EnableApply(); });
+    connect(button(pn, "SpeedButton27", QStringLiteral("Choose player...")), &QPushButton::clicked, this,
+            [this] {
+                QString file = GetProgramFilesFolder() + QLatin1Char('/');
+                if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Choose the player"),
+                                         QString(), file) ||
+                    !QFileInfo(file).isFile())
+                    return;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))
+                    ->setText(file);
+                EnableApply();
+            });
+
+    // Torrents.
+    const QString tor = QStringLiteral("TorrentsGroup");
+    connect(button(tor, "SpeedButton5", QStringLiteral("Browse global folder")), &QPushButton::clicked, this,
+            [this] {
+                auto* edit =
+                    Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
+                QString folder = edit->text();
+                BrowseStartFolder = folder;
+                if (BrowseForFolder(folder, QStringLiteral("Pick a folder"), this, false) &&
+                    QFileInfo(folder).isDir()) {
+                    edit->setText(AddBackslash(folder));
+                    EnableApply();
+                }
+            });
+    connect(button(tor, "SpeedButton21", QStringLiteral("Browse client folder")), &QPushButton::clicked, this,
+            [this] {
+                QString folder = GetProgramFilesFolder() + QStringLiteral("/uTorrent");
+                BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
+                if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where uTorrent is located"),
+                                     this, false))
+                    return;
+                if (!QFileInfo(AddBackslash(folder) + QStringLiteral("uTorrent.exe")).exists()) return;
+                Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))
+                    ->setText(AddBackslash(folder));
+                EnableApply();
+            });
+    QListWidget* discard = list(tor, "PluginOptions_Torrents_GlobalDiscard_Items");
+    connect(button(tor, "SpeedButton24", QStringLiteral("Add filter")), &QPushButton::clicked, this,
+            [this, discard] {
+                QString word;
+                if (!Dialogs::prompt(
+                        QStringLiteral("Add a filter"),
+                        QStringLiteral(
+                            "Add single word filters to automatically discard globally. Example: XviD, "
+                            "LQ, avi.. (one at a time)"),
+                        word) ||
+                    word.isEmpty())
+                    return;
+                discard->addItem(word);
+                EnableApply();
+            });
+    connect(button(tor, "SpeedButton25", QStringLiteral("Remove filter")), &QPushButton::clicked, this,
+            [this, discard] {
+                delete discard->takeItem(discard->currentRow());
+                EnableApply();
+            });
+    QListWidget* downloaded = list(tor, "PluginOptions_Torrents_TorrentDownloaded");
+    connect(button(tor, "TorrentButtonRemoveDownloaded", QStringLiteral("Remove")), &QPushButton::clicked,
+            this, [this, downloaded] {
+                delete downloaded->takeItem(downloaded->currentRow());
+                EnableApply();
+            });
+    connect(button(tor, "TorrentButtonClearDownloaded", QStringLiteral("Clear")), &QPushButton::clicked, this,
+            [this, downloaded] {
+                downloaded->clear();
+                EnableApply();
+            });
+    auto* filterText = new QLineEdit(pageContent(tor));
+    filterText->setObjectName(QStringLiteral("PluginTorrents_FiltersIncludeText"));
+    filterText->setClearButtonEnabled(true);
+    placeIn(pageContent(tor), filterText, true);
+    auto* subs = new QTreeWidget(pageContent(tor));
+    subs->setObjectName(QStringLiteral("PluginOptions_Torrents_AssignedSubs"));
+    subs->setHeaderLabels({"ID", "Name", "Type", "Subs Group", "Extra (+) filter", "Discard (-) filter"});
+    subs->setRootIsDecorated(false);
+    subs->setMinimumHeight(150);
+    placeIn(pageContent(tor), subs, true);
+    auto refill = [subs] {
+        if (SettingsLinks.fillTorrentFiltersList) SettingsLinks.fillTorrentFiltersList(subs);
+    };
+    connect(filterText, &QLineEdit::textChanged, this, refill);
+    connect(subs, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
+        if (!IsPluginLoaded(PlugTorrents)) {
+            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+                             QCoreApplication::applicationName());
+            return;
+        }
+        QString values[3] = {item->text(3), item->text(4), item->text(5)};
+        const struct {
+            const char* title;
+            const char* text;
+        } asks[3] = {
+            {"Anime Subs (or misc words).", "Enter the name of (only) 1 fansub group. This will discard any "
+                                            "other subs for this Anime. Use [ ] for "
+                                            "better accuracy, example: [eclipse]"},
+            {"Optional: Extra Filters.", "Enter some more filters to include in the search, like H264, HD, "
+                                         "1280, etc. Example: h264 mkv (ALL should "
+                                         "be found to match)"},
+            {"Optional: Exclude Filters.", "Enter some filters to discard torrents you don't want "
+                                           "downloaded, like certain groups or filetypes. "
+                                           "Example: [aero] LQ XviD (you don't want ANY of those)"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QString answer = values[i];
+            if (Dialogs::prompt(QString::fromLatin1(asks[i].title), QString::fromLatin1(asks[i].text),
+                                answer))
+                values[i] = answer;
+            values[i] = CleanSubsAnswer(values[i]);
+        }
+        const bool ok =
+            SettingsLinks.setAnimeSubs &&
+            SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), values[0], values[1], values[2]);
+        if (!ok) {
+            Dialogs::message(QStringLiteral("Subs update failed"), QCoreApplication::applicationName());
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+            item->setText(3 + i, values[i]);
+    });
+    connect(button(tor, "Button1", QStringLiteral("Clear all filters")), &QPushButton::clicked, this, [subs] {
+        if (!IsPluginLoaded(PlugTorrents)) {
+            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+                             QCoreApplication::applicationName());
+            return;
+        }
+        if (Dialogs::message(QStringLiteral("Warning! This will clear all your filters"),
+                             QCoreApplication::applicationName(), Dialogs::OkCancel) != Dialogs::IdOk)
+            return;
+        subs->setEnabled(false);
+        for (int i = 0; i < subs->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = subs->topLevelItem(i);
+            if ((item->text(3) + item->text(4) + item->text(5)).isEmpty() || !SettingsLinks.setAnimeSubs)
+                continue;
+            if (SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))
+                for (int c = 3; c < 6; ++c)
+                    item->setText(c, {});
+        }
+        subs->setEnabled(true);
+    });
+
+    // Sounds.
+    const QString snd = QStringLiteral("SoundsGroup");
+    for (const SoundTestRow& row : SoundTestRows()) {
+        QPushButton* b = button(snd, row.button,
+                                QStringLiteral("Test ") + SettingsCaptionOf(QString::fromLatin1(row.combo)));
+        b->setFlat(true);
+        const QString combo = QString::fromLatin1(row.combo);
+        const QString file = QString::fromLatin1(row.customFile);
+        connect(b, &QPushButton::clicked, this, [this, combo, file] {
+            if (!IsPluginLoaded(PlugSounds)) {
+                Dialogs::message(QStringLiteral("Sounds plugin is disabled"),
+                                 QCoreApplication::applicationName());
+                return;
+            }
+            const int sound = Control<QComboBox>(combo)->currentIndex();
+            if (SettingsLinks.playSound && sound > 0)
+                SettingsLinks.playSound(sound,
+                                        sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
+        });
+    }
+    connect(button(snd, "SpeedButton3", QStringLiteral("Open the Sounds folder")), &QPushButton::clicked,
+            this, [] {
+                if (!IsPluginLoaded(PlugSounds)) {
+                    Dialogs::message(QStringLiteral("Sounds Plugin is disabled"),
+                                     QCoreApplication::applicationName());
+                    return;
+                }
+                OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
+            });
+
+    // Twitter.
+    const QString tw = QStringLiteral("TwitterGroup");
+    auto* authLabel = new QLabel(pageContent(tw));
+    authLabel->setObjectName(QStringLiteral("Label79"));
+    placeIn(pageContent(tw), authLabel, true);
+    RegisterTwitterAuthLabel(authLabel);
+    connect(button(tw, "Button15", QStringLiteral("Sign in to Twitter")), &QPushButton::clicked, this, [] {
+        if (IsPluginLoaded(PlugTwitter))
+            SendEventCode(EvTwitterAuthRequest);
+        else
+            Dialogs::message(QStringLiteral("Enable plugin first"), QCoreApplication::applicationName());
+    });
+
+    // The remote-control page (no button leads to it).
+    const QString rc = QStringLiteral("RemoteControlGroup");
+    for (const char* name : {"PS3BDRemote", "PS3EnterPlayNext"}) {
+        auto* c = new QCheckBox(QString::fromLatin1(name), pageContent(rc));
+        c->setObjectName(QLatin1String(name));
+        placeIn(pageContent(rc), c, false);
+    }
+    QPushButton* demo = button(rc, "Ps3DemoMode", QStringLiteral("Test"));
+    auto* demoLabel = new QLabel(QStringLiteral("Idle."), pageContent(rc));
+    demoLabel->setObjectName(QStringLiteral("ps3DemoLabel"));
+    placeIn(pageContent(rc), demoLabel, false);
+    connect(demo, &QPushButton::pressed, demoLabel,
+            [demoLabel] { demoLabel->setText(QStringLiteral("Waiting.. press ENTER on the PS3 remote")); });
+    connect(demo, &QPushButton::released, demoLabel,
+            [demoLabel] { demoLabel->setText(QStringLiteral("Idle.")); });
+
+    // Links.
+    auto openHelp = [] { OpenURL(helpTopicUrl()); };
+    link(QStringLiteral("SystemGroup"), "Label10", QStringLiteral("Help"), openHelp);
+    link(QStringLiteral("RecognitionGroup"), "Label43", QStringLiteral("Help"), openHelp);
+    link(QStringLiteral("PlayNextGroup"), "Label76", QStringLiteral("Help"), openHelp);
+    link(QStringLiteral("FileProcessingGroup"), "Label51", QStringLiteral("File processing help"),
+         [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::HelpFileProcessingPath)); });
+    link(QStringLiteral("VisualGroup"), "Label7", QStringLiteral("Get themes"),
+         [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ThemesPagePath)); });
+    auto openTools = [] {
+        if (SettingsLinks.openFileFolderTools) SettingsLinks.openFileFolderTools();
+    };
+    link(QStringLiteral("PlayNextGroup"), "Label53", QStringLiteral("File/Folder tools"), openTools);
+    connect(button(QStringLiteral("PlayNextGroup"), "Button2", QStringLiteral("File/Folder tools")),
+            &QPushButton::clicked, this, openTools);
+
+    // Manage Settings, on the system page.
+    GroupBox2 =
+        static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),
+                                        QStringLiteral("GroupBox2"), QStringLiteral("Manage Settings")));
+    placeIn(pageContent(QStringLiteral("SystemGroup")), GroupBox2, true);
+    SpeedButton2 = button({}, "SpeedButton2", QStringLiteral("Export"), GroupBox2);
+    SpeedButton7 = button({}, "SpeedButton7", QStringLiteral("Import"), GroupBox2);
+    SpeedButton8 = button({}, "SpeedButton8", QStringLiteral("Reset All"), GroupBox2);
+    SpeedButton2->setEnabled(false);
+    SpeedButton7->setEnabled(false);
+    SpeedButton8->setToolTip(QStringLiteral("Reset all the Sorvane settings, including your password"));
+    connect(SpeedButton8, &QPushButton::clicked, this, &TSettingsWindow::ResetAllClick);
+
+    // The list pages' include options ask for the lists again at the next Apply.
+    for (const SettingsBinding& b : SettingsBindings())
+        if (b.control.contains(QLatin1String("List_Include")))
+            if (auto* c = Control<QCheckBox>(b.control))
+                connect(c, &QCheckBox::clicked, this, [this] { AnimeListReloadNeeded = true; });
+}
+
+void TSettingsWindow::controlChanged(const QString& control) {
+    dependentStates(control);
+    if (filling_) return;
+    EnableApply();
+    if (control == QLatin1String("PluginOptions_MALUpdates_NeverUpdate") ||
+        control == QLatin1String("PluginOptions_MALUpdates_DirectUpdate")) {
+        if (PlgNowPlaying && PlgNowPlaying->NowPlaySet.ScheduledUpdate)
+            SendEventCode(EvCancelScheduledUpdate, QStringLiteral("Settings"));
+    } else if (control == QLatin1String("Options_Visual_TrackBarMainAlpha2")) {
+        previewMainAlpha(Control<QSlider>(control)->value());
+    } else if (control == QLatin1String("PluginOptions_AnimePanels_TrackBarAnimeAlpha2")) {
+        // The panels' alpha preview: the theme layer's SetAnimePanelsAlpha joins here.
+    } else if (control == QLatin1String("Options_System_G15")) {
+        if (SettingsLinks.g15Switched) SettingsLinks.g15Switched(Control<QCheckBox>(control)->isChecked());
+    } else if (control == QLatin1String("PluginOptions_Torrents_FiltersShowOnlyAiring") ||
+               control == QLatin1String("PluginOptions_Torrents_FiltersShowOnlyAssigned") ||
+               control == QLatin1String("PluginOptions_Torrents_FiltersDontShowCompleted")) {
+        if (control.endsWith(QLatin1String("Airing")))
+            PlgOpt_Torrents_FiltersShowOnlyAiring = Control<QCheckBox>(control)->isChecked();
+        else if (control.endsWith(QLatin1String("Assigned")))
+            PlgOpt_Torrents_FiltersShowOnlyAssigned = Control<QCheckBox>(control)->isChecked();
+        if (SettingsLinks.fillTorrentFiltersList)
+            SettingsLinks.fillTorrentFiltersList(
+                Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
+    }
+}
+
+void TSettingsWindow::dependentStates(const QString& control) {
+    if (auto* bar = Control<QSlider>(control))
+        if (auto* label = Control<QLabel>(control + QStringLiteral("Label")))
+            label->setText(barLabelText(control, bar->value()));
+    for (const SettingsSubGroup& g : SettingsSubGroups()) {
+        const bool follows =
+            control == QLatin1String(g.switchControl) ||
+            (QLatin1String(g.group) == QLatin1String("PluginOptions_Torrents_GroupuTorrent") &&
+             control == QLatin1String("PluginOptions_Torrents_UseGlobalFolderIfUnset"));
+        if (!follows) continue;
+        if (auto* box = findChild<QGroupBox*>(QString::fromLatin1(g.group)))
+            if (auto* sw = Control<QCheckBox>(QString::fromLatin1(g.switchControl)))
+                box->setEnabled(sw->isChecked());
+    }
+}
+
+void TSettingsWindow::EnableApply() {
+    if (!filling_) ButtonApply->setEnabled(true);
+}
+
+void TSettingsWindow::SetGroup(QGroupBox* group) {
+    if (!group) return;
+    const QPoint at = CurrentGroup ? CurrentGroup->pos() : QPoint(120, 10);
+    if (CurrentGroup) CurrentGroup->hide();
+    group->setParent(this);
+    group->move(at);
+    group->show();
+    group->raise();
+    CurrentGroup = group;
+}
+
+void TSettingsWindow::ShowPage(const QString& button, const QString& group) {
+    if (auto* b = Control<QPushButton>(button)) b->setChecked(true);
+    SetGroup(group);
+}
+
+void TSettingsWindow::SetPluginButtonsColors() {
+    for (const PluginButtonRow& row : PluginButtonRows())
+        if (auto* b = Control<QPushButton>(QString::fromLatin1(row.button))) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::ButtonText, fromColorRef(IsPluginLoaded(row.plugin) ? 0x0000FF : 0x808080));
+            b->setPalette(p);
+        }
+}
+
+void TSettingsWindow::GreyPluginButtons() {
+    for (const PluginButtonRow& row : PluginButtonRows())
+        if (auto* b = Control<QPushButton>(QString::fromLatin1(row.button))) {
+            const int* panel = PlugPanelOf(row.plugin);
+            const bool greyed = !panel || *panel != 1;
+            b->setProperty("greyed", greyed);
+            QPalette p = b->palette();
+            p.setColor(QPalette::Button, greyed ? QColor(0xc8, 0xc8, 0xc8) : QColor(Qt::white));
+            b->setPalette(p);
+        }
+}
+
+bool TSettingsWindow::PluginButtonGreyed(const QString& button) const {
+    auto* b = Control<QPushButton>(button);
+    return b && b->property("greyed").toBool();
+}
+
+void TSettingsWindow::LoadSettingsIntoWindow() {
+    filling_ = true;
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const SettingKey& k = *b.key;
+        switch (b.kind) {
+        case SettingsControlKind::Check:
+        case SettingsControlKind::Radio:
+            if (auto* c = Control<QAbstractButton>(b.control)) c->setChecked(*k.b);
+            break;
+        case SettingsControlKind::Edit:
+        case SettingsControlKind::Password:
+            if (auto* e = Control<QLineEdit>(b.control)) e->setText(*k.str);
+            break;
+        case SettingsControlKind::Spin:
+            if (auto* s = Control<QSpinBox>(b.control)) s->setValue(*k.i32);
+            break;
+        case SettingsControlKind::Bar:
+            if (auto* s = Control<QSlider>(b.control)) s->setValue(*k.i32);
+            break;
+        case SettingsControlKind::Combo:
+            if (auto* c = Control<QComboBox>(b.control)) c->setCurrentIndex(*k.i32);
+            break;
+        case SettingsControlKind::LanguageCombo:
+            if (auto* c = Control<QComboBox>(b.control)) {
+                if (c->findText(*k.str) < 0 && !k.str->isEmpty()) c->addItem(*k.str);
+                c->setCurrentIndex(c->findText(*k.str));
+            }
+            break;
+        case SettingsControlKind::PluginButton:
+            break;
+        }
+    }
+    for (const SideListRow& row : kSideListControls)
+        if (auto* l = Control<QListWidget>(QString::fromLatin1(row.control))) {
+            l->clear();
+            l->addItems(*row.list);
+        }
+    for (const SettingsBinding& b : SettingsBindings())
+        dependentStates(b.control);
+    GreyPluginButtons();
+    RefreshTwitterAuthLabel();
+    if (SettingsLinks.fillTorrentFiltersList)
+        SettingsLinks.fillTorrentFiltersList(
+            Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
+    filling_ = false;
+    ButtonApply->setEnabled(false);
+}
+
+void TSettingsWindow::SaveWindowToSettings() {
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const SettingKey& k = *b.key;
+        switch (b.kind) {
+        case SettingsControlKind::Check:
+        case SettingsControlKind::Radio:
+            if (auto* c = Control<QAbstractButton>(b.control)) *k.b = c->isChecked();
+            break;
+        case SettingsControlKind::Edit:
+        case SettingsControlKind::Password:
+            if (auto* e = Control<QLineEdit>(b.control)) *k.str = e->text();
+            break;
+        case SettingsControlKind::Spin:
+            if (auto* s = Control<QSpinBox>(b.control)) *k.i32 = s->value();
+            break;
+        case SettingsControlKind::Bar:
+            if (auto* s = Control<QSlider>(b.control)) *k.i32 = s->value();
+            break;
+        case SettingsControlKind::Combo:
+            if (auto* c = Control<QComboBox>(b.control)) *k.i32 = c->currentIndex();
+            break;
+        case SettingsControlKind::LanguageCombo:
+            if (auto* c = Control<QComboBox>(b.control)) *k.str = c->currentText();
+            break;
+        case SettingsControlKind::PluginButton:
+            *k.i32 = PluginButtonGreyed(b.control) ? 0 : 1;
+            break;
+        }
+    }
+    for (const SideListRow& row : kSideListControls)
+        if (auto* l = Control<QListWidget>(QString::fromLatin1(row.control))) *row.list = listItems(l);
+    SaveSettings(false, 0, false);
+}
+
+void TSettingsWindow::ButtonApplyClick() {
+    CloseButton->setEnabled(false);
+    const bool onTop = Control<QCheckBox>(QStringLiteral("Options_System_AlwaysOnTop"))->isChecked();
+    if (MainFace.topMost) MainFace.topMost->SetAlwaysOnTop(onTop);
+    // The theme's picture window follows the same state: joins here with the theme layer.
+    const ProxyValues proxyBefore = currentProxy();
+    SaveWindowToSettings();
+    // New proxy settings reach the live clients once they are stored.
+    if (!(currentProxy() == proxyBefore))
+        SendEventCode(EvProxySettingsChanged, QStringLiteral("Settings Apply"));
+    if (AnimeListReloadNeeded && LoginState == 1) {
+        AnimeListReloadNeeded = false;
+        PostedMessages::post(1032, 0);
+    }
+    ButtonApply->setEnabled(false);
+    CloseButton->setEnabled(true);
+}
+
+void TSettingsWindow::CloseButtonClick() {
+    if (ButtonApply->isEnabled()) ButtonApplyClick();
+    close();
+}
+
+void TSettingsWindow::CancelClick() {
+    if (qRound(mainAlpha() * 255) != Opt_Visual_TrackBarMainAlpha2) restoreMainAlpha();
+    close();
+}
+
+void TSettingsWindow::ResetAllClick() {
+    SaveSettings(false, 0, false);
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/Sorv2RegistryFix");
+    if (!QFileInfo(tool).isExecutable() || !QProcess::startDetached(tool, {})) {
+        Dialogs::message(QStringLiteral("The reset tool could not be started: ") + tool,
+                         QCoreApplication::applicationName());
+        return;
+    }
+    // The plug-ins still write their logs and caches and settle a pending update; the settings
+    // are not saved again, so the reset tool's work stands.
+    NoSaveOnExit = true;
+    if (AppEntries.shutdown) AppEntries.shutdown();
+}
+
+void TSettingsWindow::SetHint(QWidget* w) {
+    const QString hint = w ? w->toolTip() : QString();
+    if (hint.isEmpty()) {
+        ClearHint();
+        return;
+    }
+    HintsLabel->setText(hint);
+    HintsLabel->show();
+    HintsLabel->raise();
+}
+
+void TSettingsWindow::ClearHint() {
+    HintsLabel->hide();
+}
+
+void TSettingsWindow::timerHint() {
+    QWidget* w = QApplication::widgetAt(QCursor::pos());
+    SetHint(w && isAncestorOf(w) ? w : nullptr);
+}
+
+void TSettingsWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Timer2->start();
+    if (MainFace.topMost) TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
+    raise();
+    activateWindow();
+}
+
+void TSettingsWindow::closeEvent(QCloseEvent* e) {
+    Timer2->stop();
+    WindowPlacements::store(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
+    e->accept();
+    if (Control<QCheckBox>(QStringLiteral("Options_System_LimitMemoryUsage"))->isChecked()) {
+        SettingsWindowOpen = false;
+        if (SettingsWindow == this) SettingsWindow = nullptr;
+        deleteLater();
+    }
+}
+
+void ShowSettingsWindow() {
+    if (!SettingsWindowOpen || !SettingsWindow) {
+        SettingsWindow = new TSettingsWindow();
+        SettingsWindowOpen = true;
+    }
+    SettingsWindow->LoadSettingsIntoWindow();
+    if (SettingsWindow->isVisible()) {
+        SettingsWindow->showNormal();
+        SettingsWindow->raise();
+        SettingsWindow->activateWindow();
+    } else {
+        SettingsWindow->show();
+    }
+}
+
+void ShowSettingsWindowOnPage(const QString& button, const QString& group) {
+    ShowSettingsWindow();
+    SettingsWindow->ShowPage(button, group);
+}
+
+void SetPluginButtonsColors() {
+    if (SettingsWindow) SettingsWindow->SetPluginButtonsColors();
+}
+
+void GreyPluginButtons() {
+    if (SettingsWindow) SettingsWindow->GreyPluginButtons();
+}
+
+void FreeSettingsWindow() {
+    delete SettingsWindow;
+    SettingsWindow = nullptr;
+    SettingsWindowOpen = false;
+}

@@ -1,0 +1,465 @@
+#include "ui/XSettingsWizard.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/MySysStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "playback/players.h"
+#include "ui/SettingsRules.h"
+#include "ui/XSettings.h"
+
+TSettingsWizard* SettingsWizard = nullptr;
+
+namespace {
+
+OlderSettingsSource& olderSource() {
+    static OlderSettingsSource source;
+    return source;
+}
+
+// Copies every setting whose control (named by the key table's rule) lives under `root`.
+void copySettingsIntoControls(QWidget* root) {
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo) continue;
+        QWidget* w = root->findChild<QWidget*>(SettingsControlNameOf(QString::fromLatin1(k->name)));
+        if (!w) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && k->b)
+            b->setChecked(*k->b);
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && k->str)
+            e->setText(*k->str);
+    }
+}
+
+void copyControlsIntoSettings(QWidget* root) {
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        // The Messenger box stands for the plug-in being on, not for its option.
+        if (k->type == SettingType::Section || k->b == &PlgOpt_MSNVideo_MSNInfo) continue;
+        QWidget* w = root->findChild<QWidget*>(SettingsControlNameOf(QString::fromLatin1(k->name)));
+        if (!w) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && k->b)
+            *k->b = b->isChecked();
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && k->str)
+            *k->str = e->text();
+    }
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void moveRow(QListWidget* list, int delta) {
+    const int row = list->currentRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= list->count()) return;
+    list->insertItem(to, list->takeItem(row));
+    list->setCurrentRow(to);
+}
+
+const char* const kVersionKeys[3] = {"Sorvane1", "Sorvane2Beta", "Software\\Sorvane2"};
+
+} // namespace
+
+OlderSettingsSource SetOlderSettingsSource(OlderSettingsSource source) {
+    OlderSettingsSource old = olderSource();
+    olderSource() = std::move(source);
+    return old;
+}
+
+TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
+    SettingsWizard = this;
+    setObjectName(QStringLiteral("SettingsWizard"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Setup Wizard ^ Sorvane"));
+    setFixedSize(400, 358);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* v = new QVBoxLayout(this);
+    auto* header = new QLabel(QStringLiteral("<b>Sorvane 2.5 ~ Basic Initial Settings</b>"), this);
+    v->addWidget(header);
+    Label16 = new QLabel(this);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    v->addWidget(Label16);
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("PageControl1"));
+    v->addWidget(Pages, 1);
+    auto* buttons = new QHBoxLayout();
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Previous = new QPushButton(QStringLiteral("Previous"), this);
+    Previous->setObjectName(QStringLiteral("Previous"));
+    Next = new QPushButton(QStringLiteral("Next"), this);
+    Next->setObjectName(QStringLiteral("Next"));
+    buttons->addWidget(Cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(Previous);
+    buttons->addWidget(Next);
+    v->addLayout(buttons);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(Previous, &QPushButton::clicked, this, &TSettingsWizard::PreviousClick);
+    connect(Next, &QPushButton::clicked, this, &TSettingsWizard::NextClick);
+
+    auto check = [](QWidget* p, const char* name, const char* caption) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), p);
+        c->setObjectName(QLatin1String(name));
+        p->layout()->addWidget(c);
+        return c;
+    };
+    auto edit = [](QWidget* p, const char* name, const char* caption) {
+        p->layout()->addWidget(new QLabel(QString::fromUtf8(caption), p));
+        auto* e = new QLineEdit(p);
+        e->setObjectName(QLatin1String(name));
+        p->layout()->addWidget(e);
+        return e;
+    };
+    auto note = [](QWidget* p, const QString& text) {
+        auto* l = new QLabel(text, p);
+        l->setWordWrap(true);
+        p->layout()->addWidget(l);
+        return l;
+    };
+    for (int step = 1; step <= WizardSteps; ++step) {
+        auto* p = new QWidget(Pages);
+        p->setObjectName(QStringLiteral("TabSheet%1").arg(step));
+        auto* l = new QVBoxLayout(p);
+        l->setAlignment(Qt::AlignTop);
+        Pages->addWidget(p);
+    }
+
+    // 1: import.
+    QWidget* p = page(1);
+    note(p, QStringLiteral("Import the settings of an older version of the program."));
+    RadioButton1 = new QRadioButton(QStringLiteral("Import from Sorvane 1.9x (only Anime->Folders)"), p);
+    RadioButton2 = new QRadioButton(QStringLiteral("Import from Sorvane 2.0x Beta"), p);
+    RadioButton3 = new QRadioButton(QStringLiteral("Import from Sorvane 2.0x"), p);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setChecked(true);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
+        p->layout()->addWidget(r);
+    Button1 = new QPushButton(QStringLiteral("Import"), p);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    p->layout()->addWidget(Button1);
+    ImportLabel =
+        note(p, QStringLiteral("Warning: This action takes effect immediately and cannot be undone!"));
+    ImportLabel->setObjectName(QStringLiteral("Label17"));
+    connect(Button1, &QPushButton::clicked, this, &TSettingsWizard::ImportClick);
+
+    // 2: account.
+    p = page(2);
+    note(p, QStringLiteral("BETA NOTE: SKIP THIS"));
+    edit(p, "Options_System_UserBox", "MAL Username");
+    edit(p, "Options_System_PasswordBox", "Password")->setEchoMode(QLineEdit::Password);
+    check(p, "Options_System_AutoLogin", "Auto-login on startup");
+    check(p, "Options_System_SavePassword", "Save Password");
+
+    // 3: anime list.
+    p = page(3);
+    check(p, "PluginOptions_AnimeList_IncludeCurrent", "Watching");
+    check(p, "PluginOptions_AnimeList_IncludePlanToWatch", "Plan to Watch");
+    check(p, "PluginOptions_AnimeList_IncludeOnHold", "On-Hold");
+    check(p, "PluginOptions_AnimeList_IncludeComplete", "Completed");
+    check(p, "PluginOptions_AnimeList_IncludeDropped", "Dropped");
+
+    // 4: the player.
+    p = page(4);
+    note(p, QStringLiteral("Choose the media player you watch with."));
+    ListBox4 = new QListWidget(p);
+    ListBox4->setObjectName(QStringLiteral("ListBox4"));
+    ListBox4->addItems(PlayerDisplayNames());
+    p->layout()->addWidget(ListBox4);
+
+    // 5: privacy.
+    p = page(5);
+    check(p, "PluginOptions_NowPlaying_PublicWatching", "Allow others to see what I'm watching");
+    check(p, "Options_System_SendOSInfo", "Send OS Version for stats");
+
+    // 6: IRC.
+    p = page(6);
+    check(p, "useirc", "Enable mIRC broadcasting plugin");
+    for (const auto& [name, caption] :
+         {std::pair{"PluginOptions_IRCVideo_SendToCustomChannels", "Send to these channels"},
+          std::pair{"PluginOptions_IRCVideo_SendToAllChannels", "Send to all channels"}}) {
+        auto* r = new QRadioButton(QString::fromLatin1(caption), p);
+        r->setObjectName(QLatin1String(name));
+        p->layout()->addWidget(r);
+    }
+    edit(p, "PluginOptions_IRCVideo_IRCVideoChannels", "Channels");
+    edit(p, "PluginOptions_IRCVideo_IRCDDE", "IRC client's service name");
+
+    // 7: Messenger.
+    p = page(7);
+    check(p, "PluginOptions_MSNVideo_MSNInfo", "Send Info to MSN");
+
+    // 8: torrents.
+    p = page(8);
+    check(p, "usetorrents", "Enable Torrents Plugin");
+    check(p, "PluginOptions_Torrents_RSSAnime", "Anime feed");
+    check(p, "PluginOptions_Torrents_RSSHentai", "Adult feed");
+    check(p, "PluginOptions_Torrents_RSSOnlyAiringAnime", "Only airing anime");
+    check(p, "PluginOptions_Torrents_RSSAnimeSuki", "AnimeSuki feed");
+
+    // 9: play-next root folders.
+    p = page(9);
+    RootFolders = new QListWidget(p);
+    RootFolders->setObjectName(QStringLiteral("PluginOptions_PlayNext_AnimeRoot"));
+    p->layout()->addWidget(RootFolders);
+    auto* row = new QHBoxLayout();
+    const struct {
+        const char* name;
+        const char* caption;
+    } rootButtons[] = {{"RootAdd", "Add"}, {"RootRemove", "Remove"}, {"RootUp", "Up"}, {"RootDown", "Down"}};
+    QPushButton* rb[4];
+    for (int i = 0; i < 4; ++i) {
+        rb[i] = new QPushButton(QString::fromLatin1(rootButtons[i].caption), p);
+        rb[i]->setObjectName(QLatin1String(rootButtons[i].name));
+        row->addWidget(rb[i]);
+    }
+    static_cast<QVBoxLayout*>(p->layout())->addLayout(row);
+    connect(rb[0], &QPushButton::clicked, this, [this] {
+        QString folder;
+        if (RootFolders->currentItem() && QFileInfo(RootFolders->currentItem()->text()).isDir())
+            folder = RootFolders->currentItem()->text();
+        BrowseStartFolder = folder;
+        if (BrowseForFolder(folder,
+                            QStringLiteral("Pick a root Anime folder. Sub-folders are already included"),
+                            this, false) &&
+            QFileInfo(folder).isDir())
+            RootFolders->addItem(AddBackslash(folder));
+    });
+    connect(rb[1], &QPushButton::clicked, this,
+            [this] { delete RootFolders->takeItem(RootFolders->currentRow()); });
+    connect(rb[2], &QPushButton::clicked, this, [this] { moveRow(RootFolders, -1); });
+    connect(rb[3], &QPushButton::clicked, this, [this] { moveRow(RootFolders, 1); });
+
+    // 10: done.
+    note(page(10), QStringLiteral(
+                       "The basic setup is complete. Press SAVE to store these settings; every other setting "
+                       "is in the Settings window."));
+
+    for (int step = 1; step <= WizardSteps; ++step)
+        page(step)->setEnabled(!WizardStepDisabled(step));
+    // The import page stays usable for its own buttons, which follow the older settings found.
+    page(1)->setEnabled(true);
+
+    FillFromSettings();
+}
+
+TSettingsWizard::~TSettingsWizard() {
+    if (SettingsWizard == this) SettingsWizard = nullptr;
+}
+
+QWidget* TSettingsWizard::page(int step) {
+    return Pages->widget(step - 1);
+}
+
+void TSettingsWizard::FillFromSettings() {
+    const OlderSettingsSource& src = olderSource();
+    QRadioButton* radios[3] = {RadioButton1, RadioButton2, RadioButton3};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        const bool found = src.keyExists && src.keyExists(QLatin1String(kVersionKeys[i]));
+        radios[i]->setEnabled(found);
+        any = any || found;
+    }
+    Button1->setEnabled(any);
+
+    copySettingsIntoControls(this);
+    ListBox4->setCurrentRow(-1);
+    ListBox4->clearSelection();
+    if (!PlgRecognitionPlayers.isEmpty())
+        for (int i = 0; i < ListBox4->count(); ++i)
+            if (ListBox4->item(i)->text() == PlgRecognitionPlayers.first()) ListBox4->setCurrentRow(i);
+    findChild<QCheckBox*>(QStringLiteral("useirc"))->setChecked(IsPluginLoaded(PlugIRCVideo));
+    findChild<QCheckBox*>(QStringLiteral("PluginOptions_MSNVideo_MSNInfo"))
+        ->setChecked(IsPluginLoaded(PlugMSNVideo));
+    findChild<QCheckBox*>(QStringLiteral("usetorrents"))->setChecked(IsPluginLoaded(PlugTorrents));
+    RootFolders->clear();
+    RootFolders->addItems(PlgPlayNextRootFolders);
+    ShowStep(1);
+}
+
+void TSettingsWizard::ShowStep(int step) {
+    WizardStep = qBound(1, step, WizardSteps);
+    const WizardStepView view = WizardStepViewOf(WizardStep);
+    Label16->setText(view.title);
+    Previous->setEnabled(view.previousEnabled);
+    Next->setText(view.nextCaption);
+    Pages->setCurrentIndex(WizardStep - 1);
+}
+
+void TSettingsWizard::NextClick() {
+    if (WizardStep == WizardSteps)
+        SaveAndClose();
+    else
+        ShowStep(WizardStep + 1);
+}
+
+void TSettingsWizard::PreviousClick() {
+    ShowStep(WizardStep - 1);
+}
+
+void TSettingsWizard::SaveAndClose() {
+    copyControlsIntoSettings(this);
+    QListWidgetItem* player = ListBox4->currentItem();
+    PlgRecognitionPlayers = player && player->isSelected() ? QStringList{player->text()} : QStringList{};
+    const struct {
+        const char* box;
+        Plugins plugin;
+    } switches[] = {{"useirc", PlugIRCVideo},
+                    {"PluginOptions_MSNVideo_MSNInfo", PlugMSNVideo},
+                    {"usetorrents", PlugTorrents}};
+    for (const auto& s : switches)
+        if (findChild<QCheckBox*>(QLatin1String(s.box))->isChecked() != IsPluginLoaded(s.plugin))
+            TogglePlugin(s.plugin);
+    PlgPlayNextRootFolders = items(RootFolders);
+    if (SettingsWindow) SettingsWindow->LoadSettingsIntoWindow();
+    SaveSettings(false, 0, true);
+    close();
+}
+
+void TSettingsWizard::ImportClick() {
+    const QString title = QCoreApplication::applicationName();
+    if (IsPluginLoaded(NPlugFileFolderTools)) {
+        Dialogs::message(QStringLiteral("File/Folder tools must be closed before proceeding."), title);
+        return;
+    }
+    if (LoginState == 0 || LoginState == 1) {
+        Dialogs::message(QStringLiteral("You must log off before proceeding."), title);
+        return;
+    }
+    const OlderSettingsSource& src = olderSource();
+    if (!src.keyExists) return;
+    Button1->setEnabled(false);
+    ImportLabel->setStyleSheet(QStringLiteral("color: purple"));
+    ImportLabel->setText(QStringLiteral("Importing..."));
+
+    const int version = RadioButton1->isChecked() ? 0 : RadioButton2->isChecked() ? 1 : 2;
+    const QString root =
+        version == 1 ? QStringLiteral("Sorvane2Beta\\") : QStringLiteral("Software\\Sorvane2\\");
+    bool complete = true;
+    if (version > 0) {
+        const QString main = root + QStringLiteral("Main");
+        const struct {
+            const char* value;
+            int* setting;
+        } panels[] = {
+            {"PlugPanelAnimeList", &PlugPanelAnimeList},
+            {"PlugPanelMangaList", &PlugPanelMangaList2},
+            {"PlugPanelFileProcessing", &PlugPanelFileProcessing},
+            {"PlugPanelHotKeys", &PlugPanelHotKeys},
+            {"PlugPanelIRCAudio", &PlugPanelIRCAudio},
+            {"PlugPanelIRCVideo", &PlugPanelIRCVideo},
+            {"PlugPanelLogging", &PlugPanelLogging},
+            {"PlugPanelMSNVideo", &PlugPanelMSNVideo},
+            {"PlugPanelNetworkPlayer", &PlugPanelNetworkPlayer},
+            {"PlugPanelPHPSignature", &PlugPanelPHPSignature},
+            {"PlugPanelRemoteControl", &PlugPanelRemoteControl},
+            {"PlugPanelSounds", &PlugPanelSounds},
+            {"PlugPanelSystemInfo", &PlugPanelSystemInfo},
+            {"PlugPanelTorrents", &PlugPanelTorrents},
+        };
+        for (const auto& p : panels) {
+            const std::optional<int> v =
+                src.readInt ? src.readInt(main, QLatin1String(p.value)) : std::nullopt;
+            if (!v) {
+                Dialogs::message(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(p.value)),
+                                 title);
+                complete = false;
+                break;
+            }
+            *p.setting = *v;
+        }
+        if (complete) {
+            const std::optional<QString> user =
+                src.readString ? src.readString(main, QStringLiteral("Opt_System_UserBox")) : std::nullopt;
+            if (user)
+                Opt_System_UserBox = *user;
+            else {
+                Dialogs::message(QStringLiteral("Invalid data type for 'Opt_System_UserBox'"), title);
+                complete = false;
+            }
+        }
+        if (complete) {
+            const struct {
+                const char* name;
+                QStringList* list;
+            } lists[] = {
+                {"PlgRecognitionPlayers", &PlgRecognitionPlayers},
+                {"PlgTorrentsGlobalDiscardStorage", &PlgTorrentsGlobalDiscardStorage},
+                {"PlgTorrentsSubs", &PlgTorrentsSubs},
+                {"PlgTorrentsDownloaded", &PlgTorrentsDownloaded},
+                {"PlgPlayNextRootFolders", &PlgPlayNextRootFolders},
+            };
+            for (const auto& l : lists)
+                if (src.readList)
+                    if (const QStringList entries = src.readList(root + QLatin1String(l.name));
+                        !entries.isEmpty())
+                        *l.list = entries;
+            const QString irc = root + QStringLiteral("PlgIRCVideo");
+            if (src.readString)
+                if (const auto s = src.readString(irc, QStringLiteral("PlgOpt_IRCVideo_IRCString4")))
+                    PlgOpt_IRCVideo_IRCString4 = *s;
+            if (src.readInt)
+                if (const auto b = src.readInt(irc, QStringLiteral("PlgOpt_IRCVideo_IRCUseMe")))
+                    PlgOpt_IRCVideo_IRCUseMe = *b != 0;
+            if (src.readString)
+                if (const auto s = src.readString(irc, QStringLiteral("PlgOpt_IRCVideo_IRCVideoChannels")))
+                    PlgOpt_IRCVideo_IRCVideoChannels = *s;
+        }
+    }
+    if (complete) {
+        const QStringList folders =
+            !src.readList ? QStringList{}
+            : version == 0
+                ? ConvertOldFolderEntries(src.readList(QStringLiteral("Sorvane1\\FileFolders_Items")))
+                : src.readList(root + QStringLiteral("PlgPlayNextFolders"));
+        if (!folders.isEmpty()) PlgPlayNextFolders = folders;
+        const char* const questions[3] = {
+            "Sorvane 1.x settings found. Delete them after import? (recommended)",
+            "Sorvane 2.x BETA settings found. Delete them after import? (recommended)",
+            "Older Sorvane 2.0x settings found. Delete them after import? (recommended)",
+        };
+        for (int i = 0; i < 3; ++i)
+            if (src.keyExists(QLatin1String(kVersionKeys[i])) &&
+                Dialogs::message(QLatin1String(questions[i]), title, Dialogs::YesNo, Dialogs::IconQuestion) ==
+                    Dialogs::IdYes &&
+                src.deleteKey)
+                src.deleteKey(QLatin1String(kVersionKeys[i]));
+    }
+    if (!complete) {
+        FillFromSettings();
+        return;
+    }
+    SaveSettings(false, 0, true);
+    FillFromSettings();
+    Dialogs::message(
+        QStringLiteral("The most important settings have been imported and converted for Sorvane 2.1+. "
+                       "Please check the extended settings throughly after the wizard."),
+        title);
+    ImportLabel->setStyleSheet(QStringLiteral("color: blue"));
+    ImportLabel->setText(QStringLiteral("Import Finished."));
+}
+
+void RunSetupWizard() {
+    if (SettingsWizard) return;
+    auto* wizard = new TSettingsWizard(SettingsWindow);
+    wizard->exec();
+}

@@ -1,0 +1,442 @@
+// The torrents plug-in: feeds of both sites read from loopback fakes, matched against a small
+// anime list, set aside by the recorded keys, the file type, subscriptions and format
+// preference; fetches handed to the client (recorded) from a private folder; the clean-up thread.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "playback/AnimeFixture.h"
+#include "plugins/PluginTorrents.h"
+#include "plugins/ThreadCleaner.h"
+#include "plugins/XTorrentsWindow.h"
+#include "plugins/download.h"
+#include "support/FakeHttpServer.h"
+#include "support/RecordingLauncher.h"
+#include "support/RecordingPlugins.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+// A first-site item: the description carries the size and the magnet link.
+QByteArray siteOneItem(const QString& title, const QString& link, const QString& size = "233.5MB") {
+    return QStringLiteral(
+               "<item><title>%1</title><link>%2</link><description><![CDATA[Comment<br />Size: %3<br />"
+               "<a href=\"magnet:?xt=urn:btih:ABC&amp;dn=x\">Magnet</a>]]></description></item>\n")
+        .arg(title, link, size)
+        .toUtf8();
+}
+QByteArray feed(const QByteArray& items) {
+    return "<?xml version=\"1.0\"?><rss><channel>" + items + "</channel></rss>";
+}
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvVar() {
+        if (old_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, old_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+class Torrents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaults();
+        ASSERT_TRUE(http.listen());
+        envOne = std::make_unique<EnvVar>("SORVANE_TORRENT_INDEX_URL", http.baseUrl().toUtf8() + "/one");
+        envTwo = std::make_unique<EnvVar>("SORVANE_TORRENT_FEED2_URL", http.baseUrl().toUtf8() + "/two");
+        recorder.load(PlugLogging);
+        LoginState = 1;
+        list = std::make_unique<AnimeFixture::LoadedList>();
+        PlgAnimeListLoaded = true;
+    }
+    void TearDown() override {
+        plugin.reset();
+        PlgAnimeListLoaded = false;
+        list.reset();
+        LoginState = 7;
+    }
+    void serveFirst(const QString& filter, const QByteArray& body) { firstSite[filter] = body; }
+    void route() {
+        http.route("GET", "/one/rss.php", [this](const FakeHttpServer::Request& r) {
+            return FakeHttpServer::Response::text(200, feed(firstSite.value(r.queryValue("filter"))),
+                                                  "application/rss+xml");
+        });
+    }
+    QList<RecordingPlugins::Call> seen(int ev) const {
+        QList<RecordingPlugins::Call> out;
+        for (const auto& c : recorder.calls())
+            if (c.kind == RecordingPlugins::Event && c.ev == ev) out << c;
+        return out;
+    }
+    TPlgTorrents& load() {
+        plugin = std::make_unique<TPlgTorrents>();
+        return *plugin;
+    }
+
+    FakeHttpServer http;
+    QHash<QString, QByteArray> firstSite;
+    std::unique_ptr<EnvVar> envOne, envTwo;
+    RecordingPlugins recorder{{PlugLogging}};
+    RecordingLauncher launcher;
+    RecordingUrlOpener opener;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<AnimeFixture::LoadedList> list;
+    std::unique_ptr<TPlgTorrents> plugin;
+};
+
+TEST_F(Torrents, BothSitesAreReadMatchedAndSetAsideByKeyAndType) {
+    PlgOpt_Torrents_RSSRaw = true;
+    PlgOpt_Torrents_RSSHentai = false;
+    PlgOpt_Torrents_RSSAnimeSuki = true;
+    const QString shared = "https://one.example/get/1.torrent";
+    serveFirst("1",
+               siteOneItem("[GroupA] Show Name - 06 [720p].mkv", shared) +
+                   siteOneItem("[GroupA] Show Name - 07 [720p].mkv", "https://one.example/get/2.torrent") +
+                   siteOneItem("[GroupA] Show Name - 08 [720p].zip", "https://one.example/get/3.torrent") +
+                   siteOneItem("[GroupA] Unknown Thing - 01.mkv", "https://one.example/get/4.torrent"));
+    // The same link again in the raw feed: listed once.
+    serveFirst("7", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", shared));
+    route();
+    http.route("GET", "/two/", [](const FakeHttpServer::Request& r) {
+        if (r.queryValue("c") != "1_2") return FakeHttpServer::Response::text(200, feed({}));
+        return FakeHttpServer::Response::text(
+            200, feed("<item><title>[GroupB] Show Name - 09 &#40;Kid&#39;s&#41;.mp4</title>"
+                      "<link>https://two.example/?page=download&amp;#38;tid=9</link></item>"));
+    });
+    // Episode 7 was fetched before.
+    PlgTorrentsDownloaded << "[GroupA]_Show_Name_-_07_[720p].mkv [https://one.example/get/2.torrent]";
+
+    TPlgTorrents& p = load();
+    p.DoCheck();
+
+    ASSERT_EQ(p.TokyoStuff2.size(), 4u);
+    const TTRSS& first = p.TokyoStuff2[0];
+    EXPECT_EQ(first.ADBIndex, 101);
+    EXPECT_EQ(first.Episode, 6);
+    EXPECT_EQ(first.FSize, "233.5MB");
+    EXPECT_EQ(first.Magnet, "magnet:?xt=urn:btih:ABC&amp;dn=x");
+    EXPECT_EQ(first.Extension, "mkv");
+    EXPECT_EQ(first.TorrentFilename, "[GroupA] Show Name - 06 [720p].mkv.torrent");
+    EXPECT_FALSE(first.Downloaded);
+    EXPECT_EQ(p.Rows[0].Group, 0);
+    EXPECT_EQ(p.Rows[0].Texts[1], "Show Name (Show Name)");
+    EXPECT_EQ(p.Rows[0].Texts[2], "6 (5)");
+    EXPECT_TRUE(p.TokyoStuff2[1].Downloaded) << "recorded before: grey again";
+    EXPECT_TRUE(p.TokyoStuff2[2].Downloaded) << "not a video";
+    EXPECT_EQ(p.Rows[2].Texts[4], "-----");
+    const TTRSS& second = p.TokyoStuff2[3];
+    EXPECT_EQ(second.RawTTName, "[GroupB]_Show_Name_-_09_(Kid's).mp4");
+    EXPECT_EQ(second.TorrentURL, "https://two.example/?page=download&tid=9");
+    EXPECT_TRUE(second.Magnet.isEmpty());
+
+    EXPECT_EQ(seen(EvNewTorrents).size(), 1);
+    EXPECT_TRUE(seen(EvTorrentDownloaded).isEmpty()) << "fetching is off by default";
+    EXPECT_TRUE(PlgTorrentsDownloaded.contains(
+        "[GroupA]_Show_Name_-_08_[720p].zip [https://one.example/get/3.torrent]"));
+    EXPECT_EQ(PlgTorrentsDownloaded.size(), 2) << "the recorded key is not added twice";
+    EXPECT_EQ(p.Caption.left(4), "[2] ");
+    EXPECT_EQ(p.OpenRows(), (std::vector<int>{0, 3})) << "Download All skips the grey rows";
+    EXPECT_FALSE(Busy);
+    EXPECT_TRUE(p.CheckButtonEnabled);
+}
+
+TEST_F(Torrents, SubscriptionsAndFormatPreference) {
+    PlgOpt_Torrents_EnableFilters = true;
+    PlgOpt_Torrents_DiscardDuplicates = false;
+    PlgOpt_Torrents_RSSListPlanToWatch = true;
+    PlgTorrentsSubs << "[|#|101|#|][|GroupA|][|720p|][||]";
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1") +
+                        siteOneItem("[GroupA] Show Name - 06 [480p].mkv", "https://e/2") +
+                        siteOneItem("[GroupC] Show Name - 06 [720p].mkv", "https://e/3") +
+                        siteOneItem("[X] Working!! - 03.avi", "https://e/4") +
+                        siteOneItem("[X] Working!! - 03.mkv", "https://e/5"));
+    route();
+    TPlgTorrents& p = load();
+    p.DoCheck();
+    ASSERT_EQ(p.TokyoStuff2.size(), 5u);
+    const struct {
+        int row;
+        bool setAside;
+        bool autoDownload;
+    } expected[] = {
+        {0, false, true}, {1, true, false}, {2, true, false}, {3, true, false}, {4, false, false}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(p.TokyoStuff2[e.row].RawTTName.toStdString());
+        EXPECT_EQ(p.TokyoStuff2[e.row].Downloaded, e.setAside);
+        EXPECT_EQ(p.TokyoStuff2[e.row].AutoDownload, e.autoDownload);
+    }
+}
+
+TEST_F(Torrents, EmptyListWhileLoggingInChecksAgainInFiveSeconds) {
+    route();
+    TPlgTorrents& p = load();
+    PlgAnimeList->CurrentAnimes.clear();
+    LoginState = 0;
+    p.TimerBarPos = 600;
+    p.DoCheck();
+    EXPECT_EQ(p.TimerBarPos, 5);
+    EXPECT_TRUE(http.requests().isEmpty());
+}
+
+TEST_F(Torrents, EveryFeedOffListsNothingAndSendsNothing) {
+    PlgOpt_Torrents_RSSAnime = false;
+    TPlgTorrents& p = load();
+    recorder.clear();
+    p.DoCheck();
+    EXPECT_TRUE(p.TokyoStuff2.empty());
+    EXPECT_TRUE(http.requests().isEmpty());
+    EXPECT_TRUE(seen(EvNewTorrents).isEmpty());
+    EXPECT_TRUE(seen(EvTorrentFeedError).isEmpty());
+}
+
+TEST_F(Torrents, FailedFeedIsReportedAndTheCheckGoesOn) {
+    PlgOpt_Torrents_RSSRaw = true;
+    serveFirst("7", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    http.route("GET", "/one/rss.php", [this](const FakeHttpServer::Request& r) {
+        if (r.queryValue("filter") == "1") return FakeHttpServer::Response::text(503, "down");
+        return FakeHttpServer::Response::text(200, feed(firstSite.value(r.queryValue("filter"))));
+    });
+    TPlgTorrents& p = load();
+    PlgOpt_Torrents_EnableTorrentsTimer = true;
+    p.DoCheck();
+    EXPECT_EQ(seen(EvTorrentFeedError).size(), 1);
+    EXPECT_EQ(p.TokyoStuff2.size(), 1u);
+    EXPECT_FALSE(Busy);
+    EXPECT_TRUE(p.TorrentsTimer.isActive());
+}
+
+TEST_F(Torrents, ParseSubsLineAndKeyList) {
+    const struct {
+        const char* line;
+        int id;
+        const char* subs;
+        const char* extra;
+        const char* exclude;
+    } cases[] = {
+        {"[|#|21|#|][|GroupA|][|720p|][|LQ|]", 21, "GroupA", "720p", "LQ"},
+        {"[|#|x1|#|][|a|][|b|][|c|]", 0, "a", "b", "c"},
+        {"[|#|5|#|][|only|]", 5, "only", "", ""},
+        {"no marker", 0, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        int id = -9;
+        QString s, e, x;
+        ParseSubsLine(c.line, id, s, e, x);
+        EXPECT_EQ(id, c.id) << c.line;
+        EXPECT_EQ(s, c.subs) << c.line;
+        EXPECT_EQ(e, c.extra) << c.line;
+        EXPECT_EQ(x, c.exclude) << c.line;
+    }
+    QStringList keys{"first"};
+    for (int i = 0; i < 2600; ++i)
+        AddTorrentDiscardKey(keys, QString("k%1 [u]").arg(i));
+    AddTorrentDiscardKey(keys, "k2599 [u]");
+    EXPECT_EQ(keys.size(), 2500);
+    EXPECT_EQ(keys.first(), "first");
+    EXPECT_EQ(keys.last(), "k2599 [u]");
+}
+
+// ---- fetching --------------------------------------------------------------------------------
+
+class TorrentDownload : public Torrents {};
+
+TEST_F(TorrentDownload, KnownMagnetGoesToTheClientWithoutAFile) {
+    TestUtil::TempDir client, store;
+    PlgOpt_Torrents_uTorrentSet = true;
+    PlgOpt_Torrents_uTorrentPath = client.path() + "/";
+    TDownload::Start("https://e/x", "Show - 01.mkv.torrent", store.path() + "/", "magnet:?xt=urn:btih:1",
+                     true);
+    ASSERT_EQ(launcher.started().size(), 1);
+    EXPECT_EQ(launcher.started()[0].program, client.path() + "/qbittorrent");
+    EXPECT_EQ(launcher.started()[0].arguments,
+              (QStringList{"--save-path=" + store.path(), "magnet:?xt=urn:btih:1"}));
+    EXPECT_TRUE(http.requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(TorrentTempPath));
+    ASSERT_EQ(seen(EvTorrentHandedOff).size(), 1);
+    EXPECT_TRUE(seen(EvTorrentHandedOff)[0].st1.startsWith("Params(1)="));
+
+    // Without a target folder the magnet link goes to the client alone.
+    TDownload::Start("https://e/x", "Show - 01.mkv.torrent", store.path() + "/missing", "magnet:?xt=2", true);
+    ASSERT_EQ(launcher.started().size(), 2);
+    EXPECT_EQ(launcher.started()[1].arguments, QStringList{"magnet:?xt=2"});
+}
+
+TEST_F(TorrentDownload, HostileTitleStaysInThePrivateFolder) {
+    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200, "d8:announce0:e", "application/x-bittorrent");
+    });
+    TDownload::Start(http.baseUrl() + "/file", "../../evil/..\x01name", {}, {}, false);
+    const QString folder = TorrentDownloadFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(TorrentTempPath).absolutePath() + "/", folder);
+    EXPECT_TRUE(TorrentTempPath.endsWith(".torrent"));
+    QFile saved(TorrentTempPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "d8:announce0:e");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // No client configured: the saved file is opened with the desktop.
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0].toLocalFile(), TorrentTempPath);
+
+    for (const char* title : {"..", "/etc/passwd", "a/../../b.torrent", "-rf"}) {
+        const QString name = SafeTorrentFileName(title);
+        EXPECT_FALSE(name.contains('/')) << title;
+        EXPECT_FALSE(name.contains("..")) << title;
+        EXPECT_FALSE(name.startsWith('-')) << title;
+        EXPECT_TRUE(name.endsWith(".torrent")) << title;
+    }
+}
+
+TEST_F(TorrentDownload, FailedRequestIsReportedAndNothingHandedOver) {
+    http.route("GET", "/gone", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(404, "not here");
+    });
+    for (const QString& link : {http.baseUrl() + "/gone", QString("file:///etc/passwd")}) {
+        recorder.clear();
+        TDownload::Start(link, "Show - 02.mkv", {}, {}, false);
+        ASSERT_EQ(seen(EvTorrentDownloadFailed).size(), 1) << link.toStdString();
+        EXPECT_EQ(seen(EvTorrentDownloadFailed)[0].st1, link);
+        EXPECT_TRUE(seen(EvTorrentHandedOff).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(TorrentTempPath));
+    }
+    EXPECT_TRUE(launcher.started().isEmpty());
+    EXPECT_TRUE(opener.opened().isEmpty());
+}
+
+TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
+    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200, "d4:infoe");
+    });
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
+    route();
+    TPlgTorrents& p = load();
+    p.DoCheck();
+    ASSERT_EQ(p.OpenRows(), std::vector<int>{0});
+    TorrentsLogRows.clear();
+    p.RowFetched(0);
+    EXPECT_EQ(seen(EvTorrentDownloaded).size(), 1);
+    EXPECT_EQ(seen(EvTorrentDownloaded)[0].v1, 101);
+    EXPECT_TRUE(p.OpenRows().empty());
+    EXPECT_EQ(TorrentsLogRows.size(), 1u);
+    EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
+    EXPECT_EQ(seen(EvTorrentHandedOff).size(), 1);
+}
+
+// ---- the window --------------------------------------------------------------------------------
+
+TEST(TorrentsWindowRules, RowColoursAndLogPanel) {
+    const struct {
+        int group;
+        bool setAside;
+        QColor colour;
+    } cases[] = {{0, false, QColor(0, 0, 255)},    {1, false, QColor(255, 0, 0)},
+                 {2, false, QColor(0, 128, 0)},    {3, false, QColor(128, 0, 128)},
+                 {0, true, QColor(192, 192, 192)}, {3, true, QColor(192, 192, 192)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TorrentRowColour(c.group, c.setAside), c.colour) << c.group << c.setAside;
+    EXPECT_EQ(TorrentsLogPanelHeight(false), 32);
+    EXPECT_EQ(TorrentsLogPanelHeight(true), 300);
+    EXPECT_EQ(TorrentsLogMarkColour(false), QColor(0xFF, 0x80, 0xFF));
+}
+
+TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin) {
+    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200, "d4:infoe");
+    });
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file") +
+                        siteOneItem("[GroupA] Show Name - 07 [720p].zip", http.baseUrl() + "/file?2") +
+                        siteOneItem("[GroupB] Show Name - 08 [720p].mkv", http.baseUrl() + "/file?3") +
+                        siteOneItem("[GroupB] Show Name - 09 [720p].mkv", http.baseUrl() + "/file?4"));
+    route();
+    TPlgTorrents& p = load();
+    TTokyoToshoWindow& w = *p.Window;
+    EXPECT_EQ(w.minimumSize(), QSize(800, 500));
+    w.ButtonTorrentCheckClick();
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 4);
+    EXPECT_EQ(w.ListView1->topLevelItem(1)->foreground(0).color(), QColor(192, 192, 192));
+
+    // A right click sets aside the row under the cursor, though another row is selected.
+    w.show();
+    w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
+    const QRect third = w.ListView1->visualItemRect(w.ListView1->topLevelItem(2));
+    QTest::mouseClick(w.ListView1->viewport(), Qt::RightButton, {}, third.center());
+    EXPECT_TRUE(p.TokyoStuff2[2].Downloaded);
+    EXPECT_FALSE(p.TokyoStuff2[0].Downloaded);
+    EXPECT_TRUE(seen(EvTorrentDownloaded).isEmpty());
+
+    // "Download All" fetches the rows left, in order, and skips the grey ones.
+    w.TorrentsDownloadAllClick();
+    const auto fetched = seen(EvTorrentDownloaded);
+    ASSERT_EQ(fetched.size(), 2);
+    EXPECT_EQ(fetched[0].v2, 6);
+    EXPECT_EQ(fetched[1].v2, 9);
+    EXPECT_EQ(w.ListView2->topLevelItemCount(), 2);
+
+    // Closing hides the window; the plug-in keeps counting down.
+    PlgOpt_Torrents_EnableTorrentsTimer = true;
+    p.ResetTorrentsTimer();
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(PlgTorrentsLoaded);
+    EXPECT_TRUE(p.TorrentsTimer.isActive());
+
+    // The log is kept in the profile's torrents log and read back by the next window.
+    plugin.reset();
+    ASSERT_TRUE(QFile::exists(TorrentsLogFile()));
+    TPlgTorrents& again = load();
+    EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 2);
+    again.Window->ButtonTorrentClearLogClick();
+    EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 0);
+}
+
+// ---- the clean-up thread -------------------------------------------------------------------
+
+struct Counted {
+    explicit Counted(std::atomic<int>& n) : freed(n) {}
+    ~Counted() { ++freed; }
+    std::atomic<int>& freed;
+};
+
+TEST(CleanupThread, FreesEveryPushedObjectAndTheRestAtItsEnd) {
+    std::atomic<int> freed{0};
+    for (int i = 0; i < 100; ++i)
+        CleanupPush(std::make_unique<Counted>(freed));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return freed == 100; }, 20000));
+    EXPECT_EQ(CleanupThread().count(), 0);
+
+    std::atomic<int> late{0};
+    {
+        TCleanupThread own;
+        for (int i = 0; i < 50; ++i)
+            own.push(std::make_unique<Counted>(late));
+    }
+    EXPECT_EQ(late, 50) << "objects still queued are freed when the thread ends";
+}
+
+} // namespace

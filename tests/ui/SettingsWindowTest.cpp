@@ -1,0 +1,521 @@
+// The settings window on a real (offscreen) widget tree: the controls made from the key table,
+// filling and applying, Save and Cancel, the plug-in buttons, the page tools, the setup wizard,
+// the about box and the main window's entries that open them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <tuple>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/MySysStuff.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "support/CoreHarness.h"
+#include "support/RecordingPlugins.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "ui/AboutBox.h"
+#include "ui/SettingsRules.h"
+#include "ui/XSettings.h"
+#include "ui/XSettingsWizard.h"
+#include "ui/main.h"
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDir = profile.path() + "/";
+        SetDefaults();
+    }
+    void TearDown() override {
+        FreeSettingsWindow();
+        UserDir.clear();
+    }
+    TSettingsWindow* open() {
+        ShowSettingsWindow();
+        return SettingsWindow;
+    }
+    template <class T> T* control(const QString& name) {
+        T* c = SettingsWindow->Control<T>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static void release(QWidget* w, Qt::MouseButton button) {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), button,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &up);
+    }
+    int saves() const { return h.events(EvSettingsSaved).size(); }
+
+    CoreHarness h;
+    TestUtil::TempDir profile;
+};
+
+// Sets every key the window edits to a value other than its default that its control can hold.
+void setEveryWindowKeyApart() {
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const SettingKey& k = *b.key;
+        switch (b.kind) {
+        case SettingsControlKind::Check:
+            *k.b = !*k.b;
+            break;
+        case SettingsControlKind::Edit:
+        case SettingsControlKind::Password:
+            *k.str = QStringLiteral("v ") + QLatin1String(k.name) + QStringLiteral(" \u00e9");
+            break;
+        case SettingsControlKind::Bar:
+        case SettingsControlKind::Spin: {
+            const SettingsRange r = SettingsControlRange(b.control);
+            *k.i32 = *k.i32 == r.max ? r.max - 1 : r.max;
+            break;
+        }
+        case SettingsControlKind::Combo:
+            *k.i32 = *k.i32 == 0 ? int(SettingsComboItems(b.control).size()) - 1 : 0;
+            break;
+        case SettingsControlKind::PluginButton:
+            *k.i32 = *k.i32 == 1 ? 0 : 1;
+            break;
+        case SettingsControlKind::Radio:
+        case SettingsControlKind::LanguageCombo:
+            break;
+        }
+    }
+    // One of each radio set moves to another member.
+    PlgOpt_MALUpdates_ScheduledUpdate = false;
+    PlgOpt_MALUpdates_SmartUpdate = true;
+    PlgOpt_Torrents_PreferMKV = false;
+    PlgOpt_Torrents_PreferAVI = true;
+    PlgOpt_Notifications_EpUpdateUseThemedWindow = false;
+    PlgOpt_Notifications_EpUpdateUseBalloon = true;
+}
+
+struct Snapshot {
+    QStringList values;
+    static Snapshot take() {
+        Snapshot s;
+        for (const SettingsBinding& b : SettingsBindings()) {
+            const SettingKey& k = *b.key;
+            QString v = k.b     ? QString::number(*k.b)
+                        : k.str ? *k.str
+                        : k.i32 ? QString::number(*k.i32)
+                                : QString();
+            s.values << QLatin1String(k.name) + QLatin1Char('=') + v;
+        }
+        s.values << PlgRecognitionPlayers.join('|') << PlgPlayNextRootFolders.join('|')
+                 << PlgTorrentsDownloaded.join('|') << PlgTorrentsGlobalDiscardStorage.join('|');
+        return s;
+    }
+};
+
+TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
+    open();
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const QList<QWidget*> found = SettingsWindow->findChildren<QWidget*>(b.control);
+        ASSERT_EQ(found.size(), 1) << b.control.toStdString();
+        QWidget* w = found.first();
+        bool rightType = false;
+        switch (b.kind) {
+        case SettingsControlKind::Check:
+            rightType = qobject_cast<QCheckBox*>(w);
+            break;
+        case SettingsControlKind::Radio:
+            rightType = qobject_cast<QRadioButton*>(w);
+            break;
+        case SettingsControlKind::Edit:
+            rightType = qobject_cast<QLineEdit*>(w);
+            break;
+        case SettingsControlKind::Password:
+            rightType =
+                qobject_cast<QLineEdit*>(w) && static_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+            break;
+        case SettingsControlKind::Spin:
+            rightType = qobject_cast<QSpinBox*>(w);
+            break;
+        case SettingsControlKind::Bar:
+            rightType = qobject_cast<QSlider*>(w);
+            break;
+        case SettingsControlKind::Combo:
+        case SettingsControlKind::LanguageCombo:
+            rightType = qobject_cast<QComboBox*>(w);
+            break;
+        case SettingsControlKind::PluginButton:
+            rightType = qobject_cast<QPushButton*>(w);
+            break;
+        }
+        EXPECT_TRUE(rightType) << b.control.toStdString() << " is a " << w->metaObject()->className();
+        EXPECT_TRUE(SettingsWindow->Group(b.page)->isAncestorOf(w)) << b.control.toStdString();
+    }
+    EXPECT_EQ(SettingsWindow->findChildren<QGroupBox*>(QRegularExpression("Group$")).size(), 24);
+}
+
+TEST_F(SettingsWindowTest, LoadThenSaveKeepsEveryValue) {
+    for (bool changed : {false, true}) {
+        SetDefaults();
+        if (changed) {
+            setEveryWindowKeyApart();
+            PlgRecognitionPlayers = {"24# MPV", "11# VLC (all versions)"};
+            PlgPlayNextRootFolders = {"/a/", "/b/"};
+            PlgTorrentsDownloaded = {"x"};
+            PlgTorrentsGlobalDiscardStorage = {"LQ"};
+            Opt_System_SSDSafe = false; // else the window's save would write nothing
+        }
+        const Snapshot before = Snapshot::take();
+        open()->SaveWindowToSettings();
+        EXPECT_EQ(Snapshot::take().values, before.values) << (changed ? "changed values" : "defaults");
+        // The saved file reads back the same.
+        SetDefaults();
+        LoadSettings();
+        EXPECT_EQ(Snapshot::take().values, before.values);
+        FreeSettingsWindow();
+    }
+}
+
+TEST_F(SettingsWindowTest, FillingLeavesApplyOffButDependentStatesFollow) {
+    Opt_System_UseProxy = false;
+    Opt_Visual_TrackBarMainAlpha2 = 255;
+    PlgOpt_HotKeys_Enable = true;
+    PlgOpt_AnimeList_RefreshTime = 0;
+    open();
+    EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
+    EXPECT_FALSE(SettingsWindow->findChild<QGroupBox*>("Options_System_GroupProxy")->isEnabled());
+    EXPECT_TRUE(SettingsWindow->findChild<QGroupBox*>("PluginOptions_HotKeys_GroupHotKeys")->isEnabled());
+    EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "No Transparency");
+    EXPECT_EQ(control<QLabel>("PluginOptions_AnimeList_RefreshTimeLabel")->text(), "never");
+
+    // Stored values that differ on reopening: the states follow again, Apply stays off, nothing is sent.
+    Opt_System_UseProxy = true;
+    PlgOpt_MALUpdates_NeverUpdate = true;
+    PlgOpt_MALUpdates_ScheduledUpdate = false;
+    Opt_Visual_TrackBarMainAlpha2 = 100;
+    h.window->setWindowOpacity(1.0);
+    const int eventsBefore = h.codes().size();
+    ShowSettingsWindow();
+    EXPECT_NEAR(h.window->windowOpacity(), 1.0, 0.01) << "filling is no live preview";
+    EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "100 (255 = none)");
+    EXPECT_TRUE(SettingsWindow->findChild<QGroupBox*>("Options_System_GroupProxy")->isEnabled());
+    EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
+    EXPECT_EQ(h.codes().size(), eventsBefore);
+
+    // A user's change enables Apply.
+    control<QCheckBox>("Options_System_UseProxy")->click();
+    EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+    EXPECT_FALSE(SettingsWindow->findChild<QGroupBox*>("Options_System_GroupProxy")->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, SaveAppliesOnlyWhenSomethingChanged) {
+    open();
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(saves(), 0);
+    EXPECT_FALSE(SettingsWindow->isVisible());
+
+    ShowSettingsWindow();
+    control<QCheckBox>("Options_System_CloseToTray")->click();
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(saves(), 1);
+    EXPECT_TRUE(Opt_System_CloseToTray);
+}
+
+TEST_F(SettingsWindowTest, ReopeningShowsStoredValuesNotUnappliedEdits) {
+    for (bool freed : {false, true}) {
+        SetDefaults();
+        Opt_System_LimitMemoryUsage = freed;
+        open();
+        control<QCheckBox>("Options_System_MinimizeTray")->setChecked(true);
+        control<QLineEdit>("Options_System_ProxyAddress")->setText("edited");
+        SettingsWindow->SpeedButton14->click(); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SettingsWindow == nullptr, freed);
+        EXPECT_EQ(SettingsWindowOpen, !freed);
+        open();
+        EXPECT_FALSE(control<QCheckBox>("Options_System_MinimizeTray")->isChecked());
+        EXPECT_EQ(control<QLineEdit>("Options_System_ProxyAddress")->text(), "");
+        EXPECT_FALSE(Opt_System_MinimizeTray);
+        FreeSettingsWindow();
+    }
+}
+
+TEST_F(SettingsWindowTest, ProxyChangeReachesClientsAfterTheSave) {
+    open();
+    control<QCheckBox>("Options_System_DisableSplash")->click();
+    SettingsWindow->ButtonApply->click();
+    EXPECT_TRUE(h.events(EvProxySettingsChanged).isEmpty());
+
+    control<QLineEdit>("Options_System_ProxyAddress")->setText("127.0.0.1");
+    control<QCheckBox>("Options_System_UseProxy")->click();
+    SettingsWindow->ButtonApply->click();
+    const QList<int> codes = h.codes();
+    const qsizetype proxyAt = codes.lastIndexOf(EvProxySettingsChanged);
+    ASSERT_GE(proxyAt, 0);
+    EXPECT_LT(codes.lastIndexOf(EvSettingsSaved), proxyAt) << "sent before the settings were stored";
+    EXPECT_EQ(Opt_System_ProxyAddress, "127.0.0.1");
+    EXPECT_EQ(h.events(EvProxySettingsChanged).size(), 1);
+}
+
+TEST_F(SettingsWindowTest, IncludeOptionsAskForTheListsOnlyWhenSignedIn) {
+    open();
+    control<QCheckBox>("PluginOptions_AnimeList_IncludeDropped")->click();
+    SettingsWindow->ButtonApply->click();
+    EXPECT_TRUE(SettingsWindow->AnimeListReloadNeeded) << "kept for a later Apply while not signed in";
+    LoginState = 1;
+    control<QCheckBox>("Options_System_CloseToTray")->click();
+    SettingsWindow->ButtonApply->click();
+    EXPECT_FALSE(SettingsWindow->AnimeListReloadNeeded);
+    LoginState = 7;
+}
+
+TEST_F(SettingsWindowTest, PluginButtonsToggleOnLeftAndShowTheirPageOnRight) {
+    RecordingPlugins plugins({PlugLogging, PlugTwitter});
+    PlugPanelLogging = 0;
+    open();
+    QPushButton* logging = control<QPushButton>("PlugButtonLogging");
+    EXPECT_TRUE(SettingsWindow->PluginButtonGreyed("PlugButtonLogging"));
+    EXPECT_EQ(logging->palette().color(QPalette::ButtonText), QColor(0x80, 0x80, 0x80));
+
+    release(logging, Qt::RightButton);
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "LoggingGroup");
+    EXPECT_FALSE(IsPluginLoaded(PlugLogging));
+    EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
+
+    release(logging, Qt::LeftButton);
+    EXPECT_TRUE(IsPluginLoaded(PlugLogging));
+    EXPECT_EQ(logging->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_FALSE(SettingsWindow->PluginButtonGreyed("PlugButtonLogging"));
+    EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+
+    // Switched off elsewhere (the main menu): the open window follows.
+    TogglePlugin(PlugLogging);
+    EXPECT_TRUE(SettingsWindow->PluginButtonGreyed("PlugButtonLogging"));
+    EXPECT_EQ(logging->palette().color(QPalette::ButtonText), QColor(0x80, 0x80, 0x80));
+
+    release(control<QPushButton>("PlugButtonTwitterUpdates"), Qt::RightButton);
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "TwitterGroup");
+    EXPECT_EQ(control<QLabel>("Label79")->text(), "Authentication required.");
+}
+
+TEST_F(SettingsWindowTest, AlphaPreviewIsUndoneByCancel) {
+    h.window->setWindowOpacity(1.0);
+    open();
+    control<QSlider>("Options_Visual_TrackBarMainAlpha2")->setValue(100);
+    EXPECT_NEAR(h.window->windowOpacity(), 100 / 255.0, 0.01);
+    EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "100 (255 = none)");
+    SettingsWindow->SpeedButton14->click();
+    EXPECT_NEAR(h.window->windowOpacity(), 1.0, 0.01);
+    EXPECT_EQ(Opt_Visual_TrackBarMainAlpha2, 255);
+}
+
+TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
+    ScriptedDialogs dialogs;
+    open();
+    // Style builder.
+    QListWidget* available = control<QListWidget>("ListBox1");
+    emit available->itemDoubleClicked(available->item(1)); // "02# Anime Name"
+    control<QRadioButton>("ircvstyle3")->setChecked(true);
+    control<QPushButton>("Button3")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_IRCVideo_IRCString3")->text(),
+              BuildIrcStyle(3, {"02# Anime Name"}));
+    EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+    // Preset.
+    control<QPushButton>("SpeedButton23")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_FileProcessing_RenameFilePattern")->text(),
+              "[%FANSUB%] %NAME% - %EP% %MALTAG%");
+    // Players: double-click adds, order buttons move, double-click removes.
+    QListWidget* players = control<QListWidget>("ListBox4");
+    QListWidget* watched = control<QListWidget>("PluginOptions_Recognition_PlayersList");
+    emit players->itemDoubleClicked(players->findItems("24# MPV", Qt::MatchExactly).first());
+    emit players->itemDoubleClicked(players->findItems("11# VLC (all versions)", Qt::MatchExactly).first());
+    watched->setCurrentRow(1);
+    control<QPushButton>("SpeedButton20")->click();
+    EXPECT_EQ(watched->item(0)->text(), "11# VLC (all versions)");
+    emit watched->itemDoubleClicked(watched->item(0));
+    SettingsWindow->ButtonApply->click();
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    // Discard words come from a prompt.
+    dialogs.answer(Dialogs::IdOk, "XviD");
+    control<QPushButton>("SpeedButton24")->click();
+    EXPECT_EQ(control<QListWidget>("PluginOptions_Torrents_GlobalDiscard_Items")->item(0)->text(), "XviD");
+    // The custom player: only an existing file is taken.
+    dialogs.answer(Dialogs::IdOk, profile.file("no-such-player"));
+    control<QPushButton>("SpeedButton27")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_PlayNext_CustomPlayNextPlayerPath")->text(), "");
+    const QString player = profile.write("player", "#!/bin/sh\n");
+    dialogs.answer(Dialogs::IdOk, player);
+    control<QPushButton>("SpeedButton27")->click();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_PlayNext_CustomPlayNextPlayerPath")->text(), player);
+    // Root folders through the folder dialog: only an existing one, with a trailing "/".
+    const auto oldBrowse =
+        SetBrowseForFolderHandler([this](const QString&, const QString&) { return profile.path(); });
+    control<QPushButton>("SpeedButton4")->click();
+    SetBrowseForFolderHandler(oldBrowse);
+    EXPECT_EQ(control<QListWidget>("PluginOptions_PlayNext_AnimeRoot")->item(0)->text(),
+              profile.path() + "/");
+    // Without their plug-ins the tools say so.
+    control<QPushButton>("SoundsButtonNetwork")->click();
+    control<QPushButton>("Button15")->click();
+    control<QPushButton>("Button12")->click();
+    EXPECT_TRUE(dialogs.texts().contains("Sounds plugin is disabled"));
+    EXPECT_TRUE(dialogs.texts().contains("Enable plugin first"));
+    EXPECT_TRUE(dialogs.texts().contains("mirc is not running"));
+}
+
+TEST_F(SettingsWindowTest, ResetAllWithoutItsToolKeepsTheProgramRunning) {
+    ScriptedDialogs dialogs;
+    bool shutdownCalled = false;
+    static bool* called = nullptr;
+    called = &shutdownCalled;
+    const auto old = AppEntries.shutdown;
+    AppEntries.shutdown = [] { *called = true; };
+    open();
+    SettingsWindow->SpeedButton8->click();
+    EXPECT_TRUE(dialogs.texts().contains("reset tool could not be started"));
+    EXPECT_FALSE(shutdownCalled);
+    EXPECT_FALSE(NoSaveOnExit);
+    AppEntries.shutdown = old;
+}
+
+TEST_F(SettingsWindowTest, Screenshots) {
+    open();
+    const QString dir = TestUtil::binaryDir() + "/screenshots";
+    QDir().mkpath(dir);
+    for (const auto& [button, group, file] :
+         {std::tuple{"ButtonSystem", "SystemGroup", "settings-system.png"},
+          std::tuple{"ButtonPlugins", "PluginsGroup", "settings-plugins.png"}}) {
+        SettingsWindow->ShowPage(button, group);
+        const QImage shot = SettingsWindow->grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(800, 500));
+        EXPECT_TRUE(shot.save(dir + "/" + file));
+    }
+}
+
+TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
+    const struct {
+        const char* action;
+        const char* group;
+    } menus[] = {
+        {"Settings1", "SystemGroup"}, {"Plugins1", "PluginsGroup"}, {"SettingsWindow2", "PluginsGroup"}};
+    for (const auto& m : menus) {
+        QAction* a = h.window->findChild<QAction*>(m.action);
+        ASSERT_NE(a, nullptr) << m.action;
+        a->trigger();
+        ASSERT_NE(SettingsWindow, nullptr);
+        EXPECT_TRUE(SettingsWindow->isVisible());
+        EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), m.group) << m.action;
+    }
+    h.window->ButtonIRCAudioSetup->click();
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "IRCAudioGroup");
+    emit h.window->MainMenuButton->OnMouseUp(Qt::MiddleButton);
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "SystemGroup");
+    emit h.window->MainMenuButton->OnMouseUp(Qt::RightButton);
+    EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "PluginsGroup");
+    EXPECT_TRUE(SettingsWindow->Control<QPushButton>("ButtonPlugins")->isChecked());
+
+    QAction* about = h.window->findChild<QAction*>("AboutSorvane1");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    auto* box = qobject_cast<TAboutWindow*>(
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : nullptr);
+    if (!box)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TAboutWindow*>(w)) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Label1->text(), "Sorvane 2 - build: 2.0.0.0");
+    EXPECT_EQ(box->Label5->text(), "Theme Info: no theme loaded.");
+    EXPECT_TRUE(box->Label6->isHidden());
+    box->close();
+}
+
+// ---- the setup wizard ----
+
+class WizardTest : public SettingsWindowTest {};
+
+TEST_F(WizardTest, NavigationAndSave) {
+    auto* wizard = new TSettingsWizard();
+    QPointer<TSettingsWizard> guard(wizard);
+    EXPECT_FALSE(wizard->Previous->isEnabled());
+    EXPECT_FALSE(wizard->Button1->isEnabled()) << "no older settings exist here";
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(wizard->Next->text(), "Next");
+        wizard->Next->click();
+    }
+    EXPECT_EQ(wizard->Label16->text(), "10 / 10: Basic Setup is Complete!");
+    EXPECT_EQ(wizard->Next->text(), "SAVE");
+    EXPECT_TRUE(wizard->Previous->isEnabled());
+    wizard->Previous->click();
+    EXPECT_EQ(wizard->WizardStep, 9);
+    wizard->Next->click();
+    PlgRecognitionPlayers = {"01# MPC (all versions)"};
+    wizard->ListBox4->clearSelection();
+    wizard->ListBox4->setCurrentRow(-1);
+    wizard->Next->click(); // SAVE, nothing chosen
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the wizard frees itself";
+    EXPECT_EQ(SettingsWizard, nullptr);
+    EXPECT_TRUE(PlgRecognitionPlayers.isEmpty());
+    EXPECT_EQ(h.events(EvSettingsSaved).size(), 1);
+    EXPECT_EQ(h.events(EvSettingsSaved).first().st1, "1") << "the wizard's save is forced";
+}
+
+TEST_F(WizardTest, ChoicesReachTheSettingsAndThePlugins) {
+    RecordingPlugins plugins({PlugTorrents, PlugIRCVideo, PlugMSNVideo});
+    plugins.load(PlugTorrents);
+    PlgOpt_AnimeList_IncludeDropped = true;
+    open(); // an open settings window is refilled
+    auto* wizard = new TSettingsWizard();
+    EXPECT_TRUE(wizard->findChild<QCheckBox*>("usetorrents")->isChecked());
+    EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_PasswordBox")->echoMode(), QLineEdit::Password);
+    wizard->findChild<QCheckBox*>("PluginOptions_AnimeList_IncludeDropped")->setChecked(false);
+    wizard->ListBox4->setCurrentItem(wizard->ListBox4->findItems("24# MPV", Qt::MatchExactly).first());
+    wizard->findChild<QCheckBox*>("usetorrents")->setChecked(false);
+    wizard->findChild<QCheckBox*>("useirc")->setChecked(true);
+    wizard->RootFolders->addItem("/anime/");
+    wizard->SaveAndClose();
+    EXPECT_FALSE(PlgOpt_AnimeList_IncludeDropped);
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    EXPECT_FALSE(IsPluginLoaded(PlugTorrents));
+    EXPECT_TRUE(IsPluginLoaded(PlugIRCVideo));
+    EXPECT_FALSE(IsPluginLoaded(PlugMSNVideo));
+    EXPECT_EQ(PlgPlayNextRootFolders, QStringList{"/anime/"});
+    EXPECT_FALSE(control<QCheckBox>("PluginOptions_AnimeList_IncludeDropped")->isChecked());
+    EXPECT_EQ(control<QListWidget>("PluginOptions_Recognition_PlayersList")->item(0)->text(), "24# MPV");
+    // Stored on disk at once.
+    SetDefaults();
+    LoadSettings();
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+}
+
+TEST_F(WizardTest, ImportFromAnOlderVersion) {
+    ScriptedDialogs dialogs({Dialogs::IdYes, {}});
+    QStringList deleted;
+    OlderSettingsSource src;
+    src.keyExists = [&deleted](const QString& key) { return key == "Sorvane1" && !deleted.contains(key); };
+    src.readList = [](const QString& key) {
+        return key == "Sorvane1\\FileFolders_Items" ? QStringList{"|5|/anime/Show|", "|x|/bad|"}
+                                                    : QStringList{};
+    };
+    src.deleteKey = [&deleted](const QString& key) { deleted << key; };
+    const OlderSettingsSource old = SetOlderSettingsSource(src);
+    auto* wizard = new TSettingsWizard();
+    EXPECT_TRUE(wizard->RadioButton1->isEnabled());
+    EXPECT_FALSE(wizard->RadioButton3->isEnabled());
+    ASSERT_TRUE(wizard->Button1->isEnabled());
+    wizard->RadioButton1->setChecked(true);
+    wizard->Button1->click();
+    EXPECT_EQ(PlgPlayNextFolders, QStringList{"[|5|][|/anime/Show|]"});
+    EXPECT_EQ(deleted, QStringList{"Sorvane1"});
+    EXPECT_EQ(wizard->ImportLabel->text(), "Import Finished.");
+    EXPECT_FALSE(wizard->Button1->isEnabled()) << "nothing is left to import";
+    wizard->close();
+    SetOlderSettingsSource(old);
+}
+
+} // namespace
