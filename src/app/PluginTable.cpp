@@ -8,6 +8,9 @@
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "listservice/PluginMalMessages.h"
+#include "listservice/XTagsEditor.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
@@ -53,6 +56,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
     case PlugLogging:
         return ClassPluginHandlers<TPlgLogging, PlgLogging>();
+    case PlugMalMessages:
+        return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
@@ -72,6 +77,18 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = FileFolderToolsLoad;
         h.unload = FileFolderToolsUnload;
         h.event = FileFolderToolsPluginEvent;
+        return h;
+    }
+    case NPlugTagsEditor: {
+        PluginHandlers h;
+        h.create = ShowTagsEditor;
+        // Unloading every plug-in (the program's end) closes the window.
+        h.unload = [] {
+            CloseTagsEditor();
+            delete TagsEditorForm;
+        };
+        h.event = TagsEditorPluginEvent;
+        h.signal = TagsEditorPluginSignal;
         return h;
     }
     default:

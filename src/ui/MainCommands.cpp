@@ -16,6 +16,8 @@
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "playback/AnimeDBHelp.h"
 #include "playback/PluginNowPlaying.h"
 #include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
@@ -497,6 +499,11 @@ void BuildMainCommands(TSorvMain* w)
     QObject::connect(w->XiButton3, &QPushButton::clicked, w, [] { TogglePlugin(PlugSystemInfo); });
 
     // Misc/Tools page.
+    QObject::connect(w->ButtonTagsEditor, &QPushButton::clicked, w, [w] {
+        w->ButtonTagsEditor->setEnabled(false);
+        ShowTagsEditor();
+    });
+    w->Label10->installEventFilter(new ClickFilter(w->Label10, [] { ShowRecognitionReport(); }));
     w->BtCheckFriends->setProperty("Tag", 60);
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));
