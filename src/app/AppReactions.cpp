@@ -9,6 +9,7 @@
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MForumComments.h"
 #include "listservice/PluginAnimeList.h"
 #include "platform/PostedMessages.h"
 #include "plugins/AnimeChat.h"
@@ -23,7 +24,6 @@ void CoreReactToEventCode(int ev) {
 }
 
 void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3) {
-    Q_UNUSED(v3);
     Q_UNUSED(st3);
     switch (ev) {
     case EvNetworkError:
@@ -46,6 +46,9 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
         break;
     case EvSettingsSaved:
         if (!Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
+        break;
+    case EvForumCommentsRequest:
+        OpenForumComments(v1, v2, v3, st1);
         break;
     case EvMoveAnimeFolderRequest:
         MoveAnimeFolder(v1, st1, st2);

@@ -1,11 +1,16 @@
 #include "app/PluginTable.h"
 
+#include <QPushButton>
+
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "app/Sorvane.h"
 #include "core/AppCore.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "listservice/PluginMalMessages.h"
+#include "listservice/XTagsEditor.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
@@ -18,6 +23,9 @@
 #include "ui/MangaPanels.h"
 #include "ui/XFileFolderTools.h"
 #include "ui/XSettings.h"
+#include "ui/main.h"
+#include "ui/PluginLogging.h"
+#include "ui/PluginNotifications.h"
 
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
@@ -44,6 +52,12 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugNotifications:
+        return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
+    case PlugLogging:
+        return ClassPluginHandlers<TPlgLogging, PlgLogging>();
+    case PlugMalMessages:
+        return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
@@ -65,6 +79,18 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.event = FileFolderToolsPluginEvent;
         return h;
     }
+    case NPlugTagsEditor: {
+        PluginHandlers h;
+        h.create = ShowTagsEditor;
+        // Unloading every plug-in (the program's end) closes the window.
+        h.unload = [] {
+            CloseTagsEditor();
+            delete TagsEditorForm;
+        };
+        h.event = TagsEditorPluginEvent;
+        h.signal = TagsEditorPluginSignal;
+        return h;
+    }
     default:
         return {};
     }
@@ -81,4 +107,21 @@ void RegisterApplicationHooks() {
     AppEntries.refreshAfterLogin = RefreshAfterLogin;
     SettingsWindowFace.setPluginButtonsColors = SetPluginButtonsColors;
     SettingsWindowFace.greyPluginButtons = GreyPluginButtons;
+
+    // Where the plug-ins and windows meet the settings window.
+    SetPlayNextSettingsOpener([] { ShowSettingsWindowOnPage(QStringLiteral("ButtonPlayNext"), QStringLiteral("PlayNextGroup")); });
+    SetFileProcessingSettingsOpener(
+        [] { ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("FileProcessingGroup")); });
+    TorrentsSettings.settingsWindow = []() -> QWidget* { return SettingsWindow; };
+    TorrentsSettings.showTorrentsPage = [] {
+        ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
+    };
+    SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
+    SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
+        return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
+    };
+    SettingsLinks.openFileFolderTools = [] {
+        if (SorvMain && SorvMain->ButtonBatchId) SorvMain->ButtonBatchId->setEnabled(false);
+        FileFolderToolsLoad();
+    };
 }

@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
 #include <QUrl>
 
 #include "app/AppLogin.h"
@@ -33,6 +36,7 @@
 #include "platform/WholeFile.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
+#include "ui/PluginNotifications.h"
 #include "ui/main.h"
 
 QStringList AppParams;
@@ -97,6 +101,24 @@ bool RawShowSplash(const QString& settingsFile) {
 
 namespace {
 
+// Shows the hints of controls that set no time of their own for the application's pause.
+class HintPauseFilter : public QObject {
+public:
+    using QObject::QObject;
+    int pauseMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (pauseMs <= 0 || e->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->toolTip().isEmpty() || w->toolTipDuration() >= 0) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), w->toolTip(), w, {}, pauseMs);
+        return true;
+    }
+};
+
+HintPauseFilter* hintPause = nullptr;
+
 bool hasParam(const QString& p) {
     for (const QString& a : AppParams)
         if (a.compare(p, Qt::CaseInsensitive) == 0) return true;
@@ -104,6 +126,16 @@ bool hasParam(const QString& p) {
 }
 
 } // namespace
+
+void SetHintHidePause(int ms) {
+    if (!hintPause) {
+        hintPause = new HintPauseFilter(qApp);
+        qApp->installEventFilter(hintPause);
+    }
+    hintPause->pauseMs = ms;
+}
+
+int HintHidePause() { return hintPause ? hintPause->pauseMs : 0; }
 
 void AppStartup() {
     LoginPending = false;
@@ -161,6 +193,7 @@ void AppStartup() {
 
     new TPlgNowPlaying();
     CoreInitialized = true;
+    new TPlgNotifications();
 
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
@@ -187,6 +220,10 @@ void AppShutdown() {
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
         PlgNowPlaying = nullptr;
         delete nowPlaying;
+    }
+    if (TPlgNotifications* notifications = PlgNotifications) {
+        PlgNotifications = nullptr;
+        delete notifications;
     }
 
     PostedMessages::setReceiver(nullptr);
@@ -338,6 +375,9 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 19: the unthemed window's glass frame.
     if (ThemeSet.themetype == 0) ApplyGlassFrame();
+
+    // 20: hints stay up five seconds.
+    SetHintHidePause(5000);
 
     // 21-22: the display warning, then the start-up event.
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)

@@ -25,6 +25,11 @@ void AppShutdown();
 // changes for the next ordinary exit.
 void SessionSaveRequested();
 
+// How long a control's hint stays up once shown, in milliseconds (the application's hint-hide
+// pause); 0 gives back Qt's own choice, which grows with the hint's length.
+void SetHintHidePause(int ms);
+int HintHidePause();
+
 // The program's command-line arguments (without the program itself).
 extern QStringList AppParams;
 

@@ -16,6 +16,8 @@
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "playback/AnimeDBHelp.h"
 #include "playback/PluginNowPlaying.h"
 #include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
@@ -23,6 +25,7 @@
 #include "ui/BarMenus.h"
 #include "ui/MangaPanels.h"
 #include "ui/XSettings.h"
+#include "ui/PluginLogging.h"
 #include "ui/main.h"
 #include "ui/XFileFolderTools.h"
 
@@ -235,6 +238,14 @@ void ImportAnimeListClick()
         Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
+void LogWindowOfflineModeClick()
+{
+    if (!IsPluginLoaded(PlugLogging))
+        TogglePlugin(PlugLogging);
+    if (PlgLogging)
+        PlgLogging->ShowLogsWindow();
+}
+
 void CheckFriendsClick(TSorvMain* w)
 {
     w->FriendsLV->clear();
@@ -380,6 +391,8 @@ void BuildMainCommands(TSorvMain* w)
     QObject::connect(settings, &QAction::triggered, w, [] { ShowSettingsWindow(); });
     QAction* plugins = addEntry(m, afterPlugins, "Plugins1", QStringLiteral("Plugins"));
     QObject::connect(plugins, &QAction::triggered, w, [] { ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup"); });
+    QAction* logs = addEntry(m, afterPlugins, "LogWindowOfflineMode1", QStringLiteral("Log Window / Offline Mode"));
+    QObject::connect(logs, &QAction::triggered, w, [] { LogWindowOfflineModeClick(); });
     QAction* twitter = addEntry(m, afterPlugins, "SentTwittermessage1", QStringLiteral("Send Twitter message"));
     QObject::connect(twitter, &QAction::triggered, w, [] { SendTwitterMessageClick(); });
     m->insertSeparator(afterPlugins);
@@ -501,6 +514,11 @@ void BuildMainCommands(TSorvMain* w)
     QObject::connect(w->XiButton3, &QPushButton::clicked, w, [] { TogglePlugin(PlugSystemInfo); });
 
     // Misc/Tools page.
+    QObject::connect(w->ButtonTagsEditor, &QPushButton::clicked, w, [w] {
+        w->ButtonTagsEditor->setEnabled(false);
+        ShowTagsEditor();
+    });
+    w->Label10->installEventFilter(new ClickFilter(w->Label10, [] { ShowRecognitionReport(); }));
     w->BtCheckFriends->setProperty("Tag", 60);
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));
     w->PlayStatsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::PlayStats, w->PlayStatsLV));

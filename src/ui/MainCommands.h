@@ -70,6 +70,8 @@ void PrivacyLabelClick();
 
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();
+// "Log Window / Offline Mode": switches the logging plug-in on when it is off, then shows its window.
+void LogWindowOfflineModeClick();
 void NoThemeModeClick();
 // The theme menu: its fixed entries, then "-- Load Themes --" and one entry per installed theme
 // (ThemesList) that loads it.

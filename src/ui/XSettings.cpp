@@ -684,7 +684,7 @@ void TSettingsWindow::buildTools() {
                 if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where uTorrent is located"),
                                      this, false))
                     return;
-                if (!QFileInfo(AddBackslash(folder) + QStringLiteral("uTorrent.exe")).exists()) return;
+                if (!QFileInfo(AddBackslash(folder) + QStringLiteral("qbittorrent")).exists()) return;
                 Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))
                     ->setText(AddBackslash(folder));
                 EnableApply();

@@ -454,7 +454,18 @@ void TSorvMain::buildBars(QWidget* host) {
     add(BarIRCVideo, {BarProgressIRCVideo, ButtonIRCVideoCancel});
 
     BarIRCAudio = bar("BarIRCAudio", host);
-    IRCAudioMarquee = named<QLabel>("IRCAudioMarquee");
+    IRCAudioMarquee = named<TMarquee>("IRCAudioMarquee");
+    IRCAudioMarquee->setFixedSize(248, 13);
+    IRCAudioMarquee->SetBorderStyle(TMarquee::bsNone);
+    IRCAudioMarquee->SetColor(Qt::white);
+    QFont marqueeFont(QStringLiteral("Tahoma"));
+    marqueeFont.setPointSize(7);
+    IRCAudioMarquee->setFont(marqueeFont);
+    IRCAudioMarquee->SetScrollAmount(1);
+    IRCAudioMarquee->SetScrollDelay(50);
+    IRCAudioMarquee->SetScrollStyle(ssScroll);
+    IRCAudioMarquee->SetScrollText(QStringLiteral("No Song"));
+    IRCAudioMarquee->SetActive(false);
     ButtonIRCAudioSend = named<QPushButton>("ButtonIRCAudioSend", QStringLiteral("Send"));
     ButtonIRCAudioSetup = named<QPushButton>("ButtonIRCAudioSetup", QStringLiteral("Setup"));
     ButtonIRCAudioUnPlug = named<QPushButton>("ButtonIRCAudioUnPlug", QStringLiteral("Unplug"));

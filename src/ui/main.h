@@ -20,6 +20,7 @@
 #include "core/TopWnd.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
+#include "ui/Marquee.h"
 
 class TColPanel;
 
@@ -110,7 +111,7 @@ public:
     QProgressBar* BarProgressIRCVideo;
     QPushButton* ButtonIRCVideoCancel;
     QWidget* BarIRCAudio;
-    QLabel* IRCAudioMarquee;
+    TMarquee* IRCAudioMarquee;
     QPushButton* ButtonIRCAudioSend;
     QPushButton* ButtonIRCAudioSetup;
     QPushButton* ButtonIRCAudioUnPlug;

@@ -12,6 +12,7 @@
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/PluginsEngine.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginRecognition.h"
 #include "core/Settings.h"
@@ -24,6 +25,8 @@
 #include "themes/ManageTheme.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/PluginLogging.h"
+#include "ui/PluginNotifications.h"
 #include "ui/main.h"
 
 TEST(StartupRaw, MultipleInstancesLine) {
@@ -137,6 +140,9 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(PlgNowPlayingLoaded);
     EXPECT_NE(PlgNowPlaying, nullptr);
     EXPECT_TRUE(PlgRecognitionLoaded);
+    EXPECT_TRUE(PlgNotificationsLoaded);
+    EXPECT_NE(PlgNotifications, nullptr);
+    EXPECT_EQ(HintHidePause(), 5000);
 }
 
 TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
@@ -177,6 +183,8 @@ TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
         EXPECT_EQ(PlgNowPlaying, nullptr);
         EXPECT_FALSE(PlgNowPlayingLoaded);
         EXPECT_EQ(PlgRecognition, nullptr);
+        EXPECT_EQ(PlgNotifications, nullptr);
+        EXPECT_FALSE(PlgNotificationsLoaded);
         ProgramEnd();
         started = false;
     }
@@ -216,6 +224,30 @@ TEST_F(Startup, SessionSaveThenQuitSavesOnceAndACancelledLogoutStillSavesAtExit)
     started = false;
     EXPECT_TRUE(ShuttingDown);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(Startup, BalloonRequestsShowAndTheLogIsSavedWhenTheProgramEnds) {
+    QList<SystemTray::Balloon> balloons;
+    SystemTray::setBalloonSink([&balloons](const SystemTray::Balloon& b) { balloons << b; });
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Erin");
+    ASSERT_TRUE(start(resources));
+    balloons.clear();
+    SendEvent(EvTrayNotify, 1, 1, 3500, "Anime add call failed", "Area 8", "btError");
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons[0].title, "Anime add call failed");
+    EXPECT_EQ(balloons[0].kind, 3);
+
+    TogglePlugin(PlugLogging);
+    ASSERT_TRUE(PlgLoggingLoaded);
+    SendEvent(EvEpisodeUpdated, 4711, 12, 0, "Area 8", "", "");
+    AppShutdown(); // the exit command
+    ProgramEnd();
+    started = false;
+    const QList<TPlgLogging::RLog> saved = ReadLogFile(dataRoot + "Users/Erin/AnimeLog2.log");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].Action, "Episode Updated");
+    EXPECT_EQ(saved[0].AType, "Area 8");
 }
 
 TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {

@@ -1,0 +1,593 @@
+#include "listservice/ColorPickerButton.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QScreen>
+#include <QToolTip>
+
+#include <cmath>
+
+#include "core/AppCore.h"
+
+const NamedColor ColorGrid[ColorGridCount] = {
+    {"Black", 0x000000},       {"Brown", 0x003399},       {"Olive Green", 0x003333},  {"Dark Green", 0x003300},
+    {"Dark Teal", 0x663300},   {"Dark blue", 0x800000},   {"Indigo", 0x993333},       {"Gray-80%", 0x333333},
+    {"Dark Red", 0x000080},    {"Orange", 0x0066FF},      {"Dark Yellow", 0x008080},  {"Green", 0x008000},
+    {"Teal", 0x808000},        {"Blue", 0xFF0000},        {"Blue-Gray", 0x996666},    {"Gray-50%", 0x808080},
+    {"Red", 0x0000FF},         {"Light Orange", 0x0099FF}, {"Lime", 0x00CC99},        {"Sea Green", 0x669933},
+    {"Aqua", 0xCCCC33},        {"Light Blue", 0xFF6633},  {"Violet", 0x800080},       {"Grey-40%", 0x969696},
+    {"Pink", 0xFF00FF},        {"Gold", 0x00CCFF},        {"Yellow", 0x00FFFF},       {"Bright Green", 0x00FF00},
+    {"Turquoise", 0xFFFF00},   {"Sky Blue", 0xFFCC00},    {"Plum", 0x663399},         {"Gray-25%", 0xC0C0C0},
+    {"Rose", 0xCC99FF},        {"Tan", 0x99CCFF},         {"Light Yellow", 0x99FFFF}, {"Light Green", 0xCCFFCC},
+    {"Light Turquoise", 0xFFFFCC}, {"Pale Blue", 0xFFCC99}, {"Lavender", 0xFF99CC},   {"White", 0xFFFFFF},
+};
+
+const char* const SystemColorHints[SystemColorCount] = {
+    "system color: scroll bar",        "system color: background",          "system color: active caption",
+    "system color: inactive caption",  "system color: menu",                "system color: window",
+    "system color: window frame",      "system color: menu text",           "system color: window text",
+    "system color: caption text",      "system color: active border",       "system color: inactive border",
+    "system color: application workspace", "system color: highlight",       "system color: highlight text",
+    "system color: button face",       "system color: button shadow",       "system color: gray text",
+    "system color: button text",       "system color: inactive caption text", "system color: button highlight",
+    "system color: 3D dark shadow",    "system color: 3D light",            "system color: info text",
+    "system color: info background",
+};
+
+namespace {
+
+quint32 toRef(const QColor& c) { return ColorRef(c.red(), c.green(), c.blue()); }
+
+// The desktop's palette entry that stands for each system colour.
+QColor systemColor(int index) {
+    const QPalette p = QApplication::palette();
+    using R = QPalette::ColorRole;
+    static const struct {
+        QPalette::ColorGroup group;
+        R role;
+    } map[SystemColorCount] = {
+        {QPalette::Active, R::Button},     {QPalette::Active, R::Window},       {QPalette::Active, R::Highlight},
+        {QPalette::Inactive, R::Highlight}, {QPalette::Active, R::Window},      {QPalette::Active, R::Base},
+        {QPalette::Active, R::Shadow},     {QPalette::Active, R::WindowText},   {QPalette::Active, R::Text},
+        {QPalette::Active, R::HighlightedText}, {QPalette::Active, R::Mid},     {QPalette::Inactive, R::Mid},
+        {QPalette::Active, R::Dark},       {QPalette::Active, R::Highlight},    {QPalette::Active, R::HighlightedText},
+        {QPalette::Active, R::Button},     {QPalette::Active, R::Dark},         {QPalette::Disabled, R::Text},
+        {QPalette::Active, R::ButtonText}, {QPalette::Inactive, R::HighlightedText}, {QPalette::Active, R::Light},
+        {QPalette::Active, R::Shadow},     {QPalette::Active, R::Midlight},     {QPalette::Active, R::ToolTipText},
+        {QPalette::Active, R::ToolTipBase},
+    };
+    return p.color(map[index].group, map[index].role);
+}
+
+// The colour of a COLORREF, a system colour or a special value (the window colour for those).
+QColor qColorOf(quint32 c) {
+    if (c & SystemColorFlag)
+        return systemColor(int(c & 0xFF) % SystemColorCount);
+    if (c == ColorNone || c == ColorDefault)
+        return QApplication::palette().color(QPalette::Window);
+    return fromColorRef(c);
+}
+
+TRGB lerp(const TRGB& a, const TRGB& b, float t) {
+    return {a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
+}
+
+quint32 toRef(const TRGB& c) { return ColorRef(RgbByte(c.Red), RgbByte(c.Green), RgbByte(c.Blue)); }
+
+constexpr int kMargin = 2;     // the edge width
+constexpr int kCombSize = 11;  // radius 66 / 6
+constexpr int kGreyCount = 17;
+
+} // namespace
+
+quint32 SystemColorValue(int index) { return toRef(systemColor(index)); }
+
+int RgbByte(float component) { return std::clamp(int(std::lround(255.0f * component)), 0, 255); }
+
+TCombArray BuildColorCombs(const TRGB& center, int levels) {
+    // Axial directions of a hexagonal grid; the ring walk starts at the corner reached by
+    // direction 4 and turns at each of the six corners.
+    static const QPoint dir[6] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
+    static const TRGB corners[6] = {{1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}};
+    TCombArray combs;
+    combs.append({QPoint(0, 0), toRef(center)});
+    for (int ring = 1; ring < levels; ++ring) {
+        const float spoke = float(ring) / float(levels - 1);
+        QPoint hex = dir[4] * ring;
+        for (int side = 0; side < 6; ++side)
+            for (int step = 0; step < ring; ++step) {
+                const TRGB edge = lerp(corners[side], corners[(side + 1) % 6], float(step) / float(ring));
+                combs.append({hex, toRef(lerp(center, edge, spoke))});
+                hex += dir[side];
+            }
+    }
+    return combs;
+}
+
+TCombArray BuildBWCombs() {
+    TCombArray combs;
+    combs.append({QPoint(0, 0), ColorRef(255, 255, 255)});
+    for (int level = 225, i = 1; level >= 15; level -= 15, ++i)
+        combs.append({QPoint(i, i % 2), ColorRef(level, level, level)});
+    combs.append({QPoint(kGreyCount - 1, (kGreyCount - 1) % 2), ColorRef(0, 0, 0)});
+    return combs;
+}
+
+ColorSelection SelectColorCell(quint32 color, bool showSysColors, const QString& defaultText,
+                               const TCombArray& colorCombs, const TCombArray& bwCombs) {
+    if (color == ColorNone)
+        return {};
+    if (color == ColorDefault)
+        return defaultText.isEmpty() ? ColorSelection{} : ColorSelection{CellDefault, 0};
+    if (color & SystemColorFlag) {
+        if (showSysColors)
+            return {ColorGridCount + int(color & 0xFF) % SystemColorCount, 0};
+        color = SystemColorValue(int(color & 0xFF) % SystemColorCount);
+    }
+    const quint32 rgb = color & 0xFFFFFF;
+    for (int i = 0; i < ColorGridCount; ++i)
+        if (ColorGrid[i].Value == rgb)
+            return {i, 0};
+    if (showSysColors)
+        for (int i = 0; i < SystemColorCount; ++i)
+            if (SystemColorValue(i) == rgb)
+                return {ColorGridCount + i, 0};
+    for (int i = 0; i < bwCombs.size(); ++i)
+        if (bwCombs[i].Color == rgb)
+            return {CellCustom, -(i + 1)};
+    for (int i = 0; i < colorCombs.size(); ++i)
+        if (colorCombs[i].Color == rgb)
+            return {CellCustom, i + 1};
+    return {};
+}
+
+int MoveColorHover(int hover, int key, bool hasDefault, bool hasCustom, bool showSysColors) {
+    // Cells in reading order: the default field, the grid, the system colours, the custom field.
+    QList<int> order;
+    if (hasDefault)
+        order << CellDefault;
+    const int last = showSysColors ? ColorGridCount + SystemColorCount : ColorGridCount;
+    for (int i = 0; i < last; ++i)
+        order << i;
+    if (hasCustom)
+        order << CellCustom;
+    const qsizetype at = order.indexOf(hover);
+    if (at < 0)
+        return order.first();
+    switch (key) {
+    case Qt::Key_Right:
+        return order[(at + 1) % order.size()];
+    case Qt::Key_Left:
+        return order[(at - 1 + order.size()) % order.size()];
+    case Qt::Key_Down:
+        if (hover == CellDefault)
+            return 0;
+        if (hover >= 0 && hover + ColorGridColumns < last)
+            return hover + ColorGridColumns;
+        if (hover >= 0 && hasCustom)
+            return CellCustom;
+        return hover;
+    case Qt::Key_Up:
+        if (hover == CellCustom)
+            return last - 1 - (last - 1) % ColorGridColumns;
+        if (hover >= ColorGridColumns)
+            return hover - ColorGridColumns;
+        if (hover >= 0 && hasDefault)
+            return CellDefault;
+        return hover;
+    default:
+        return hover;
+    }
+}
+
+QString ColorRefToHexRGB(quint32 c) {
+    return QStringLiteral("%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// ---- the pop-up ---------------------------------------------------------------------------
+
+TColorPopup::TColorPopup(TColorPickerButton* owner)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+    setMouseTracking(true);
+    FBWCombs = BuildBWCombs();
+    Relayout();
+}
+
+void TColorPopup::Relayout() {
+    int bottom = CellRect(FCustomText.isEmpty() ? (FShowSysColors ? ColorGridCount + SystemColorCount - 1
+                                                                   : ColorGridCount - 1)
+                                                : CellCustom)
+                     .bottom();
+    int width = 2 * (kMargin + FSpacing) + ColorGridColumns * FBoxSize;
+    if (customShown_) {
+        combRect_ = QRect(kMargin + FSpacing, bottom + 2 * kMargin, 13 * kCombSize + 4, 12 * kCombSize);
+        bwRect_ = QRect(combRect_.left(), combRect_.bottom() + kMargin, kGreyCount * (kCombSize - 2) + kCombSize,
+                        kCombSize + kCombSize / 2 + 2);
+        sliderRect_ = QRect(combRect_.right() + 2 * kMargin, combRect_.top(), 12, combRect_.height());
+        bottom = bwRect_.bottom();
+        width = std::max(width, sliderRect_.right() + kMargin + FSpacing);
+    }
+    resize(width, bottom + 2 * kMargin);
+    update();
+}
+
+QRect TColorPopup::CellRect(int cell) const {
+    const int left = kMargin + FSpacing;
+    const int full = ColorGridColumns * FBoxSize;
+    int top = 2 * kMargin;
+    if (!FDefaultText.isEmpty()) {
+        if (cell == CellDefault)
+            return QRect(left, top, full, FBoxSize + 2);
+        top += FBoxSize + 2 + kMargin;
+    } else if (cell == CellDefault) {
+        return {};
+    }
+    if (cell >= 0 && cell < ColorGridCount)
+        return QRect(left + (cell % ColorGridColumns) * FBoxSize, top + (cell / ColorGridColumns) * FBoxSize, FBoxSize,
+                     FBoxSize);
+    top += 5 * FBoxSize;
+    if (FShowSysColors) {
+        top += 3 * kMargin;
+        if (cell >= ColorGridCount && cell < ColorGridCount + SystemColorCount) {
+            const int i = cell - ColorGridCount;
+            return QRect(left + (i % ColorGridColumns) * FBoxSize, top + (i / ColorGridColumns) * FBoxSize, FBoxSize,
+                         FBoxSize);
+        }
+        top += ((SystemColorCount + ColorGridColumns - 1) / ColorGridColumns) * FBoxSize;
+    }
+    if (cell == CellCustom && !FCustomText.isEmpty())
+        return QRect(left, top + kMargin, full, FBoxSize + 2);
+    return {};
+}
+
+int TColorPopup::CellAt(const QPoint& p) const {
+    for (int cell : {CellDefault, CellCustom})
+        if (CellRect(cell).contains(p))
+            return cell;
+    const int last = FShowSysColors ? ColorGridCount + SystemColorCount : ColorGridCount;
+    for (int i = 0; i < last; ++i)
+        if (CellRect(i).contains(p))
+            return i;
+    return CellNone;
+}
+
+void TColorPopup::SelectColor(quint32 color) {
+    if (FColorCombs.isEmpty())
+        FColorCombs = BuildColorCombs(FCenterColor);
+    const ColorSelection s = SelectColorCell(color, FShowSysColors, FDefaultText, FColorCombs, FBWCombs);
+    FSelectedIndex = s.Cell;
+    FCustomIndex = s.CustomIndex;
+    FHoverIndex = CellNone;
+    update();
+}
+
+void TColorPopup::SetIntensity(float intensity) {
+    FCenterIntensity = std::clamp(intensity, 0.0f, 1.0f);
+    FCenterColor = {FCenterIntensity, FCenterIntensity, FCenterIntensity};
+    FColorCombs = BuildColorCombs(FCenterColor);
+    update();
+}
+
+void TColorPopup::TakeCell(int cell) {
+    if (cell >= 0 && cell < ColorGridCount)
+        owner_->SetSelectionColor(ColorGrid[cell].Value);
+    else if (cell >= ColorGridCount && cell < ColorGridCount + SystemColorCount)
+        owner_->SetSelectionColor(SystemColorFlag | quint32(cell - ColorGridCount));
+    else if (cell == CellCustom && FCustomIndex != 0) {
+        const TCombArray& combs = FCustomIndex > 0 ? FColorCombs : FBWCombs;
+        const int i = std::abs(FCustomIndex) - 1;
+        if (i < combs.size())
+            owner_->SetSelectionColor(combs[i].Color);
+    } else if (cell == CellDefault)
+        emit owner_->defaultSelected();
+    owner_->SetDroppedDown(false);
+}
+
+QPoint TColorPopup::combCentre(const TCombEntry& c) const {
+    const double size = kCombSize / 2.0;
+    const QPoint mid = combRect_.center();
+    return QPoint(mid.x() + int(std::lround(size * std::sqrt(3.0) * (c.Position.x() + c.Position.y() / 2.0))),
+                  mid.y() + int(std::lround(size * 1.5 * c.Position.y())));
+}
+
+int TColorPopup::combAt(const QPoint& p, bool& grey) const {
+    for (int i = 0; i < FColorCombs.size(); ++i)
+        if (QLineF(combCentre(FColorCombs[i]), p).length() <= kCombSize / 2.0) {
+            grey = false;
+            return i;
+        }
+    for (int i = 0; i < FBWCombs.size(); ++i) {
+        const QPoint c(bwRect_.left() + kCombSize / 2 + FBWCombs[i].Position.x() * (kCombSize - 2),
+                       bwRect_.top() + kCombSize / 2 + FBWCombs[i].Position.y() * (kCombSize / 2));
+        // The white and black ends are larger targets.
+        const double radius = (i == 0 || i == FBWCombs.size() - 1) ? kCombSize : kCombSize / 2.0;
+        if (QLineF(c, p).length() <= radius) {
+            grey = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TColorPopup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    auto frame = [&](int cell) {
+        const QRect r = CellRect(cell);
+        if (cell == FSelectedIndex)
+            p.fillRect(r, palette().color(QPalette::Highlight).lighter(170));
+        if (cell == FHoverIndex) {
+            p.setPen(palette().color(QPalette::Highlight));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    };
+    for (int cell : {CellDefault, CellCustom}) {
+        const QRect r = CellRect(cell);
+        if (r.isEmpty())
+            continue;
+        frame(cell);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter, QString(cell == CellDefault ? FDefaultText : FCustomText).remove(QLatin1Char('&')));
+    }
+    const int last = FShowSysColors ? ColorGridCount + SystemColorCount : ColorGridCount;
+    for (int i = 0; i < last; ++i) {
+        frame(i);
+        const quint32 c = i < ColorGridCount ? ColorGrid[i].Value : SystemColorValue(i - ColorGridCount);
+        p.fillRect(CellRect(i).adjusted(3, 3, -3, -3), fromColorRef(c));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(CellRect(i).adjusted(3, 3, -4, -4));
+    }
+    if (!customShown_)
+        return;
+    auto hexagon = [&](const QPoint& c, double radius, quint32 colour, bool marked) {
+        QPainterPath path;
+        for (int k = 0; k < 6; ++k) {
+            const double a = (90.0 - 60.0 * k) * M_PI / 180.0;
+            const QPointF pt(c.x() + radius * std::cos(a), c.y() - radius * std::sin(a));
+            k == 0 ? path.moveTo(pt) : path.lineTo(pt);
+        }
+        path.closeSubpath();
+        p.fillPath(path, fromColorRef(colour));
+        if (marked) {
+            p.setPen(QPen(Qt::black, 2));
+            p.drawPath(path);
+        }
+    };
+    for (int i = 0; i < FColorCombs.size(); ++i)
+        hexagon(combCentre(FColorCombs[i]), kCombSize / 2.0 + 0.5, FColorCombs[i].Color, FCustomIndex == i + 1);
+    for (int i = 0; i < FBWCombs.size(); ++i)
+        hexagon(QPoint(bwRect_.left() + kCombSize / 2 + FBWCombs[i].Position.x() * (kCombSize - 2),
+                       bwRect_.top() + kCombSize / 2 + FBWCombs[i].Position.y() * (kCombSize / 2)),
+                kCombSize / 2.0, FBWCombs[i].Color, FCustomIndex == -(i + 1));
+    QLinearGradient ramp(sliderRect_.topLeft(), sliderRect_.bottomLeft());
+    ramp.setColorAt(0, Qt::white);
+    ramp.setColorAt(1, Qt::black);
+    p.fillRect(sliderRect_, ramp);
+    const int y = sliderRect_.top() + int((1.0f - FCenterIntensity) * float(sliderRect_.height()));
+    p.setPen(palette().color(QPalette::Highlight));
+    p.drawLine(sliderRect_.left() - 3, y, sliderRect_.right() + 3, y);
+}
+
+void TColorPopup::keyPressEvent(QKeyEvent* e) {
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    auto accelerator = [&](const QString& text) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        return amp >= 0 && amp + 1 < text.size() && !e->text().isEmpty() &&
+               text[amp + 1].toLower() == e->text()[0].toLower();
+    };
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        owner_->SetDroppedDown(false);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (FHoverIndex == CellCustom) {
+            customShown_ = true;
+            FSelectedIndex = CellCustom;
+            Relayout();
+        } else if (FHoverIndex != CellNone) {
+            TakeCell(FHoverIndex);
+        } else {
+            owner_->SetDroppedDown(false);
+        }
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        FHoverIndex = MoveColorHover(FHoverIndex, e->key(), !FDefaultText.isEmpty(), !FCustomText.isEmpty(),
+                                     FShowSysColors);
+        update();
+        return;
+    default:
+        if (alt && accelerator(FDefaultText))
+            TakeCell(CellDefault);
+        else if (alt && accelerator(FCustomText)) {
+            customShown_ = true;
+            FSelectedIndex = CellCustom;
+            Relayout();
+        } else
+            QWidget::keyPressEvent(e);
+    }
+}
+
+void TColorPopup::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (customShown_ && (e->buttons() & Qt::LeftButton)) {
+        if (sliderRect_.contains(pos)) {
+            SetIntensity(1.0f - float(pos.y() - sliderRect_.top()) / float(sliderRect_.height()));
+            QToolTip::showText(e->globalPosition().toPoint(),
+                               QStringLiteral("Intensity: %1%").arg(std::lround(FCenterIntensity * 100)), this, {},
+                               5000);
+            return;
+        }
+        bool grey = false;
+        const int i = combAt(pos, grey);
+        if (i >= 0) {
+            FCustomIndex = grey ? -(i + 1) : i + 1;
+            const quint32 c = (grey ? FBWCombs : FColorCombs)[i].Color;
+            QToolTip::showText(e->globalPosition().toPoint(),
+                               QStringLiteral("red: %1, green: %2, blue: %3")
+                                   .arg(c & 0xFF)
+                                   .arg((c >> 8) & 0xFF)
+                                   .arg((c >> 16) & 0xFF),
+                               this, {}, 5000);
+            update();
+            return;
+        }
+    }
+    const int cell = CellAt(pos);
+    if (cell != FHoverIndex) {
+        FHoverIndex = cell;
+        if (cell >= 0)
+            setToolTip(QString::fromLatin1(cell < ColorGridCount ? ColorGrid[cell].Name
+                                                                   : SystemColorHints[cell - ColorGridCount]));
+        else
+            setToolTip(owner_->toolTip());
+        update();
+    }
+}
+
+void TColorPopup::mousePressEvent(QMouseEvent* e) {
+    if (!rect().contains(e->position().toPoint())) {
+        owner_->SetDroppedDown(false);
+        return;
+    }
+    mouseMoveEvent(e);
+}
+
+void TColorPopup::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (customShown_ && (combRect_.contains(pos) || bwRect_.contains(pos))) {
+        bool grey = false;
+        if (combAt(pos, grey) >= 0) {
+            TakeCell(CellCustom);
+            return;
+        }
+    }
+    const int cell = CellAt(pos);
+    if (cell == CellCustom) {
+        customShown_ = true;
+        FSelectedIndex = CellCustom;
+        Relayout();
+    } else if (cell != CellNone) {
+        TakeCell(cell);
+    }
+}
+
+void TColorPopup::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A pop-up closed by the desktop (a click elsewhere, losing focus) closes without a change.
+    if (owner_->DroppedDown())
+        owner_->SetDroppedDown(false);
+}
+
+// ---- the button ---------------------------------------------------------------------------
+
+TColorPickerButton::TColorPickerButton(QWidget* parent) : QWidget(parent), FColorPopup(new TColorPopup(this)) {
+    resize(45, 22);
+    setMinimumSize(45, 22);
+    FColorPopup->move(-10000, -10000);
+}
+
+TColorPickerButton::~TColorPickerButton() { delete FColorPopup; }
+
+void TColorPickerButton::SetSelectionColor(quint32 color) {
+    if (color == FSelectionColor)
+        return;
+    FSelectionColor = color;
+    update();
+    if (FDroppedDown)
+        FColorPopup->SelectColor(color);
+    emit changed();
+}
+
+void TColorPickerButton::SetDroppedDown(bool value) {
+    if (value == FDroppedDown)
+        return;
+    FDroppedDown = value;
+    if (value) {
+        FColorPopup->SelectColor(FSelectionColor);
+        const QRect screen = (this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024));
+        QPoint at = mapToGlobal(QPoint(-1, height()));
+        if (at.y() + FColorPopup->height() > screen.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - FColorPopup->height());
+        if (at.x() + FColorPopup->width() > screen.right())
+            at.setX(screen.right() - FColorPopup->width());
+        FColorPopup->move(at);
+        FColorPopup->show();
+        FColorPopup->setFocus();
+    } else {
+        FColorPopup->hide();
+    }
+    emit dropChanged();
+    update();
+}
+
+void TColorPickerButton::SetCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+void TColorPickerButton::SetDefaultText(const QString& text) {
+    FColorPopup->FDefaultText = text;
+    FColorPopup->Relayout();
+}
+void TColorPickerButton::SetCustomText(const QString& text) {
+    FColorPopup->FCustomText = text;
+    FColorPopup->Relayout();
+}
+void TColorPickerButton::SetShowSystemColors(bool show) {
+    FColorPopup->FShowSysColors = show;
+    FColorPopup->Relayout();
+}
+
+void TColorPickerButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect face = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(face, palette().color(FPressed || FDroppedDown ? QPalette::Mid : QPalette::Button));
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(face);
+    const QRect main(0, 0, width() - FDropDownWidth, height());
+    p.drawLine(main.right(), 2, main.right(), height() - 3);
+    p.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
+    p.drawText(main.adjusted(2, 0, 0, -5), Qt::AlignCenter, caption_);
+    const QRect bar(4, height() - 7, main.width() - 8, 4);
+    p.fillRect(bar, qColorOf(FSelectionColor));
+    const int cx = main.right() + FDropDownWidth / 2, cy = height() / 2;
+    QPolygon arrow;
+    arrow << QPoint(cx - 3, cy - 1) << QPoint(cx + 3, cy - 1) << QPoint(cx, cy + 2);
+    p.setBrush(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
+    p.drawPolygon(arrow);
+}
+
+void TColorPickerButton::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !isEnabled())
+        return;
+    if (e->position().x() >= width() - FDropDownWidth) {
+        if (!FDroppedDown)
+            SetDroppedDown(true);
+        return;
+    }
+    FPressed = true;
+    update();
+}
+
+void TColorPickerButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (!FPressed)
+        return;
+    FPressed = false;
+    update();
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
+}

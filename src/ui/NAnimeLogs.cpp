@@ -1,0 +1,223 @@
+#include "ui/NAnimeLogs.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "core/TopWnd.h"
+#include "core/libunit.h"
+
+namespace {
+
+const QString kPlacement = QStringLiteral("Software/Sorvane2/LogsWindow");
+
+struct Column {
+    const char* caption;
+    int width; // 0: the list's default
+};
+constexpr Column kColumns[] = {{"ID", 45}, {"Action", 120}, {"Anime/Manga", 455}, {"Episode", 0}, {"Date", 115}};
+
+QStringList readNotes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = decodeText(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    // A last line break ends the last line; it starts no further one.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+// ---- The rows ----
+
+TAnimeLogsModel::TAnimeLogsModel(QObject* parent)
+    : QAbstractTableModel(parent) {}
+
+void TAnimeLogsModel::setLog(const QList<TPlgLogging::RLog>* logs) {
+    beginResetModel();
+    logs_ = logs;
+    count_ = 0;
+    endResetModel();
+}
+
+void TAnimeLogsModel::setItemCount(int count) {
+    beginResetModel();
+    count_ = logs_ ? qBound(0, count, int(logs_->size())) : 0;
+    endResetModel();
+}
+
+int TAnimeLogsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !logs_) return 0;
+    return qMin(count_, int(logs_->size()));
+}
+
+int TAnimeLogsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(std::size(kColumns));
+}
+
+QVariant TAnimeLogsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+    const TPlgLogging::RLog& r = logs_->at(index.row());
+    switch (index.column()) {
+    case 0: return r.Id;
+    case 1: return r.Action;
+    case 2: return r.AType;
+    case 3: return r.Ep;
+    case 4: return r.Date;
+    default: return {};
+    }
+}
+
+QVariant TAnimeLogsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= int(std::size(kColumns)))
+        return {};
+    return QString::fromLatin1(kColumns[section].caption);
+}
+
+// ---- The window ----
+
+const QStringList& TAnimeLogs::DefaultNotes() {
+    static const QStringList lines = {
+        QStringLiteral("You can write your own notes here."),
+        QStringLiteral("This text will be saved so you won't lose it when you close Sorvane."),
+        QString(),
+    };
+    return lines;
+}
+
+TAnimeLogs::TAnimeLogs(QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("AnimeLogs"));
+    setWindowTitle(QStringLiteral("Logs"));
+    resize(1128, 731);
+
+    auto* outer = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    outer->addWidget(PageControl1);
+
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* logsPage = new QVBoxLayout(TabSheet1);
+    auto* buttons = new QHBoxLayout();
+    ClearLogsButton = new QPushButton(QStringLiteral("Clear Logs"), TabSheet1);
+    ClearLogsButton->setObjectName(QStringLiteral("ClearLogsButton"));
+    ClearNotesButton = new QPushButton(QStringLiteral("Clear Notes"), TabSheet1);
+    ClearNotesButton->setObjectName(QStringLiteral("ClearNotesButton"));
+    SyncOfflineButton = new QPushButton(QStringLiteral("Sync Offline Episodes"), TabSheet1);
+    SyncOfflineButton->setObjectName(QStringLiteral("SyncOfflineButton"));
+    SyncOfflineButton->setEnabled(false);
+    SyncOfflineButton->hide();
+    buttons->addWidget(ClearLogsButton);
+    buttons->addWidget(ClearNotesButton);
+    buttons->addWidget(SyncOfflineButton);
+    buttons->addStretch();
+    logsPage->addLayout(buttons);
+
+    LogsModel = new TAnimeLogsModel(this);
+    LogsLV = new QTableView(TabSheet1);
+    LogsLV->setObjectName(QStringLiteral("LogsLV"));
+    LogsLV->setModel(LogsModel);
+    LogsLV->setShowGrid(true);
+    LogsLV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LogsLV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LogsLV->verticalHeader()->hide();
+    LogsLV->verticalHeader()->setDefaultSectionSize(LogsLV->fontMetrics().height() + 4);
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        if (kColumns[i].width > 0) LogsLV->setColumnWidth(i, kColumns[i].width);
+    logsPage->addWidget(LogsLV, 1);
+
+    NotesMemo = new QPlainTextEdit(TabSheet1);
+    NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
+    NotesMemo->setFixedHeight(173);
+    NotesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logsPage->addWidget(NotesMemo);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Logs"));
+
+    // The debug page is never reachable; the login debug page only through Ctrl+L.
+    TabSheet2 = new QWidget();
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2->setEnabled(false);
+    PageControl1->addTab(TabSheet2, QStringLiteral("Debug"));
+    PageControl1->setTabVisible(1, false);
+    TabSheet3 = new QWidget();
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto* loginPage = new QVBoxLayout(TabSheet3);
+    LoginDebugMemo = new QPlainTextEdit(TabSheet3);
+    LoginDebugMemo->setObjectName(QStringLiteral("LoginDebugMemo"));
+    LoginDebugMemo->setReadOnly(true);
+    LoginDebugMemo->setPlainText(QStringLiteral("Login debug:"));
+    loginPage->addWidget(LoginDebugMemo);
+    PageControl1->addTab(TabSheet3, QStringLiteral("Login"));
+    PageControl1->setTabVisible(2, false);
+
+    // The form sees key presses before its controls.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    connect(ClearLogsButton, &QPushButton::clicked, this, [this] { LogsModel->setItemCount(0); });
+    connect(ClearNotesButton, &QPushButton::clicked, this, [this] { NotesMemo->clear(); });
+
+    TopMostWindow1 = new TTopMostWindow(this);
+
+    NotesMemo->setPlainText(DefaultNotes().join(u'\n'));
+    const QString notes = TPlgLogging::NotesFilePath();
+    if (FileAndFolderExist(notes)) NotesMemo->setPlainText(readNotes(notes).join(u'\n'));
+
+    if (!WindowPlacements::restore(kPlacement, this)) {
+        if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    }
+}
+
+TAnimeLogs::~TAnimeLogs() {
+    WindowPlacements::store(kPlacement, this);
+    SaveNotes();
+}
+
+bool TAnimeLogs::SaveNotes() const {
+    QStringList lines = NotesMemo->toPlainText().split(u'\n');
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
+    QSaveFile f(TPlgLogging::NotesFilePath());
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+void TAnimeLogs::closeEvent(QCloseEvent* e) {
+    if (!LogsShuttingDown && PlgLogging) PlgLogging->DoTrayWarning();
+    // The window is only hidden; the plug-in frees it.
+    hide();
+    e->ignore();
+}
+
+void TAnimeLogs::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_L && (e->modifiers() & Qt::ControlModifier)) {
+        PageControl1->setTabVisible(2, true);
+        PageControl1->setCurrentWidget(TabSheet3);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TAnimeLogs::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_L && (k->modifiers() & Qt::ControlModifier)) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
