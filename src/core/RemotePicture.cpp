@@ -8,7 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QUrl>
 
 #include "core/AppCore.h"
@@ -18,6 +18,7 @@
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
 #include "platform/SyncHttp.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -30,23 +31,16 @@ void pictureError(const QString& reason, int step) {
 }
 
 bool writeJpeg(const QString& file, const QImage& picture, QString& error) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-        return false;
-    }
-    QImageWriter writer(&out, "jpeg");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(JpegQuality);
     if (!writer.write(picture)) {
         error = writer.errorString();
-        out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return WholeFile::write(file, bytes, &error);
 }
 
 // Saves a JPEG; a file left read-only by an earlier run is made writable and the save tried once

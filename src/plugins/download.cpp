@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -17,6 +16,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "platform/WholeFile.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SyncHttp.h"
 #include "plugins/ThreadCleaner.h"
@@ -129,12 +129,11 @@ void TDownload::GetTorrent(bool MagnetMode) {
             return;
         }
         // Written whole or not at all: a failure leaves no partial file behind.
-        QSaveFile file(TorrentTempPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(r.body) != r.body.size() || !file.commit()) {
-            failed(URLs, file.errorString());
+        QString error;
+        if (!WholeFile::write(TorrentTempPath, r.body, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            failed(URLs, error);
             return;
         }
-        QFile::setPermissions(TorrentTempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     const QString saved = TorrentTempPath;

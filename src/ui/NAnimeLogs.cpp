@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/TopWnd.h"
 #include "core/libunit.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -190,8 +190,7 @@ bool TAnimeLogs::SaveNotes() const {
     QStringList lines = NotesMemo->toPlainText().split(u'\n');
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
-    QSaveFile f(TPlgLogging::NotesFilePath());
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return WholeFile::write(TPlgLogging::NotesFilePath(), bytes);
 }
 
 void TAnimeLogs::closeEvent(QCloseEvent* e) {
