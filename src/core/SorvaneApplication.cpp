@@ -2,11 +2,19 @@
 
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 
 #include "core/Dialogs.h"
 
+namespace {
+// The thread the application object was made on. Kept outside the object: another thread's
+// delivery can still be inside notify() while the object is being destroyed.
+std::atomic<QThread*> mainThread{nullptr};
+} // namespace
+
 SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    mainThread.store(QThread::currentThread());
     setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 }
 
@@ -16,6 +24,10 @@ SorvaneApplication::~SorvaneApplication() {
     } catch (...) {
         // No loop and no window remain to report it.
     }
+    // Objects handed to deleteLater() after the last turn of the loop go now: a network
+    // manager among them still has a worker thread that would otherwise go on delivering
+    // events while the application object is torn down.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void SorvaneApplication::showException(const QString& message) {
@@ -24,7 +36,7 @@ void SorvaneApplication::showException(const QString& message) {
 
 bool SorvaneApplication::notify(QObject* receiver, QEvent* event) {
     // Only the main thread's deliveries count; other threads have their own loops.
-    if (QThread::currentThread() != thread())
+    if (QThread::currentThread() != mainThread.load())
         return QApplication::notify(receiver, event);
 
     bool result = false;
