@@ -14,6 +14,7 @@
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
+#include "playback/PluginNetworkPlayer.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
@@ -48,6 +49,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugNetworkPlayer:
+        return ClassPluginHandlers<TPlgNetworkPlayer, PlgNetworkPlayer>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:

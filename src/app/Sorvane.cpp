@@ -20,6 +20,7 @@
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "core/MySysStuff.h"
+#include "core/OnlineModule.h"
 #include "core/SwitchUser.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
@@ -197,6 +198,8 @@ void AppStartup() {
 
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
+
+    VersionChecker = new TLoginHandler(true);
 }
 
 void (*FirstStartWizard)() = RunSetupWizard;
@@ -234,6 +237,8 @@ void AppShutdown() {
 
     delete MALApi;
     MALApi = nullptr;
+    delete VersionChecker;
+    VersionChecker = nullptr;
 
     // Ends the loop directly: a quit request would first ask the windows to close, and the main
     // window never closes by itself.
