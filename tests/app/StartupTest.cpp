@@ -12,6 +12,8 @@
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/OnlineModule.h"
+#include <QTimer>
 #include "core/PluginsEngine.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginRecognition.h"
@@ -143,6 +145,10 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(PlgNotificationsLoaded);
     EXPECT_NE(PlgNotifications, nullptr);
     EXPECT_EQ(HintHidePause(), 5000);
+    // The version check comes last, ten seconds after the start.
+    ASSERT_NE(VersionChecker, nullptr);
+    EXPECT_TRUE(VersionChecker->Timer->isActive());
+    EXPECT_EQ(VersionChecker->Timer->interval(), VersionFirstCheckMs);
 }
 
 TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
@@ -185,6 +191,7 @@ TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
         EXPECT_EQ(PlgRecognition, nullptr);
         EXPECT_EQ(PlgNotifications, nullptr);
         EXPECT_FALSE(PlgNotificationsLoaded);
+        EXPECT_EQ(VersionChecker, nullptr);
         ProgramEnd();
         started = false;
     }

@@ -256,4 +256,18 @@ TEST_F(NetworkPlayer, NothingPlayingMeansNothingSentAtStartOrEnd) {
     EXPECT_TRUE(peerTexts(0).isEmpty());
 }
 
+TEST_F(NetworkPlayer, TheEngineSwitchesItOnAndOffWithItsSignals) {
+    recorder.clear();
+    TogglePlugin(PlugNetworkPlayer);
+    ASSERT_TRUE(PlgNetworkPlayerLoaded);
+    ASSERT_NE(PlgNetworkPlayer, nullptr);
+    ASSERT_EQ(recorder.receivers(SigPluginLoaded, RecordingPlugins::Signal).size(), 1);
+    EXPECT_EQ(recorder.calls().last().plug, PlugNetworkPlayer);
+    TogglePlugin(PlugNetworkPlayer);
+    FreeRetiredPlugins();
+    EXPECT_FALSE(PlgNetworkPlayerLoaded);
+    EXPECT_EQ(PlgNetworkPlayer, nullptr);
+    EXPECT_EQ(recorder.receivers(SigPluginUnloaded, RecordingPlugins::Signal).size(), 1);
+}
+
 } // namespace
