@@ -99,9 +99,12 @@ TPlgNetworkPlayer::TPlgNetworkPlayer() {
 TPlgNetworkPlayer::~TPlgNetworkPlayer() {
     PlgNetworkPlayerLoaded = false;
     // The receiving copy would otherwise show this media until it hears from us again. The
-    // datagram is handed to the system before the send returns, so closing the socket right
-    // after it loses nothing.
-    if (!playingFile().isEmpty()) SendNetworkInfo(kStop);
+    // datagram must leave before the socket closes: wait for it, at most one second (a datagram
+    // sent directly is with the system as soon as the send returns, so this rarely waits).
+    if (!playingFile().isEmpty()) {
+        SendNetworkInfo(kStop);
+        SocketSend->waitForBytesWritten(1000);
+    }
     delete SocketSend;
     SocketSend = nullptr;
     delete SocketReceive;
