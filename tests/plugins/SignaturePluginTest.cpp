@@ -140,7 +140,7 @@ TEST_F(Signature, NothingIsPostedForAdultListedOrSwitchedOffCases) {
 }
 
 TEST_F(Signature, ARequestThatCannotStartIsReportedInATrayNotice) {
-    for (const QString url : {QString(), QString("not an address"), QString("ftp://127.0.0.1/sig")}) {
+    for (const QString& url : {QString(), QString("not an address"), QString("ftp://127.0.0.1/sig")}) {
         SCOPED_TRACE(url.toStdString());
         recorder.clear();
         PlgOpt_PHPSignature_PHPSigURL = url;
