@@ -1,6 +1,5 @@
 #include "plugins/PluginMSNVideo.h"
 
-#include <QUrl>
 
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
