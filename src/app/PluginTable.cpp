@@ -18,6 +18,10 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginCheats.h"
+#include "plugins/PluginMSNVideo.h"
+#include "plugins/PluginPHPSignature.h"
+#include "plugins/PluginSysInfo.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
@@ -61,6 +65,14 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgLogging, PlgLogging>();
     case PlugMalMessages:
         return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
+    case PlugSystemInfo:
+        return ClassPluginHandlers<TPlgSysInfo, PlgSysInfo>();
+    case PlugMSNVideo:
+        return ClassPluginHandlers<TPlgMSNVideo, PlgMSNVideo>();
+    case PlugPHPSignature:
+        return ClassPluginHandlers<TPlgPHPSignature, PlgPHPSignature>();
+    case PlugCheats:
+        return ClassPluginHandlers<TPlgCheats, PlgCheats>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

@@ -29,6 +29,7 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "plugins/PluginCheats.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
@@ -192,6 +193,7 @@ void AppStartup() {
         if (ThemeStore != QLatin1String("No Theme")) LoadTheme(ThemeStore);
     }
 
+    new TPlgCheats();
     new TPlgNowPlaying();
     CoreInitialized = true;
     new TPlgNotifications();
@@ -220,6 +222,10 @@ void AppShutdown() {
     FreeThemeWindows();
 
     UnloadPlugins();
+    if (TPlgCheats* cheats = PlgCheats) {
+        PlgCheats = nullptr;
+        delete cheats;
+    }
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
         PlgNowPlaying = nullptr;
         delete nowPlaying;

@@ -138,7 +138,10 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
     EXPECT_TRUE(CoreInitialized);
     EXPECT_NE(MALApi, nullptr);
-    // Now playing exists before the engine's plug-ins; recognition is always among them.
+    // The typed codes and now playing exist before the engine's plug-ins; recognition is always
+    // among them.
+    EXPECT_TRUE(PlgCheatsLoaded);
+    EXPECT_NE(PlgCheats, nullptr);
     EXPECT_TRUE(PlgNowPlayingLoaded);
     EXPECT_NE(PlgNowPlaying, nullptr);
     EXPECT_TRUE(PlgRecognitionLoaded);
@@ -186,6 +189,8 @@ TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
         SorvMain->setGeometry(40, 50, 700, 400);
         Opt_System_UserBox = "carol_on_mal";
         AppShutdown();
+        EXPECT_EQ(PlgCheats, nullptr);
+        EXPECT_FALSE(PlgCheatsLoaded);
         EXPECT_EQ(PlgNowPlaying, nullptr);
         EXPECT_FALSE(PlgNowPlayingLoaded);
         EXPECT_EQ(PlgRecognition, nullptr);
