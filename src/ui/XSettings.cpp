@@ -119,7 +119,8 @@ int restingMainAlpha() {
 // panels' transparency where it is the one in force.
 void restoreMainAlpha() {
     ApplyThemeAlpha();
-    if (!ThemeSet.trlist && Opt_Visual_TrackBarMainAlpha2 >= 255 && PlgOpt_AnimePanels_TrackBarAnimeAlpha2 < 255)
+    if (!ThemeSet.trlist && Opt_Visual_TrackBarMainAlpha2 >= 255 &&
+        PlgOpt_AnimePanels_TrackBarAnimeAlpha2 < 255)
         SetAnimePanelsAlpha(PlgOpt_AnimePanels_TrackBarAnimeAlpha2);
 }
 
