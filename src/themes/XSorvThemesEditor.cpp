@@ -930,6 +930,17 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
     SetAlphaColor(d.AlphaColor);
     DisableGlow->setChecked(d.DisableGlowingText);
 
+    if (!SkipLoadButtons->isChecked()) {
+        for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
+            const ThemeEditorButton& def = ThemeEditorButtons[b];
+            for (int k = 0; k < def.Count; ++k) {
+                const QImage p = theme.picture(QLatin1String(ThemeButtonItemKeys[size_t(def.First + k)]));
+                if (!p.isNull()) setButtonPicture(int(b), k, p);
+            }
+        }
+    }
+
+    // The places after the pictures: a button sizes itself to a new picture.
     const auto controls = BoundsControls();
     for (size_t i = 0; i < controls.size(); ++i)
         controls[i]->setGeometry(d.Bounds[i]);
@@ -939,16 +950,6 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
     for (size_t i = 0; i < labels.size(); ++i) {
         labels[i]->setGeometry(d.LabelBounds[i]);
         SetLabelFont(int(i), d.LabelFonts[i]);
-    }
-
-    if (!SkipLoadButtons->isChecked()) {
-        for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
-            const ThemeEditorButton& def = ThemeEditorButtons[b];
-            for (int k = 0; k < def.Count; ++k) {
-                const QImage p = theme.picture(QLatin1String(ThemeButtonItemKeys[size_t(def.First + k)]));
-                if (!p.isNull()) setButtonPicture(int(b), k, p);
-            }
-        }
     }
 
     if (IncludeMainPicture->isChecked()) {
