@@ -12,7 +12,7 @@ TEnhRombButtonPressed RombButtonAt(int W, int H, int s, int X, int Y) {
     const int D = std::abs(W / 2 - X);
     if (Y == X) return erbNone;
     if (W / 2 + 2 * hw - X < Y && Y < 3 * (W / 2) - 2 * hw - X) return erbNone; // the rising diagonal
-    if (X - 2 * s < Y && Y < X + 2 * s) return erbNone;                          // the falling diagonal
+    if (X - 2 * s < Y && Y < X + 2 * s) return erbNone;                         // the falling diagonal
     if (Y < H / 2 - D) return D < Y ? erbUp : erbNone;
     if (H / 2 - D < Y && Y < H / 2 + D) {
         if (D < Y && Y < H - D) return X < W / 2 ? erbLeft : erbRight;
@@ -126,7 +126,8 @@ void TEnhRombButtons::drawArrow(QPainter& g, int b, const QColor& c, int d, bool
 
 void TEnhRombButtons::drawButton(QPainter& g, int b, bool pressed) {
     const int OX = OffSetX[size_t(b)], OY = OffSetY[size_t(b)], hw = BtnHalfW, hh = BtnHalfH;
-    const QPoint top(OX + hw, OY), left(OX, OY + hh), bottom(OX + hw, OY + 2 * hh), right(OX + 2 * hw, OY + hh);
+    const QPoint top(OX + hw, OY), left(OX, OY + hh), bottom(OX + hw, OY + 2 * hh),
+        right(OX + 2 * hw, OY + hh);
     const QColor face = palette().color(QPalette::Button);
     const QColor light = palette().color(QPalette::Light);
     const QColor shadow = palette().color(QPalette::Dark);
@@ -145,8 +146,8 @@ void TEnhRombButtons::drawButton(QPainter& g, int b, bool pressed) {
     g.drawPolyline(QPolygon({top, right, bottom}));
     if (FDrawContur) {
         g.setPen(QPen(Qt::black, 1));
-        g.drawPolygon(QPolygon({QPoint(OX + hw, OY - 1), QPoint(OX - 1, OY + hh), QPoint(OX + hw, OY + 2 * hh + 1),
-                                QPoint(OX + 2 * hw + 1, OY + hh)}));
+        g.drawPolygon(QPolygon({QPoint(OX + hw, OY - 1), QPoint(OX - 1, OY + hh),
+                                QPoint(OX + hw, OY + 2 * hh + 1), QPoint(OX + 2 * hw + 1, OY + hh)}));
     }
 }
 
@@ -164,31 +165,58 @@ void TEnhRombButtons::paintEvent(QPaintEvent*) {
 
 void TEnhRombButtons::fireClick(int b) {
     switch (b) {
-    case erbUp: emit OnUpClick(); break;
-    case erbLeft: emit OnLeftClick(); break;
-    case erbDown: emit OnDownClick(); break;
-    case erbRight: emit OnRightClick(); break;
-    default: break;
+    case erbUp:
+        emit OnUpClick();
+        break;
+    case erbLeft:
+        emit OnLeftClick();
+        break;
+    case erbDown:
+        emit OnDownClick();
+        break;
+    case erbRight:
+        emit OnRightClick();
+        break;
+    default:
+        break;
     }
 }
 
 void TEnhRombButtons::fireMouseDown(int b) {
     switch (b) {
-    case erbUp: emit OnUpMouseDown(); break;
-    case erbLeft: emit OnLeftMouseDown(); break;
-    case erbDown: emit OnDownMouseDown(); break;
-    case erbRight: emit OnRightMouseDown(); break;
-    default: break;
+    case erbUp:
+        emit OnUpMouseDown();
+        break;
+    case erbLeft:
+        emit OnLeftMouseDown();
+        break;
+    case erbDown:
+        emit OnDownMouseDown();
+        break;
+    case erbRight:
+        emit OnRightMouseDown();
+        break;
+    default:
+        break;
     }
 }
 
 void TEnhRombButtons::fireMouseUp(int b) {
     switch (b) {
-    case erbUp: emit OnUpMouseUp(); break;
-    case erbLeft: emit OnLeftMouseUp(); break;
-    case erbDown: emit OnDownMouseUp(); break;
-    case erbRight: emit OnRightMouseUp(); break;
-    default: break;
+    case erbUp:
+        emit OnUpMouseUp();
+        break;
+    case erbLeft:
+        emit OnLeftMouseUp();
+        break;
+    case erbDown:
+        emit OnDownMouseUp();
+        break;
+    case erbRight:
+        emit OnRightMouseUp();
+        break;
+    default:
+        break;
     }
 }
 
@@ -228,11 +256,21 @@ void TEnhRombButtons::keyPressEvent(QKeyEvent* e) {
     }
     int b = erbNone;
     switch (e->key()) {
-    case Qt::Key_Left: b = erbLeft; break;
-    case Qt::Key_Up: b = erbUp; break;
-    case Qt::Key_Right: b = erbRight; break;
-    case Qt::Key_Down: b = erbDown; break;
-    default: QWidget::keyPressEvent(e); return;
+    case Qt::Key_Left:
+        b = erbLeft;
+        break;
+    case Qt::Key_Up:
+        b = erbUp;
+        break;
+    case Qt::Key_Right:
+        b = erbRight;
+        break;
+    case Qt::Key_Down:
+        b = erbDown;
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
     }
     e->accept();
     if (!isEnabledButton(b)) return; // swallowed

@@ -13,7 +13,9 @@ enum TRombButtons { rbUp = 0, rbLeft = 1, rbDown = 2, rbRight = 3 };
 // A set of TRombButtons: bit k for ordinal k.
 using TButtonSet = quint8;
 inline constexpr TButtonSet AllRombButtons = 0x0F;
-inline constexpr TButtonSet rombBit(TRombButtons b) { return TButtonSet(1u << b); }
+inline constexpr TButtonSet rombBit(TRombButtons b) {
+    return TButtonSet(1u << b);
+}
 
 // Which button a press at (X, Y) of a W x H control with button space `s` hits. The two
 // diagonals (with a gap of 2s either side of the main one) and the points outside the four
@@ -39,7 +41,10 @@ public:
     bool WithArrows() const { return FWithArrows; }
     void SetWithArrows(bool v);
     bool SignalFocus() const { return FSignalFocus; }
-    void SetSignalFocus(bool v) { FSignalFocus = v; update(); }
+    void SetSignalFocus(bool v) {
+        FSignalFocus = v;
+        update();
+    }
     TButtonSet EnabledButtons() const { return FEnabledButtons; }
     void SetEnabledButtons(TButtonSet v);
     // The pressed button; setting it draws it pressed without firing any event.

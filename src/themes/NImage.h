@@ -10,8 +10,8 @@ class TSorvImage : public QFrame {
 public:
     explicit TSorvImage(QWidget* parent = nullptr);
 
-    QLabel* NPic; // the thumbnail, 190 x 143 at 5, 5
-    QLabel* txt;  // the theme's name
+    QLabel* NPic;                      // the thumbnail, 190 x 143 at 5, 5
+    QLabel* txt;                       // the theme's name
     qint32 PicSizeX = 0, PicSizeY = 0; // not used
     QString ThemeName;
     int Tag = 0;

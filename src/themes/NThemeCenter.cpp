@@ -58,8 +58,8 @@ TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("ThemesCenter"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Theme Resource Center"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(834, 665);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -199,8 +199,8 @@ void TThemesCenter::fillStep() {
                 out.open(QIODevice::WriteOnly);
                 QDir().mkpath(ThemeThumbsFolder);
                 const bool ok = !png.isNull() &&
-                                FitPicture(itPng, QImage(), png, QImage(), fitted, 190, 143, png.width(), png.height(),
-                                           false) &&
+                                FitPicture(itPng, QImage(), png, QImage(), fitted, 190, 143, png.width(),
+                                           png.height(), false) &&
                                 fitted.save(&out, "PNG") && WholeFile::write(thumb, bytes);
                 if (!ok) {
                     Dialogs::message(QStringLiteral("Error, theme corrupted: ") + name +
@@ -279,23 +279,25 @@ void TThemesCenter::NImageMouseDown(TSorvImage* tile, Qt::MouseButton button) {
         return;
     }
     if (button != Qt::RightButton) return;
-    if (Dialogs::message(QStringLiteral("Delete Theme: ") + name + QStringLiteral("?"), centreTitle(), Dialogs::YesNo,
-                         Dialogs::IconQuestion) != Dialogs::IdYes)
+    if (Dialogs::message(QStringLiteral("Delete Theme: ") + name + QStringLiteral("?"), centreTitle(),
+                         Dialogs::YesNo, Dialogs::IconQuestion) != Dialogs::IdYes)
         return;
     const QString file = themeFilePath(name);
     QFile::remove(file);
     QFile::remove(thumbnailPath(name));
     if (QFileInfo::exists(file)) {
         if (ClearReadOnly(file)) {
-            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal for deletion"), centreTitle());
+            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal for deletion"),
+                             centreTitle());
             QFile::remove(file);
             if (QFileInfo::exists(file)) {
                 Dialogs::message(QStringLiteral("Delete failed. Manual delete required."), centreTitle());
                 OpenThemesFolder();
             }
         } else {
-            Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed. Manual delete required."),
-                             centreTitle());
+            Dialogs::message(
+                QStringLiteral("Error: File is read-only and clearing flags failed. Manual delete required."),
+                centreTitle());
             OpenThemesFolder();
         }
     }

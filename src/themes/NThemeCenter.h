@@ -59,8 +59,8 @@ private:
     void fillStep();
     void finishFill();
 
-    QWidget* tiles_;      // the scroll box's content
-    QTimer* fillTimer_;   // one tile per tick
+    QWidget* tiles_;    // the scroll box's content
+    QTimer* fillTimer_; // one tile per tick
     int fillIndex_ = 0;
     int column_ = -1, row_ = 0;
 };

@@ -103,10 +103,14 @@ ButtonState stateOf(int count, int k) {
 
 const char* stateName(ButtonState s) {
     switch (s) {
-    case StNormal: return "Normal";
-    case StHover: return "Hover";
-    case StSelected: return "Selected";
-    case StDown: return "Down";
+    case StNormal:
+        return "Normal";
+    case StHover:
+        return "Hover";
+    case StSelected:
+        return "Selected";
+    case StDown:
+        return "Down";
     }
     return "";
 }
@@ -123,11 +127,16 @@ qint32 toColorRef(const QColor& c) {
 
 QRect ThemeEditorMoveStep(const QRect& r, TEnhRombButtonPressed dir) {
     switch (dir) {
-    case erbLeft: return r.translated(-1, 0);
-    case erbRight: return r.translated(1, 0);
-    case erbUp: return r.translated(0, -1);
-    case erbDown: return r.translated(0, 1);
-    case erbNone: break;
+    case erbLeft:
+        return r.translated(-1, 0);
+    case erbRight:
+        return r.translated(1, 0);
+    case erbUp:
+        return r.translated(0, -1);
+    case erbDown:
+        return r.translated(0, 1);
+    case erbNone:
+        break;
     }
     return r;
 }
@@ -138,21 +147,30 @@ QRect ThemeEditorSizeStep(const QRect& r, TEnhRombButtonPressed dir, bool isMain
     case erbLeft:
         if (!(isMainArea && r.width() < MainAreaDefaultWidth + 1)) s.setWidth(r.width() - 1);
         break;
-    case erbRight: s.setWidth(r.width() + 1); break;
-    case erbUp: s.setHeight(r.height() - 1); break;
-    case erbDown: s.setHeight(r.height() + 1); break;
-    case erbNone: break;
+    case erbRight:
+        s.setWidth(r.width() + 1);
+        break;
+    case erbUp:
+        s.setHeight(r.height() - 1);
+        break;
+    case erbDown:
+        s.setHeight(r.height() + 1);
+        break;
+    case erbNone:
+        break;
     }
     return s;
 }
 
 QString ThemeNameProblem(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("Type a theme name");
-    for (const QChar c : {QLatin1Char(' '), QLatin1Char('('), QLatin1Char(')'), QLatin1Char('['), QLatin1Char(']')})
+    for (const QChar c :
+         {QLatin1Char(' '), QLatin1Char('('), QLatin1Char(')'), QLatin1Char('['), QLatin1Char(']')})
         if (name.contains(c)) return QLatin1String(ThemeNameForbiddenText);
     // The name becomes a file name in the themes folder: never a path out of it.
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("Forbidden character: / (a theme name is a file name, not a path). Try a different name.");
+        return QStringLiteral(
+            "Forbidden character: / (a theme name is a file name, not a path). Try a different name.");
     if (name.contains(QChar(0))) return QLatin1String(ThemeNameForbiddenText);
     return {};
 }
@@ -176,8 +194,8 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
         for (int k = 0; k < def.Count; ++k) {
             const TNImgButton* p = Previews[b];
             const ButtonState st = stateOf(def.Count, k);
-            const QPixmap& pm = st == StNormal ? p->PictureNormal()
-                                : st == StHover ? p->PictureHover()
+            const QPixmap& pm = st == StNormal     ? p->PictureNormal()
+                                : st == StHover    ? p->PictureHover()
                                 : st == StSelected ? p->PictureSelected()
                                                    : p->PictureDown();
             WorkButtons[size_t(def.First + k)] = pm.toImage();
@@ -205,8 +223,8 @@ void TSorvThemes::buildLeftPanel() {
         l->setGeometry(8, y, 120, 16);
         y += 18;
     }
-    auto* hint = new QLabel(QStringLiteral("Hint for text: \nRight-Click = set font; \nMiddle-Click = set color"),
-                            Panel1);
+    auto* hint = new QLabel(
+        QStringLiteral("Hint for text: \nRight-Click = set font; \nMiddle-Click = set color"), Panel1);
     hint->setGeometry(140, 8, 250, 50);
 
     EnhRombButtons1 = named<TEnhRombButtons>("EnhRombButtons1", Panel1);
@@ -349,8 +367,8 @@ void TSorvThemes::buildPages() {
     DisableGlow = named<QCheckBox>("DisableGlow", settings);
     DisableGlow->setText(QStringLiteral("Disable glow in text labels"));
     y = 128;
-    for (QCheckBox* c : {ForceTransparentPanels, IncludeMainPicture, IncludeSettingsPicture, IncludeSchedulePicture,
-                         IncludeTrayPicture, DisableGlow}) {
+    for (QCheckBox* c : {ForceTransparentPanels, IncludeMainPicture, IncludeSettingsPicture,
+                         IncludeSchedulePicture, IncludeTrayPicture, DisableGlow}) {
         c->setGeometry(8, y, 300, 20);
         y += 22;
     }
@@ -369,9 +387,10 @@ void TSorvThemes::buildPages() {
         dialog.move(pos()); // at the editor's left and top
         if (dialog.exec() == QDialog::Accepted) SetAlphaColor(toColorRef(dialog.selectedColor()));
     });
-    auto* advice = new QLabel(QStringLiteral("R/B should be the same. G should not be 0, and\r\ndifferent than R/B "
-                                             "example: 30,10,30\r\nThis color should not exist in the main picture"),
-                              settings);
+    auto* advice =
+        new QLabel(QStringLiteral("R/B should be the same. G should not be 0, and\r\ndifferent than R/B "
+                                  "example: 30,10,30\r\nThis color should not exist in the main picture"),
+                   settings);
     advice->setGeometry(8, 300, 400, 50);
     auto* versionCaption = new QLabel(QStringLiteral("Version"), settings);
     versionCaption->setGeometry(8, 360, 60, 20);
@@ -382,8 +401,8 @@ void TSorvThemes::buildPages() {
     commentsCaption->setGeometry(8, 388, 60, 20);
     Edit3 = named<QLineEdit>("Edit3", settings);
     Edit3->setGeometry(70, 388, 400, 22);
-    auto* versionNote =
-        new QLabel(QStringLiteral("Version must be exactly the same when you are asked in the upload form."), settings);
+    auto* versionNote = new QLabel(
+        QStringLiteral("Version must be exactly the same when you are asked in the upload form."), settings);
     versionNote->setGeometry(8, 414, 500, 20);
     Button18 = named<QPushButton>("Button18", settings);
     Button18->setText(QStringLiteral("Test Schedule Status Window\r\n(build and load first)"));
@@ -426,8 +445,9 @@ void TSorvThemes::buildPages() {
         connect(load, &QPushButton::clicked, this, [this, b] { LoadButtonPictures(int(b)); });
     }
     auto* buttonsNote = new QLabel(
-        QStringLiteral("Images for buttons must be in PNG format. 3 images are required per each in this order: "
-                       "normal, hover, down (pressed). In some cases a 4th picture is needed (Selected)"),
+        QStringLiteral(
+            "Images for buttons must be in PNG format. 3 images are required per each in this order: "
+            "normal, hover, down (pressed). In some cases a 4th picture is needed (Selected)"),
         buttons);
     buttonsNote->setWordWrap(true);
     buttonsNote->setGeometry(220, 8, 400, 60);
@@ -440,11 +460,13 @@ void TSorvThemes::buildPages() {
     ThemePicture = named<QLabel>("ThemePicture", Panel3);
     ThemePicture->setToolTip(QStringLiteral("Click on the picture's transparent color"));
     ThemePicture->setGeometry(0, 0, 900, 600);
-    MainTabs = designPanel("MainTabs",
-                           QStringLiteral("Main area for animelist, mangalist, and misc/tools. Default width = 517"),
-                           Panel3, QRect(0, 59, MainAreaDefaultWidth, 484));
-    FiltersIncludeText = designPanel("FiltersIncludeText", QStringLiteral("Search Box"), Panel3, QRect(300, 30, 200, 22));
-    brightcorner = designPanel("brightcorner", QStringLiteral("bottom-right corner"), Panel3, QRect(560, 520, 60, 40));
+    MainTabs = designPanel(
+        "MainTabs", QStringLiteral("Main area for animelist, mangalist, and misc/tools. Default width = 517"),
+        Panel3, QRect(0, 59, MainAreaDefaultWidth, 484));
+    FiltersIncludeText =
+        designPanel("FiltersIncludeText", QStringLiteral("Search Box"), Panel3, QRect(300, 30, 200, 22));
+    brightcorner =
+        designPanel("brightcorner", QStringLiteral("bottom-right corner"), Panel3, QRect(560, 520, 60, 40));
     brightcorner->hide();
     const int xs[] = {8, 248, 56, 104, 200, 152, 744, 840, 792};
     for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
@@ -502,9 +524,10 @@ void TSorvThemes::buildPages() {
 
     // Sounds.
     auto* soundsPage = new QWidget;
-    static constexpr const char* rows[] = {"Login/Network error", "New torrents available", "Update error",
-                                           "Update required",     "File not found",         "Startup",
-                                           "Theme install error", "New theme installed",    "Media not found"};
+    static constexpr const char* rows[] = {
+        "Login/Network error", "New torrents available", "Update error",
+        "Update required",     "File not found",         "Startup",
+        "Theme install error", "New theme installed",    "Media not found"};
     for (int i = 0; i < 9; ++i) {
         auto* caption = new QLabel(QLatin1String(rows[i]), soundsPage);
         caption->setGeometry(8, 10 + i * 30, 150, 22);
@@ -523,8 +546,9 @@ void TSorvThemes::buildPages() {
 }
 
 std::array<QWidget*, 12> TSorvThemes::BoundsControls() const {
-    return {DesignButtons[0], DesignButtons[1], DesignButtons[2], DesignButtons[3], DesignButtons[4], DesignButtons[5],
-            DesignButtons[6], DesignButtons[7], DesignButtons[8], MainTabs,          FiltersIncludeText, Bevel1};
+    return {DesignButtons[0], DesignButtons[1], DesignButtons[2],   DesignButtons[3],
+            DesignButtons[4], DesignButtons[5], DesignButtons[6],   DesignButtons[7],
+            DesignButtons[8], MainTabs,         FiltersIncludeText, Bevel1};
 }
 
 std::array<QLabel*, 4> TSorvThemes::FontLabels() const {
@@ -585,11 +609,21 @@ void TSorvThemes::SizeSelected(TEnhRombButtonPressed dir) {
 void TSorvThemes::keyPressEvent(QKeyEvent* e) {
     TEnhRombButtonPressed dir = erbNone;
     switch (e->key()) {
-    case Qt::Key_Left: dir = erbLeft; break;
-    case Qt::Key_Right: dir = erbRight; break;
-    case Qt::Key_Up: dir = erbUp; break;
-    case Qt::Key_Down: dir = erbDown; break;
-    default: QWidget::keyPressEvent(e); return;
+    case Qt::Key_Left:
+        dir = erbLeft;
+        break;
+    case Qt::Key_Right:
+        dir = erbRight;
+        break;
+    case Qt::Key_Up:
+        dir = erbUp;
+        break;
+    case Qt::Key_Down:
+        dir = erbDown;
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
     }
     if (e->modifiers() & Qt::ShiftModifier)
         SizeSelected(dir);
@@ -602,10 +636,17 @@ bool TSorvThemes::eventFilter(QObject* watched, QEvent* e) {
     auto* c = qobject_cast<QWidget*>(watched);
     if (!c) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
-    case QEvent::MouseButtonPress: controlMouseDown(c, static_cast<QMouseEvent*>(e)); return true;
-    case QEvent::MouseMove: controlMouseMove(c, static_cast<QMouseEvent*>(e)); return true;
-    case QEvent::MouseButtonRelease: controlMouseUp(c, static_cast<QMouseEvent*>(e)); return true;
-    default: break;
+    case QEvent::MouseButtonPress:
+        controlMouseDown(c, static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseMove:
+        controlMouseMove(c, static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseButtonRelease:
+        controlMouseUp(c, static_cast<QMouseEvent*>(e));
+        return true;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -705,10 +746,18 @@ void TSorvThemes::setButtonPicture(int button, int k, const QImage& picture) {
     const QPixmap pm = QPixmap::fromImage(picture);
     for (TNImgButton* b : {Previews[size_t(button)], DesignButtons[size_t(button)]}) {
         switch (stateOf(def.Count, k)) {
-        case StNormal: b->SetPictureNormal(pm); break;
-        case StHover: b->SetPictureHover(pm); break;
-        case StSelected: b->SetPictureSelected(pm); break;
-        case StDown: b->SetPictureDown(pm); break;
+        case StNormal:
+            b->SetPictureNormal(pm);
+            break;
+        case StHover:
+            b->SetPictureHover(pm);
+            break;
+        case StSelected:
+            b->SetPictureSelected(pm);
+            break;
+        case StDown:
+            b->SetPictureDown(pm);
+            break;
         }
     }
     WorkButtons[size_t(def.First + k)] = picture;
@@ -718,8 +767,9 @@ void TSorvThemes::LoadButtonPictures(int index) {
     const ThemeEditorButton& def = ThemeEditorButtons[size_t(index)];
     std::array<QImage, 4> chosen;
     for (int k = 0; k < def.Count; ++k) {
-        const QString title = QStringLiteral("Only PNG images allowed - %1: %2")
-                                  .arg(QLatin1String(def.Label), QLatin1String(stateName(stateOf(def.Count, k))));
+        const QString title =
+            QStringLiteral("Only PNG images allowed - %1: %2")
+                .arg(QLatin1String(def.Label), QLatin1String(stateName(stateOf(def.Count, k))));
         if (!choosePng(title, chosen[size_t(k)])) return; // a cancel anywhere loads nothing
     }
     for (int k = 0; k < def.Count; ++k)
@@ -793,9 +843,11 @@ void TSorvThemes::LoadMenuPicture1Click() {
 
 void TSorvThemes::ExtractPicture(int which) {
     QString path;
-    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path)) return;
+    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path))
+        return;
     QString error;
-    if (!WholeFile::write(path, pngBytes(WorkPictures[size_t(which)]), &error)) Dialogs::message(error, editorTitle());
+    if (!WholeFile::write(path, pngBytes(WorkPictures[size_t(which)]), &error))
+        Dialogs::message(error, editorTitle());
 }
 
 void TSorvThemes::SoundButtonClick(int row) {
@@ -874,10 +926,12 @@ void TSorvThemes::Button2Click() {
     if (QFileInfo::exists(path)) {
         const bool wasReadOnly = !(QFile::permissions(path) & QFileDevice::WriteOwner);
         if (!ClearReadOnly(path)) {
-            Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed."), editorTitle());
+            Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed."),
+                             editorTitle());
             return; // Build stays disabled
         }
-        if (wasReadOnly) Dialogs::message(QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
+        if (wasReadOnly)
+            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
     }
     QString error;
     if (!WholeFile::write(path, file, &error)) {
@@ -892,7 +946,8 @@ QString TSorvThemes::soundFolder() {
     // The sounds of a loaded theme go into a folder of this window's own (created private, 0700),
     // never under fixed names in the shared temporary folder.
     if (!soundDir_) {
-        soundDir_ = std::make_unique<QTemporaryDir>(QDir(GetTempFolder()).filePath(QStringLiteral("sorvane-theme-XXXXXX")));
+        soundDir_ = std::make_unique<QTemporaryDir>(
+            QDir(GetTempFolder()).filePath(QStringLiteral("sorvane-theme-XXXXXX")));
         if (!soundDir_->isValid()) {
             soundDir_.reset();
             return {};
@@ -915,10 +970,17 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
     Edit3->setText(d.Comments);
 
     switch (theme.integer("themesettings", QStringLiteral("themetype"))) {
-    case 0: RadioButton1->setChecked(true); break;
-    case 1: RadioButton2->setChecked(true); break;
-    case 2: RadioButton3->setChecked(true); break;
-    default: break;
+    case 0:
+        RadioButton1->setChecked(true);
+        break;
+    case 1:
+        RadioButton2->setChecked(true);
+        break;
+    case 2:
+        RadioButton3->setChecked(true);
+        break;
+    default:
+        break;
     }
     brightcorner->setVisible(RadioButton1->isChecked());
     ForceTransparentPanels->setChecked(d.ForceTransparentList);
@@ -987,9 +1049,11 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
             continue;
         }
         const QString folder = soundFolder();
-        const QString file = QDir(folder).filePath(QLatin1String(ThemeSoundItemKeys[i]) + QStringLiteral(".mp3"));
+        const QString file =
+            QDir(folder).filePath(QLatin1String(ThemeSoundItemKeys[i]) + QStringLiteral(".mp3"));
         QString error;
-        if (folder.isEmpty() || !WholeFile::write(file, *bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (folder.isEmpty() ||
+            !WholeFile::write(file, *bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             Sound[i]->clear();
             continue;
         }
@@ -1016,8 +1080,8 @@ bool TSorvThemes::Button3Click() {
 
 void TSorvThemes::Button12Click() {
     Button12->setEnabled(false);
-    if (Dialogs::message(QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo, Dialogs::IconQuestion) ==
-        Dialogs::IdYes) {
+    if (Dialogs::message(QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo,
+                         Dialogs::IconQuestion) == Dialogs::IdYes) {
         for (int i = 0; i < ThemesList->count(); ++i) {
             ThemesList->setCurrentRow(i);
             // A theme that cannot be read is not rebuilt (the name box would still hold the

@@ -182,7 +182,8 @@ TEST(ThemeUpdateNotice, ShowsTheVersionsAndLinksToTheTheme) {
     EXPECT_EQ(notice->Label2->text(), "Name: Night");
     EXPECT_EQ(notice->Label3->text(), "Local version: 2");
     EXPECT_EQ(notice->Label4->text(), "New version:  3");
-    EXPECT_EQ(notice->Label5->text(), "http://127.0.0.1:9/index.php?go=themes&action=info&id=41%26x%3D%3Cb%3E")
+    EXPECT_EQ(notice->Label5->text(),
+              "http://127.0.0.1:9/index.php?go=themes&action=info&id=41%26x%3D%3Cb%3E")
         << "the id cannot add query items";
     notice->Label5Click();
     ASSERT_EQ(opener.opened().size(), 1);

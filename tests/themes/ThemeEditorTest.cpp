@@ -64,9 +64,10 @@ protected:
     // Sends a mouse event at `local` in `w` and `global` on the screen.
     static void mouse(QWidget* w, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButton button,
                       Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, QPointF(local), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      mods);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(local), QPointF(global),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
         QCoreApplication::sendEvent(w, &e);
     }
 
@@ -83,9 +84,9 @@ TEST(ThemeEditorRules, NamesThatCannotBeBuilt) {
         QString name;
         bool ok;
     } cases[] = {
-        {"Night", true},        {"Night-2.1_x", true},   {"", false},       {"Night Sky", false},
-        {"Night(2)", false},    {"Night)", false},       {"[Night", false}, {"Night]", false},
-        {"../Night", false},    {"sub/Night", false},    {"/tmp/x", false}, {"..", false},
+        {"Night", true},     {"Night-2.1_x", true}, {"", false},       {"Night Sky", false},
+        {"Night(2)", false}, {"Night)", false},     {"[Night", false}, {"Night]", false},
+        {"../Night", false}, {"sub/Night", false},  {"/tmp/x", false}, {"..", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThemeNameProblem(c.name).isEmpty(), c.ok) << c.name.toStdString();
@@ -96,7 +97,8 @@ TEST_F(ThemeEditorTest, ArrowKeysMoveAndShiftArrowsResize) {
     editor->SelectControl(editor->MainTabs);
     editor->MainTabs->setGeometry(10, 59, 517, 400);
     QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(editor->MainTabs->geometry(), QRect(10, 59, 517, 400)) << "the main area never gets narrower than 517";
+    EXPECT_EQ(editor->MainTabs->geometry(), QRect(10, 59, 517, 400))
+        << "the main area never gets narrower than 517";
     editor->MainTabs->resize(600, 400);
     QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(editor->MainTabs->width(), 599);
@@ -109,10 +111,14 @@ TEST_F(ThemeEditorTest, ArrowKeysMoveAndShiftArrowsResize) {
         Qt::KeyboardModifiers mods;
         QRect expected;
     } steps[] = {
-        {Qt::Key_Left, Qt::NoModifier, {19, 20, 40, 40}},     {Qt::Key_Right, Qt::NoModifier, {20, 20, 40, 40}},
-        {Qt::Key_Up, Qt::NoModifier, {20, 19, 40, 40}},       {Qt::Key_Down, Qt::NoModifier, {20, 20, 40, 40}},
-        {Qt::Key_Left, Qt::ShiftModifier, {20, 20, 39, 40}},  {Qt::Key_Right, Qt::ShiftModifier, {20, 20, 40, 40}},
-        {Qt::Key_Up, Qt::ShiftModifier, {20, 20, 40, 39}},   {Qt::Key_Down, Qt::ShiftModifier, {20, 20, 40, 40}},
+        {Qt::Key_Left, Qt::NoModifier, {19, 20, 40, 40}},
+        {Qt::Key_Right, Qt::NoModifier, {20, 20, 40, 40}},
+        {Qt::Key_Up, Qt::NoModifier, {20, 19, 40, 40}},
+        {Qt::Key_Down, Qt::NoModifier, {20, 20, 40, 40}},
+        {Qt::Key_Left, Qt::ShiftModifier, {20, 20, 39, 40}},
+        {Qt::Key_Right, Qt::ShiftModifier, {20, 20, 40, 40}},
+        {Qt::Key_Up, Qt::ShiftModifier, {20, 20, 40, 39}},
+        {Qt::Key_Down, Qt::ShiftModifier, {20, 20, 40, 40}},
         {Qt::Key_A, Qt::NoModifier, {20, 20, 40, 40}},
     };
     for (const Step& s : steps) {
@@ -139,8 +145,8 @@ TEST_F(ThemeEditorTest, ShiftDragResizesOnlyTheMainAreaAndTheThumbnailPlace) {
     const QRect buttonStart(100, 10, 40, 40), tabsStart(0, 59, 517, 400), bevelStart(10, 10, 200, 120);
     const Case cases[] = {
         {button, {30, 25}, buttonStart.translated(20, 15)}, // Shift held: a button still moves
-        {editor->MainTabs, {300, 250}, {0, 59, 517, 250}},   // the main area takes the height only
-        {editor->MainTabs, {300, 3}, tabsStart},             // not down to 3 pixels
+        {editor->MainTabs, {300, 250}, {0, 59, 517, 250}},  // the main area takes the height only
+        {editor->MainTabs, {300, 3}, tabsStart},            // not down to 3 pixels
         {editor->Bevel1, {150, 90}, {10, 10, 150, 90}},
         {editor->Bevel1, {2, 90}, {10, 10, 200, 90}},
     };
@@ -154,8 +160,8 @@ TEST_F(ThemeEditorTest, ShiftDragResizesOnlyTheMainAreaAndTheThumbnailPlace) {
         const QPoint global = c.to + QPoint(1000, 1000);
         mouse(c.control, QEvent::MouseMove, c.to, global, Qt::LeftButton, Qt::ShiftModifier);
         mouse(c.control, QEvent::MouseButtonRelease, c.to, global, Qt::LeftButton, Qt::ShiftModifier);
-        EXPECT_EQ(c.control->geometry(), c.expected) << c.control->objectName().toStdString() << " from "
-                                                     << before.width() << "x" << before.height();
+        EXPECT_EQ(c.control->geometry(), c.expected)
+            << c.control->objectName().toStdString() << " from " << before.width() << "x" << before.height();
     }
 
     // Without Shift the main area moves by the cursor's way, step by step.
@@ -255,8 +261,8 @@ void fillEditor(TSorvThemes* e, int type, const QStringList& sounds) {
         e->WorkButtons[i] = onePixel(qRgba(int(i) + 1, 2 * int(i), 255 - int(i), 200));
     e->WorkPictures = {filled(30, 20, qRgba(9, 9, 9, 255)), filled(800, 500, qRgba(8, 8, 8, 255)),
                        filled(50, 40, qRgba(7, 7, 7, 128)), filled(40, 222, qRgba(6, 6, 6, 255))};
-    for (QCheckBox* c : {e->IncludeMainPicture, e->IncludeSettingsPicture, e->IncludeSchedulePicture,
-                         e->IncludeTrayPicture})
+    for (QCheckBox* c :
+         {e->IncludeMainPicture, e->IncludeSettingsPicture, e->IncludeSchedulePicture, e->IncludeTrayPicture})
         c->setChecked(true);
     for (int i = 0; i < 9; ++i)
         e->Sound[size_t(i)]->setText(i < sounds.size() ? sounds[i] : QString());
@@ -265,7 +271,8 @@ void fillEditor(TSorvThemes* e, int type, const QStringList& sounds) {
 } // namespace
 
 TEST_F(ThemeEditorTest, BuildLoadBuildKeepsEverything) {
-    const QStringList sounds = {dir.write("login.mp3", "ID3 login"), QString(), dir.write("error.mp3", "ID3 error")};
+    const QStringList sounds = {dir.write("login.mp3", "ID3 login"), QString(),
+                                dir.write("error.mp3", "ID3 error")};
     fillEditor(editor, 0, sounds);
     editor->Button2Click();
     ASSERT_TRUE(QFileInfo::exists(themeFile("Dawn"))) << dialogs.texts().toStdString();
