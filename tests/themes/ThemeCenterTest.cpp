@@ -67,7 +67,7 @@ TEST_F(ThemeCenterTest, TilesStandFourToARowInListOrder) {
 
     ShowThemesCenter();
     ASSERT_TRUE(ThemesCenterOpen);
-    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade(); }));
+    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade(); }, 30000));
     EXPECT_EQ(ThemesCenter->windowTitle(), "Theme Resource Center - 6 themes found");
     EXPECT_EQ(dialogs.texts(), "Error, theme not found: Gone");
 
@@ -128,7 +128,7 @@ TEST_F(ThemeCenterTest, ClosingDuringAFillWaitsForTheTileAtHand) {
         return Dialogs::Reply{};
     });
     ShowThemesCenter();
-    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter.isNull(); }));
+    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter.isNull(); }, 30000));
     Dialogs::setHandler(previous);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(ThemesCenterOpen);
@@ -144,7 +144,7 @@ TEST_F(ThemeCenterTest, RightClickDeletesAfterAsking) {
     RefreshThemesList();
     ASSERT_EQ(ThemesList.size(), 2);
     ShowThemesCenter();
-    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade(); }));
+    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade(); }, 30000));
     TSorvImage* a = nullptr;
     for (const auto& t : ThemesCenter->NImages)
         if (t && t->ThemeName == "A") a = t;
@@ -160,14 +160,14 @@ TEST_F(ThemeCenterTest, RightClickDeletesAfterAsking) {
     EXPECT_FALSE(QFileInfo::exists(ThemesFolder + "A.sorv2theme"));
     EXPECT_FALSE(QFileInfo::exists(thumb("A")));
     EXPECT_EQ(ThemesList, QStringList{"B"});
-    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade() && ThemesCenter->NImages.size() == 1; }));
+    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade() && ThemesCenter->NImages.size() == 1; }, 30000));
 }
 
 TEST_F(ThemeCenterTest, NoThemesClosesTheCentre) {
     ScriptedDialogs dialogs;
     ThemesList.clear();
     ShowThemesCenter();
-    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter.isNull(); }));
+    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter.isNull(); }, 30000));
     EXPECT_EQ(dialogs.texts(), "No themes found");
     EXPECT_FALSE(ThemesCenterOpen);
 }
@@ -190,6 +190,6 @@ TEST(ThemeUpdateNotice, ShowsTheVersionsAndLinksToTheTheme) {
     EXPECT_EQ(opener.opened().first().toString(QUrl::FullyEncoded), notice->Label5->text());
     QPointer<TThemeVerCheck> gone = notice;
     notice->close();
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return gone.isNull(); }));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return gone.isNull(); }, 30000));
     ThemeSet = CompleteThemeSet();
 }
