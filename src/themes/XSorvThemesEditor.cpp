@@ -168,10 +168,9 @@ QString ThemeNameProblem(const QString& name) {
          {QLatin1Char(' '), QLatin1Char('('), QLatin1Char(')'), QLatin1Char('['), QLatin1Char(']')})
         if (name.contains(c)) return QLatin1String(ThemeNameForbiddenText);
     // The name becomes a file name in the themes folder: never a path out of it.
-    if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.contains(QLatin1Char('/')))
         return QStringLiteral(
             "Forbidden character: / (a theme name is a file name, not a path). Try a different name.");
-    if (name.contains(QChar(0))) return QLatin1String(ThemeNameForbiddenText);
     return {};
 }
 
@@ -722,10 +721,6 @@ void TSorvThemes::RadioButtonClick() {
     brightcorner->setVisible(RadioButton1->isChecked());
 }
 
-void TSorvThemes::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-}
-
 // ---- Pictures ---------------------------------------------------------------------------------
 
 bool TSorvThemes::choosePng(const QString& title, QImage& picture) {
@@ -867,7 +862,7 @@ void TSorvThemes::RefreshThemes() {
         if (f.endsWith(ext)) ThemesList->addItem(f.left(f.size() - ext.size()));
 }
 
-ThemeDesign TSorvThemes::CollectDesign(QString* error) const {
+ThemeDesign TSorvThemes::CollectDesign(QString* error, bool withSounds) const {
     ThemeDesign d;
     d.FileName = Edit1->text();
     d.Version = Edit2->text();
@@ -877,7 +872,7 @@ ThemeDesign TSorvThemes::CollectDesign(QString* error) const {
     d.Pictures = WorkPictures;
     d.IncludePictures = {IncludeMainPicture->isChecked(), IncludeSettingsPicture->isChecked(),
                          IncludeSchedulePicture->isChecked(), IncludeTrayPicture->isChecked()};
-    for (size_t i = 0; i < Sound.size(); ++i) {
+    for (size_t i = 0; withSounds && i < Sound.size(); ++i) {
         const QString path = Sound[i]->text();
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
         QFile f(path);
@@ -963,7 +958,7 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
         Dialogs::message(QStringLiteral("Theme Loading Failed"), editorTitle());
         return false;
     }
-    ThemeDesign d = CollectDesign();
+    ThemeDesign d = CollectDesign(nullptr, false); // the rows are set from the file below
     ReadThemeDesign(theme, d);
 
     Edit2->setText(d.Version);

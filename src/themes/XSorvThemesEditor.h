@@ -141,8 +141,9 @@ public:
     std::array<QImage, 31> WorkButtons;
     std::array<QImage, 4> WorkPictures; // main, settings, schedule, tray
 
-    // What a build would write, collected from the window.
-    ThemeDesign CollectDesign(QString* error = nullptr) const;
+    // What a build would write, collected from the window; `error` receives the first sound
+    // file that exists but cannot be read.
+    ThemeDesign CollectDesign(QString* error = nullptr, bool withSounds = true) const;
     // The design controls in the order of ThemeBoundsKeys, and the four labels.
     std::array<QWidget*, 12> BoundsControls() const;
     std::array<QLabel*, 4> FontLabels() const;
@@ -150,7 +151,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildLeftPanel();
