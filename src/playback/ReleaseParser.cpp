@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -388,12 +389,43 @@ void cutAfterEpisodeMarker(QString& s) {
         return;
     }
 }
+// Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
+// other. The lower-cased name says which words occur at all, so the case-ignoring search runs
+// only for those.
+// Where `word` first occurs in `text`, compared exactly (names are short: a plain scan for the
+// first character beats the library's general substring search here).
+qsizetype findExact(QStringView word, QStringView text) {
+    const qsizetype n = word.size();
+    if (n == 0 || n > text.size())
+        return -1;
+    const char16_t* const t = text.utf16();
+    const char16_t* const w = word.utf16();
+    const char16_t first = w[0];
+    const qsizetype last = text.size() - n;
+    for (qsizetype at = 0; at <= last; ++at)
+        if (t[at] == first && std::char_traits<char16_t>::compare(t + at + 1, w + 1, n - 1) == 0)
+            return at;
+    return -1;
+}
+
+bool occursIn(QStringView word, QStringView text) { return findExact(word, text) >= 0; }
+
+void removeWordsNoCase(QString& s, const QStringList& words) {
+    QString lower = asciiLower(s);
+    for (const QString& word : words) {
+        if (!occursIn(word, lower))
+            continue;
+        RemoveText(s, word, true);
+        lower = asciiLower(s);
+    }
+}
 } // namespace
 
 bool IsRawRelease(const QString& name) {
+    static const QString marks[] = {QStringLiteral("[raw"), QStringLiteral("raw]"), QStringLiteral("raws]"),
+                                    QStringLiteral(" raw ")};
     const QString lower = asciiLower(name);
-    return lower.contains(QLatin1String("[raw")) || lower.contains(QLatin1String("raw]")) ||
-           lower.contains(QLatin1String("raws]")) || lower.contains(QLatin1String(" raw "));
+    return std::any_of(std::begin(marks), std::end(marks), [&](const QString& m) { return occursIn(m, lower); });
 }
 
 QString GetReleaseGroup(const QString& name) {
@@ -464,10 +496,12 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     }
 
     // 4. percent-encoded brackets
-    s.replace(QLatin1String("%5B"), QLatin1String("["));
-    s.replace(QLatin1String("%5D"), QLatin1String("]"));
-    s.replace(QLatin1String("%28"), QLatin1String("("));
-    s.replace(QLatin1String("%29"), QLatin1String(")"));
+    if (s.contains(u'%')) {
+        s.replace(QLatin1String("%5B"), QLatin1String("["));
+        s.replace(QLatin1String("%5D"), QLatin1String("]"));
+        s.replace(QLatin1String("%28"), QLatin1String("("));
+        s.replace(QLatin1String("%29"), QLatin1String(")"));
+    }
 
     // 5. "OAV2" -> "OAV 2"
     if (const qsizetype oav = indexOfNoCase(u"oav", s); oav >= 0 && s.size() > oav + 3 && isDigit(s[oav + 3]))
@@ -499,8 +533,7 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
         l << QStringLiteral("h.265") << QStringLiteral("x.265");
         return l;
     }();
-    for (const QString& tag : tags)
-        RemoveText(s, tag, true);
+    removeWordsNoCase(s, tags);
 
     // Further words that are never the episode, then an explicit episode marker.
     dropTechnicalWords(s);
@@ -547,17 +580,23 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     if (s.isEmpty())
         return;
     s.remove(u';');
-    static const QString rips[] = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
-                                   QStringLiteral("dvdrip"), QStringLiteral("episode")};
-    for (const QString& word : rips)
-        RemoveText(s, word, true);
+    static const QStringList rips = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
+                                     QStringLiteral("dvdrip"), QStringLiteral("episode")};
+    removeWordsNoCase(s, rips);
     s.remove(u'~');
     // "!" stays: the list's match keys keep it too, and "Show!" and "Show!!" are two shows.
 
     // 17. noise words, each once
+    static const auto noiseTexts = [] {
+        std::array<QString, std::size(NoiseWords)> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::fromLatin1(NoiseWords[i].text);
+        return texts;
+    }();
     QString lower = asciiLower(s); // kept in step with s
-    for (const NoiseWord& n : NoiseWords)
-        if (const qsizetype p = lower.indexOf(QLatin1String(n.text)); p >= 0) {
+    for (size_t i = 0; i < noiseTexts.size(); ++i)
+        if (const qsizetype p = findExact(noiseTexts[i], lower); p >= 0) {
+            const NoiseWord& n = NoiseWords[i];
             s.remove(p + n.offset, n.count);
             lower.remove(p + n.offset, n.count);
         }

@@ -128,6 +128,10 @@ TEST_F(ReleaseParser, WordsThatAreNeverTheEpisode) {
         {"Show Name 12345678.mkv", "Show Name", "0", false, false, -1},
         // letter-only tags before any number are words of the title
         {"Flac Opus 03.mkv", "Flac Opus", "03", false, false, -1},
+        // tags and rip words in any case; a tag that a removal forms goes as well
+        {"Show Name 07 X264 DVDRip MP3.avi", "Show Name", "07", false, false, -1},
+        {"Show Name VV11 03.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name 1080P XViD 04.avi", "Show Name", "04", false, false, -1},
     };
     for (const Expected& c : cases)
         expectParses(c);
