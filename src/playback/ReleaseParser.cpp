@@ -657,10 +657,8 @@ void joinInto(QVarLengthArray<QChar, 128>& out, const QStringList& words) {
 }
 
 // The two lists' words joined without separators are the same text (compared in place: the
-// matchers call this for every entry of the list).
+// matchers call this for every entry of the list). The caller has compared the joined sizes.
 bool joinedEqual(const QStringList& a, const QStringList& b) {
-    if (joinedSize(a) != joinedSize(b))
-        return false;
     qsizetype ia = 0, ib = 0, pa = 0, pb = 0;
     while (true) {
         while (ia < a.size() && pa == a[ia].size()) {
@@ -678,9 +676,53 @@ bool joinedEqual(const QStringList& a, const QStringList& b) {
     }
 }
 
+// QStringList::contains for the short word lists of titles: most words differ in length or in
+// their first letter, which is checked before any character comparison.
+bool hasWord(const QStringList& words, const QString& w) {
+    const qsizetype n = w.size();
+    for (const QString& x : words)
+        if (x.size() == n && (n == 0 || (x.front() == w.front() && QStringView(x) == QStringView(w))))
+            return true;
+    return false;
+}
+
+// A word list as the comparison below reads it: its joined size, and its joined text when the
+// caller made it beforehand (otherwise it is made on the stack when needed).
+struct Words {
+    const QStringList& list;
+    qsizetype joinedSize;
+    QStringView joined;
+    const PreparedWords* prepared = nullptr;
+    explicit Words(const QStringList& l) : list(l), joinedSize(::joinedSize(l)) {}
+    explicit Words(const PreparedWords& p)
+        : list(p.words()), joinedSize(p.joinedSize()), joined(p.joined()), prepared(&p) {}
+};
+
+// How many words of `counted` occur in `other`, found from the side of `other`: a word that no
+// counted word can be (by its mark) is passed over at once, and each distinct word of `other`
+// adds the counted words equal to it (the same sum as looking up each counted word).
+qint32 countPresent(const PreparedWords& counted, const QStringList& other) {
+    qint32 same = 0;
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        const QString& x = other[i];
+        if (!counted.mayHold(x))
+            continue;
+        bool repeated = false;
+        for (qsizetype j = 0; j < i && !repeated; ++j)
+            repeated = other[j] == x;
+        if (repeated)
+            continue;
+        for (const QString& w : counted.words())
+            same += w == x ? 1 : 0;
+    }
+    return same;
+}
+
 // Steps shared by both comparisons; `countFirst` counts the items of `a` that occur in `b`,
 // otherwise the items of `b` that occur in `a`.
-bool compareWords(const QStringList& a, const QStringList& b, qint32& count, bool countFirst) {
+bool compareWords(const Words& wa, const Words& wb, qint32& count, bool countFirst) {
+    const QStringList& a = wa.list;
+    const QStringList& b = wb.list;
     if (a.size() == 1 && b.size() == 1) {
         if (a[0] != b[0])
             return false;
@@ -688,24 +730,34 @@ bool compareWords(const QStringList& a, const QStringList& b, qint32& count, boo
         return true;
     }
     if (a.size() > 1 && b.size() > 1) {
-        const QStringList& counted = countFirst ? a : b;
+        const Words& counted = countFirst ? wa : wb;
         const QStringList& other = countFirst ? b : a;
         qint32 same = 0;
-        for (const QString& w : counted)
-            same += other.contains(w) ? 1 : 0;
+        if (counted.prepared) {
+            same = countPresent(*counted.prepared, other);
+        } else {
+            for (const QString& w : counted.list)
+                same += hasWord(other, w) ? 1 : 0;
+        }
         if (same > 1) {
             count = same;
             return true;
         }
-        if (a.size() != b.size() || joinedSize(a) < 10 || joinedSize(b) < 10)
+        if (a.size() != b.size() || wa.joinedSize < 10 || wb.joinedSize < 10)
             return false;
         QVarLengthArray<QChar, 128> ja, jb;
-        joinInto(ja, a);
-        joinInto(jb, b);
-        const QStringView va(ja.data(), ja.size()), vb(jb.data(), jb.size());
+        QStringView va = wa.joined, vb = wb.joined;
+        if (va.isNull()) {
+            joinInto(ja, a);
+            va = QStringView(ja.data(), ja.size());
+        }
+        if (vb.isNull()) {
+            joinInto(jb, b);
+            vb = QStringView(jb.data(), jb.size());
+        }
         return InStrNoCase(vb, va) || InStrNoCase(va, vb);
     }
-    if (!joinedEqual(a, b))
+    if (wa.joinedSize != wb.joinedSize || !joinedEqual(a, b))
         return false;
     count = static_cast<qint32>(std::max(a.size(), b.size()));
     return true;
@@ -726,11 +778,27 @@ bool MatchWords(const QString& a, const QString& b, qint32& count) {
     const QStringList wb = wordsOf(b);
     if (wa.isEmpty() || wb.isEmpty())
         return false;
-    return compareWords(wa, wb, count, true);
+    return compareWords(Words(wa), Words(wb), count, true);
 }
 
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count) {
-    if (a.isEmpty() || b.isEmpty() || joinedSize(a) == 0 || joinedSize(b) == 0)
+    const Words wa(a), wb(b);
+    if (wa.joinedSize == 0 || wb.joinedSize == 0)
         return false;
-    return compareWords(a, b, count, false);
+    return compareWords(wa, wb, count, false);
+}
+
+PreparedWords::PreparedWords(const QStringList& words) : words_(words) {
+    joined_.reserve(::joinedSize(words));
+    for (const QString& w : words) {
+        joined_ += w;
+        marks_ |= markOf(w);
+    }
+}
+
+bool MatchWordLists(const QStringList& a, const PreparedWords& b, qint32& count) {
+    const Words wa(a), wb(b);
+    if (wa.joinedSize == 0 || wb.joinedSize == 0)
+        return false;
+    return compareWords(wa, wb, count, false);
 }

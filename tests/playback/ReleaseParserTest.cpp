@@ -280,4 +280,24 @@ TEST(ReleaseParserHelpers, MatchWordListsCountsTheSecondListAndKeepsCase) {
     EXPECT_FALSE(MatchWordLists({}, {"a"}, count));
 }
 
+// A name prepared once for a walk over the list compares as the plain word list does: repeated
+// words on either side, words of the same length and ends, joined texts containing each other.
+TEST(ReleaseParserHelpers, APreparedListComparesAsThePlainOne) {
+    const QStringList lists[] = {
+        {"a", "b"},          {"a", "a", "b"},        {"b", "a", "a"},       {"kanon"},
+        {"ab", "ba"},        {"ba", "ab", "ab"},     {"toradora"},          {"tora", "dora"},
+        {"clannad", "after", "story"},               {"clannadafter", "story", "x"},
+        {"higurashi", "kai"}, {"higurashikai", "extra"}, {""},             {"", "a"},
+        {"abcd", "abce"},    {"abcde", "abcde"},     {QString(80, 'x'), QString(80, 'x') + "y"},
+    };
+    for (const QStringList& a : lists)
+        for (const QStringList& b : lists) {
+            qint32 plain = -5, prepared = -5;
+            const bool plainHit = MatchWordLists(a, b, plain);
+            EXPECT_EQ(MatchWordLists(a, PreparedWords(b), prepared), plainHit) << a.join('|').toStdString() << " / "
+                                                                              << b.join('|').toStdString();
+            EXPECT_EQ(prepared, plain) << a.join('|').toStdString() << " / " << b.join('|').toStdString();
+        }
+}
+
 } // namespace
