@@ -17,7 +17,9 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginSounds.h"
 #include "plugins/PluginTorrents.h"
+#include "plugins/g15stuff.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
@@ -52,6 +54,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugSounds:
+        return ClassPluginHandlers<TPlgSounds, PlgSounds>();
     case PlugNotifications:
         return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
     case PlugLogging:
@@ -119,6 +123,16 @@ void RegisterApplicationHooks() {
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
         return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
+    };
+    SettingsLinks.playSound = [](int sound, const QString& customFile) {
+        if (PlgSounds) PlgSounds->PlayDSSound(sound, sound != 21, sound == 21, customFile);
+    };
+    SettingsLinks.g15Switched = [](bool on) {
+        if (on) {
+            if (SorvMain) SorvMain->g15Timer->start();
+        } else if (G15Active) {
+            StopG15();
+        }
     };
     SettingsLinks.openFileFolderTools = [] {
         if (SorvMain && SorvMain->ButtonBatchId) SorvMain->ButtonBatchId->setEnabled(false);

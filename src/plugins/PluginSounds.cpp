@@ -1,0 +1,227 @@
+#include "plugins/PluginSounds.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/PluginsEngine.h"
+#include "core/ResourceModule.h"
+#include "core/Settings.h"
+#include "core/libunit.h"
+#include "platform/WholeFile.h"
+
+namespace {
+
+const char* const kSoundNames[20] = {"AUUU",  "AUUU2",      "IAAAHH",   "URUSAI", "URUSAI1", "DAME",  "ERROR",
+                                     "ERROR2", "ERROR3",    "ERROR4",   "ERROR5", "ERROR6",  "GOMENNASAI",
+                                     "KOREDEII", "MISC1",   "MISC2",    "NANI",   "POIPOI",  "PYON",  "TAIHEN"};
+
+constexpr int kReleaseDelayMs = 50;
+// Time a sound may take to load and start before it counts as stuck, and the margin past its
+// length before a playing sound does.
+constexpr int kLoadLimitMs = 20000;
+constexpr int kEndMarginMs = 5000;
+
+QString soundsFolder() {
+    return UserDir + QStringLiteral("Sounds/");
+}
+
+} // namespace
+
+const QString TPlgSounds::HelpFileName = QStringLiteral("How To Use Custom Sounds.txt");
+
+QString TPlgSounds::SoundResourceName(int snd) {
+    if (snd < 1 || snd > 20)
+        return {};
+    return QString::fromLatin1(kSoundNames[snd - 1]);
+}
+
+bool TPlgSounds::SoundGroupOf(int ev, int*& setting, QString& customFile) {
+    switch (ev) {
+    case EvAppInitialized:
+        setting = &PlgOpt_Sounds_StartUp;
+        customFile = QStringLiteral("StartUp.mp3");
+        return true;
+    case EvNetworkError:
+    case EvLoginFailed:
+    case EvServiceDisabled:
+    case EvTorrentFeedError:
+    case EvTorrentDownloadFailed:
+    case EvTwitterSendFailed:
+        setting = &PlgOpt_Sounds_NetworkError;
+        customFile = QStringLiteral("LoginError.mp3");
+        return true;
+    case EvNewVersionAvailable:
+        setting = &PlgOpt_Sounds_UpdateRequired;
+        customFile = QStringLiteral("UpdateRequired.mp3");
+        return true;
+    case EvMediaNotInList:
+        setting = &PlgOpt_Sounds_MediaNotFound;
+        customFile = QStringLiteral("MediaNotFound.mp3");
+        return true;
+    case EvUpdateFailed:
+    case EvTagsUpdateFailed:
+        setting = &PlgOpt_Sounds_UpdateError;
+        customFile = QStringLiteral("UpdateError.mp3");
+        return true;
+    case EvNewTorrents:
+        setting = &PlgOpt_Sounds_NewTorrents;
+        customFile = QStringLiteral("NewTorrents.mp3");
+        return true;
+    case EvEpisodeSearchFailed:
+        setting = &PlgOpt_Sounds_FileNotFound;
+        customFile = QStringLiteral("FileNotFound.mp3");
+        return true;
+    case EvThemeInstalled:
+        setting = &PlgOpt_Sounds_NewThemeInstalled;
+        customFile = QStringLiteral("NewTheme.mp3");
+        return true;
+    case EvThemeInstallFailed:
+        setting = &PlgOpt_Sounds_ThemeSaveError;
+        customFile = QStringLiteral("ThemeLoadError.mp3");
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray TPlgSounds::HelpFileText() {
+    QString text = QStringLiteral("To use custom sounds, you must copy MP3 files to this folder with the following names:\r\n\r\n");
+    for (const char* name : {"LoginError.mp3", "NewTorrents.mp3", "UpdateError.mp3", "UpdateRequired.mp3",
+                             "FileNotFound.mp3", "StartUp.mp3", "ThemeLoadError.mp3", "NewTheme.mp3",
+                             "MediaNotFound.mp3"})
+        text += QString::fromLatin1(name) + QStringLiteral("\r\n");
+    return encodeCp1252(text);
+}
+
+TPlgSounds::TPlgSounds() {
+    PlgSounds = this;
+    SoundFilter = std::make_unique<QMediaPlayer>();
+    output_ = new QAudioOutput(SoundFilter.get());
+    SoundFilter->setAudioOutput(output_);
+    QObject::connect(SoundFilter.get(), &QMediaPlayer::mediaStatusChanged, SoundFilter.get(),
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia)
+                             completed();
+                         else if (status == QMediaPlayer::InvalidMedia)
+                             failed(SoundFilter->errorString());
+                     });
+    QObject::connect(SoundFilter.get(), &QMediaPlayer::errorOccurred, SoundFilter.get(),
+                     [this](QMediaPlayer::Error, const QString& text) { failed(text); });
+    QObject::connect(SoundFilter.get(), &QMediaPlayer::durationChanged, SoundFilter.get(), [this](qint64 ms) {
+        if (active_ && ms > 0)
+            guard_->start(static_cast<int>(std::min<qint64>(ms, 3600 * 1000)) + kEndMarginMs);
+    });
+
+    STimer = std::make_unique<QTimer>();
+    STimer->setSingleShot(true);
+    STimer->setInterval(kReleaseDelayMs);
+    QObject::connect(STimer.get(), &QTimer::timeout, STimer.get(), [this] { release(); });
+    guard_ = std::make_unique<QTimer>();
+    guard_->setSingleShot(true);
+    QObject::connect(guard_.get(), &QTimer::timeout, guard_.get(), [this] { release(); });
+
+    const QString folder = soundsFolder();
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkdir(folder))
+        SendEvent(EvTrayNotify, 1, 1, 3000, QStringLiteral("Error accessing sounds folder"), QString(),
+                  QStringLiteral("btError"), QStringLiteral("Plug Sounds"));
+    const QString help = folder + HelpFileName;
+    if (dir.exists() && !QFileInfo::exists(help))
+        WholeFile::write(help, HelpFileText());
+
+    PlgSoundsLoaded = true;
+    SendPluginSignal(SigPluginLoaded, PlugSounds);
+}
+
+TPlgSounds::~TPlgSounds() {
+    PlgSoundsLoaded = false;
+    STimer->stop();
+    guard_->stop();
+    release();
+    // Signals of the player must not reach a half-destroyed plug-in.
+    QObject::disconnect(SoundFilter.get(), nullptr, nullptr, nullptr);
+    SoundFilter.reset();
+    buffer_.reset();
+    SendPluginSignal(SigPluginUnloaded, PlugSounds);
+    if (PlgSounds == this)
+        PlgSounds = nullptr;
+}
+
+void TPlgSounds::PluginSignal(int, Plugins) {}
+
+void TPlgSounds::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+    int* setting = nullptr;
+    QString customFile;
+    if (!SoundGroupOf(ev, setting, customFile))
+        return;
+    if (*setting == 21)
+        PlayDSSound(21, false, true, soundsFolder() + customFile);
+    else
+        PlayDSSound(*setting, true, false, QString());
+}
+
+void TPlgSounds::PlayDSSound(int snd, bool UseDLL, bool UseFile, const QString& SFile) {
+    if (snd == 0 || active_)
+        return;
+    fName.clear();
+    if (UseFile) {
+        if (!FileAndFolderExist(SFile))
+            return;
+        fName = SFile;
+        active_ = true;
+        SoundFilter->setSource(QUrl::fromLocalFile(SFile));
+    } else {
+        const QString name = SoundResourceName(snd);
+        const QByteArray bytes = name.isEmpty() ? QByteArray() : ResourceData(name, UseDLL);
+        if (bytes.isEmpty())
+            return;
+        fName = name;
+        active_ = true;
+        // The player reads the sound from memory: no file is written for it.
+        buffer_ = std::make_unique<QBuffer>();
+        buffer_->setData(bytes);
+        buffer_->open(QIODevice::ReadOnly);
+        SoundFilter->setSourceDevice(buffer_.get(), QUrl(QStringLiteral("sound.mp3")));
+    }
+    output_->setVolume(static_cast<float>(std::clamp(PlgOpt_Sounds_SoundVolume, 0, 10000)) / 10000.0f);
+    guard_->start(kLoadLimitMs);
+    SoundFilter->play();
+}
+
+void TPlgSounds::completed() {
+    if (active_)
+        STimer->start();
+}
+
+void TPlgSounds::failed(const QString& reason) {
+    // One failure can be reported twice (an error and an invalid medium); the first starts the
+    // release, as the end of a sound does, so that the sounds after this one play.
+    if (!active_ || STimer->isActive())
+        return;
+    STimer->start();
+    Dialogs::message(QStringLiteral("Error during sound playback: ") + reason, QCoreApplication::applicationName());
+}
+
+void TPlgSounds::release() {
+    STimer->stop();
+    guard_->stop();
+    if (!active_)
+        return;
+    active_ = false;
+    SoundFilter->stop();
+    SoundFilter->setSource(QUrl());
+    // The player may still hold the buffer until it has taken the empty source.
+    if (buffer_) {
+        QBuffer* old = buffer_.release();
+        old->close();
+        old->deleteLater();
+    }
+}
