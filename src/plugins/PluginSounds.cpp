@@ -1,11 +1,14 @@
 #include "plugins/PluginSounds.h"
 
-#include <QAudioOutput>
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioDevice>
+#include <QAudioSink>
 #include <QBuffer>
+#include <QMediaDevices>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
@@ -103,22 +106,19 @@ QByteArray TPlgSounds::HelpFileText() {
 
 TPlgSounds::TPlgSounds() {
     PlgSounds = this;
-    SoundFilter = std::make_unique<QMediaPlayer>();
-    output_ = new QAudioOutput(SoundFilter.get());
-    SoundFilter->setAudioOutput(output_);
-    QObject::connect(SoundFilter.get(), &QMediaPlayer::mediaStatusChanged, SoundFilter.get(),
-                     [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia)
-                             completed();
-                         else if (status == QMediaPlayer::InvalidMedia)
-                             failed(SoundFilter->errorString());
-                     });
-    QObject::connect(SoundFilter.get(), &QMediaPlayer::errorOccurred, SoundFilter.get(),
-                     [this](QMediaPlayer::Error, const QString& text) { failed(text); });
-    QObject::connect(SoundFilter.get(), &QMediaPlayer::durationChanged, SoundFilter.get(), [this](qint64 ms) {
-        if (active_ && ms > 0)
-            guard_->start(static_cast<int>(std::min<qint64>(ms, 3600 * 1000)) + kEndMarginMs);
+    SoundFilter = std::make_unique<QAudioDecoder>();
+    QObject::connect(SoundFilter.get(), &QAudioDecoder::bufferReady, SoundFilter.get(), [this] {
+        const QAudioBuffer buffer = SoundFilter->read();
+        if (!active_ || !buffer.isValid())
+            return;
+        if (!pcmFormat_.isValid())
+            pcmFormat_ = buffer.format();
+        if (buffer.format() == pcmFormat_)
+            pcm_->buffer().append(buffer.constData<char>(), buffer.byteCount());
     });
+    QObject::connect(SoundFilter.get(), &QAudioDecoder::finished, SoundFilter.get(), [this] { decoded(); });
+    QObject::connect(SoundFilter.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), SoundFilter.get(),
+                     [this](QAudioDecoder::Error) { failed(SoundFilter->errorString()); });
 
     STimer = std::make_unique<QTimer>();
     STimer->setSingleShot(true);
@@ -146,10 +146,7 @@ TPlgSounds::~TPlgSounds() {
     STimer->stop();
     guard_->stop();
     release();
-    // Signals of the player must not reach a half-destroyed plug-in.
-    QObject::disconnect(SoundFilter.get(), nullptr, nullptr, nullptr);
     SoundFilter.reset();
-    buffer_.reset();
     SendPluginSignal(SigPluginUnloaded, PlugSounds);
     if (PlgSounds == this)
         PlgSounds = nullptr;
@@ -172,38 +169,72 @@ void TPlgSounds::PlayDSSound(int snd, bool UseDLL, bool UseFile, const QString& 
     if (snd == 0 || active_)
         return;
     fName.clear();
+    QByteArray bytes;
     if (UseFile) {
         if (!FileAndFolderExist(SFile))
             return;
         fName = SFile;
-        active_ = true;
-        SoundFilter->setSource(QUrl::fromLocalFile(SFile));
     } else {
         const QString name = SoundResourceName(snd);
-        const QByteArray bytes = name.isEmpty() ? QByteArray() : ResourceData(name, UseDLL);
+        bytes = name.isEmpty() ? QByteArray() : ResourceData(name, UseDLL);
         if (bytes.isEmpty())
             return;
         fName = name;
-        active_ = true;
-        // The player reads the sound from memory: no file is written for it.
-        buffer_ = std::make_unique<QBuffer>();
-        buffer_->setData(bytes);
-        buffer_->open(QIODevice::ReadOnly);
-        SoundFilter->setSourceDevice(buffer_.get(), QUrl(QStringLiteral("sound.mp3")));
     }
-    output_->setVolume(static_cast<float>(std::clamp(PlgOpt_Sounds_SoundVolume, 0, 10000)) / 10000.0f);
+    active_ = true;
+    pcm_ = std::make_unique<QBuffer>();
+    pcmFormat_ = QAudioFormat();
     guard_->start(kLoadLimitMs);
-    SoundFilter->play();
+    if (UseFile) {
+        SoundFilter->setSource(QUrl::fromLocalFile(SFile));
+    } else {
+        // Built-in sounds are read from memory: no file is written for them.
+        source_ = std::make_unique<QBuffer>();
+        source_->setData(bytes);
+        source_->open(QIODevice::ReadOnly);
+        SoundFilter->setSourceDevice(source_.get());
+    }
+    SoundFilter->start();
+}
+
+void TPlgSounds::decoded() {
+    if (!active_ || STimer->isActive())
+        return;
+    if (pcm_->buffer().isEmpty() || !pcmFormat_.isValid()) {
+        failed(QStringLiteral("no sound found in the file"));
+        return;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        // Nowhere to play it: the sound is over.
+        completed();
+        return;
+    }
+    output_ = std::make_unique<QAudioSink>(device, pcmFormat_);
+    output_->setVolume(static_cast<qreal>(std::clamp(PlgOpt_Sounds_SoundVolume, 0, 10000)) / 10000.0);
+    QObject::connect(output_.get(), &QAudioSink::stateChanged, output_.get(), [this](QAudio::State state) {
+        // Drained (every sample played) or stopped by a failing output: the sound is over.
+        if (state == QAudio::IdleState || state == QAudio::StoppedState)
+            completed();
+    });
+    pcm_->open(QIODevice::ReadOnly);
+    output_->start(pcm_.get());
+    if (output_->error() != QAudio::NoError) {
+        completed();
+        return;
+    }
+    const qint64 lengthMs = pcmFormat_.durationForBytes(pcm_->size()) / 1000;
+    guard_->start(static_cast<int>(std::min<qint64>(lengthMs, 3600 * 1000)) + kEndMarginMs);
 }
 
 void TPlgSounds::completed() {
-    if (active_)
+    if (active_ && !STimer->isActive())
         STimer->start();
 }
 
 void TPlgSounds::failed(const QString& reason) {
-    // One failure can be reported twice (an error and an invalid medium); the first starts the
-    // release, as the end of a sound does, so that the sounds after this one play.
+    // The failure starts the release, as the end of a sound does, so that the sounds after
+    // this one play.
     if (!active_ || STimer->isActive())
         return;
     STimer->start();
@@ -216,11 +247,18 @@ void TPlgSounds::release() {
     if (!active_)
         return;
     active_ = false;
+    if (output_) {
+        // The output's last signals must not start a release of the next sound.
+        QObject::disconnect(output_.get(), nullptr, nullptr, nullptr);
+        output_->stop();
+        output_.reset();
+    }
     SoundFilter->stop();
-    SoundFilter->setSource(QUrl());
-    // The player may still hold the buffer until it has taken the empty source.
-    if (buffer_) {
-        QBuffer* old = buffer_.release();
+    pcm_.reset();
+    pcmFormat_ = QAudioFormat();
+    if (source_) {
+        // The decoder may still hold the device until it has wound down.
+        QBuffer* old = source_.release();
         old->close();
         old->deleteLater();
     }

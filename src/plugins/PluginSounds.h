@@ -6,18 +6,20 @@
 // asked for while another plays (or waits to be released) is dropped, not queued. The settings
 // window's test buttons call PlayDSSound.
 //
-// Built-in sounds are played from memory. Whatever ends a sound, its end, a file or stream the
-// player cannot play, or an audio output that fails or never answers, the player goes back to
-// idle, so one bad sound never silences the later ones.
+// Built-in sounds are played from memory. Whatever ends a sound, its end, a file or stream that
+// cannot be decoded (reported in a message box), or an audio output that is missing, fails or
+// never answers, the player goes back to idle, so one bad sound never silences the later ones.
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
 #include "core/PluginsEngine_definitions.h"
 
-class QAudioOutput;
+class QAudioDecoder;
+class QAudioSink;
 class QBuffer;
-class QMediaPlayer;
 class QTimer;
 
 class TPlgSounds {
@@ -49,16 +51,20 @@ public:
     static QByteArray HelpFileText();
 
 private:
+    void decoded();
     void completed();
     void failed(const QString& reason);
     void release();
 
-    std::unique_ptr<QMediaPlayer> SoundFilter;
-    QAudioOutput* output_ = nullptr; // owned by SoundFilter
+    // A sound is decoded whole into memory (SoundFilter), then played by an output (output_).
+    std::unique_ptr<QAudioDecoder> SoundFilter;
+    std::unique_ptr<QAudioSink> output_;
     std::unique_ptr<QTimer> STimer;
     // Releases a sound whose output never reports its end: the sound's length and a margin
     // once the length is known, a fixed time before that.
     std::unique_ptr<QTimer> guard_;
-    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QBuffer> source_; // a built-in sound's bytes
+    std::unique_ptr<QBuffer> pcm_;    // the decoded samples the output reads
+    QAudioFormat pcmFormat_;
     bool active_ = false;
 };

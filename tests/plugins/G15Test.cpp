@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "app/PluginTable.h"
 #include "core/AppCore.h"
 #include "core/InstanceControl.h"
 #include "core/PluginsEngine.h"
@@ -25,6 +26,7 @@
 #include "support/FakeLcdBackend.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/TestUtil.h"
+#include "ui/XSettings.h"
 #include "ui/main.h"
 
 namespace {
@@ -204,6 +206,23 @@ TEST_F(G15Display, StartWaitsForTheDisplayManager) {
     SorvMain->InitG15();
     EXPECT_TRUE(G15Active);
     EXPECT_EQ(SorvMain->g15TimerTag, 0);
+}
+
+TEST_F(G15Display, SettingsCheckBoxStartsAndStops) {
+    // The window's globals may be constructed after the test program's early registration.
+    RegisterApplicationHooks();
+    ASSERT_TRUE(SettingsLinks.g15Switched);
+    display.managerRunning = true;
+    SettingsLinks.g15Switched(true);
+    EXPECT_TRUE(SorvMain->g15Timer->isActive());
+    ASSERT_TRUE(TestUtil::waitUntil([] { return G15Active; }));
+    EXPECT_EQ(display.frames.size(), 2);
+    SettingsLinks.g15Switched(false);
+    EXPECT_FALSE(G15Active);
+    EXPECT_FALSE(display.isOpen());
+    // Off while nothing runs: nothing happens.
+    SettingsLinks.g15Switched(false);
+    EXPECT_EQ(display.opens, 1);
 }
 
 TEST(G15Manager, FoundUnderItsProcessName) {
