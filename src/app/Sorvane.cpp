@@ -20,6 +20,7 @@
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "core/MySysStuff.h"
+#include "core/OnlineModule.h"
 #include "core/SwitchUser.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
@@ -28,6 +29,7 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "plugins/PluginCheats.h"
 #include "plugins/g15stuff.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
@@ -192,12 +194,15 @@ void AppStartup() {
         if (ThemeStore != QLatin1String("No Theme")) LoadTheme(ThemeStore);
     }
 
+    new TPlgCheats();
     new TPlgNowPlaying();
     CoreInitialized = true;
     new TPlgNotifications();
 
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
+
+    VersionChecker = new TLoginHandler(true);
 }
 
 void (*FirstStartWizard)() = RunSetupWizard;
@@ -218,6 +223,10 @@ void AppShutdown() {
     FreeThemeWindows();
 
     UnloadPlugins();
+    if (TPlgCheats* cheats = PlgCheats) {
+        PlgCheats = nullptr;
+        delete cheats;
+    }
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
         PlgNowPlaying = nullptr;
         delete nowPlaying;
@@ -235,6 +244,8 @@ void AppShutdown() {
 
     delete MALApi;
     MALApi = nullptr;
+    delete VersionChecker;
+    VersionChecker = nullptr;
 
     // Ends the loop directly: a quit request would first ask the windows to close, and the main
     // window never closes by itself.
