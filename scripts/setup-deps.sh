@@ -9,6 +9,9 @@ PACKAGES=(
   # Qt 6 (widgets, network, D-Bus, multimedia) and the resource compiler
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-image-formats-plugins
   libgl-dev
+  # sounds: Qt Multimedia's GStreamer back-end needs the base (parsing, conversion, the
+  # pipeline) and good (MP3 and WAV decoding) plug-in sets
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # X11 through xcb
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
   libxkbcommon-dev

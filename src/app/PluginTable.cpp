@@ -21,8 +21,10 @@
 #include "plugins/PluginCheats.h"
 #include "plugins/PluginMSNVideo.h"
 #include "plugins/PluginPHPSignature.h"
+#include "plugins/PluginSounds.h"
 #include "plugins/PluginSysInfo.h"
 #include "plugins/PluginTorrents.h"
+#include "plugins/g15stuff.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
@@ -59,6 +61,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
+    case PlugSounds:
+        return ClassPluginHandlers<TPlgSounds, PlgSounds>();
     case PlugNotifications:
         return ClassPluginHandlers<TPlgNotifications, PlgNotifications>();
     case PlugLogging:
@@ -134,6 +138,16 @@ void RegisterApplicationHooks() {
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
         return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
+    };
+    SettingsLinks.playSound = [](int sound, const QString& customFile) {
+        if (PlgSounds) PlgSounds->PlayDSSound(sound, sound != 21, sound == 21, customFile);
+    };
+    SettingsLinks.g15Switched = [](bool on) {
+        if (on) {
+            if (SorvMain) SorvMain->g15Timer->start();
+        } else if (G15Active) {
+            StopG15();
+        }
     };
     SettingsLinks.openFileFolderTools = [] {
         if (SorvMain && SorvMain->ButtonBatchId) SorvMain->ButtonBatchId->setEnabled(false);

@@ -30,6 +30,7 @@
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
 #include "plugins/PluginCheats.h"
+#include "plugins/g15stuff.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
@@ -422,6 +423,9 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();
 
+    // 27: the keyboard display starts on the main window's timer.
+    if (Opt_System_G15x) SorvMain->g15Timer->start();
+
     // 28: after an update, the change log.
     if (hasParam(QStringLiteral("/postupdate"))) OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
 
@@ -446,6 +450,7 @@ void ProgramEnd() {
     FreeSettingsLists();
     SetAutorun();
     ReleaseInstanceGuard();
+    if (G15Active) StopG15();
     FreeRetiredPlugins();
     CoreInitialized = false;
 }

@@ -20,7 +20,9 @@
 #include "core/LayeredWindow.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "platform/LcdBackend.h"
 #include "playback/PluginNowPlaying.h"
+#include "plugins/g15stuff.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "ui/AnimePanels.h"
@@ -185,6 +187,7 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
 
     g15Timer = named<QTimer>("g15Timer", this);
     g15Timer->setInterval(10);
+    connect(g15Timer, &QTimer::timeout, this, &TSorvMain::InitG15);
     PopupHints = named<QTimer>("PopupHints", this);
     PopupHints->setInterval(250);
     FriendsTimer = named<QTimer>("FriendsTimer", this);
@@ -814,4 +817,50 @@ bool TSorvMain::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TSorvMain::InitG15() {
+    g15Timer->stop();
+    g15Timer->setInterval(500);
+    if (!lcdManagerRunning() && g15TimerTag < 10) {
+        ++g15TimerTag;
+        g15Timer->start();
+        return;
+    }
+    StartG15();
+    DrawG15MenuPage();
+}
+
+void TSorvMain::myCallbackSoftButtons(int dwButtons) {
+    switch (dwButtons) {
+    case 1: G15PendingAction = 1; break;
+    case 2: G15PendingAction = 2; break;
+    case 4: G15PendingAction = 3; break;
+    case 8: G15PendingAction = 4; break;
+    default: return;
+    }
+    if (G15Timer) G15Timer->start();
+}
+
+void TSorvMain::LcdMiscTimerTimer() {
+    if (G15Timer) G15Timer->stop();
+    // The pending action stays stored: a stray tick runs it again.
+    switch (G15PendingAction) {
+    case 1:
+        if (AnimePanelsPage) AnimePanelsPage->PlayNextEpisode2->trigger();
+        break;
+    case 2:
+        SendEvent(EvIrcSendRequest, PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0,
+                  PlgNowPlaying ? PlgNowPlaying->NowPlaySet.Ep : 0, 1, QString(), QString(), QString(),
+                  QStringLiteral("Plug APanels Irc Send All"));
+        break;
+    case 3:
+        if (G15OpenSeasonBrowser) G15OpenSeasonBrowser();
+        break;
+    case 4:
+        OpenURL(MainLinkUrl(MainLink::UserProfile).toString(QUrl::FullyEncoded));
+        break;
+    default:
+        break;
+    }
 }

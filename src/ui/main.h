@@ -176,7 +176,8 @@ public:
     TTopMostWindow* TopMostWindow1;
 
     // Timers
-    QTimer* g15Timer;
+    QTimer* g15Timer;       // starts the keyboard display (InitG15)
+    int g15TimerTag = 0;    // start tries made while the display manager was not running
     QTimer* PopupHints;
     QTimer* FriendsTimer;
 
@@ -200,6 +201,14 @@ public:
     void EnterSizeMove();
     void ExitSizeMove();
     bool InSizeMove() const { return inSizeMove_; }
+
+    // The keyboard display. InitG15 is the tick of g15Timer: it starts the display once the
+    // display manager runs, or after ten further tries 500 ms apart without it. A soft-button
+    // press (mask 1, 2, 4 or 8) only stores its action and starts G15Timer, whose tick
+    // (LcdMiscTimerTimer) runs the stored action on the main thread.
+    void InitG15();
+    void myCallbackSoftButtons(int dwButtons);
+    void LcdMiscTimerTimer();
 
     // Placement in the profile's "Settings.xml": the window's size and location and the stored
     // control states of the pages. Restored by the start-up, saved when the window goes.
