@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "app/PluginTable.h"
 #include "core/AppCore.h"
 #include "core/InstanceControl.h"
 #include "core/PluginsEngine.h"
@@ -209,8 +208,6 @@ TEST_F(G15Display, StartWaitsForTheDisplayManager) {
 }
 
 TEST_F(G15Display, SettingsCheckBoxStartsAndStops) {
-    // The window's globals may be constructed after the test program's early registration.
-    RegisterApplicationHooks();
     ASSERT_TRUE(SettingsLinks.g15Switched);
     display.managerRunning = true;
     SettingsLinks.g15Switched(true);

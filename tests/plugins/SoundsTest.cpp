@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "app/PluginTable.h"
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
@@ -173,9 +172,6 @@ TEST_F(Sounds, BadFileDoesNotSilenceLaterSounds) {
 }
 
 TEST_F(Sounds, SettingsWindowTestButtonsPlay) {
-    // The links are set by the application's hooks; registered again here, as the window's
-    // globals may be constructed after the test program's early registration.
-    RegisterApplicationHooks();
     load();
     ASSERT_TRUE(SettingsLinks.playSound);
     SettingsLinks.playSound(21, soundsFile("LoginError.mp3")); // no such file

@@ -4,12 +4,17 @@
 // the tests that want it run it themselves.
 #include "app/PluginTable.h"
 #include "app/Sorvane.h"
+#include "support/TestUtil.h"
 
 namespace {
 
+// Registered from the test main, not during static initialisation: the hooks fill globals of
+// other translation units, which may not be constructed yet at this file's turn.
 const bool registered = [] {
-    RegisterApplicationHooks();
-    FirstStartWizard = nullptr;
+    TestUtil::StartupHook() = [] {
+        RegisterApplicationHooks();
+        FirstStartWizard = nullptr;
+    };
     return true;
 }();
 

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty(var)) qputenv(var, "http://127.0.0.1:1");
 
     SorvaneApplication app(argc, argv);
+    if (TestUtil::StartupHook()) TestUtil::StartupHook()();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -59,4 +59,9 @@ void pumpEvents(int ms) {
 QString sourceDir() { return qEnvironmentVariable("SORVANE_SOURCE_DIR", QStringLiteral(SORVANE_TEST_SOURCE_DIR)); }
 QString binaryDir() { return qEnvironmentVariable("SORVANE_BINARY_DIR", QStringLiteral(SORVANE_TEST_BINARY_DIR)); }
 
+std::function<void()>& StartupHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace TestUtil

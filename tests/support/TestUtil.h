@@ -47,4 +47,8 @@ void pumpEvents(int ms);
 QString sourceDir();
 QString binaryDir();
 
+// Work the test main runs once every static object of the program exists, before the first
+// test: a support library above the core puts the application's start-up registrations here.
+std::function<void()>& StartupHook();
+
 } // namespace TestUtil
