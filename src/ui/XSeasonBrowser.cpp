@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPixmap>
 #include <QProgressBar>
@@ -282,6 +283,13 @@ TSeasonBrowser::TSeasonBrowser() : QWidget(nullptr) {
     AddWaitTimer.setSingleShot(true);
     AddWaitTimer.setInterval(AddWaitMs);
     connect(&AddWaitTimer, &QTimer::timeout, this, [this] { HideWaitBox(); });
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(250);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] {
+        std::function<void()> then = std::move(pendingThen_);
+        pendingThen_ = nullptr;
+        LoadSeason(pendingSeason_, std::move(then));
+    });
     pictureDelay_.setSingleShot(true);
     pictureDelay_.setInterval(PictureDelayMs);
     connect(&pictureDelay_, &QTimer::timeout, this, [this] { fetchPicture(); });
@@ -298,13 +306,24 @@ TSeasonBrowser::TSeasonBrowser() : QWidget(nullptr) {
     connect(JvSpeedButton1, &QPushButton::clicked, this,
             [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::BugTrackerPath)); });
 
+}
+
+void TSeasonBrowser::applyProxies() {
+    // Every load takes the proxy settings as they are now (a client with the proxy off is a
+    // client without one).
+    WebClient.setProxy(QNetworkProxy());
+    SslClient.setProxy(QNetworkProxy());
     ApplyProxyToWebClient(WebClient);
     ApplyProxyToSslClient(SslClient);
 }
 
 TSeasonBrowser::~TSeasonBrowser() {
     CancelLoad();
-    if (SeasonBrowser == this) SeasonBrowser = nullptr;
+    // Freed without being closed: its tiles go with it.
+    if (SeasonBrowser == this) {
+        SeasonBrowser = nullptr;
+        SeasonTiles.clear();
+    }
 }
 
 void TSeasonBrowser::closeEvent(QCloseEvent* event) {
@@ -380,6 +399,8 @@ QNetworkRequest TSeasonBrowser::makerRequest(const QUrl& url) const {
 
 void TSeasonBrowser::CancelLoad() {
     ++loadSerial_;
+    retryTimer_.stop();
+    pendingThen_ = nullptr;
     pictureDelay_.stop();
     if (QNetworkReply* r = reply_.data()) {
         reply_ = nullptr;
@@ -405,7 +426,14 @@ void TSeasonBrowser::endLoad() {
 
 void TSeasonBrowser::LoadSeasonIndex() {
     if (busy_) return;
+    // Another part of the program is busy (and may be waiting inside a request): try again
+    // shortly, so that this load never starts inside another one's busy time.
+    if (Busy) {
+        Timer1.start();
+        return;
+    }
     busy_ = std::make_unique<BusyGuard>();
+    applyProxies();
     trayBusy(QStringLiteral("Loading Season Index Data"));
     ButtonLoadSeason->setEnabled(false);
     status(QStringLiteral("Retrieving Season List..."));
@@ -444,6 +472,16 @@ void TSeasonBrowser::LoadChosenSeason() {
 }
 
 void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then) {
+    if (Busy && !busy_) {
+        // As for the index: the load starts once the program is no longer busy.
+        ShowWaitBox();
+        pendingSeason_ = name;
+        pendingThen_ = std::move(then);
+        retryTimer_.start();
+        return;
+    }
+    retryTimer_.stop();
+    pendingThen_ = nullptr;
     // A load still running gives way to this one (its busy state carries over).
     ++loadSerial_;
     pictureDelay_.stop();
@@ -462,6 +500,7 @@ void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then)
     FreeTiles();
     trayBusy(QStringLiteral("Loading Season Data"));
     status(QStringLiteral("Retrieving Season Info..."));
+    applyProxies();
     QNetworkReply* reply = WebClient.get(makerRequest(SeasonFileUrl(name)));
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { seasonDone(reply); });

@@ -102,7 +102,7 @@ public:
     void FreeTiles();
     // Aborts a running load and gives its busy state back; nothing of it runs afterwards.
     void CancelLoad();
-    bool Loading() const { return static_cast<bool>(busy_); }
+    bool Loading() const { return busy_ || retryTimer_.isActive(); }
     // Clears the window's taskbar progress (forced: also with the taskbar option off).
     void ClearWindowTaskbar(bool force);
     // Takes the taskbar interface for this window's progress (none before Windows 7 or when it
@@ -141,6 +141,7 @@ private:
     void taskbarValue(bool force, qint64 done, qint64 total);
     void taskbarState(bool force, int state);
 
+    void applyProxies();
     void status(const QString& text);
     void trayBusy(const QString& text);
     void trayDone(const QString& text);
@@ -164,6 +165,10 @@ private:
     bool trayIconSaved_ = false;
     int picture_ = 0; // the tile whose picture comes next (0-based)
     QTimer pictureDelay_;
+    // A load asked for while another part of the program was busy.
+    QTimer retryTimer_;
+    QString pendingSeason_;
+    std::function<void()> pendingThen_;
     TaskbarBackend* taskbar_ = nullptr;
     int taskbarState_ = 0;
     // Counts loads and cancels: code resumed after a message box or an event knows whether its

@@ -3,6 +3,7 @@
 // failures, the picture cache, an add through the bus, closing while a load runs).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -289,11 +290,29 @@ TEST_F(SeasonWindow, OpensFromTheMainWindowAndLoadsTheIndex) {
     SeasonBrowser->close();
     EXPECT_EQ(SeasonBrowserLoaded, 0);
     EXPECT_TRUE(core.window->ButtonSeasonBrowser->isEnabled());
+    EXPECT_TRUE(core.plugins.receivers(SigPluginUnloaded, RecordingPlugins::Signal).contains(PlugCheats));
+
+    // The main menu's entry opens it again.
+    QAction* menuEntry = core.window->findChild<QAction*>("SeasonBrowser1");
+    ASSERT_TRUE(menuEntry);
+    menuEntry->trigger();
+    EXPECT_EQ(SeasonBrowserLoaded, 1);
+    EXPECT_FALSE(core.window->ButtonSeasonBrowser->isEnabled());
 }
 
 TEST_F(SeasonWindow, ASeasonWithoutAnimeShowsOnlyItsHeader) {
     seasons["Winter 2025.xml"] = seasonXml("");
     open();
+    // While another part of the program is busy the load waits for it.
+    Busy = true;
+    SeasonBrowser->LoadChosenSeason();
+    TestUtil::pumpEvents(400);
+    EXPECT_TRUE(maker.http().requests("GET", "/Sorvane/Seasons/Winter 2025.xml").isEmpty());
+    EXPECT_TRUE(SeasonBrowser->PleaseWait->isVisible());
+    Busy = false;
+    ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }));
+    EXPECT_EQ(maker.http().requests("GET", "/Sorvane/Seasons/Winter 2025.xml").size(), 1);
+    EXPECT_FALSE(SeasonBrowser->PleaseWait->isVisible());
     load("Winter 2025");
     EXPECT_TRUE(SeasonTiles.isEmpty());
     EXPECT_EQ(SeasonBrowser->InfoLabel->text(), "Season Info Complete: 90% (Last modified: 2025-01-02)");
@@ -465,6 +484,18 @@ TEST_F(SeasonWindow, ClosingDuringASlowLoadReleasesBusyAndLeavesNothingBehind) {
     TestUtil::pumpEvents(300);
     EXPECT_FALSE(Busy);
     EXPECT_FALSE(QFile::exists(DataRoot + "SeasonData/1_slow.jpg"));
+
+    // And at the program's end, when the plug-ins are unloaded.
+    open();
+    SeasonBrowser->LoadChosenSeason();
+    ASSERT_TRUE(TestUtil::waitUntil([this] { return pictureRequests().size() == 2; }));
+    EXPECT_TRUE(Busy);
+    UnloadPlugins();
+    EXPECT_FALSE(Busy);
+    EXPECT_EQ(SeasonBrowserLoaded, 0);
+    EXPECT_EQ(SeasonBrowser, nullptr);
+    TestUtil::pumpEvents(300);
+    EXPECT_FALSE(Busy);
 }
 
 // The add goes out as 6025; the list plug-in rebuilds the list as soon as it hears of the added
