@@ -397,17 +397,22 @@ QNetworkRequest TSeasonBrowser::makerRequest(const QUrl& url) const {
     return r;
 }
 
-void TSeasonBrowser::CancelLoad() {
-    ++loadSerial_;
-    retryTimer_.stop();
-    pendingThen_ = nullptr;
+void TSeasonBrowser::dropRequest() {
     pictureDelay_.stop();
     if (QNetworkReply* r = reply_.data()) {
         reply_ = nullptr;
+        // Disconnected first: an aborted reply still says it finished.
         r->disconnect(this);
         r->abort();
         r->deleteLater();
     }
+}
+
+void TSeasonBrowser::CancelLoad() {
+    ++loadSerial_;
+    retryTimer_.stop();
+    pendingThen_ = nullptr;
+    dropRequest();
     then_ = nullptr;
     if (busy_) {
         ProgressBar->hide();
@@ -484,13 +489,7 @@ void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then)
     pendingThen_ = nullptr;
     // A load still running gives way to this one (its busy state carries over).
     ++loadSerial_;
-    pictureDelay_.stop();
-    if (QNetworkReply* r = reply_.data()) {
-        reply_ = nullptr;
-        r->disconnect(this);
-        r->abort();
-        r->deleteLater();
-    }
+    dropRequest();
     then_ = std::move(then);
 
     ShowWaitBox();

@@ -142,6 +142,8 @@ private:
     void taskbarState(bool force, int state);
 
     void applyProxies();
+    // Aborts the request on its way (its answer is never handled) and a pending picture fetch.
+    void dropRequest();
     void status(const QString& text);
     void trayBusy(const QString& text);
     void trayDone(const QString& text);
