@@ -508,10 +508,10 @@ TEST_F(SeasonWindow, AnAddReloadsTheSeasonAndAFailedOneEndsTheWait) {
     RecordingPlugins lists({PlugAnimeList, PlugMALUpdates});
     lists.load(PlugAnimeList);
     lists.load(PlugMALUpdates);
-    bool accept = true;
-    lists.onEvent = [&accept](Plugins id, int ev) {
+    bool accept = true, rebuild = true;
+    lists.onEvent = [&accept, &rebuild](Plugins id, int ev) {
         if (id == PlugMALUpdates && ev == EvAddAnimeRequest && accept) SendEvent(EvAnimeAdded, 77, 6, 0, {}, {}, {});
-        if (id == PlugAnimeList && ev == EvAnimeAdded) SendEvent(EvAnimeListParsed, 1, 0, 0, {}, {}, {});
+        if (id == PlugAnimeList && ev == EvAnimeAdded && rebuild) SendEvent(EvAnimeListParsed, 1, 0, 0, {}, {}, {});
     };
     open();
     load("Winter 2025");
@@ -543,6 +543,21 @@ TEST_F(SeasonWindow, AnAddReloadsTheSeasonAndAFailedOneEndsTheWait) {
     EXPECT_FALSE(Busy);
     TestUtil::pumpEvents(50);
     EXPECT_TRUE(maker.http().requests().isEmpty());
+
+    // Added, but the list is never rebuilt (its fetch failed): the wait ends after a while.
+    accept = true;
+    rebuild = false;
+    SeasonBrowser->AddWaitTimer.setInterval(100);
+    maker.http().clearLog();
+    SeasonTiles[0]->AddAsPtw->click();
+    EXPECT_TRUE(SeasonBrowser->PleaseWait->isVisible());
+    EXPECT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->PleaseWait->isVisible(); }));
+    EXPECT_TRUE(SeasonBrowser->TopPanel->isEnabled());
+    // A later rebuild still brings the added anime in.
+    SendEvent(EvAnimeListParsed, 1, 0, 0, {}, {}, {});
+    ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }));
+    EXPECT_EQ(maker.http().requests("GET", "/Sorvane/Seasons/Winter 2025.xml").size(), 1);
+    EXPECT_FALSE(SeasonAnimeAdded);
 
     // Without the update plug-in nothing is sent.
     lists.clear();
