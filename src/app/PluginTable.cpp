@@ -29,6 +29,7 @@
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
 #include "ui/XFileFolderTools.h"
+#include "ui/XSeasonBrowser.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
 #include "ui/PluginLogging.h"
@@ -96,6 +97,20 @@ PluginHandlers builtInHandlers(Plugins id) {
         h.create = FileFolderToolsLoad;
         h.unload = FileFolderToolsUnload;
         h.event = FileFolderToolsPluginEvent;
+        return h;
+    }
+    case NPlugSeasonBrowser: {
+        PluginHandlers h;
+        h.create = SeasonBrowserLoad;
+        // Unloading every plug-in (the program's end) closes the window.
+        h.unload = [] {
+            if (SeasonBrowser)
+                SeasonBrowser->close();
+            else
+                SeasonBrowserUnload();
+        };
+        h.event = SeasonBrowserPluginEvent;
+        h.signal = SeasonBrowserPluginSignal;
         return h;
     }
     case NPlugTagsEditor: {

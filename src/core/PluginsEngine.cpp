@@ -169,6 +169,9 @@ void UnloadPlugins() {
         freePluginWhenLoaded(id);
     if (TagsEditorLoaded == 1 && handlers(NPlugTagsEditor).unload)
         handlers(NPlugTagsEditor).unload();
+    // The season browser's requests end with its window, before the objects they use go.
+    if (SeasonBrowserLoaded == 1 && handlers(NPlugSeasonBrowser).unload)
+        handlers(NPlugSeasonBrowser).unload();
     if (FileFolderToolsLoaded == 1 && handlers(NPlugFileFolderTools).unload)
         handlers(NPlugFileFolderTools).unload();
 }

@@ -74,6 +74,23 @@ struct RelatedEntry {
 
 enum RelatedSortType { rlStName, rlStParent };
 
+// One anime of a broadcast season as the season browser reads it from the season data.
+struct SeasonAData {
+    qint32 MalID = 0; // the list service's anime id, 0 when the anime has none
+    QString Title;
+    QString Synopsis;
+    QString AType;
+    QString ImgUrl;
+    QString AirDate;
+    QString AirEndDate;
+    QString Episodes;
+    QString HasRelated;
+    QString Duration;
+    QString Genres;
+    QString Filename; // the picture's cache file name, empty when the anime has no picture
+    qint32 MyID = 0;
+};
+
 using TAnimeList = std::vector<std::unique_ptr<TAnime>>;
 
 // The packed offline tables compiled into the program: "XG" genres, "XN" titles, "XR" related

@@ -31,6 +31,7 @@
 #include "ui/PluginLogging.h"
 #include "ui/main.h"
 #include "ui/XFileFolderTools.h"
+#include "ui/XSeasonBrowser.h"
 
 namespace {
 
@@ -391,7 +392,10 @@ void BuildMainCommands(TSorvMain* w)
     if (pluginsAt >= 0 && pluginsAt + 1 < all.size())
         afterPlugins = all[pluginsAt + 1];
     QAction* season = addEntry(m, afterPlugins, "SeasonBrowser1", QStringLiteral("Season Browser"));
-    season->setEnabled(false);
+    // The season browser button's command, while the button says the window is not open.
+    QObject::connect(season, &QAction::triggered, w, [w] {
+        if (w->ButtonSeasonBrowser->isEnabled()) ShowSeasonBrowser();
+    });
     QAction* users = addEntry(m, afterPlugins, "ManageUsers1", QStringLiteral("Manage Users"));
     QObject::connect(users, &QAction::triggered, w, [w] {
         TSwitchUserDialog dialog(w);
@@ -537,6 +541,7 @@ void BuildMainCommands(TSorvMain* w)
         w->ButtonTagsEditor->setEnabled(false);
         ShowTagsEditor();
     });
+    QObject::connect(w->ButtonSeasonBrowser, &QPushButton::clicked, w, [] { ShowSeasonBrowser(); });
     w->Label10->installEventFilter(new ClickFilter(w->Label10, [] { ShowRecognitionReport(); }));
     w->BtCheckFriends->setProperty("Tag", 60);
     w->FriendsLV->setItemDelegate(new TMiscListPainter(TMiscListPainter::Friends, w->FriendsLV));

@@ -152,8 +152,8 @@ TEST(MainCommands, BarButtonsAndTrayEntrySendTheirCodes)
     h.window->UpdatesBar->show();
     h.window->AppUpdateCancelButton->click();
     EXPECT_TRUE(h.window->UpdatesBar->isHidden());
-    // Disabled and hidden entries stay so.
-    EXPECT_FALSE(entry(h.window, "SeasonBrowser1")->isEnabled());
+    // Disabled and hidden entries stay so; the season browser's entry opens its window.
+    EXPECT_TRUE(entry(h.window, "SeasonBrowser1")->isEnabled());
     EXPECT_FALSE(entry(h.window, "ImportAnimeListfromexportedXML1")->isVisible());
     EXPECT_FALSE(AnimePanelsPage->OfflineEditepisode1->isEnabled());
 }

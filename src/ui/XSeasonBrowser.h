@@ -1,0 +1,202 @@
+#pragma once
+// The season browser: every anime of one broadcast season as a grid of tiles, read from the
+// season data on the maker's host (an index of season names and one XML file per season, with
+// the cover pictures cached in the data root's "SeasonData" folder). The user filters the tiles,
+// hides those already in the list, adds an anime through the update plug-in (6025) or opens its
+// page. It is the window plug-in with id 25.
+//
+// The window runs its requests asynchronously and owns them: the program is busy from the start
+// of a load to its end, the steps of a load keep their order (season file, tiles, pictures one
+// after another, filling the tiles), and what runs after a load (the filter, hiding the wait
+// box) runs when it ends, whether it succeeded or failed. Closing the window aborts what is
+// pending and gives the busy state back.
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "core/AppCore.h"
+#include "core/PluginsEngine_definitions.h"
+#include "listservice/PluginAnimeList.h"
+
+class QLabel;
+class QLineEdit;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+class QComboBox;
+class QScrollArea;
+class QFrame;
+class QStatusBar;
+class TAnimeSeasons;
+class TLibXML2;
+class TTopMostWindow;
+class TaskbarBackend;
+
+// ---- rules without widgets --------------------------------------------------------------------
+
+// The season names of the index: one per line, blank-trimmed, empty lines dropped.
+QStringList ParseSeasonIndex(const QByteArray& body);
+
+// The counts and notes of a season file's first "SeasonData" element, as text.
+struct SeasonHeader {
+    QString TV, OVA, ContinuingOVA, Movie, Special, Complete, LastModify;
+};
+// Reads the header and every "anime" element (in file order) of the document held by `xml`.
+SeasonHeader ReadSeasonHeader(TLibXML2& xml);
+QList<SeasonAData> ReadSeasonAnime(TLibXML2& xml);
+
+// True for an http or https address with a host: the only picture addresses ever requested.
+bool SeasonPictureAddressOk(const QString& url);
+// The cache file name of an anime's picture: id + "_" + the last path element of the address
+// without its query, cleaned of control characters and of those a file name cannot hold. Empty
+// when the address is not requested or leaves no name.
+QString SeasonPictureFileName(qint32 malId, const QString& imgUrl);
+
+// The flow panel's grid for `tiles` tiles in a window `clientWidth` pixels wide (at least one
+// column); all zero for no tiles.
+struct SeasonGrid {
+    int columns = 0, rows = 0, width = 0, height = 0;
+    bool operator==(const SeasonGrid&) const = default;
+};
+SeasonGrid SeasonFlowGrid(int tiles, int clientWidth);
+
+// The filter text keeps a tile when its title or its genres contain it, ignoring case.
+bool SeasonFilterKeeps(const SeasonAData& d, const QString& filter);
+
+// The addresses of the index and of one season's file on the maker's host (the name is one
+// path segment, encoded), and the referring page sent with every request: the user's list page.
+QUrl SeasonIndexUrl();
+QUrl SeasonFileUrl(const QString& season);
+QByteArray SeasonReferer();
+
+// ---- the window ---------------------------------------------------------------------------------
+
+class TSeasonBrowser : public QWidget {
+    Q_OBJECT
+public:
+    TSeasonBrowser();
+    ~TSeasonBrowser() override;
+
+    void LoadSeasonIndex();
+    // Loads a season; `then` runs when the load has ended, however it ended (not when the window
+    // closes first).
+    void LoadSeason(const QString& name, std::function<void()> then = {});
+    // "Load": the season chosen, then the filter, then the wait box hidden.
+    void LoadChosenSeason();
+    void FilterSeason();
+    void HideItemsIHave();
+    void Relayout();
+    void ShowWaitBox();
+    void HideWaitBox();
+    // Frees every tile (later, so that a tile whose button is still being handled survives it).
+    void FreeTiles();
+    // Aborts a running load and gives its busy state back; nothing of it runs afterwards.
+    void CancelLoad();
+    bool Loading() const { return busy_ || retryTimer_.isActive(); }
+    // Clears the window's taskbar progress (forced: also with the taskbar option off).
+    void ClearWindowTaskbar(bool force);
+    // Takes the taskbar interface for this window's progress (none before Windows 7 or when it
+    // cannot be had).
+    void CreateWindowTaskbar();
+    // While an added anime waits for the list to be rebuilt: hides the wait box when no rebuild
+    // comes within this time.
+    void WaitForAddedAnime();
+
+    QWidget* TopPanel;
+    QComboBox* SeasonsList;
+    QPushButton* ButtonLoadSeason;
+    QPushButton* JvSpeedButton2;
+    QLineEdit* FiltersIncludeText;
+    QLabel *PanelTV, *PanelOVA, *PanelCOVA, *PanelMovie, *PanelSpecial;
+    QLabel* AiringPic;
+    QLabel* InfoLabel;
+    QPushButton* JvSpeedButton1;
+    QScrollArea* SeasonBox;
+    QWidget* SeasonFlow;
+    QProgressBar* ProgressBar;
+    QStatusBar* SeasonsStatusBar;
+    QFrame* PleaseWait;
+    QProgressBar* WaitProgress;
+    QTimer Timer1;
+    QTimer AddWaitTimer;
+    TTopMostWindow* TopMostWindow1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The taskbar progress of this window (none before Windows 7 or when it cannot be had).
+    void taskbarValue(bool force, qint64 done, qint64 total);
+    void taskbarState(bool force, int state);
+
+    void applyProxies();
+    // Aborts the request on its way (its answer is never handled) and a pending picture fetch.
+    void dropRequest();
+    void status(const QString& text);
+    void trayBusy(const QString& text);
+    void trayDone(const QString& text);
+    QNetworkRequest makerRequest(const QUrl& url) const;
+    void indexDone(QNetworkReply* reply);
+    void seasonDone(QNetworkReply* reply);
+    void nextPicture();
+    void fetchPicture();
+    void pictureDone(QNetworkReply* reply);
+    void pictureFinished();
+    void fillTiles();
+    void endLoad();
+    void placeWaitBox();
+
+    QNetworkAccessManager WebClient; // the index and the season files
+    QNetworkAccessManager SslClient; // the pictures
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<BusyGuard> busy_;
+    std::function<void()> then_;
+    QIcon trayIcon_;
+    bool trayIconSaved_ = false;
+    int picture_ = 0; // the tile whose picture comes next (0-based)
+    QTimer pictureDelay_;
+    // A load asked for while another part of the program was busy.
+    QTimer retryTimer_;
+    QString pendingSeason_;
+    std::function<void()> pendingThen_;
+    TaskbarBackend* taskbar_ = nullptr;
+    int taskbarState_ = 0;
+    // Counts loads and cancels: code resumed after a message box or an event knows whether its
+    // load is still the current one.
+    int loadSerial_ = 0;
+};
+
+// ---- the window plug-in -------------------------------------------------------------------------
+
+extern TSeasonBrowser* SeasonBrowser;
+// The tiles of the season shown, in flow order (the flow panel owns them).
+extern QList<TAnimeSeasons*> SeasonTiles;
+extern TLibXML2* SeasonXml;
+extern QString CurrentSeason;
+extern bool SeasonAnimeAdded;
+
+void SeasonBrowserLoad();
+void SeasonBrowserUnload();
+void SeasonBrowserPluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
+                              const QString& st3);
+void SeasonBrowserPluginSignal(int ev, Plugins plug);
+
+// Asks the update plug-in to add the anime with a list status (1 watching, 3 on hold, 6 plan to
+// watch, 2 completed).
+void AddSeasonAnime(int id, int status, const QString& title);
+
+// The season browser's command (the main window's button, its menu entry, the G15 menu):
+// opens the window unless it is open already.
+void ShowSeasonBrowser();
