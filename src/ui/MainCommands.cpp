@@ -299,8 +299,9 @@ void SetButtonScheme(QPushButton* button, int scheme)
 {
     button->setProperty("ColorScheme", scheme);
     const QColor face = ButtonSchemeColour(scheme);
-    button->setStyleSheet(face.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
-                                         : QString());
+    SetStyleSheetIfChanged(button, face.isValid()
+                                       ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
+                                       : QString());
 }
 
 namespace {
