@@ -115,10 +115,6 @@ HaltHandler SetHaltHandler(HaltHandler handler) {
 
 QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
-void SetStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
-    if (widget && widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Status texts, tray, windows
 
@@ -129,7 +125,7 @@ void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QSt
     l->setText(Text);
     const quint32 normal = MainFace.statusLabelColour ? quint32(*MainFace.statusLabelColour) : 0;
     const QColor c = fromColorRef(UseColor ? Color : normal);
-    SetStyleSheetIfChanged(l, QStringLiteral("color: %1;").arg(c.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
     l->setVisible(!Text.isEmpty());
 }
 

@@ -125,10 +125,6 @@ HaltHandler SetHaltHandler(HaltHandler handler);
 
 // The colour of a classic 0x00BBGGRR colour value.
 QColor fromColorRef(quint32 colorRef);
-// Gives `widget` the style sheet `sheet` unless it has it already. Every setStyleSheet call
-// re-polishes the widget with a new palette, and the style's pixmap cache keys on the palette:
-// restyling on every status or media change filled that cache with copies of the same pictures.
-void SetStyleSheetIfChanged(QWidget* widget, const QString& sheet);
 
 // ---- Status texts, tray, windows ----
 

@@ -1077,8 +1077,8 @@ void TAnimePanels::SetOpenFolderGreyed(bool greyed)
 {
     // Greyed is a look, not a state: the greyed button still works (it sets the folder).
     APanelButtonOpenFolderGreyed = greyed;
-    SetStyleSheetIfChanged(APanelButtonOpenFolder,
-                           greyed ? QStringLiteral("color: %1;").arg(fromColorRef(0x999999).name()) : QString());
+    APanelButtonOpenFolder->setStyleSheet(greyed ? QStringLiteral("color: %1;").arg(fromColorRef(0x999999).name())
+                                                 : QString());
 }
 
 void TAnimePanels::APanelButtonOpenFolderClick()

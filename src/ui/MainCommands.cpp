@@ -299,9 +299,8 @@ void SetButtonScheme(QPushButton* button, int scheme)
 {
     button->setProperty("ColorScheme", scheme);
     const QColor face = ButtonSchemeColour(scheme);
-    SetStyleSheetIfChanged(button, face.isValid()
-                                       ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
-                                       : QString());
+    button->setStyleSheet(face.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
+                                         : QString());
 }
 
 namespace {

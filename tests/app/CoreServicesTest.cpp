@@ -2,8 +2,6 @@
 // states, the bus's core reactions, posted messages, links, the main page and the shut-down.
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -19,7 +17,6 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
-#include "ui/MainCommands.h"
 #include "ui/main.h"
 
 using Core = ::testing::Test;
@@ -124,29 +121,6 @@ TEST(CoreStatus, LabelHidesWhenEmptyAndUsesItsDefaultColour) {
     EXPECT_TRUE(l->isHidden());
     SetStatusBarText("Busy");
     EXPECT_EQ(h.window->StatusLab->text(), "Status: Busy");
-}
-
-// Each media change rewrites the status; restyling a widget with the style it has re-polishes
-// it with a new palette, and the style's picture cache then keeps one more copy of its pictures.
-TEST(CoreStatus, RepeatedStylesLeaveTheWidgetAlone) {
-    CoreHarness h;
-    QLabel* l = h.window->StatusLabel;
-    SetStatusLabel("Detected: Alpha # 1", 255, true, "test");
-    const qint64 label = l->palette().cacheKey();
-    SetStatusLabel("Detected: Bravo # 2", 255, true, "test");
-    EXPECT_EQ(l->text(), "Detected: Bravo # 2");
-    EXPECT_EQ(l->palette().cacheKey(), label);
-    SetStatusLabel("Failed", 0x00FF00, true, "test");
-    EXPECT_NE(l->palette().cacheKey(), label);
-
-    QPushButton button;
-    SetButtonScheme(&button, 7);
-    const qint64 scheme = button.palette().cacheKey();
-    SetButtonScheme(&button, 7);
-    EXPECT_EQ(button.palette().cacheKey(), scheme);
-    SetButtonScheme(&button, 1);
-    EXPECT_NE(button.palette().cacheKey(), scheme);
-    EXPECT_EQ(button.property("ColorScheme").toInt(), 1);
 }
 
 TEST(CoreConnection, StatesTable) {
