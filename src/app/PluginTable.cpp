@@ -14,9 +14,14 @@
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
+#include "playback/PluginNetworkPlayer.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginCheats.h"
+#include "plugins/PluginMSNVideo.h"
+#include "plugins/PluginPHPSignature.h"
+#include "plugins/PluginSysInfo.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
@@ -48,6 +53,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugNetworkPlayer:
+        return ClassPluginHandlers<TPlgNetworkPlayer, PlgNetworkPlayer>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugTwitter:
@@ -58,6 +65,14 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgLogging, PlgLogging>();
     case PlugMalMessages:
         return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
+    case PlugSystemInfo:
+        return ClassPluginHandlers<TPlgSysInfo, PlgSysInfo>();
+    case PlugMSNVideo:
+        return ClassPluginHandlers<TPlgMSNVideo, PlgMSNVideo>();
+    case PlugPHPSignature:
+        return ClassPluginHandlers<TPlgPHPSignature, PlgPHPSignature>();
+    case PlugCheats:
+        return ClassPluginHandlers<TPlgCheats, PlgCheats>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;

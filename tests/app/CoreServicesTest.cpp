@@ -1,13 +1,16 @@
 // Core services: taskbar progress, tray balloons and status, the status label, the connection
 // states, the bus's core reactions, posted messages, links, the main page and the shut-down.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/OnlineModule.h"
 #include "listservice/MALApiV3.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
@@ -17,6 +20,8 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "themes/ManageTheme.h"
+#include "themes/ThemeVCheck.h"
 #include "ui/main.h"
 
 using Core = ::testing::Test;
@@ -171,6 +176,18 @@ TEST(CoreConnection, NewVersionShowsTheUpdatesBarAndCountsItsTag) {
     EXPECT_EQ(LoginState, 7); // state 4 touches nothing else
 }
 
+TEST(CoreConnection, TheUpdateButtonStartsTheDownloadOnce) {
+    CoreHarness h;
+    DownloadURL = "http://127.0.0.1:1/Installer.exe"; // refused: not https, so nothing is fetched
+    SetConnectionState(4);
+    h.window->AppUpdateButton->click();
+    EXPECT_FALSE(h.window->AppUpdateButton->isEnabled());
+    const auto balloons = h.events(EvTrayNotify);
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons[0].st2, "Download error (0)");
+    DownloadURL.clear();
+}
+
 TEST(CoreBus, NetworkErrorVariantsLogOffAndTaskbar) {
     {
         CoreHarness h;
@@ -195,6 +212,23 @@ TEST(CoreBus, NetworkErrorVariantsLogOffAndTaskbar) {
         SendEvent(EvNetworkError, 0, 1, 0, "", "", "");
         EXPECT_TRUE(h.taskbar.calls.isEmpty());
     }
+}
+
+TEST(CoreBus, ThemeUpdateAvailableShowsTheNotice) {
+    CoreHarness h;
+    ThemeSet.RealName = QStringLiteral("Night");
+    SendEvent(EvThemeUpdateAvailable, 0, 0, 0, "3", "41", "");
+    TThemeVerCheck* notice = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* n = qobject_cast<TThemeVerCheck*>(w)) notice = n;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Label2->text(), "Name: Night");
+    EXPECT_EQ(notice->Label4->text(), "New version:  3");
+    EXPECT_TRUE(notice->Label5->text().endsWith("/index.php?go=themes&action=info&id=41"));
+    EXPECT_EQ(h.codes(), QList<int>{EvThemeUpdateAvailable}) << "the plug-ins still get the event";
+    delete notice;
+    ThemeSet = CompleteThemeSet();
 }
 
 TEST(CoreBus, TaskbarTurnsRedOnFailuresAndClearsOnSuccess) {
