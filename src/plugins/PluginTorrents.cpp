@@ -23,6 +23,8 @@
 #include "core/libunit.h"
 #include "listservice/PluginAnimeList.h"
 #include "platform/SyncHttp.h"
+#include "platform/SystemTray.h"
+#include "platform/TaskbarProgress.h"
 #include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
 #include "plugins/XTorrentsWindow.h"
@@ -366,8 +368,14 @@ TPlgTorrents::TPlgTorrents() {
     TorrentsTimer.setInterval(1000);
     QObject::connect(&TorrentsTimer, &QTimer::timeout, [this] { TorrentsTimerTick(); });
     Torrents = TorrentFeeds();
+    if (Win7OrLater) {
+        TTTaskbarList3 = TaskbarProgress::backend();
+        if (!TTTaskbarList3->init()) TTTaskbarList3 = nullptr;
+    }
     Window = std::make_unique<TTokyoToshoWindow>(this);
-    if (!(Opt_System_MinimizeTray && Opt_System_MinimizeStartUp)) Window->showMinimized();
+    // Hidden at start only where its tray icon can bring it back.
+    if (!(Opt_System_MinimizeTray && Opt_System_MinimizeStartUp && SystemTray::available()))
+        Window->showMinimized();
     ResetTorrentsTimer();
     RedoCaption();
     PlgTorrentsLoaded = true;
@@ -417,7 +425,7 @@ void TPlgTorrents::PluginEvent(int ev, int, int, int, const QString&, const QStr
     case EvLoggingIn:
     case EvSettingsSaved:
         ResetTorrentsTimer();
-        if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTaskbarProgress(true);
+        if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTorrentsTaskbarState(true);
         break;
     case EvProxySettingsChanged:
         ApplyProxyToSslClient(TorrentsSocket);
@@ -501,7 +509,7 @@ void TPlgTorrents::DoCheck() {
     }
     checking_ = true;
     TorrentsTimer.stop();
-    SetTaskbarProgressState(1);
+    SetTorrentsTaskbarState(1);
     SetStatusLabel(QStringLiteral("Checking Torrents.."), 0, false, kTag);
     std::optional<BusyGuard> busy(std::in_place);
     CheckButtonEnabled = false;
@@ -522,6 +530,9 @@ void TPlgTorrents::DoCheck() {
         if (PlgTorrents != this) return; // freed during the wait
         if (r.status < 200 || r.status > 299) {
             SendEventCode(EvTorrentFeedError, kTag);
+            // A full bar in the error state until the check ends.
+            SetTorrentsTaskbarState(4);
+            SetTorrentsTaskbarValue(100, 100);
             continue;
         }
         QByteArray body = r.body;
@@ -605,7 +616,7 @@ void TPlgTorrents::DoCheck() {
     busy.reset();
     checking_ = false;
     ResetTorrentsTimer();
-    ClearTaskbarProgress(false);
+    ClearTorrentsTaskbarState();
     notify();
 }
 
@@ -634,7 +645,7 @@ void TPlgTorrents::DiscardTorrent(int Index) {
 
 void TPlgTorrents::DownloadTorrent(int Index) {
     if (Index < 0 || Index >= static_cast<int>(TokyoStuff2.size())) return;
-    SetTaskbarProgressState(1);
+    SetTorrentsTaskbarState(1);
     TTRSS t = TokyoStuff2[Index];
     SendEvent(EvTorrentDownloaded, t.ADBIndex, t.Episode, 0, t.Name, t.RawTTName, t.TorrentURL, kTag);
     if (PlgTorrents != this || Index >= static_cast<int>(TokyoStuff2.size())) return;
@@ -662,7 +673,28 @@ void TPlgTorrents::DownloadTorrent(int Index) {
     TDownload::Start(t.TorrentURL, t.TorrentFilename, folder, t.Magnet, use);
     if (PlgTorrents != this) return;
     DiscardTorrent(Index);
-    ClearTaskbarProgress(false);
+    ClearTorrentsTaskbarState();
+}
+
+namespace {
+bool torrentsTaskbarWanted(const TaskbarBackend* list, bool force) {
+    return list && Win7OrLater && (force || Opt_System_UseW7Taskbar);
+}
+} // namespace
+
+void TPlgTorrents::SetTorrentsTaskbarState(int State, bool Force) {
+    if (!torrentsTaskbarWanted(TTTaskbarList3, Force) || State == TTLastTaskbarstatus) return;
+    TTTaskbarList3->setProgressState(State);
+    TTLastTaskbarstatus = static_cast<quint8>(State);
+}
+
+void TPlgTorrents::SetTorrentsTaskbarValue(qint64 Completed, qint64 Total, bool Force) {
+    if (!torrentsTaskbarWanted(TTTaskbarList3, Force)) return;
+    TTTaskbarList3->setProgressValue(Completed, Total);
+}
+
+void TPlgTorrents::ClearTorrentsTaskbarState(bool Force) {
+    SetTorrentsTaskbarState(0, Force);
 }
 
 void TPlgTorrents::VisitAnimeInfo(int Index) {

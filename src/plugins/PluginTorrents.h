@@ -17,6 +17,7 @@
 
 class TLibXML2;
 class TTokyoToshoWindow;
+class TaskbarBackend;
 class QTreeWidget;
 class QWidget;
 
@@ -132,6 +133,16 @@ public:
 
     // The torrents window (made with the plug-in, freed with it).
     std::unique_ptr<TTokyoToshoWindow> Window;
+
+    // The plug-in's own taskbar progress: the backend found at creation (null when the taskbar
+    // cannot be reached) and the last state given (0 none, 1 indeterminate, 2 normal, 4 error).
+    TaskbarBackend* TTTaskbarList3 = nullptr;
+    quint8 TTLastTaskbarstatus = 0;
+    // Each acts only with the taskbar option on (or Force) and a working backend; a state is
+    // given only when it differs from the last one.
+    void SetTorrentsTaskbarState(int State, bool Force = false);
+    void SetTorrentsTaskbarValue(qint64 Completed, qint64 Total, bool Force = false);
+    void ClearTorrentsTaskbarState(bool Force = false);
 
 private:
     void AddToTorrentList(const TTRSS& item);

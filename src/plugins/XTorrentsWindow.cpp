@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,21 +13,36 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QApplication>
 #include <QUrl>
 
 #include "core/AppCore.h"
+#include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "platform/SystemTray.h"
 #include "plugins/PluginTorrents.h"
 
 const char* const TorrentsUsageLine =
     "Double-click = download | Right-click = remove | Middle-click = info (MAL) ::: "
     "(Name)= what Sorv thinks this torrent is about. (#)= your current episode.";
 
+const char* const TorrentGroupNames[4] = {"Anime", "Raw", "Non-English", "Hentai"};
+
 namespace {
 const QString kPlacement = QStringLiteral("Software/Sorvane2/TorrentWindow/");
 const QString kSetAside = QStringLiteral("-----");
+// The plug-in row an item of the list shows; group headings carry none.
+constexpr int kRowRole = Qt::UserRole + 1;
+
+QIcon torrentsTrayPicture() {
+    QImage picture;
+    if (LoadGraphicFromResource(picture, QStringLiteral("TRAY"), true) ||
+        LoadGraphicFromResource(picture, QStringLiteral("TRAY"), false))
+        return QIcon(QPixmap::fromImage(picture));
+    return QApplication::windowIcon();
+}
 } // namespace
 
 QColor TorrentRowColour(int group, bool setAside) {
@@ -118,21 +134,43 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setHeaderLabels({"Type", "Anime Name", "Episode", "Torrent Name", "Size", "Torrent Link"});
-    ListView1->setRootIsDecorated(false);
+    ListView1->setRootIsDecorated(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {60, 280, 60, 280, 75, 85};
     for (int c = 0; c < 6; ++c)
         ListView1->setColumnWidth(c, widths[c]);
     ListView1->viewport()->installEventFilter(this);
+    // The rows are filed under one collapsible heading per feed type; a heading is shown only
+    // while it has rows.
+    for (int g = 0; g < 4; ++g) {
+        auto* heading = new QTreeWidgetItem(ListView1, {QString::fromLatin1(TorrentGroupNames[g])});
+        heading->setFlags(Qt::ItemIsEnabled);
+        heading->setFirstColumnSpanned(true);
+        QFont bold = heading->font(0);
+        bold.setBold(true);
+        heading->setFont(0, bold);
+        heading->setExpanded(true);
+        heading->setHidden(true);
+        groups_[g] = heading;
+    }
     top->addWidget(ListView1, 1);
     StatusBar1 = new QLabel(QStringLiteral("Feeds: ") + QUrl(ServiceAddresses::torrentIndexUrl()).host() +
                                 QStringLiteral(" and ") + QUrl(ServiceAddresses::torrentFeed2Url()).host(),
                             this);
     top->addWidget(StatusBar1);
 
+    TrayIcon2 = new SystemTray(this);
+    TrayIcon2->setObjectName(QStringLiteral("TrayIcon2"));
+    TrayIcon2->setIcon(torrentsTrayPicture());
+    TrayIcon2->setToolTip(QStringLiteral("Sorvane Torrents Plugin"));
+    TrayIcon2->setVisible(true);
+    connect(TrayIcon2, &SystemTray::mouseUp, this, [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton) BringUp();
+    });
+
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { ListView1DblClick(ListView1->indexOfTopLevelItem(item)); });
+            [this](QTreeWidgetItem* item) { ListView1DblClick(RowOf(item)); });
     connect(ButtonTorrentCheck, &QPushButton::clicked, this, [this] { ButtonTorrentCheckClick(); });
     connect(TorrentsDownloadAll, &QPushButton::clicked, this, [this] { TorrentsDownloadAllClick(); });
     connect(TorrentsDiscardAll, &QPushButton::clicked, this, [this] { TorrentsDiscardAllClick(); });
@@ -174,17 +212,7 @@ void TTokyoToshoWindow::Refresh() {
     TorrentsTimerBar->setValue(plugin_->TimerBarPos);
     TorrentTimerLabel->setText(plugin_->TimerText);
     ButtonTorrentCheck->setEnabled(plugin_->CheckButtonEnabled);
-    const auto& rows = plugin_->Rows;
-    if (ListView1->topLevelItemCount() != static_cast<int>(rows.size())) ListView1->clear();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
-        if (!item) item = new QTreeWidgetItem(ListView1);
-        const QColor colour = TorrentRowColour(rows[i].Group, rows[i].Texts.value(4) == kSetAside);
-        for (int c = 0; c < rows[i].Texts.size(); ++c) {
-            item->setText(c, rows[i].Texts[c]);
-            item->setForeground(c, colour);
-        }
-    }
+    rebuildRows();
     // Rows the plug-in logged since the last paint.
     for (; loggedRows_ < TorrentsLogRows.size(); ++loggedRows_) {
         auto* item = new QTreeWidgetItem(ListView2, TorrentsLogRows[loggedRows_]);
@@ -193,6 +221,46 @@ void TTokyoToshoWindow::Refresh() {
                                           .arg(TorrentsLogMarkColour(CategoryPanel1->isChecked()).name()));
     }
     if (TorrentsLogRows.size() < loggedRows_) loggedRows_ = TorrentsLogRows.size();
+}
+
+QTreeWidgetItem* TTokyoToshoWindow::RowItem(int row) const {
+    return row >= 0 && row < static_cast<int>(rowItems_.size()) ? rowItems_[row] : nullptr;
+}
+
+int TTokyoToshoWindow::RowOf(const QTreeWidgetItem* item) const {
+    if (!item) return -1;
+    const QVariant row = item->data(0, kRowRole);
+    return row.isValid() ? row.toInt() : -1;
+}
+
+void TTokyoToshoWindow::rebuildRows() {
+    const auto& rows = plugin_->Rows;
+    bool same = rows.size() == rowItems_.size();
+    for (size_t i = 0; same && i < rows.size(); ++i)
+        same = rows[i].Group == rowGroups_[i];
+    if (!same) {
+        for (QTreeWidgetItem* item : rowItems_)
+            delete item;
+        rowItems_.clear();
+        rowGroups_.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int g = rows[i].Group;
+            auto* item = g >= 0 && g < 4 ? new QTreeWidgetItem(groups_[g]) : new QTreeWidgetItem(ListView1);
+            item->setData(0, kRowRole, static_cast<int>(i));
+            rowItems_.push_back(item);
+            rowGroups_.push_back(g);
+        }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem* item = rowItems_[i];
+        const QColor colour = TorrentRowColour(rows[i].Group, rows[i].Texts.value(4) == kSetAside);
+        for (int c = 0; c < rows[i].Texts.size(); ++c) {
+            item->setText(c, rows[i].Texts[c]);
+            item->setForeground(c, colour);
+        }
+    }
+    for (QTreeWidgetItem* heading : groups_)
+        heading->setHidden(heading->childCount() == 0);
 }
 
 void TTokyoToshoWindow::ListView1DblClick(int row) {
@@ -245,10 +313,12 @@ void TTokyoToshoWindow::BringUp() {
 }
 
 void TTokyoToshoWindow::closeEvent(QCloseEvent* e) {
-    // Closing only hides the window: the plug-in goes on checking.
+    // Closing only minimises and hides the window: the plug-in goes on checking, and the tray
+    // icon brings it back. Without a tray host it stays minimised on the taskbar instead of
+    // vanishing where nothing could reach it.
     e->ignore();
     showMinimized();
-    hide();
+    if (SystemTray::available()) HideFormWindows(this);
 }
 
 bool TTokyoToshoWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -257,9 +327,10 @@ bool TTokyoToshoWindow::eventFilter(QObject* watched, QEvent* e) {
         if (me->button() == Qt::RightButton || me->button() == Qt::MiddleButton) {
             // The row under the cursor, not whichever row happened to be selected.
             QTreeWidgetItem* item = ListView1->itemAt(me->position().toPoint());
-            if (item) {
+            const int row = RowOf(item);
+            if (row >= 0) {
                 ListView1->setCurrentItem(item);
-                ListView1MouseDown(ListView1->indexOfTopLevelItem(item), me->button());
+                ListView1MouseDown(row, me->button());
             }
             return true;
         }

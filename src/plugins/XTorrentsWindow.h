@@ -8,7 +8,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
+class QTreeWidgetItem;
+class SystemTray;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -25,6 +29,8 @@ QColor TorrentRowColour(int group, bool setAside);
 int TorrentsLogPanelHeight(bool expanded);
 // The log panel's mark colour after a fetch: while collapsed #FF80FF, else #FFB591.
 QColor TorrentsLogMarkColour(bool expanded);
+// The captions of the list's collapsible groups 0 to 3.
+extern const char* const TorrentGroupNames[4];
 
 // The torrents log file of the profile and its reading and writing (kept only with the option
 // "keep the torrents log"; without it the file is deleted).
@@ -49,6 +55,15 @@ public:
     QGroupBox* CategoryPanel1;
     QTreeWidget* ListView2;
     QLabel* StatusBar1;
+    // The window's own notification-area icon; a click brings the window up.
+    SystemTray* TrayIcon2;
+
+    // The list item showing plug-in row `row` (null when there is none), and the row an item
+    // shows (-1 for a group heading).
+    QTreeWidgetItem* RowItem(int row) const;
+    int RowOf(const QTreeWidgetItem* item) const;
+    // The heading of group 0 to 3 (its rows are its children; it can be collapsed).
+    QTreeWidgetItem* GroupItem(int group) const { return groups_[group]; }
 
     // Paints the plug-in's rows, caption, count-down and log.
     void Refresh();
@@ -68,6 +83,10 @@ protected:
 
 private:
     void setLogExpanded(bool expanded);
+    void rebuildRows();
     TPlgTorrents* plugin_;
     size_t loggedRows_ = 0;
+    QTreeWidgetItem* groups_[4] = {};
+    std::vector<QTreeWidgetItem*> rowItems_; // index for index the plug-in's rows
+    std::vector<int> rowGroups_;             // the group each was filed under
 };

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
@@ -52,6 +53,12 @@ const QStringList kVideoMask = {"*.avi", "*.mpg", "*.mp4", "*.rmvb", "*.mkv", "*
                                 "*.divx", "*.vob", "*.wmv", "*.flv", "*.rm", "*.3gp"};
 
 enum Column { ColId = 0, ColName, ColType, ColFolder, ColSeason };
+
+void setFilterEditColour(QLineEdit* edit, quint32 colorRef) {
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, fromColorRef(colorRef));
+    edit->setPalette(p);
+}
 
 bool listsLoaded() {
     return IsPluginLoaded(PlugAnimeList) && IsPluginLoaded(PlugPlayNext) && PlgAnimeList;
@@ -91,6 +98,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("FileFolderTools"));
     setWindowTitle(QStringLiteral("Batch tool: Rename/Set Folder/Add ID tags"));
     resize(1114, 713);
+    WindowPlacements::restore(FileFolderToolsPlacement, this);
 
     auto* top = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -142,8 +150,16 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     auto* rightL = new QVBoxLayout(right);
     auto* filterRow = new QHBoxLayout;
     Anime1Filter = new QLineEdit;
+    Anime1Filter->setObjectName(QStringLiteral("Anime1Filter"));
     Anime1Filter->setPlaceholderText(QStringLiteral("Filter by.."));
-    Anime1Filter->setClearButtonEnabled(true);
+    Anime1Filter->setAutoFillBackground(true);
+    setFilterEditColour(Anime1Filter, FilterEditColour);
+    Anime1Filter->installEventFilter(this);
+    Anime1FilterClear = Anime1Filter->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                                QLineEdit::TrailingPosition);
+    Anime1FilterClear->setObjectName(QStringLiteral("Anime1FilterClear"));
+    Anime1FilterClear->setVisible(false);
+    connect(Anime1FilterClear, &QAction::triggered, Anime1Filter, &QLineEdit::clear);
     FilterWatching = new QCheckBox(QStringLiteral("Watching"));
     FilterOnHold = new QCheckBox(QStringLiteral("On-Hold"));
     FilterPtw = new QCheckBox(QStringLiteral("Plan to W"));
@@ -234,7 +250,10 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     top->addLayout(bars);
 
     // Reactions.
-    connect(Anime1Filter, &QLineEdit::textChanged, this, [this] { FillAnimeList(); });
+    connect(Anime1Filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Anime1FilterClear->setVisible(!text.isEmpty());
+        FillAnimeList();
+    });
     for (QCheckBox* c : {FilterWatching, FilterOnHold, FilterPtw, FilterCompleted})
         connect(c, &QCheckBox::clicked, this, [this] { FillAnimeList(); });
     for (QCheckBox* c : {FilterAiring, FilterError})
@@ -696,6 +715,12 @@ void TFileFolderTools::closeEvent(QCloseEvent* e) {
 }
 
 bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Anime1Filter) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            setFilterEditColour(Anime1Filter,
+                                event->type() == QEvent::Enter ? FilterEditHoverColour : FilterEditColour);
+        return false;
+    }
     const bool onRows = watched == ListView1->viewport();
     const bool onTree = watched == FoldersTree->viewport();
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
@@ -757,6 +782,7 @@ void FileFolderToolsUnload() {
     if (SorvMain && SorvMain->ButtonBatchId) SorvMain->ButtonBatchId->setEnabled(true);
     TFileFolderTools* w = FileFolderTools;
     FileFolderTools = nullptr;
+    WindowPlacements::store(FileFolderToolsPlacement, w);
     w->RenameUndoList.clear();
     w->MoveUndoList.clear();
     SendPluginSignal(18032, NPlugFileFolderTools);

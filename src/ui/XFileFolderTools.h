@@ -23,6 +23,12 @@ class QAction;
 
 void FileFolderToolsUnload();
 
+// Where the window keeps its size and place among the profile's window placements.
+inline const QString FileFolderToolsPlacement = QStringLiteral("Software/Sorvane2/BatchTags2/");
+// The filter edit's background (0x00BBGGRR): normal, and while the mouse is over it.
+inline constexpr quint32 FilterEditColour = 15724510;
+inline constexpr quint32 FilterEditHoverColour = 13882275;
+
 class TFileFolderTools : public QWidget {
 public:
     TFileFolderTools();
@@ -60,6 +66,7 @@ public:
     QListView* FilesView;
     QTreeWidget* ListView1;
     QLineEdit* Anime1Filter;
+    QAction* Anime1FilterClear; // the filter's right-hand button: shown while it holds text
     QCheckBox *FilterWatching, *FilterOnHold, *FilterPtw, *FilterCompleted, *FilterAiring, *FilterError, *CheckBox1;
     QPushButton *ClearAllFoldersButton, *SelectAllButton, *RenameFiles, *RenameSetup, *RemoveTags;
     QLabel *Label2, *Label3;

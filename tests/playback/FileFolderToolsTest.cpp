@@ -312,6 +312,10 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 
 // ---- the window ---------------------------------------------------------------------------------
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -319,7 +323,9 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 #include "playback/PluginPlayNext.h"
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
+#include "core/AppCore.h"
 #include "ui/XFileFolderTools.h"
+#include "ui/XSettingsWizard.h"
 #include "ui/main.h"
 
 namespace {
@@ -378,6 +384,72 @@ TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {
     EXPECT_EQ(FileFolderToolsLoaded, 0);
     EXPECT_TRUE(SorvMain->ButtonBatchId->isEnabled());
     EXPECT_TRUE(TestUtil::waitUntil([&] { return w.isNull(); }));
+}
+
+TEST_F(FileFolderToolsWindow, KeepsItsPlaceBetweenOpenings) {
+    ASSERT_TRUE(FileFolderTools);
+    FileFolderTools->setGeometry(QRect(40, 60, 1000, 650));
+    const QRect placed = FileFolderTools->geometry();
+    FileFolderTools->close();
+    QWidget probe;
+    EXPECT_TRUE(WindowPlacements::restore(FileFolderToolsPlacement, &probe));
+    EXPECT_EQ(FileFolderToolsPlacement, "Software/Sorvane2/BatchTags2/");
+    SorvMain->ButtonBatchId->click();
+    ASSERT_TRUE(FileFolderTools);
+    EXPECT_EQ(FileFolderTools->geometry().size(), placed.size());
+    EXPECT_EQ(FileFolderTools->geometry().topLeft(), placed.topLeft());
+}
+
+TEST_F(FileFolderToolsWindow, FilterEditLightsUpAndClearsWithItsButton) {
+    ASSERT_TRUE(FileFolderTools);
+    QLineEdit* edit = FileFolderTools->Anime1Filter;
+    QAction* clear = FileFolderTools->Anime1FilterClear;
+    auto base = [edit] { return edit->palette().color(QPalette::Base); };
+    EXPECT_EQ(base(), fromColorRef(15724510));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(base(), fromColorRef(13882275));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(edit, &leave);
+    EXPECT_EQ(base(), fromColorRef(15724510));
+
+    const int all = FileFolderTools->ListView1->topLevelItemCount();
+    EXPECT_FALSE(clear->isVisible()) << "no button while the filter is empty";
+    edit->setText("kanon");
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_LT(FileFolderTools->ListView1->topLevelItemCount(), all);
+    clear->trigger();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(FileFolderTools->ListView1->topLevelItemCount(), all);
+}
+
+TEST_F(FileFolderToolsWindow, SetupWizardRefusesToImportWhileTheToolsAreOpen) {
+    ASSERT_TRUE(FileFolderTools);
+    LoginState = 7; // signed off: only the open tools stand in the way
+    QStringList read;
+    OlderSettingsSource src;
+    src.keyExists = [](const QString& key) { return key == "Sorvane1"; };
+    src.readList = [&read](const QString& key) {
+        read << key;
+        return QStringList{"|5|/anime/Show|"};
+    };
+    src.deleteKey = [](const QString&) {};
+    const OlderSettingsSource old = SetOlderSettingsSource(src);
+    auto* wizard = new TSettingsWizard();
+    wizard->RadioButton1->setChecked(true);
+    wizard->Button1->click();
+    EXPECT_TRUE(dialogs.texts().contains("File/Folder tools must be closed before proceeding."))
+        << dialogs.texts().toStdString();
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_TRUE(wizard->Button1->isEnabled());
+
+    // Once the tools are closed the same click imports.
+    FileFolderTools->close();
+    wizard->Button1->click();
+    EXPECT_FALSE(read.isEmpty());
+    wizard->close();
+    SetOlderSettingsSource(old);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,7 +24,9 @@
 #include "plugins/ThreadCleaner.h"
 #include "plugins/XTorrentsWindow.h"
 #include "plugins/download.h"
+#include "platform/SystemTray.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeTaskbar.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
@@ -365,7 +368,14 @@ TEST(TorrentsWindowRules, RowColoursAndLogPanel) {
     EXPECT_EQ(TorrentsLogMarkColour(false), QColor(0xFF, 0x80, 0xFF));
 }
 
+// Restores the real tray answer at the end of a test that forced it.
+struct TrayAvailability {
+    explicit TrayAvailability(int value) { SystemTray::setAvailableOverride(value); }
+    ~TrayAvailability() { SystemTray::setAvailableOverride(-1); }
+};
+
 TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin) {
+    TrayAvailability tray(1);
     http.route("GET", "/file", [](const FakeHttpServer::Request&) {
         return FakeHttpServer::Response::text(200, "d4:infoe");
     });
@@ -378,13 +388,13 @@ TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin
     TTokyoToshoWindow& w = *p.Window;
     EXPECT_EQ(w.minimumSize(), QSize(800, 500));
     w.ButtonTorrentCheckClick();
-    ASSERT_EQ(w.ListView1->topLevelItemCount(), 4);
-    EXPECT_EQ(w.ListView1->topLevelItem(1)->foreground(0).color(), QColor(192, 192, 192));
+    ASSERT_EQ(w.GroupItem(0)->childCount(), 4);
+    EXPECT_EQ(w.RowItem(1)->foreground(0).color(), QColor(192, 192, 192));
 
     // A right click sets aside the row under the cursor, though another row is selected.
     w.show();
-    w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
-    const QRect third = w.ListView1->visualItemRect(w.ListView1->topLevelItem(2));
+    w.ListView1->setCurrentItem(w.RowItem(0));
+    const QRect third = w.ListView1->visualItemRect(w.RowItem(2));
     QTest::mouseClick(w.ListView1->viewport(), Qt::RightButton, {}, third.center());
     EXPECT_TRUE(p.TokyoStuff2[2].Downloaded);
     EXPECT_FALSE(p.TokyoStuff2[0].Downloaded);
@@ -398,13 +408,20 @@ TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin
     EXPECT_EQ(fetched[1].v2, 9);
     EXPECT_EQ(w.ListView2->topLevelItemCount(), 2);
 
-    // Closing hides the window; the plug-in keeps counting down.
+    // Closing hides the window; the plug-in keeps counting down, and the window's own tray icon
+    // brings it back.
     PlgOpt_Torrents_EnableTorrentsTimer = true;
     p.ResetTorrentsTimer();
     EXPECT_FALSE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(PlgTorrentsLoaded);
     EXPECT_TRUE(p.TorrentsTimer.isActive());
+    EXPECT_TRUE(w.TrayIcon2->isVisible());
+    EXPECT_EQ(w.TrayIcon2->toolTip(), "Sorvane Torrents Plugin");
+    emit w.TrayIcon2->mouseDown(Qt::LeftButton);
+    emit w.TrayIcon2->mouseUp(Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
 
     // The log is kept in the profile's torrents log and read back by the next window.
     plugin.reset();
@@ -413,6 +430,156 @@ TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin
     EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 2);
     again.Window->ButtonTorrentClearLogClick();
     EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(Torrents, WithoutATrayHostClosingOnlyMinimises) {
+    TrayAvailability tray(0);
+    PlgOpt_Torrents_RSSAnime = false;
+    Opt_System_MinimizeTray = Opt_System_MinimizeStartUp = true;
+    TTokyoToshoWindow& w = *load().Window;
+    EXPECT_TRUE(w.isVisible()) << "hidden at start, it could never be reached";
+    w.showNormal();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isMinimized());
+}
+
+TEST_F(Torrents, RowsAreFiledUnderCollapsibleFeedTypeGroups) {
+    PlgOpt_Torrents_RSSRaw = true;
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1") +
+                        siteOneItem("[GroupA] Show Name - 07 [720p].mkv", "https://e/2"));
+    serveFirst("7", siteOneItem("[Raws] Show Name - 08 [1080p].mkv", "https://e/3"));
+    route();
+    TPlgTorrents& p = load();
+    TTokyoToshoWindow& w = *p.Window;
+    w.resize(900, 600);
+    w.show();
+    w.ButtonTorrentCheckClick();
+    ASSERT_EQ(p.Rows.size(), 3u);
+    const struct {
+        int group;
+        const char* caption;
+        int rows;
+    } groups[] = {{0, "Anime", 2}, {1, "Raw", 1}, {2, "Non-English", 0}, {3, "Hentai", 0}};
+    for (const auto& g : groups) {
+        QTreeWidgetItem* heading = w.GroupItem(g.group);
+        EXPECT_EQ(heading->text(0), g.caption);
+        EXPECT_EQ(heading->childCount(), g.rows) << g.caption;
+        EXPECT_EQ(heading->isHidden(), g.rows == 0) << g.caption;
+        EXPECT_EQ(w.RowOf(heading), -1) << "a heading is no row";
+    }
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_NE(w.RowItem(row), nullptr);
+        EXPECT_EQ(w.RowOf(w.RowItem(row)), row);
+        EXPECT_EQ(w.RowItem(row)->parent(), w.GroupItem(p.Rows[row].Group));
+    }
+    EXPECT_EQ(w.RowItem(2)->text(3), "[Raws]_Show_Name_-_08_[1080p].mkv");
+
+    // Collapsing a group hides its rows; a double click on its heading fetches nothing.
+    w.GroupItem(0)->setExpanded(false);
+    EXPECT_TRUE(w.ListView1->visualItemRect(w.RowItem(0)).isEmpty());
+    const QRect raw = w.ListView1->visualItemRect(w.RowItem(2));
+    EXPECT_FALSE(raw.isEmpty());
+    const QRect heading = w.ListView1->visualItemRect(w.GroupItem(0));
+    QTest::mouseDClick(w.ListView1->viewport(), Qt::LeftButton, {}, heading.center());
+    EXPECT_TRUE(seen(EvTorrentDownloaded).isEmpty());
+    QTest::mouseClick(w.ListView1->viewport(), Qt::RightButton, {}, heading.center());
+    EXPECT_EQ(p.OpenRows().size(), 3u);
+
+    // A later check keeps the collapsed state and files the new rows again.
+    w.GroupItem(0)->setExpanded(false);
+    p.DoCheck();
+    w.Refresh();
+    EXPECT_FALSE(w.GroupItem(0)->isExpanded());
+    EXPECT_EQ(w.GroupItem(0)->childCount(), 2);
+    p.PluginEvent(EvLoggingOff, 0, 0, 0, {}, {}, {});
+    EXPECT_TRUE(w.GroupItem(0)->isHidden());
+    EXPECT_EQ(w.RowItem(0), nullptr);
+}
+
+TEST_F(Torrents, TaskbarShowsTheCheckAndAFailedFeed) {
+    FakeTaskbar taskbar;
+    TaskbarBackend* before = TaskbarProgress::setBackend(&taskbar);
+    Win7OrLater = true;
+    Opt_System_UseW7Taskbar = true;
+    PlgOpt_Torrents_RSSRaw = true;
+    serveFirst("7", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    http.route("GET", "/one/rss.php", [this](const FakeHttpServer::Request& r) {
+        if (r.queryValue("filter") == "1") return FakeHttpServer::Response::text(503, "down");
+        return FakeHttpServer::Response::text(200, feed(firstSite.value(r.queryValue("filter"))));
+    });
+    TPlgTorrents& p = load();
+    p.DoCheck();
+    EXPECT_EQ(taskbar.calls, (QStringList{"state 1", "state 4", "value 100/100", "state 0"}));
+
+    // A check where everything answers: busy, then cleared.
+    taskbar.calls.clear();
+    http.route("GET", "/one/rss.php", [this](const FakeHttpServer::Request& r) {
+        return FakeHttpServer::Response::text(200, feed(firstSite.value(r.queryValue("filter"))));
+    });
+    p.DoCheck();
+    EXPECT_EQ(taskbar.calls, (QStringList{"state 1", "state 0"})) << taskbar.calls.join(", ").toStdString();
+
+    // With the taskbar option off nothing is shown; saving the settings then clears a state
+    // left over, even though the option is off.
+    p.SetTorrentsTaskbarState(2);
+    taskbar.calls.clear();
+    Opt_System_UseW7Taskbar = false;
+    p.SetTorrentsTaskbarState(1);
+    p.SetTorrentsTaskbarValue(1, 2);
+    EXPECT_TRUE(taskbar.calls.isEmpty()) << taskbar.calls.join(", ").toStdString();
+    p.PluginEvent(EvSettingsSaved, 0, 0, 0, {}, {}, {});
+    EXPECT_EQ(taskbar.calls, QStringList{"state 0"});
+    p.DoCheck();
+    EXPECT_EQ(taskbar.calls, QStringList{"state 0"}) << taskbar.calls.join(", ").toStdString();
+
+    // A backend that cannot be reached at creation is never called.
+    plugin.reset();
+    taskbar.initOk = false;
+    taskbar.calls.clear();
+    Opt_System_UseW7Taskbar = true;
+    load().DoCheck();
+    EXPECT_TRUE(taskbar.calls.isEmpty());
+    plugin.reset();
+    TaskbarProgress::setBackend(before);
+}
+
+TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
+    // Two loopback servers play the proxy before and after the change; the feed host is known
+    // only to them, so a feed that arrives proves which proxy the client used.
+    FakeHttpServer before, after;
+    ASSERT_TRUE(before.listen());
+    ASSERT_TRUE(after.listen());
+    EnvVar host("SORVANE_TORRENT_INDEX_URL", "http://torrent-feeds.test/one");
+    auto serve = [](QList<FakeHttpServer::Request>& seen) {
+        return [&seen](const FakeHttpServer::Request& r) {
+            seen << r;
+            return FakeHttpServer::Response::text(
+                200, feed(siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1")));
+        };
+    };
+    QList<FakeHttpServer::Request> viaBefore, viaAfter;
+    before.setFallback(serve(viaBefore));
+    after.setFallback(serve(viaAfter));
+    Opt_System_UseProxy = true;
+    Opt_System_ProxyAddress = "127.0.0.1";
+    Opt_System_ProxyPort = QString::number(before.port());
+    TPlgTorrents& p = load();
+    Opt_System_ProxyPort = QString::number(after.port());
+    Opt_System_ProxyUser = "feeder";
+    p.PluginEvent(EvProxySettingsChanged, 0, 0, 0, {}, {}, {});
+    EXPECT_EQ(p.TorrentsSocket.proxy().port(), after.port());
+    EXPECT_EQ(p.TorrentsSocket.proxy().user(), "feeder");
+    p.DoCheck();
+    EXPECT_TRUE(viaBefore.isEmpty());
+    ASSERT_EQ(viaAfter.size(), 2) << "the Anime and Hentai feeds";
+    for (const auto& r : viaAfter)
+        EXPECT_EQ(r.header("Host"), "torrent-feeds.test");
+    EXPECT_EQ(p.TokyoStuff2.size(), 1u);
+    Opt_System_UseProxy = false;
+    Opt_System_ProxyAddress.clear();
+    Opt_System_ProxyPort.clear();
+    Opt_System_ProxyUser.clear();
 }
 
 // ---- the clean-up thread -------------------------------------------------------------------
