@@ -157,6 +157,8 @@ void RegisterApplicationHooks() {
     SettingsLinks.playSound = [](int sound, const QString& customFile) {
         if (PlgSounds) PlgSounds->PlayDSSound(sound, sound != 21, sound == 21, customFile);
     };
+    // The keyboard display's third soft button opens the season browser.
+    G15OpenSeasonBrowser = [] { ShowSeasonBrowser(); };
     SettingsLinks.g15Switched = [](bool on) {
         if (on) {
             if (SorvMain) SorvMain->g15Timer->start();
