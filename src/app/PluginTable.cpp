@@ -17,6 +17,8 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginIRCAudio.h"
+#include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
@@ -50,6 +52,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
+    case PlugIRCVideo:
+        return ClassPluginHandlers<TPlgIRCVideo, PlgIRCVideo>();
+    case PlugIRCAudio:
+        return ClassPluginHandlers<TPlgIRCAudio, PlgIRCAudio>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugNotifications:
@@ -116,6 +122,7 @@ void RegisterApplicationHooks() {
     TorrentsSettings.showTorrentsPage = [] {
         ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
     };
+    SettingsLinks.testDdeConnection = TestDdeConnection;
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
         return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
