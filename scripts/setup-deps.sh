@@ -22,6 +22,8 @@ PACKAGES=(
   ngircd
   # the IRC announcements' end-to-end test: a headless IRC client with its FIFO plug-in
   weechat-headless weechat-plugins
+  # ... and HexChat over D-Bus (that case runs only as an unprivileged user: HexChat refuses root)
+  hexchat
   # run time
   ca-certificates shared-mime-info desktop-file-utils tzdata
 )

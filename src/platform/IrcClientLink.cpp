@@ -1,6 +1,7 @@
 #include "platform/IrcClientLink.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -126,6 +127,9 @@ class HexChatConversation {
 public:
     HexChatConversation() : bus_(QDBusConnection::sessionBus()) {
         if (!bus_.isConnected()) return;
+        // Only a HexChat that runs: asking the bus for an absent one would start it.
+        const QDBusReply<bool> running = bus_.interface()->isServiceRegistered(HexChatService);
+        if (!running.isValid() || !running.value()) return;
         QDBusInterface remote(HexChatService, QStringLiteral("/org/hexchat/Remote"),
                               QStringLiteral("org.hexchat.connection"), bus_);
         if (!remote.isValid()) return;
@@ -133,11 +137,10 @@ public:
                                                QStringLiteral("Sorvane"), QStringLiteral("Sorvane 2 announcements"),
                                                QStringLiteral("2.0"));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-        const QVariant v = reply.arguments().first();
-        const QString path =
-            v.canConvert<QDBusObjectPath>() ? v.value<QDBusObjectPath>().path() : v.toString();
-        if (path.isEmpty()) return;
-        plugin_ = std::make_unique<QDBusInterface>(HexChatService, path, QStringLiteral("org.hexchat.plugin"), bus_);
+        // The client is known by its bus connection from now on; HexChat serves the plug-in
+        // interface on the remote object itself (the path Connect answers carries no object).
+        plugin_ = std::make_unique<QDBusInterface>(HexChatService, QStringLiteral("/org/hexchat/Remote"),
+                                                   QStringLiteral("org.hexchat.plugin"), bus_);
         if (!plugin_->isValid()) plugin_.reset();
     }
     ~HexChatConversation() {

@@ -1,17 +1,24 @@
 // The IRC video announcement through a real IRC client: ngircd on loopback, a headless WeeChat
 // connected to it with its FIFO plug-in (its folders inside the test's temporary home), and an
-// observer on the same channel. The send request reaches the channel as a message, the use-me
+// observer on the same channel; and the same through HexChat over the session bus where HexChat
+// can run (not as root). The send request reaches the channel as a message, the use-me
 // option as an action, and a title with an embedded line break as one line without a second
 // command.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "core/PluginsEngine_definitions.h"
 #include "core/Settings.h"
+#include "core/AppCore.h"
 #include "platform/IrcClient.h"
+#include "platform/IrcClientLink.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginNowPlaying.h"
 #include "plugins/PluginIRCVideo.h"
@@ -142,5 +149,72 @@ TEST(IrcAnnouncementE2E, AnnouncesThroughWeeChatOnLoopback) {
     EXPECT_TRUE(observer.raw[3].endsWith(QStringLiteral(":Watching: Show Name 7/12 Sorvane 2")));
     EXPECT_TRUE(observer.parts.isEmpty());
     EXPECT_EQ(observer.raw.size(), 4);
+    observer.client.close();
+}
+
+TEST(IrcAnnouncementE2E, AnnouncesThroughHexChatOverDBus) {
+    if (geteuid() == 0) GTEST_SKIP() << "HexChat refuses to run as root: run this test as an unprivileged user";
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("hexchat"));
+    if (program.isEmpty()) GTEST_SKIP() << "hexchat is not installed";
+    if (!QDBusConnection::sessionBus().isConnected() || qEnvironmentVariable("DISPLAY").isEmpty())
+        GTEST_SKIP() << "needs a session bus and an X display (the test harness provides both)";
+    NgircdServer ngircd;
+    if (!ngircd.start()) GTEST_SKIP() << "ngircd could not be started";
+    Observer observer;
+    observer.client.connectToServer(QStringLiteral("127.0.0.1"), ngircd.port());
+    ASSERT_TRUE(waitUntil([&] { return observer.welcomed; }, 10000));
+    observer.client.join(QStringLiteral("#anime"));
+    ASSERT_TRUE(waitUntil([&] { return observer.joins.contains(QStringLiteral("observer #anime")); }, 10000));
+
+    // HexChat with a configuration of its own that skips the network list.
+    TestUtil::TempDir cfg;
+    cfg.write(QStringLiteral("hexchat.conf"),
+              "gui_slist_skip = 1\nirc_nick1 = hexuser\nirc_nick2 = hexuser2\nirc_nick3 = hexuser3\n"
+              "irc_user_name = hex\n");
+    QProcess hex;
+    hex.setProcessChannelMode(QProcess::MergedChannels);
+    hex.start(program, {QStringLiteral("-a"), QStringLiteral("-d"), cfg.path()});
+    ASSERT_TRUE(hex.waitForStarted(5000));
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            p.terminate();
+            if (!p.waitForFinished(5000)) p.kill(), p.waitForFinished(5000);
+        }
+    } stop{hex};
+    ASSERT_TRUE(waitUntil(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.hexchat.service")).value(); },
+        30000));
+
+    EXPECT_EQ(DdeGetNickname(QStringLiteral("HexChat")), QStringLiteral("hexuser"));
+    ASSERT_TRUE(IrcClientLink::command(QStringLiteral("HexChat"), QStringLiteral("/server 127.0.0.1 %1").arg(ngircd.port())));
+    // Joining only works once the server welcomed HexChat: ask until it is in.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (observer.joins.contains(QStringLiteral("hexuser #anime"))) return true;
+            IrcClientLink::command(QStringLiteral("HexChat"), QStringLiteral("/join #anime"));
+            return waitUntil([&] { return observer.joins.contains(QStringLiteral("hexuser #anime")); }, 1500);
+        },
+        40000));
+    QStringList channels;
+    DdeGetChannels(channels, QStringLiteral("HexChat"));
+    EXPECT_EQ(channels, QStringList({QStringLiteral("#anime")}));
+
+    SetDefaults();
+    PlgOpt_IRCVideo_IRCDDE = QStringLiteral("HexChat");
+    PlgOpt_IRCVideo_SendToCustomChannels = false; // the client's own channels
+    PlgOpt_IRCVideo_IRCString4 = QStringLiteral("%WATCHING% %ANIME% %EP%/%EPTOTAL% %SORV%");
+    AnimeFixture::LoadedList list;
+    TPlgNowPlaying nowPlaying;
+    TPlgIRCVideo video;
+    video.PluginEvent(EvIrcSendRequest, 101, 6, 1, QString(), QString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return observer.raw.size() >= 1; }, 20000));
+    EXPECT_TRUE(observer.raw[0].endsWith(QStringLiteral("PRIVMSG #anime :Watching: Show Name 6/12 Sorvane 2")))
+        << observer.raw[0].toStdString();
+    PlgOpt_IRCVideo_IRCUseMe = true;
+    video.PluginEvent(EvIrcSendRequest, 101, 6, 1, QString(), QString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return observer.raw.size() >= 2; }, 20000));
+    EXPECT_TRUE(observer.raw[1].endsWith(QStringLiteral("PRIVMSG #anime :\001ACTION Watching: Show Name 6/12 Sorvane 2\001")))
+        << observer.raw[1].toStdString();
     observer.client.close();
 }
