@@ -1,7 +1,8 @@
 // The IRC announcements against a recording IRC client link: the sending rules (channel text,
 // channel lists, use-me, multi-server, deleted characters, the product text, the clipboard copy),
 // the nick filter and nick change, the line's tokens and the re-watching rule, the count-down,
-// the audio line and its music-service lookup against a loopback fake, and the DDE helpers.
+// the song poll over scripted processes and windows, the audio line and its music-service lookup
+// against a loopback fake, and the DDE helpers.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -15,37 +16,14 @@
 #include "plugins/PluginIRCAudio.h"
 #include "plugins/PluginIRCVideo.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakePlatformProcesses.h"
+#include "support/FakePlatformWindows.h"
+#include "support/RecordingIrcLink.h"
 #include "support/TestUtil.h"
 
 namespace {
 
-// What the link was asked, by every back-end made while it lives; the client answers with the
-// scripted nick and channels. Only the service name "Rec" reaches it.
-struct RecordingLink {
-    QStringList commands;
-    QString nickAnswer;
-    QStringList channelAnswer;
-    IrcClientLink::BackendFactory previous;
-
-    struct Backend : IrcClientBackend {
-        RecordingLink* owner;
-        explicit Backend(RecordingLink* o) : owner(o) {}
-        bool command(const QString& line) override {
-            owner->commands << line;
-            return true;
-        }
-        QString nick() override { return owner->nickAnswer; }
-        QStringList channels() override { return owner->channelAnswer; }
-    };
-
-    RecordingLink() {
-        previous = IrcClientLink::setBackendFactory([this](const QString& service) -> std::unique_ptr<IrcClientBackend> {
-            if (service != QLatin1String("Rec")) return nullptr;
-            return std::make_unique<Backend>(this);
-        });
-    }
-    ~RecordingLink() { IrcClientLink::setBackendFactory(previous); }
-};
+using RecordingLink = RecordingIrcLink;
 
 IrcSendRules rules() {
     IrcSendRules r;
@@ -362,4 +340,39 @@ TEST(IrcAudio, RejectedChannelHidesTheBarAndNothingIsSent) {
     EXPECT_TRUE(link.commands.isEmpty());
     audio.SongInfoToMirc(false, "#music");
     EXPECT_EQ(link.commands, QStringList({"/msg #music Listening to: Artist - Song [Spotify] - Sorvane 2"}));
+}
+
+TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
+    RecordingLink link;
+    FakePlatformProcesses processes;
+    FakePlatformWindows windows;
+    SetDefaults();
+    PlgOpt_IRCMusic_IRCDDE = "Rec";
+    PlgOpt_IRCMusic_IRCAudioChannels = "music";
+    PlgOpt_IRCMusic_IRCString = "%SONG% [%PLAYER%] %SORV%";
+    PlgOpt_IRCMusic_IRCAutoSend = true;
+
+    // Winamp and Spotify chosen, only Winamp runs: nothing is shown or sent.
+    PlgOpt_IRCMusic_IRCWinamp = true;
+    PlgOpt_IRCMusic_IRCSpotify = true;
+    windows.add(processes.add("winamp"), "Winamp v1.x", "1. Artist - Song - Winamp");
+    TPlgIRCAudio audio;
+    EXPECT_TRUE(audio.ws.isEmpty());
+    EXPECT_TRUE(link.commands.isEmpty());
+
+    // Spotify alone: the title without its "Spotify - ", announced on the first poll only.
+    PlgOpt_IRCMusic_IRCWinamp = false;
+    const quint32 spotify = processes.add("spotify");
+    windows.add(spotify, "Spotify", "Spotify - Artist - Song");
+    audio.PollSong();
+    audio.PollSong();
+    EXPECT_EQ(audio.ws, "Artist - Song");
+    EXPECT_EQ(link.commands, QStringList({"/msg #music Artist - Song [Spotify] - Sorvane 2"}));
+
+    // The Last.fm player's idle title hides the bar and sends nothing.
+    PlgOpt_IRCMusic_IRCSpotify = false;
+    PlgOpt_IRCMusic_IRCLastFM = true;
+    windows.add(processes.add("LastFM"), "QWidget", "Last.fm");
+    audio.PollSong();
+    EXPECT_EQ(link.commands.size(), 1);
 }
