@@ -14,11 +14,16 @@
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginFileProcessing.h"
 #include "playback/PluginHotKeys.h"
+#include "playback/PluginNetworkPlayer.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
+#include "plugins/PluginCheats.h"
 #include "plugins/PluginIRCAudio.h"
 #include "plugins/PluginIRCVideo.h"
+#include "plugins/PluginMSNVideo.h"
+#include "plugins/PluginPHPSignature.h"
+#include "plugins/PluginSysInfo.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "ui/AnimePanels.h"
@@ -50,6 +55,8 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgFileProcessing, PlgFileProcessing>();
     case PlugHotkeys:
         return ClassPluginHandlers<TPlgHotKeys, PlgHotKeys>();
+    case PlugNetworkPlayer:
+        return ClassPluginHandlers<TPlgNetworkPlayer, PlgNetworkPlayer>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
     case PlugIRCVideo:
@@ -64,6 +71,14 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgLogging, PlgLogging>();
     case PlugMalMessages:
         return ClassPluginHandlers<TPlgMalMessages, PlgMalMessages>();
+    case PlugSystemInfo:
+        return ClassPluginHandlers<TPlgSysInfo, PlgSysInfo>();
+    case PlugMSNVideo:
+        return ClassPluginHandlers<TPlgMSNVideo, PlgMSNVideo>();
+    case PlugPHPSignature:
+        return ClassPluginHandlers<TPlgPHPSignature, PlgPHPSignature>();
+    case PlugCheats:
+        return ClassPluginHandlers<TPlgCheats, PlgCheats>();
     case PlugAnimePanels: {
         PluginHandlers h;
         h.create = AnimePanelsLoad;
@@ -123,6 +138,22 @@ void RegisterApplicationHooks() {
         ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
     };
     SettingsLinks.testDdeConnection = TestDdeConnection;
+    // The system-information line and the typed overrides reach the IRC client and the IRC video
+    // plug-in here.
+    SysInfoIrc.channels = [](const QString& service) {
+        QStringList channels;
+        DdeGetChannels(channels, service);
+        return channels;
+    };
+    SysInfoIrc.command = [](const QString& service, const QString& command) {
+        DdePokeText(service, QStringLiteral("COMMAND"), command);
+    };
+    IRCVideoCheats.SetScoreCheat = [](int animeId, const QString& score) {
+        if (PlgIRCVideo) PlgIRCVideo->SetScoreCheat(animeId, score);
+    };
+    IRCVideoCheats.SetNameCheat = [](int animeId, const QString& name) {
+        if (PlgIRCVideo) PlgIRCVideo->SetNameCheat(animeId, name);
+    };
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
         return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);

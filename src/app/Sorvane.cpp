@@ -20,6 +20,7 @@
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "core/MySysStuff.h"
+#include "core/OnlineModule.h"
 #include "core/SwitchUser.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
@@ -28,6 +29,7 @@
 #include "core/SorvaneApplication.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginNowPlaying.h"
+#include "plugins/PluginCheats.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
@@ -191,12 +193,15 @@ void AppStartup() {
         if (ThemeStore != QLatin1String("No Theme")) LoadTheme(ThemeStore);
     }
 
+    new TPlgCheats();
     new TPlgNowPlaying();
     CoreInitialized = true;
     new TPlgNotifications();
 
     LoadPlugins();
     if (PlgAnimeListLoaded) SelectMainPage(CoreTabMainPanels, true);
+
+    VersionChecker = new TLoginHandler(true);
 }
 
 void (*FirstStartWizard)() = RunSetupWizard;
@@ -217,6 +222,10 @@ void AppShutdown() {
     FreeThemeWindows();
 
     UnloadPlugins();
+    if (TPlgCheats* cheats = PlgCheats) {
+        PlgCheats = nullptr;
+        delete cheats;
+    }
     if (TPlgNowPlaying* nowPlaying = PlgNowPlaying) {
         PlgNowPlaying = nullptr;
         delete nowPlaying;
@@ -234,6 +243,8 @@ void AppShutdown() {
 
     delete MALApi;
     MALApi = nullptr;
+    delete VersionChecker;
+    VersionChecker = nullptr;
 
     // Ends the loop directly: a quit request would first ask the windows to close, and the main
     // window never closes by itself.

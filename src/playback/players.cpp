@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/PlatformWindows.h"
+#include "playback/PluginNetworkPlayer.h"
 #include "playback/ProcessInfo.h"
 
 #include <QFileInfo>
@@ -381,7 +382,9 @@ void GetPlayingMedia(QString& result) {
             const QString code = line.left(3);
             QString media;
             if (code == "17#") {
-                // The network player is not part of this build yet: it never receives a name.
+                // What another copy of the program told us it plays, while we listen for it.
+                if (PlgNetworkPlayerLoaded && PlgNetworkPlayer && PlgOpt_NetworkPlayer_TCPIPReceive)
+                    media = PlgNetworkPlayer->NetworkFilename;
             } else {
                 DetectPlayerMedia(code, suffix, media);
             }

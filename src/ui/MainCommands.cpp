@@ -10,6 +10,7 @@
 #include "core/SwitchUser.h"
 #include "plugins/PluginIRCAudio.h"
 #include "core/AppCore.h"
+#include "core/AppDownloader.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
@@ -500,6 +501,10 @@ void BuildMainCommands(TSorvMain* w)
                      [] { ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup"); });
     QObject::connect(w->XiButton2, &QPushButton::clicked, w,
                      [] { ShowSettingsWindowOnPage("ButtonPlugins", "SysInfoGroup"); });
+    QObject::connect(w->AppUpdateButton, &QPushButton::clicked, w, [w] {
+        w->AppUpdateButton->setEnabled(false);
+        StartAppUpdateDownload();
+    });
     QObject::connect(w->AppUpdateCancelButton, &QPushButton::clicked, w, [w] { w->UpdatesBar->hide(); });
     w->WhatsNewPic->installEventFilter(new ClickFilter(w->WhatsNewPic, [] { openLink(MainLink::ChangeLog); }));
     QObject::connect(w->ButtonMALUpdatesUpdateNow, &QPushButton::clicked, w,

@@ -8,6 +8,7 @@
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/OnlineModule.h"
 #include "listservice/MALApiV3.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
@@ -169,6 +170,18 @@ TEST(CoreConnection, NewVersionShowsTheUpdatesBarAndCountsItsTag) {
     SetConnectionState(4);
     EXPECT_EQ(h.window->UpdatesBar->property("Tag").toInt(), 1);
     EXPECT_EQ(LoginState, 7); // state 4 touches nothing else
+}
+
+TEST(CoreConnection, TheUpdateButtonStartsTheDownloadOnce) {
+    CoreHarness h;
+    DownloadURL = "http://127.0.0.1:1/Installer.exe"; // refused: not https, so nothing is fetched
+    SetConnectionState(4);
+    h.window->AppUpdateButton->click();
+    EXPECT_FALSE(h.window->AppUpdateButton->isEnabled());
+    const auto balloons = h.events(EvTrayNotify);
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons[0].st2, "Download error (0)");
+    DownloadURL.clear();
 }
 
 TEST(CoreBus, NetworkErrorVariantsLogOffAndTaskbar) {

@@ -12,6 +12,8 @@
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/OnlineModule.h"
+#include <QTimer>
 #include "core/PluginsEngine.h"
 #include "listservice/MALApiV3.h"
 #include "playback/PluginRecognition.h"
@@ -136,13 +138,20 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
     EXPECT_TRUE(CoreInitialized);
     EXPECT_NE(MALApi, nullptr);
-    // Now playing exists before the engine's plug-ins; recognition is always among them.
+    // The typed codes and now playing exist before the engine's plug-ins; recognition is always
+    // among them.
+    EXPECT_TRUE(PlgCheatsLoaded);
+    EXPECT_NE(PlgCheats, nullptr);
     EXPECT_TRUE(PlgNowPlayingLoaded);
     EXPECT_NE(PlgNowPlaying, nullptr);
     EXPECT_TRUE(PlgRecognitionLoaded);
     EXPECT_TRUE(PlgNotificationsLoaded);
     EXPECT_NE(PlgNotifications, nullptr);
     EXPECT_EQ(HintHidePause(), 5000);
+    // The version check comes last, ten seconds after the start.
+    ASSERT_NE(VersionChecker, nullptr);
+    EXPECT_TRUE(VersionChecker->Timer->isActive());
+    EXPECT_EQ(VersionChecker->Timer->interval(), VersionFirstCheckMs);
 }
 
 TEST_F(Startup, CancelledProfilePromptEndsWithoutCreatingAProfile) {
@@ -180,11 +189,14 @@ TEST_F(Startup, SecondStartAsksNothingAndTheExitSavesEverything) {
         SorvMain->setGeometry(40, 50, 700, 400);
         Opt_System_UserBox = "carol_on_mal";
         AppShutdown();
+        EXPECT_EQ(PlgCheats, nullptr);
+        EXPECT_FALSE(PlgCheatsLoaded);
         EXPECT_EQ(PlgNowPlaying, nullptr);
         EXPECT_FALSE(PlgNowPlayingLoaded);
         EXPECT_EQ(PlgRecognition, nullptr);
         EXPECT_EQ(PlgNotifications, nullptr);
         EXPECT_FALSE(PlgNotificationsLoaded);
+        EXPECT_EQ(VersionChecker, nullptr);
         ProgramEnd();
         started = false;
     }
