@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "app/PluginTable.h"
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
@@ -15,6 +16,8 @@
 #include "playback/PluginNowPlaying.h"
 #include "plugins/PluginIRCAudio.h"
 #include "plugins/PluginIRCVideo.h"
+#include "plugins/PluginCheats.h"
+#include "plugins/PluginSysInfo.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakePlatformProcesses.h"
 #include "support/FakePlatformWindows.h"
@@ -375,4 +378,23 @@ TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
     windows.add(processes.add("LastFM"), "QWidget", "Last.fm");
     audio.PollSong();
     EXPECT_EQ(link.commands.size(), 1);
+}
+
+TEST(IrcWiring, SystemInformationAndTypedOverridesReachTheLinkAndTheVideoPlugin) {
+    // As start-up joins them (the test programs register before these globals are made).
+    RegisterApplicationHooks();
+    RecordingLink link;
+    link.channelAnswer = {"#a"};
+    ASSERT_TRUE(SysInfoIrc.channels && SysInfoIrc.command);
+    EXPECT_EQ(SysInfoIrc.channels("Rec"), QStringList({"#a"}));
+    SysInfoIrc.command("Rec", "/msg #a up\nx");
+    EXPECT_EQ(link.commands, QStringList({"/msg #a upx"}));
+
+    SetDefaults();
+    TPlgIRCVideo video;
+    IRCVideoCheats.SetNameCheat(101, "Other");
+    IRCVideoCheats.SetScoreCheat(101, "10");
+    EXPECT_EQ(video.CheatID, 101);
+    EXPECT_EQ(video.CheatName, "Other");
+    EXPECT_EQ(video.CheatScore, "10");
 }
