@@ -19,6 +19,8 @@
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginCheats.h"
+#include "plugins/PluginIRCAudio.h"
+#include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginMSNVideo.h"
 #include "plugins/PluginPHPSignature.h"
 #include "plugins/PluginSounds.h"
@@ -60,6 +62,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNetworkPlayer, PlgNetworkPlayer>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
+    case PlugIRCVideo:
+        return ClassPluginHandlers<TPlgIRCVideo, PlgIRCVideo>();
+    case PlugIRCAudio:
+        return ClassPluginHandlers<TPlgIRCAudio, PlgIRCAudio>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugSounds:
@@ -149,6 +155,23 @@ void RegisterApplicationHooks() {
     TorrentsSettings.settingsWindow = []() -> QWidget* { return SettingsWindow; };
     TorrentsSettings.showTorrentsPage = [] {
         ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
+    };
+    SettingsLinks.testDdeConnection = TestDdeConnection;
+    // The system-information line and the typed overrides reach the IRC client and the IRC video
+    // plug-in here.
+    SysInfoIrc.channels = [](const QString& service) {
+        QStringList channels;
+        DdeGetChannels(channels, service);
+        return channels;
+    };
+    SysInfoIrc.command = [](const QString& service, const QString& command) {
+        DdePokeText(service, QStringLiteral("COMMAND"), command);
+    };
+    IRCVideoCheats.SetScoreCheat = [](int animeId, const QString& score) {
+        if (PlgIRCVideo) PlgIRCVideo->SetScoreCheat(animeId, score);
+    };
+    IRCVideoCheats.SetNameCheat = [](int animeId, const QString& name) {
+        if (PlgIRCVideo) PlgIRCVideo->SetNameCheat(animeId, name);
     };
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
