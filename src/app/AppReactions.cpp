@@ -13,6 +13,7 @@
 #include "listservice/PluginAnimeList.h"
 #include "platform/PostedMessages.h"
 #include "plugins/AnimeChat.h"
+#include "themes/ThemeVCheck.h"
 #include "ui/main.h"
 
 void CoreReactToEventCode(int ev) {
@@ -49,6 +50,9 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
         break;
     case EvForumCommentsRequest:
         OpenForumComments(v1, v2, v3, st1);
+        break;
+    case EvThemeUpdateAvailable:
+        ShowThemeUpdateNotice(st1, st2);
         break;
     case EvMoveAnimeFolderRequest:
         MoveAnimeFolder(v1, st1, st2);

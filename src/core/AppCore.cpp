@@ -78,6 +78,7 @@ bool AppMinimized = false;
 QImage* SchedulePicture = nullptr;
 QImage* SettingsPicture = nullptr;
 bool SettingsWindowOpen = false;
+bool ThemesCenterOpen = false;
 SettingsWindowHooks SettingsWindowFace;
 QWidget* MainFormRef = nullptr;
 QTabWidget* CoreMainTabs = nullptr;

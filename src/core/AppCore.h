@@ -82,6 +82,8 @@ extern AppEntryPoints AppEntries;
 
 // The settings window exists (it sets and clears this itself).
 extern bool SettingsWindowOpen;
+// The theme centre window exists (set when it opens, cleared when it has closed).
+extern bool ThemesCenterOpen;
 // What the plug-in engine asks of the settings window while it exists: recolour its plug-in
 // buttons after a plug-in was switched, and grey those whose plug-in is stored as off. The
 // application registers them at start-up; unregistered, nothing happens.

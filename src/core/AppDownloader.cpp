@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/TopMost.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ TDownloadForm::~TDownloadForm() {
         reply_->disconnect(this);
         reply_->abort();
     }
-    // An unfinished download leaves nothing behind.
-    if (file_) file_->cancelWriting();
-    delete file_;
+    // An unfinished download leaves nothing behind: nothing is on disk before it is complete.
 }
 
 void TDownloadForm::closeEvent(QCloseEvent* e) {
@@ -82,11 +80,6 @@ void TDownloadForm::Start() {
     const QString folder = UpdateDownloadFolder();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    file_ = new QSaveFile(UpdateInstallerFile());
-    if (!file_->open(QIODevice::WriteOnly)) {
-        fail(file_->errorString(), 0);
-        return;
-    }
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0"));
@@ -111,11 +104,8 @@ void TDownloadForm::HttpCli1DocData() {
     if (!reply_) return;
     const QByteArray data = reply_->readAll();
     // Only the body of a 200 answer is the installer; any other answer's body is dropped.
-    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !file_) return;
-    if (file_->write(data) != data.size()) {
-        reply_->abort();
-        return;
-    }
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
+    body_ += data;
     received_ += data.size();
     ProgressBar1->setValue(int(std::min<qint64>(received_, INT_MAX)));
     SetTaskbarProgressValue(true, received_, ProgressBar1->maximum());
@@ -137,17 +127,19 @@ void TDownloadForm::HttpCli1RequestDone() {
         fail(statusText, status);
         return;
     }
-    if (!file_->commit()) {
-        fail(file_->errorString(), status);
+    QString error;
+    if (!WholeFile::write(UpdateInstallerFile(), body_, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        fail(error, status);
         return;
     }
+    body_.clear();
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(1);
     finish();
 }
 
 void TDownloadForm::fail(const QString& statusText, int status) {
-    if (file_) file_->cancelWriting();
+    body_.clear();
     balloon(0, 0, statusText, QStringLiteral("Download error (%1)").arg(status), QString());
     close();
 }

@@ -8,12 +8,12 @@
 // folder is shown and a balloon says where the file is, so the user decides what to do with it.
 #include <QPointer>
 #include <QString>
+#include <QByteArray>
 #include <QWidget>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
-class QSaveFile;
 class TTopMost;
 
 class TDownloadForm : public QWidget {
@@ -40,7 +40,7 @@ private:
     void finish();
 
     QPointer<QNetworkReply> reply_;
-    QSaveFile* file_ = nullptr;
+    QByteArray body_; // the answer so far; written as a whole once it is complete
     qint64 received_ = 0;
     bool begun_ = false;
 };

@@ -95,6 +95,26 @@ bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
     return j == target.size();
 }
 
+// QStringView::startsWith, inline: most keys differ from `start` in their first character.
+bool startsWithText(QStringView s, QStringView start) {
+    const qsizetype n = start.size();
+    return n <= s.size() &&
+           (n == 0 || (s[0] == start[0] && std::char_traits<char16_t>::compare(s.utf16(), start.utf16(), size_t(n)) == 0));
+}
+
+// True when `key` reduced as above (blanks kept) starts with `start`.
+bool reducedStartsWith(QStringView key, QStringView start) {
+    qsizetype j = 0;
+    for (const QChar c : key) {
+        if (j == start.size()) return true;
+        const char16_t u = c.unicode();
+        if (!(isAlphaNumeric(u) || u == u' ')) continue;
+        if (start[j] != c) return false;
+        ++j;
+    }
+    return j == start.size();
+}
+
 // A reduced name without any letter or digit (a name in a script the reduction drops) would equal
 // every title written in such a script: it compares with nothing.
 bool hasAlphaNumeric(QStringView s) {
@@ -148,22 +168,51 @@ int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
     return e.series_animedb_id;
 }
 
-template <class Prepare>
-int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare) const {
+template <class Prepare, class PreparePrefix>
+int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare,
+                               PreparePrefix&& preparePrefix) const {
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
-    QString variant = name.toLower();
-    // The chain has five spellings; the bound only guards against a name that keeps rewriting.
-    for (int round = 0; round < 16; ++round) {
-        std::optional<int> result;
-        const auto matches = prepare(variant, round);
-        walk(a, [&](const TAnime& e) {
-            if (!matches(e)) return false;
-            result = resultFor(e, a);
-            return true;
-        });
-        if (result) return *result;
+    const QString given = name.toLower();
+    // The later spellings of the chain (five in all; the bound only guards against a name that
+    // keeps rewriting), and the text they all start with.
+    std::vector<QString> later;
+    for (QString variant = given; later.size() < 15;) {
         const QString before = variant;
         if (!NextSeasonVariant(variant) || variant == before) break;
+        later.push_back(variant);
+    }
+    QStringView common;
+    if (!later.empty()) {
+        common = later.front();
+        for (const QString& v : later) {
+            qsizetype n = 0;
+            while (n < common.size() && n < v.size() && common[n] == v[n])
+                ++n;
+            common.truncate(n);
+        }
+    }
+    // The name as given walks the whole list. An entry that no later spelling can match (its key
+    // does not start as they all start) is dropped on the way: the later spellings walk only the
+    // rest, in list order, each in turn, so the answer is the one a walk per spelling gives.
+    std::vector<const TAnime*> candidates;
+    std::optional<int> result;
+    {
+        const auto matches = prepare(given, 0);
+        const auto mayMatchLater = preparePrefix(common);
+        walk(a, [&](const TAnime& e) {
+            if (matches(e)) {
+                result = resultFor(e, a);
+                return true;
+            }
+            if (!later.empty() && mayMatchLater(e)) candidates.push_back(&e);
+            return false;
+        });
+    }
+    if (result) return *result;
+    for (size_t i = 0; i < later.size() && !candidates.empty(); ++i) {
+        const auto matches = prepare(later[i], int(i) + 1);
+        for (const TAnime* e : candidates)
+            if (matches(*e)) return resultFor(*e, a);
     }
     return -1;
 }
@@ -187,9 +236,9 @@ int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode
 int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(name, a, [](const QString& n, int) {
-        return [&n](const TAnime& e) { return e.process_name_CleanW == n; };
-    });
+    return walkVariants(
+        name, a, [](const QString& n, int) { return [&n](const TAnime& e) { return e.process_name_CleanW == n; }; },
+        [](QStringView p) { return [p](const TAnime& e) { return startsWithText(e.process_name_CleanW, p); }; });
 }
 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
@@ -208,6 +257,12 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             for (qsizetype i = 0; i < n2; ++i)
                 if (e.process_series_synonym_CleanW[i] == n) return true;
             return false;
+        };
+    }, [](QStringView p) {
+        return [p](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [p](const QString& syn) { return startsWithText(syn, p); });
         };
     });
     if (!mismatched.isEmpty()) {
@@ -230,6 +285,10 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
             return reducesTo(e.process_name_CleanW, reduced, false) ||
                    (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
         };
+    }, [](QStringView p) {
+        return [start = KeepAlphaNumeric(p.toString())](const TAnime& e) {
+            return reducedStartsWith(e.process_name_CleanW, start);
+        };
     });
 }
 
@@ -242,6 +301,12 @@ int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int 
             return e.data_hassynonym &&
                    std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
                                [&](const QString& syn) { return reducesTo(syn, reduced, false); });
+        };
+    }, [](QStringView p) {
+        return [start = KeepAlphaNumeric(p.toString())](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [&](const QString& syn) { return reducedStartsWith(syn, start); });
         };
     });
 }
@@ -280,6 +345,8 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         // word comparison of the name with the entry's key.
         SplitToList(nameWords, QLatin1Char(' '), words);
     }
+    // The name's side of every comparison below is the same: its joined text is made once.
+    const PreparedWords preparedName(PNList ? *PNList : nameWords);
     struct Candidate {
         int id;
         int count;
@@ -293,10 +360,8 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             // so such a candidate never outranks one that shares words.
             qint32 count = 0;
             bool hit;
-            if (PNList)
-                hit = MatchWordLists(keyWords, *PNList, count);
-            else if (!keyWords.isEmpty())
-                hit = MatchWordLists(keyWords, nameWords, count);
+            if (PNList || !keyWords.isEmpty())
+                hit = MatchWordLists(keyWords, preparedName, count);
             else
                 hit = MatchWords(words, key, count);
             if (!hit) return false;

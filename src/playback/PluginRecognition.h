@@ -101,9 +101,12 @@ private:
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
     static int resultFor(const TAnime& e, const Args& a);
-    // One walk per season spelling of the name; `prepare(spelling, round)` makes the entry test
-    // of one spelling (round 0 is the name as given).
-    template <class Prepare> int walkVariants(const QString& name, const Args& a, Prepare&& prepare) const;
+    // The name and then each later season spelling of it tried over the list in turn;
+    // `prepare(spelling, round)` makes the entry test of one spelling (round 0 is the name as
+    // given), `preparePrefix(start)` a test that an entry may match some spelling starting with
+    // `start` (it must hold for every entry that a later spelling matches).
+    template <class Prepare, class PreparePrefix>
+    int walkVariants(const QString& name, const Args& a, Prepare&& prepare, PreparePrefix&& preparePrefix) const;
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 

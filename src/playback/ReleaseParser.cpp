@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -388,12 +389,43 @@ void cutAfterEpisodeMarker(QString& s) {
         return;
     }
 }
+// Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
+// other. The lower-cased name says which words occur at all, so the case-ignoring search runs
+// only for those.
+// Where `word` first occurs in `text`, compared exactly (names are short: a plain scan for the
+// first character beats the library's general substring search here).
+qsizetype findExact(QStringView word, QStringView text) {
+    const qsizetype n = word.size();
+    if (n == 0 || n > text.size())
+        return -1;
+    const char16_t* const t = text.utf16();
+    const char16_t* const w = word.utf16();
+    const char16_t first = w[0];
+    const qsizetype last = text.size() - n;
+    for (qsizetype at = 0; at <= last; ++at)
+        if (t[at] == first && std::char_traits<char16_t>::compare(t + at + 1, w + 1, n - 1) == 0)
+            return at;
+    return -1;
+}
+
+bool occursIn(QStringView word, QStringView text) { return findExact(word, text) >= 0; }
+
+void removeWordsNoCase(QString& s, const QStringList& words) {
+    QString lower = asciiLower(s);
+    for (const QString& word : words) {
+        if (!occursIn(word, lower))
+            continue;
+        RemoveText(s, word, true);
+        lower = asciiLower(s);
+    }
+}
 } // namespace
 
 bool IsRawRelease(const QString& name) {
+    static const QString marks[] = {QStringLiteral("[raw"), QStringLiteral("raw]"), QStringLiteral("raws]"),
+                                    QStringLiteral(" raw ")};
     const QString lower = asciiLower(name);
-    return lower.contains(QLatin1String("[raw")) || lower.contains(QLatin1String("raw]")) ||
-           lower.contains(QLatin1String("raws]")) || lower.contains(QLatin1String(" raw "));
+    return std::any_of(std::begin(marks), std::end(marks), [&](const QString& m) { return occursIn(m, lower); });
 }
 
 QString GetReleaseGroup(const QString& name) {
@@ -464,10 +496,12 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     }
 
     // 4. percent-encoded brackets
-    s.replace(QLatin1String("%5B"), QLatin1String("["));
-    s.replace(QLatin1String("%5D"), QLatin1String("]"));
-    s.replace(QLatin1String("%28"), QLatin1String("("));
-    s.replace(QLatin1String("%29"), QLatin1String(")"));
+    if (s.contains(u'%')) {
+        s.replace(QLatin1String("%5B"), QLatin1String("["));
+        s.replace(QLatin1String("%5D"), QLatin1String("]"));
+        s.replace(QLatin1String("%28"), QLatin1String("("));
+        s.replace(QLatin1String("%29"), QLatin1String(")"));
+    }
 
     // 5. "OAV2" -> "OAV 2"
     if (const qsizetype oav = indexOfNoCase(u"oav", s); oav >= 0 && s.size() > oav + 3 && isDigit(s[oav + 3]))
@@ -499,8 +533,7 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
         l << QStringLiteral("h.265") << QStringLiteral("x.265");
         return l;
     }();
-    for (const QString& tag : tags)
-        RemoveText(s, tag, true);
+    removeWordsNoCase(s, tags);
 
     // Further words that are never the episode, then an explicit episode marker.
     dropTechnicalWords(s);
@@ -547,17 +580,23 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     if (s.isEmpty())
         return;
     s.remove(u';');
-    static const QString rips[] = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
-                                   QStringLiteral("dvdrip"), QStringLiteral("episode")};
-    for (const QString& word : rips)
-        RemoveText(s, word, true);
+    static const QStringList rips = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
+                                     QStringLiteral("dvdrip"), QStringLiteral("episode")};
+    removeWordsNoCase(s, rips);
     s.remove(u'~');
     // "!" stays: the list's match keys keep it too, and "Show!" and "Show!!" are two shows.
 
     // 17. noise words, each once
+    static const auto noiseTexts = [] {
+        std::array<QString, std::size(NoiseWords)> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::fromLatin1(NoiseWords[i].text);
+        return texts;
+    }();
     QString lower = asciiLower(s); // kept in step with s
-    for (const NoiseWord& n : NoiseWords)
-        if (const qsizetype p = lower.indexOf(QLatin1String(n.text)); p >= 0) {
+    for (size_t i = 0; i < noiseTexts.size(); ++i)
+        if (const qsizetype p = findExact(noiseTexts[i], lower); p >= 0) {
+            const NoiseWord& n = NoiseWords[i];
             s.remove(p + n.offset, n.count);
             lower.remove(p + n.offset, n.count);
         }
@@ -618,10 +657,8 @@ void joinInto(QVarLengthArray<QChar, 128>& out, const QStringList& words) {
 }
 
 // The two lists' words joined without separators are the same text (compared in place: the
-// matchers call this for every entry of the list).
+// matchers call this for every entry of the list). The caller has compared the joined sizes.
 bool joinedEqual(const QStringList& a, const QStringList& b) {
-    if (joinedSize(a) != joinedSize(b))
-        return false;
     qsizetype ia = 0, ib = 0, pa = 0, pb = 0;
     while (true) {
         while (ia < a.size() && pa == a[ia].size()) {
@@ -639,9 +676,53 @@ bool joinedEqual(const QStringList& a, const QStringList& b) {
     }
 }
 
+// QStringList::contains for the short word lists of titles: most words differ in length or in
+// their first letter, which is checked before any character comparison.
+bool hasWord(const QStringList& words, const QString& w) {
+    const qsizetype n = w.size();
+    for (const QString& x : words)
+        if (x.size() == n && (n == 0 || (x.front() == w.front() && QStringView(x) == QStringView(w))))
+            return true;
+    return false;
+}
+
+// A word list as the comparison below reads it: its joined size, and its joined text when the
+// caller made it beforehand (otherwise it is made on the stack when needed).
+struct Words {
+    const QStringList& list;
+    qsizetype joinedSize;
+    QStringView joined;
+    const PreparedWords* prepared = nullptr;
+    explicit Words(const QStringList& l) : list(l), joinedSize(::joinedSize(l)) {}
+    explicit Words(const PreparedWords& p)
+        : list(p.words()), joinedSize(p.joinedSize()), joined(p.joined()), prepared(&p) {}
+};
+
+// How many words of `counted` occur in `other`, found from the side of `other`: a word that no
+// counted word can be (by its mark) is passed over at once, and each distinct word of `other`
+// adds the counted words equal to it (the same sum as looking up each counted word).
+qint32 countPresent(const PreparedWords& counted, const QStringList& other) {
+    qint32 same = 0;
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        const QString& x = other[i];
+        if (!counted.mayHold(x))
+            continue;
+        bool repeated = false;
+        for (qsizetype j = 0; j < i && !repeated; ++j)
+            repeated = other[j] == x;
+        if (repeated)
+            continue;
+        for (const QString& w : counted.words())
+            same += w == x ? 1 : 0;
+    }
+    return same;
+}
+
 // Steps shared by both comparisons; `countFirst` counts the items of `a` that occur in `b`,
 // otherwise the items of `b` that occur in `a`.
-bool compareWords(const QStringList& a, const QStringList& b, qint32& count, bool countFirst) {
+bool compareWords(const Words& wa, const Words& wb, qint32& count, bool countFirst) {
+    const QStringList& a = wa.list;
+    const QStringList& b = wb.list;
     if (a.size() == 1 && b.size() == 1) {
         if (a[0] != b[0])
             return false;
@@ -649,24 +730,34 @@ bool compareWords(const QStringList& a, const QStringList& b, qint32& count, boo
         return true;
     }
     if (a.size() > 1 && b.size() > 1) {
-        const QStringList& counted = countFirst ? a : b;
+        const Words& counted = countFirst ? wa : wb;
         const QStringList& other = countFirst ? b : a;
         qint32 same = 0;
-        for (const QString& w : counted)
-            same += other.contains(w) ? 1 : 0;
+        if (counted.prepared) {
+            same = countPresent(*counted.prepared, other);
+        } else {
+            for (const QString& w : counted.list)
+                same += hasWord(other, w) ? 1 : 0;
+        }
         if (same > 1) {
             count = same;
             return true;
         }
-        if (a.size() != b.size() || joinedSize(a) < 10 || joinedSize(b) < 10)
+        if (a.size() != b.size() || wa.joinedSize < 10 || wb.joinedSize < 10)
             return false;
         QVarLengthArray<QChar, 128> ja, jb;
-        joinInto(ja, a);
-        joinInto(jb, b);
-        const QStringView va(ja.data(), ja.size()), vb(jb.data(), jb.size());
+        QStringView va = wa.joined, vb = wb.joined;
+        if (va.isNull()) {
+            joinInto(ja, a);
+            va = QStringView(ja.data(), ja.size());
+        }
+        if (vb.isNull()) {
+            joinInto(jb, b);
+            vb = QStringView(jb.data(), jb.size());
+        }
         return InStrNoCase(vb, va) || InStrNoCase(va, vb);
     }
-    if (!joinedEqual(a, b))
+    if (wa.joinedSize != wb.joinedSize || !joinedEqual(a, b))
         return false;
     count = static_cast<qint32>(std::max(a.size(), b.size()));
     return true;
@@ -687,11 +778,27 @@ bool MatchWords(const QString& a, const QString& b, qint32& count) {
     const QStringList wb = wordsOf(b);
     if (wa.isEmpty() || wb.isEmpty())
         return false;
-    return compareWords(wa, wb, count, true);
+    return compareWords(Words(wa), Words(wb), count, true);
 }
 
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count) {
-    if (a.isEmpty() || b.isEmpty() || joinedSize(a) == 0 || joinedSize(b) == 0)
+    const Words wa(a), wb(b);
+    if (wa.joinedSize == 0 || wb.joinedSize == 0)
         return false;
-    return compareWords(a, b, count, false);
+    return compareWords(wa, wb, count, false);
+}
+
+PreparedWords::PreparedWords(const QStringList& words) : words_(words) {
+    joined_.reserve(::joinedSize(words));
+    for (const QString& w : words) {
+        joined_ += w;
+        marks_ |= markOf(w);
+    }
+}
+
+bool MatchWordLists(const QStringList& a, const PreparedWords& b, qint32& count) {
+    const Words wa(a), wb(b);
+    if (wa.joinedSize == 0 || wb.joinedSize == 0)
+        return false;
+    return compareWords(wa, wb, count, false);
 }

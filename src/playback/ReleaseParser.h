@@ -34,3 +34,28 @@ qint32 BracketEpisodeNumber(const QString& name);
 bool MatchWords(const QString& a, const QString& b, qint32& count);
 // The same comparison on word lists that the caller has prepared (no case folding, no splitting).
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
+
+// A word list compared with many others (a name against every entry of the list): its joined
+// text is made once instead of for every comparison.
+class PreparedWords {
+public:
+    explicit PreparedWords(const QStringList& words);
+    const QStringList& words() const { return words_; }
+    qsizetype joinedSize() const { return joined_.size(); }
+    QStringView joined() const { return joined_; }
+    // False when no word can be `w`: each word leaves a mark made of its length and its first
+    // and last characters, and a word without the mark of `w` differs from it.
+    bool mayHold(const QString& w) const { return (marks_ & markOf(w)) != 0; }
+
+private:
+    static quint64 markOf(const QString& w) {
+        const qsizetype n = w.size();
+        const unsigned h = n == 0 ? 0u : unsigned(n) * 31u + w.front().unicode() * 7u + w.back().unicode();
+        return quint64(1) << (h & 63u);
+    }
+    QStringList words_;
+    QString joined_;
+    quint64 marks_ = 0;
+};
+// MatchWordLists with the second list prepared.
+bool MatchWordLists(const QStringList& a, const PreparedWords& b, qint32& count);

@@ -388,21 +388,12 @@ void setBackground(QWidget* w, const QColor& c) {
     w->setAutoFillBackground(true);
 }
 
-// Cuts the key colour out of a themed main window: every pixel the window paints in its key
-// colour becomes a hole, as a shape mask.
 void applyKeyColourMask(TSorvMain* w) {
     if (ThemeSet.themetype <= 0) {
         w->clearMask();
         return;
     }
-    QImage shot = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = fromColorRef(quint32(ThemeSet.TSMaskColor)).rgb() | 0xFF000000u;
-    for (int y = 0; y < shot.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            line[x] = (line[x] | 0xFF000000u) == key ? 0 : 0xFF000000u;
-    }
-    w->setMask(QRegion(QBitmap::fromImage(shot.createAlphaMask())));
+    ApplyKeyColourMask(w, quint32(ThemeSet.TSMaskColor));
 }
 
 // Shows the main window again on every way out of the loader, when it was shown before (a
@@ -444,6 +435,22 @@ void ApplyFontText(QWidget* control, const QString& text) {
     const auto f = ParseThemeFontText(text);
     if (!control || !f) return;
     applyFont(control, *f);
+}
+
+QRegion KeyColourRegion(const QImage& shot, quint32 keyColorRef) {
+    QImage argb = shot.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = fromColorRef(keyColorRef).rgb() | 0xFF000000u;
+    for (int y = 0; y < argb.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            line[x] = (line[x] | 0xFF000000u) == key ? 0 : 0xFF000000u;
+    }
+    return QRegion(QBitmap::fromImage(argb.createAlphaMask()));
+}
+
+void ApplyKeyColourMask(QWidget* w, quint32 keyColorRef) {
+    if (!w) return;
+    w->setMask(KeyColourRegion(w->grab().toImage(), keyColorRef));
 }
 
 void SaveBasicThemeSet(TSorvMain* window) {

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
@@ -263,6 +264,12 @@ void RemoveGlassFrame();
 void ApplyBoundsText(QWidget* control, const QString& text);
 // Applies a font text to a label or edit box: colour, size, face and styles.
 void ApplyFontText(QWidget* control, const QString& text);
+
+// The pixels of `shot` that are not the key colour (a colour value 0x00BBGGRR): what a themed
+// window keeps of itself; every pixel painted in its key colour is a hole.
+QRegion KeyColourRegion(const QImage& shot, quint32 keyColorRef);
+// Cuts the key colour out of a window as it paints itself now, as a shape mask.
+void ApplyKeyColourMask(QWidget* w, quint32 keyColorRef);
 
 // Window transparency (0..255, 255 opaque) of the main window and its theme's picture window.
 void SetMainAlpha(int alpha);

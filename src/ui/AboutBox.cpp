@@ -11,9 +11,8 @@
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "themes/ManageTheme.h"
 #include "ui/SettingsRules.h"
-
-std::function<AboutThemeRecord()> AboutThemeSource;
 
 TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutWindow"));
@@ -53,8 +52,8 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Label3->setCursor(Qt::PointingHandCursor);
     connect(Label3, &QLabel::linkActivated, this, [site] { OpenURL(site); });
 
-    const AboutThemeRecord theme = AboutThemeSource ? AboutThemeSource() : AboutThemeRecord{};
-    const AboutThemeLines lines = AboutThemeLinesFor(ThemeStore, theme.name, theme.author, theme.comments);
+    // The loaded theme's record.
+    const AboutThemeLines lines = AboutThemeLinesFor(ThemeStore, ThemeSet.name, ThemeSet.author, ThemeSet.comments);
     Label5 = label("Label5", 240, 150, 280, 20);
     Label5->setText(lines.themeLine);
     Label6 = label("Label6", 240, 174, 257, 113);

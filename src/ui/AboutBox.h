@@ -4,17 +4,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <functional>
-
-// The loaded theme as the about box shows it.
-struct AboutThemeRecord {
-    QString name;
-    QString author;
-    QString comments;
-};
-// Where the about box reads the loaded theme's record; the theme layer sets it. Unset, the
-// record is empty.
-extern std::function<AboutThemeRecord()> AboutThemeSource;
 
 class TAboutWindow : public QDialog {
     Q_OBJECT

@@ -21,6 +21,8 @@
 #include "playback/AnimeDBHelp.h"
 #include "playback/PluginNowPlaying.h"
 #include "themes/ManageTheme.h"
+#include "themes/NThemeCenter.h"
+#include "themes/XSorvThemesEditor.h"
 #include "ui/AnimePanels.h"
 #include "ui/AboutBox.h"
 #include "ui/BarMenus.h"
@@ -374,6 +376,15 @@ void BuildMainCommands(TSorvMain* w)
     QAction* noTheme = w->hemes1->addAction(QStringLiteral("< No Theme >"));
     noTheme->setObjectName(QStringLiteral("NoThemeMode1"));
     QObject::connect(noTheme, &QAction::triggered, w, [] { NoThemeModeClick(); });
+    QAction* themeEditor = w->hemes1->addAction(QStringLiteral("Theme Editor"));
+    themeEditor->setObjectName(QStringLiteral("hemeMaker1"));
+    QObject::connect(themeEditor, &QAction::triggered, w, [w] { OpenThemeEditor(w); });
+    QAction* themeCenter = new QAction(QStringLiteral("Theme Center"), m);
+    themeCenter->setObjectName(QStringLiteral("hemeCenter1"));
+    const QList<QAction*> entries = m->actions();
+    const qsizetype themesAt = entries.indexOf(w->hemes1->menuAction());
+    m->insertAction(themesAt >= 0 && themesAt + 1 < entries.size() ? entries[themesAt + 1] : nullptr, themeCenter);
+    QObject::connect(themeCenter, &QAction::triggered, w, [] { ShowThemesCenter(); });
     QAction* afterPlugins = nullptr;
     const QList<QAction*> all = m->actions();
     const qsizetype pluginsAt = all.indexOf(w->PluginsMenu->menuAction());
@@ -473,6 +484,9 @@ void BuildMainCommands(TSorvMain* w)
     auto* tools = new QMenu(QStringLiteral("Tools"), t);
     tools->setObjectName(QStringLiteral("AnimeMangaList2"));
     tools->addAction(QStringLiteral("File Rename Tool"));
+    QAction* themeMaker = tools->addAction(QStringLiteral("Theme Maker"));
+    themeMaker->setObjectName(QStringLiteral("hemeMaker2"));
+    QObject::connect(themeMaker, &QAction::triggered, w, [w] { OpenThemeEditor(w); });
     tools->setEnabled(false);
     t->insertMenu(traySep, tools);
     QAction* playNext = addEntry(t, traySep, "PlayNextEpisode1", QStringLiteral("Play Next Episode"));

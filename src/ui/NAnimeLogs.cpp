@@ -11,10 +11,13 @@
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
+#include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
+#include "core/PluginsEngine_definitions.h"
 #include "core/Settings.h"
 #include "core/TopWnd.h"
 #include "core/libunit.h"
+#include "listservice/PluginAnimeList.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -151,6 +154,53 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     TabSheet2 = new QWidget();
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     TabSheet2->setEnabled(false);
+    {
+        auto* page = new QVBoxLayout(TabSheet2);
+        auto* row = new QHBoxLayout();
+        auto button = [this, row](const char* name, const QString& caption) {
+            auto* b = new QPushButton(caption, TabSheet2);
+            b->setObjectName(QLatin1String(name));
+            row->addWidget(b);
+            return b;
+        };
+        DebugClearButton = button("DebugClearButton", QStringLiteral("Clear"));
+        DebugTestButton = button("DebugTestButton", QStringLiteral("Test"));
+        DebugBeginButton = button("DebugBeginButton", QStringLiteral("begin"));
+        DebugEndButton = button("DebugEndButton", QStringLiteral("end"));
+        DumpAListButton = button("DumpAListButton", QStringLiteral("Dump AList"));
+        DebugFilterEdit = new QLineEdit(TabSheet2);
+        DebugFilterEdit->setObjectName(QStringLiteral("DebugFilterEdit"));
+        row->addWidget(DebugFilterEdit);
+        StopTimerButton = button("StopTimerButton", QStringLiteral("Stop Timer"));
+        SendToMSNButton = button("SendToMSNButton", QStringLiteral("Send to MSN"));
+        ScanFolderButton = button("ScanFolderButton", QStringLiteral("Scan Folder"));
+        row->addStretch();
+        page->addLayout(row);
+        auto memo = [this, page](const char* name) {
+            auto* m = new QPlainTextEdit(TabSheet2);
+            m->setObjectName(QLatin1String(name));
+            page->addWidget(m);
+            return m;
+        };
+        DebugMemo1 = memo("DebugMemo1");
+        DebugMemo2 = memo("DebugMemo2");
+        DebugMemo3 = memo("DebugMemo3");
+        connect(DebugClearButton, &QPushButton::clicked, this, [this] {
+            DebugMemo1->clear();
+            DebugMemo2->clear();
+        });
+        connect(DebugTestButton, &QPushButton::clicked, this, [] {
+            SendEvent(EvShowStatusWindow, 0, 0, 0, QStringLiteral("testing"), {}, {}, QStringLiteral("Logs Debug"));
+        });
+        const auto suspend = [this](bool on) {
+            for (QPlainTextEdit* m : {DebugMemo1, DebugMemo2, DebugMemo3})
+                m->setUpdatesEnabled(on);
+        };
+        connect(DebugBeginButton, &QPushButton::clicked, this, [suspend] { suspend(false); });
+        connect(DebugEndButton, &QPushButton::clicked, this, [suspend] { suspend(true); });
+        connect(DumpAListButton, &QPushButton::clicked, this, &TAnimeLogs::DumpAList);
+        // "Stop Timer", "Send to MSN" and "Scan Folder" have nothing to do.
+    }
     PageControl1->addTab(TabSheet2, QStringLiteral("Debug"));
     PageControl1->setTabVisible(1, false);
     TabSheet3 = new QWidget();
@@ -184,6 +234,16 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
 TAnimeLogs::~TAnimeLogs() {
     WindowPlacements::store(kPlacement, this);
     SaveNotes();
+}
+
+void TAnimeLogs::DumpAList() {
+    if (!PlgAnimeList) return;
+    const QString filter = DebugFilterEdit->text();
+    for (const auto& a : PlgAnimeList->CurrentAnimes) {
+        const QString name = a->DisplayName();
+        if (!filter.isEmpty() && !InStrNoCase(filter, name)) continue;
+        DebugMemo1->appendPlainText(name);
+    }
 }
 
 bool TAnimeLogs::SaveNotes() const {

@@ -3,6 +3,7 @@
 // and a notes box whose text is kept in the profile's "AnimeLogNotes.log". Closing the window
 // only hides it; the plug-in frees it when it is unloaded.
 #include <QAbstractTableModel>
+#include <QLineEdit>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +53,19 @@ public:
     TAnimeLogsModel* LogsModel;
     QPlainTextEdit* NotesMemo;
     QPlainTextEdit* LoginDebugMemo;
+    // The debug page's controls.
+    QPlainTextEdit* DebugMemo1;
+    QPlainTextEdit* DebugMemo2;
+    QPlainTextEdit* DebugMemo3;
+    QLineEdit* DebugFilterEdit;
+    QPushButton* DebugClearButton;
+    QPushButton* DebugTestButton;
+    QPushButton* DebugBeginButton;
+    QPushButton* DebugEndButton;
+    QPushButton* DumpAListButton;
+    QPushButton* StopTimerButton;
+    QPushButton* SendToMSNButton;
+    QPushButton* ScanFolderButton;
     TTopMostWindow* TopMostWindow1;
 
     // Set just before the plug-in closes the window for good (no balloon then).
@@ -61,6 +75,9 @@ public:
     static const QStringList& DefaultNotes();
     // The notes box as lines, and saving them into the notes file (CR LF).
     bool SaveNotes() const;
+    // Debug page: adds the name of every entry of the anime list to the first debug memo,
+    // only those containing the filter text (ASCII case ignored) when there is one.
+    void DumpAList();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -37,8 +37,11 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/players.h"
 #include "plugins/PluginTwitter.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "ui/SettingsRules.h"
 #include "ui/XSettingsWizard.h"
+#include "ui/XStatusUpdate.h"
 
 TSettingsWindow* SettingsWindow = nullptr;
 SettingsWindowLinks SettingsLinks;
@@ -99,19 +102,35 @@ private:
     std::function<bool(QObject*, Qt::MouseButton)> f_;
 };
 
-// Live preview of the main window's alpha and its undoing. The theme layer's SetMainAlpha and
-// ApplyThemeAlpha (which also move the theme's picture window) take these places when they land;
-// until then the main window's own opacity follows.
-void previewMainAlpha(int value) {
-    if (MainFace.window) MainFace.window->setWindowOpacity(value / 255.0);
+int mainAlpha() {
+    return MainFace.window ? qRound(MainFace.window->windowOpacity() * 255) : 255;
 }
 
+// The alpha the main window has at rest by the settings and the theme: the theme's forced list
+// transparency, else the main window's setting, else (opaque) the panels' setting, as the
+// settings load and the theme loader give it.
+int restingMainAlpha() {
+    if (ThemeSet.trlist) return ThemeSet.trlistvalue;
+    if (Opt_Visual_TrackBarMainAlpha2 < 255) return Opt_Visual_TrackBarMainAlpha2;
+    return qMin(PlgOpt_AnimePanels_TrackBarAnimeAlpha2, 255);
+}
+
+// Undoes the live previews of the alpha bars: the theme's or the setting's alpha again, and the
+// panels' transparency where it is the one in force.
 void restoreMainAlpha() {
-    if (MainFace.window) MainFace.window->setWindowOpacity(Opt_Visual_TrackBarMainAlpha2 / 255.0);
+    ApplyThemeAlpha();
+    if (!ThemeSet.trlist && Opt_Visual_TrackBarMainAlpha2 >= 255 &&
+        PlgOpt_AnimePanels_TrackBarAnimeAlpha2 < 255)
+        SetAnimePanelsAlpha(PlgOpt_AnimePanels_TrackBarAnimeAlpha2);
 }
 
-double mainAlpha() {
-    return MainFace.window ? MainFace.window->windowOpacity() : 1.0;
+// The settings window that shows SettingsPicture as its background.
+QPointer<TSettingsWindow> pictureWindow;
+
+// The open settings window takes a new background picture (a theme's, or the default one).
+void settingsPictureChanged() {
+    if (pictureWindow && SettingsPicture && !SettingsPicture->isNull())
+        pictureWindow->SettingsBackground->setPixmap(QPixmap::fromImage(*SettingsPicture));
 }
 
 struct ProxyValues {
@@ -224,12 +243,20 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
         Group(page)->hide();
     CurrentGroup->show();
     if (auto* b = Control<QPushButton>(QStringLiteral("ButtonSystem"))) b->setChecked(true);
-    QImage background;
-    if (SettingsPicture && !SettingsPicture->isNull())
-        background = *SettingsPicture;
+    // The background: the theme's own picture, else the default one, which the theme layer
+    // loads into SettingsPicture and hands to this window.
+    pictureWindow = this;
+    SettingsPictureChanged = settingsPictureChanged;
+    if (ThemeSet.customsettings && SettingsPicture && !SettingsPicture->isNull())
+        settingsPictureChanged();
     else
-        LoadGraphicFromResource(background, QStringLiteral("SETTINGS"), true);
-    if (!background.isNull()) SettingsBackground->setPixmap(QPixmap::fromImage(background));
+        LoadDefaultSettingsPicture();
+    if (!SettingsPicture) {
+        // No picture store (the core did not start): the resource module's picture directly.
+        QImage background;
+        if (LoadGraphicFromResource(background, QStringLiteral("SETTINGS"), true))
+            SettingsBackground->setPixmap(QPixmap::fromImage(background));
+    }
     SettingsBackground->lower();
     WindowPlacements::restore(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
 }
@@ -245,6 +272,15 @@ TSettingsWindow::~TSettingsWindow() {
         SettingsWindow = nullptr;
         SettingsWindowOpen = false;
     }
+    if (pictureWindow == this) {
+        pictureWindow = nullptr;
+        SettingsPictureChanged = nullptr;
+    }
+}
+
+void TSettingsWindow::SetAlphaBlend(bool on) {
+    alphaBlend_ = on;
+    setWindowOpacity(on ? AlphaBlendValue / 255.0 : 1.0);
 }
 
 QGroupBox* TSettingsWindow::Group(const QString& name) const {
@@ -897,9 +933,9 @@ void TSettingsWindow::controlChanged(const QString& control) {
         if (PlgNowPlaying && PlgNowPlaying->NowPlaySet.ScheduledUpdate)
             SendEventCode(EvCancelScheduledUpdate, QStringLiteral("Settings"));
     } else if (control == QLatin1String("Options_Visual_TrackBarMainAlpha2")) {
-        previewMainAlpha(Control<QSlider>(control)->value());
+        SetMainAlpha(Control<QSlider>(control)->value());
     } else if (control == QLatin1String("PluginOptions_AnimePanels_TrackBarAnimeAlpha2")) {
-        // The panels' alpha preview: the theme layer's SetAnimePanelsAlpha joins here.
+        SetAnimePanelsAlpha(Control<QSlider>(control)->value());
     } else if (control == QLatin1String("Options_System_G15")) {
         if (SettingsLinks.g15Switched) SettingsLinks.g15Switched(Control<QCheckBox>(control)->isChecked());
     } else if (control == QLatin1String("PluginOptions_Torrents_FiltersShowOnlyAiring") ||
@@ -916,6 +952,12 @@ void TSettingsWindow::controlChanged(const QString& control) {
 }
 
 void TSettingsWindow::dependentStates(const QString& control) {
+    if (control == QLatin1String("Options_Visual_DisableFade")) {
+        // Alpha blending of this window, and of a status window on screen, follows the box.
+        const bool on = !Control<QCheckBox>(control)->isChecked();
+        SetAlphaBlend(on);
+        if (StatusWindow) StatusWindow->SetAlphaBlend(on);
+    }
     if (auto* bar = Control<QSlider>(control))
         if (auto* label = Control<QLabel>(control + QStringLiteral("Label")))
             label->setText(barLabelText(control, bar->value()));
@@ -1063,7 +1105,7 @@ void TSettingsWindow::ButtonApplyClick() {
     CloseButton->setEnabled(false);
     const bool onTop = Control<QCheckBox>(QStringLiteral("Options_System_AlwaysOnTop"))->isChecked();
     if (MainFace.topMost) MainFace.topMost->SetAlwaysOnTop(onTop);
-    // The theme's picture window follows the same state: joins here with the theme layer.
+    if (TThemeAlphaWindow* layer = ThemeSet.fLayerWindow) layer->TopMostWindow1->SetAlwaysOnTop(onTop);
     const ProxyValues proxyBefore = currentProxy();
     SaveWindowToSettings();
     // New proxy settings reach the live clients once they are stored.
@@ -1083,7 +1125,7 @@ void TSettingsWindow::CloseButtonClick() {
 }
 
 void TSettingsWindow::CancelClick() {
-    if (qRound(mainAlpha() * 255) != Opt_Visual_TrackBarMainAlpha2) restoreMainAlpha();
+    if (mainAlpha() != restingMainAlpha()) restoreMainAlpha();
     close();
 }
 

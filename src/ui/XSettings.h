@@ -62,6 +62,11 @@ public:
     void ResetAllClick();
     void EnableApply();
     bool Filling() const { return filling_; }
+    // Alpha blending of the window (on by default, with the value AlphaBlendValue); the
+    // "Disable Fade" box switches it off.
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool on);
+    int AlphaBlendValue = 255;
 
     // Shows the hint of `w` (its tool tip), or hides the label when there is none.
     void SetHint(QWidget* w);
@@ -87,6 +92,7 @@ private:
 
     bool filling_ = false;
     bool closingForApply_ = false;
+    bool alphaBlend_ = true;
 };
 
 extern TSettingsWindow* SettingsWindow;

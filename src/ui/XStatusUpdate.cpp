@@ -1,5 +1,6 @@
 #include "ui/XStatusUpdate.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -8,10 +9,13 @@
 #include <cmath>
 
 #include "core/AppCore.h"
+#include "core/LayeredWindow.h"
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/TopWnd.h"
 #include "playback/players.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "ui/PluginNotifications.h"
 
 QPointer<TStatusWindow> StatusWindow;
@@ -133,7 +137,22 @@ TStatusWindow::TStatusWindow(TPlgNotifications* owner, QWidget* parent)
     FormCreate();
 }
 
-TStatusWindow::~TStatusWindow() = default;
+TStatusWindow::~TStatusWindow() {
+    // A window freed without closing (shut-down) takes its picture window with it.
+    freeLayer();
+}
+
+TThemeAlphaWindow* TStatusWindow::Layer() const {
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindowSchedule;
+    return layer && layer->MainForm == this ? layer : nullptr;
+}
+
+void TStatusWindow::freeLayer() {
+    if (TThemeAlphaWindow* layer = Layer()) {
+        delete layer;
+        ThemeSet.fLayerWindowSchedule = nullptr;
+    }
+}
 
 QRect TStatusWindow::workArea() const {
     QScreen* s = QGuiApplication::primaryScreen();
@@ -148,25 +167,94 @@ QPoint TStatusWindow::StartPosition() const {
 }
 
 void TStatusWindow::FormCreate() {
-    LoadGraphicFromResource(background_, QStringLiteral("SCHEDULE"), true);
-    TextLabel->setStyleSheet(QStringLiteral("color: black;"));
-    Panel1->move(0, 0);
-    TextLabel->move(20, 158);
-    if (!background_.isNull()) resize(background_.size());
-    Label1->setGeometry(rect());
-    Label1->setPixmap(QPixmap::fromImage(background_));
+    QImage png;
+    QByteArray stream;
+    // A theme's schedule picture that could not be decoded counts as absent.
+    if (ThemeSet.customschedule && SchedulePicture && !SchedulePicture->isNull()) {
+        png = *SchedulePicture;
+        QBuffer out(&stream);
+        out.open(QIODevice::WriteOnly);
+        png.save(&out, "PNG");
+        resize(png.size());
+        // The theme places the text and the thumbnail and gives the text its font.
+        ApplyBoundsText(TextLabel, ThemeSet.ScheduleLabelLoc);
+        ApplyBoundsText(Panel1, ThemeSet.LiveThumbCoords);
+        ApplyFontText(TextLabel, ThemeSet.ScheduleLabelFont);
+    } else {
+        stream = ResourceData(QStringLiteral("SCHEDULE"));
+        png = QImage::fromData(stream, "PNG");
+        Panel1->move(0, 0);
+        TextLabel->move(20, 158);
+        TextLabel->setStyleSheet(QStringLiteral("color: black;"));
+    }
+
+    // The key colour is the window's background: whatever shows it is a hole.
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, fromColorRef(kKeyColour));
     setPalette(p);
+
+    freeLayer();
+    delete ThemeSet.fLayerWindowSchedule.data();
+    ThemeSet.fLayerScheduleUsed = true;
+    auto* layer = new TThemeAlphaWindow(this);
+    layer->setObjectName(QStringLiteral("ScheduleWindowfLayer"));
+    // The picture lies right under this window, which always stays on top.
+    layer->TopMostWindow1->SetAlwaysOnTop(true);
+    ThemeSet.fLayerWindowSchedule = layer;
+    if (!png.isNull()) {
+        QBuffer in(&stream);
+        in.open(QIODevice::ReadOnly);
+        layer->ProcessAlphaBackground(png, in);
+        resize(layer->size());
+    }
+    Label1->setGeometry(rect());
     move(StartPosition());
+    followLayer();
 }
 
-void TStatusWindow::setAlpha(int alpha) { setWindowOpacity(qBound(0, alpha, 255) / 255.0); }
+void TStatusWindow::setAlpha(int alpha) {
+    setWindowOpacity(alphaBlend_ ? qBound(0, alpha, 255) / 255.0 : 1.0);
+}
+
+void TStatusWindow::SetAlphaBlend(bool on) {
+    alphaBlend_ = on;
+    setAlpha(fade_.alpha);
+}
+
+void TStatusWindow::layerAlpha(int alpha) {
+    TThemeAlphaWindow* layer = Layer();
+    if (!layer) return;
+    if (ThemeSet.fLayerScheduleUsed && layer->fLayer)
+        layer->fLayer->Update(quint8(qBound(0, alpha, 255)));
+    else
+        layer->setWindowOpacity(qBound(0, alpha, 255) / 255.0);
+}
+
+void TStatusWindow::followLayer() {
+    if (TThemeAlphaWindow* layer = Layer()) layer->setGeometry(geometry());
+}
+
+void TStatusWindow::cutKeyColour() {
+    // The text and the picture's opaque pixels stay; the thumbnail stays whole, whatever
+    // colours the player shows.
+    Thumbnail->hide();
+    QRegion keep = KeyColourRegion(grab().toImage(), kKeyColour);
+    if (LiveThumbnail) {
+        Thumbnail->show();
+        keep += Thumbnail->geometry();
+    }
+    setMask(keep);
+}
 
 void TStatusWindow::showEvent(QShowEvent* e) {
+    TextLabel->adjustSize();
     QWidget::showEvent(e);
     setAlpha(fade_.alpha);
+    followLayer();
+    layerAlpha(255);
+    cutKeyColour();
+    raise();
 }
 
 void TStatusWindow::OpenStep() {
@@ -174,6 +262,7 @@ void TStatusWindow::OpenStep() {
     const QRect work = workArea();
     const bool arrived = slide.step(work.y() + work.height());
     move(x(), slide.top);
+    followLayer();
     if (!arrived) return;
     OpenTimer->stop();
     if (!PlgOpt_Notifications_DisableAeroLive) {
@@ -193,6 +282,7 @@ void TStatusWindow::CloseStep() {
         return;
     }
     setAlpha(fade_.alpha);
+    layerAlpha(fade_.alpha);
 }
 
 void TStatusWindow::StartVistaThumb() {
@@ -204,12 +294,15 @@ void TStatusWindow::StartVistaThumb() {
 void TStatusWindow::RefreshThumb() {
     const QPixmap picture = playerGrab() ? playerGrab()() : QPixmap();
     const std::optional<QRect> place = LiveThumbRect(picture.size(), Panel1->geometry());
+    const bool had = LiveThumbnail;
+    const QRect hadPlace = Thumbnail->geometry();
     if (!place) {
         // The player went away or shows nothing: no picture, and no more tries.
         Thumbnail->hide();
         Thumbnail->clear();
         ThumbTimer->stop();
         LiveThumbnail = false;
+        if (had && isVisible()) cutKeyColour();
         return;
     }
     Thumbnail->setGeometry(*place);
@@ -218,6 +311,7 @@ void TStatusWindow::RefreshThumb() {
     Thumbnail->raise();
     TextLabel->raise();
     LiveThumbnail = true;
+    if ((!had || hadPlace != *place) && isVisible()) cutKeyColour();
 }
 
 bool TStatusWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -235,9 +329,10 @@ void TStatusWindow::closeEvent(QCloseEvent* e) {
     Maintimer->stop();
     CloseTimer->stop();
     ThumbTimer->stop();
-    // The thumbnail belongs to this window and goes with it.
+    // The thumbnail belongs to this window and goes with it, and so does the picture window.
     Thumbnail->clear();
     LiveThumbnail = false;
+    freeLayer();
     if (Owner) Owner->StatusWindowOpen = false;
     Owner = nullptr;
     QWidget::closeEvent(e);

@@ -3,6 +3,12 @@
 // the screen, shows one line of text over the theme's schedule picture together with a picture
 // of the media player's window, stays two seconds and fades out. Only the notifications plug-in
 // creates it (for a status notice, when the themed window is the chosen way to show one).
+//
+// It is two windows on top of each other: a picture window (TThemeAlphaWindow, kept in
+// ThemeSet.fLayerWindowSchedule) shows the schedule picture with its alpha channel, and this
+// window, whose key colour 0x1E0A1E is cut out, shows the picture's opaque pixels, the text and
+// the thumbnail over it. The picture is the theme's own (ThemeSet.customschedule), which also
+// places the text and the thumbnail, else the built-in "SCHEDULE" picture.
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -69,8 +75,14 @@ public:
     // Whether this window shows a thumbnail (cleared when it closes).
     bool LiveThumbnail = false;
 
-    // The window's opacity, 0..255.
+    // The window's alpha value, 0..255 (shown while AlphaBlend is on).
     int Alpha() const { return fade_.alpha; }
+    // Alpha blending on (the default): the window shows its alpha value; off, it is opaque
+    // whatever the value (the fade still runs its steps and closes the window).
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool on);
+    // The picture window behind this one (null once closed).
+    TThemeAlphaWindow* Layer() const;
     // One step of the fade-out (a timer step or a mouse press).
     void CloseStep();
     // Starts the player's thumbnail; the second form has nothing to do here.
@@ -89,10 +101,14 @@ private:
     void OpenStep();
     void RefreshThumb();
     void setAlpha(int alpha);
+    void layerAlpha(int alpha);
+    void followLayer();
+    void cutKeyColour();
+    void freeLayer();
     QRect workArea() const;
 
     StatusFade fade_;
-    QImage background_;
+    bool alphaBlend_ = true;
     bool closed_ = false;
 };
 

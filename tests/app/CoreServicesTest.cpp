@@ -1,7 +1,9 @@
 // Core services: taskbar progress, tray balloons and status, the status label, the connection
 // states, the bus's core reactions, posted messages, links, the main page and the shut-down.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "themes/ManageTheme.h"
+#include "themes/ThemeVCheck.h"
 #include "ui/main.h"
 
 using Core = ::testing::Test;
@@ -208,6 +212,23 @@ TEST(CoreBus, NetworkErrorVariantsLogOffAndTaskbar) {
         SendEvent(EvNetworkError, 0, 1, 0, "", "", "");
         EXPECT_TRUE(h.taskbar.calls.isEmpty());
     }
+}
+
+TEST(CoreBus, ThemeUpdateAvailableShowsTheNotice) {
+    CoreHarness h;
+    ThemeSet.RealName = QStringLiteral("Night");
+    SendEvent(EvThemeUpdateAvailable, 0, 0, 0, "3", "41", "");
+    TThemeVerCheck* notice = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* n = qobject_cast<TThemeVerCheck*>(w)) notice = n;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Label2->text(), "Name: Night");
+    EXPECT_EQ(notice->Label4->text(), "New version:  3");
+    EXPECT_TRUE(notice->Label5->text().endsWith("/index.php?go=themes&action=info&id=41"));
+    EXPECT_EQ(h.codes(), QList<int>{EvThemeUpdateAvailable}) << "the plug-ins still get the event";
+    delete notice;
+    ThemeSet = CompleteThemeSet();
 }
 
 TEST(CoreBus, TaskbarTurnsRedOnFailuresAndClearsOnSuccess) {

@@ -128,6 +128,10 @@ TEST_F(ReleaseParser, WordsThatAreNeverTheEpisode) {
         {"Show Name 12345678.mkv", "Show Name", "0", false, false, -1},
         // letter-only tags before any number are words of the title
         {"Flac Opus 03.mkv", "Flac Opus", "03", false, false, -1},
+        // tags and rip words in any case; a tag that a removal forms goes as well
+        {"Show Name 07 X264 DVDRip MP3.avi", "Show Name", "07", false, false, -1},
+        {"Show Name VV11 03.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name 1080P XViD 04.avi", "Show Name", "04", false, false, -1},
     };
     for (const Expected& c : cases)
         expectParses(c);
@@ -274,6 +278,26 @@ TEST(ReleaseParserHelpers, MatchWordListsCountsTheSecondListAndKeepsCase) {
     EXPECT_FALSE(MatchWordLists({"Kanon"}, {"kanon"}, count));
     EXPECT_FALSE(MatchWordLists({""}, {""}, count));
     EXPECT_FALSE(MatchWordLists({}, {"a"}, count));
+}
+
+// A name prepared once for a walk over the list compares as the plain word list does: repeated
+// words on either side, words of the same length and ends, joined texts containing each other.
+TEST(ReleaseParserHelpers, APreparedListComparesAsThePlainOne) {
+    const QStringList lists[] = {
+        {"a", "b"},          {"a", "a", "b"},        {"b", "a", "a"},       {"kanon"},
+        {"ab", "ba"},        {"ba", "ab", "ab"},     {"toradora"},          {"tora", "dora"},
+        {"clannad", "after", "story"},               {"clannadafter", "story", "x"},
+        {"higurashi", "kai"}, {"higurashikai", "extra"}, {""},             {"", "a"},
+        {"abcd", "abce"},    {"abcde", "abcde"},     {QString(80, 'x'), QString(80, 'x') + "y"},
+    };
+    for (const QStringList& a : lists)
+        for (const QStringList& b : lists) {
+            qint32 plain = -5, prepared = -5;
+            const bool plainHit = MatchWordLists(a, b, plain);
+            EXPECT_EQ(MatchWordLists(a, PreparedWords(b), prepared), plainHit) << a.join('|').toStdString() << " / "
+                                                                              << b.join('|').toStdString();
+            EXPECT_EQ(prepared, plain) << a.join('|').toStdString() << " / " << b.join('|').toStdString();
+        }
 }
 
 } // namespace

@@ -241,6 +241,54 @@ TEST(TitleMatchers, SeasonVariantChain) {
     EXPECT_EQ(plain, "2nd");
 }
 
+// Each season spelling is tried over the whole list before the next: an earlier spelling wins
+// over an entry higher in the list that only a later spelling matches.
+TEST(TitleMatchers, AnEarlierSeasonSpellingWinsOverAnEarlierEntry) {
+    struct Spec {
+        int id;
+        const char* title;
+        QStringList synonyms;
+    };
+    const Spec specs[] = {
+        {201, "Abc Second Season", {}},    // the fifth spelling
+        {202, "Abc Season 2", {}},         // the fourth
+        {205, "Other", {"Abc Season 2"}},  // a synonym: the fourth
+        {203, "Other", {"Abc 2nd Season"}}, // a synonym: the third
+        {206, "Other", {"Abc: Season 2"}},  // a synonym reducing to the fourth
+        {207, "Other", {"Abc S2."}},        // a synonym reducing to the second
+        {204, "Abc S2!", {}},               // reduces to the second
+        {208, "Ab", {"Ab"}},                // shorter than every spelling
+    };
+    TitleMatcher::Entries list;
+    for (const Spec& s : specs) {
+        auto a = std::make_unique<TAnime>();
+        a->series_animedb_id = s.id;
+        a->show_title = QString::fromUtf8(s.title);
+        a->series_synonym = s.synonyms;
+        a->data_hassynonym = !s.synonyms.isEmpty();
+        a->series_episodes = 12;
+        a->my_status = 1;
+        a->series_airingstatus = 2;
+        a->BuildNameKeys();
+        a->BuildSynonymKeys();
+        list.push_back(std::move(a));
+    }
+    const TitleMatcher m(&list, MatchStatusFilters{});
+    const struct {
+        Which matcher;
+        const char* name;
+        int expected;
+    } cases[] = {
+        {M1, "Abc 2nd", 202},          {M1, "Abc Season 2", 202}, {M1, "Abc 2", -1},
+        {M2, "Abc 2nd", 207},          {M2, "Abc 2nd Season", 203}, {M2, "Abc Season 2", 205},
+        {M5, "Abc 2nd", 204},          {M5, "Abc Season 2", 202}, {M6, "Abc 2nd", 207},
+        {M6, "Abc 2nd Season", 203},   {M5, "Ab 2nd", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(m, {"", c.matcher, c.name, 1, -1, -1, false, false, 0, {}, 0}), c.expected)
+            << c.matcher << " " << c.name;
+}
+
 // One poll's matching, parse included, at the four recognition levels.
 TEST(RecognitionRound, LevelsDecideWhichMatchersRun) {
     const TitleMatcher::Entries list = fixtureList();

@@ -18,6 +18,7 @@
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "themes/ThemeFileSupport.h"
+#include "ui/XStatusUpdate.h"
 #include "ui/main.h"
 
 using namespace ThemeFiles;
@@ -255,6 +256,34 @@ TEST_F(ThemeLoadTest, ThemePicturesOrTheDefaults) {
     }
     EXPECT_EQ(settingsChanged, 2);
     SettingsPictureChanged = nullptr;
+}
+
+TEST_F(ThemeLoadTest, TheStatusWindowTakesTheThemesSchedulePictureAndPlaces) {
+    ThemeDesign d = withPicture(1);
+    d.IncludePictures[2] = true;
+    d.Pictures[2] = filled(260, 110, qRgba(40, 40, 90, 255));
+    d.Bounds[11] = QRect(150, 12, 96, 54);
+    d.LabelBounds[3] = QRect(12, 84, 200, 15);
+    d.LabelFonts[3] = ThemeFont{QStringLiteral("Arial"), 12, 0x0000FF, fsBold | fsUnderline};
+    install(QStringLiteral("Schedule"), d);
+    LoadTheme(QStringLiteral("Schedule"));
+
+    auto* status = new TStatusWindow(nullptr);
+    EXPECT_EQ(status->size(), QSize(260, 110));
+    EXPECT_EQ(status->TextLabel->pos(), QPoint(12, 84));
+    EXPECT_EQ(status->Panel1->geometry(), QRect(150, 12, 96, 54));
+    EXPECT_EQ(status->TextLabel->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(status->TextLabel->font().pointSize(), 12);
+    EXPECT_TRUE(status->TextLabel->font().bold());
+    EXPECT_TRUE(status->TextLabel->font().underline());
+    ASSERT_TRUE(ThemeSet.fLayerWindowSchedule);
+    EXPECT_EQ(ThemeSet.fLayerWindowSchedule->size(), QSize(260, 110));
+    QPointer<TThemeAlphaWindow> main = ThemeSet.fLayerWindow;
+    ASSERT_TRUE(main);
+    EXPECT_NE(main, ThemeSet.fLayerWindowSchedule);
+    delete status;
+    EXPECT_FALSE(ThemeSet.fLayerWindowSchedule);
+    EXPECT_TRUE(main) << "the main window keeps its own picture window";
 }
 
 TEST(ThemeInstallNames, CleanedForTheThemesFolder) {

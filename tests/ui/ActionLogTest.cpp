@@ -9,7 +9,9 @@
 
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
+#include "core/PluginsEngine_definitions.h"
 #include "core/Settings.h"
+#include "listservice/PluginAnimeList.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
 #include "ui/MainCommands.h"
@@ -239,3 +241,54 @@ TEST_F(ActionLog, TheMainMenuSwitchesTheLogOnAndShowsItsWindow) {
 }
 
 } // namespace
+
+TEST_F(ActionLog, TheDebugPagesControlsDumpClearSuspendAndTest) {
+    load();
+    TAnimeLogs* w = AnimeLogs;
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->TabSheet2->isEnabled());
+    EXPECT_FALSE(w->PageControl1->isTabVisible(1)) << "the page is never reachable";
+    w->TabSheet2->setEnabled(true); // as a developer's build would bring it up
+
+    new TPlgAnimeList();
+    const struct {
+        const char* title;
+        const char* override;
+    } entries[] = {{"Area 8", ""}, {"Zero Hour", "AREA 81 Zero"}, {"Blue Sky", ""}};
+    for (const auto& e : entries) {
+        auto a = std::make_unique<TAnime>();
+        a->show_title = e.title;
+        a->pd_NameOverride = e.override;
+        PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+    }
+    const struct {
+        const char* filter;
+        const char* dumped;
+    } dumps[] = {{"", "Area 8\nAREA 81 Zero\nBlue Sky"}, {"area 8", "Area 8\nAREA 81 Zero"}, {"zero hour", ""}};
+    for (const auto& d : dumps) {
+        w->DebugMemo1->clear();
+        w->DebugFilterEdit->setText(d.filter);
+        w->DumpAListButton->click();
+        EXPECT_EQ(w->DebugMemo1->toPlainText(), d.dumped) << d.filter;
+    }
+    TPlgAnimeList* list = PlgAnimeList;
+    PlgAnimeList = nullptr;
+    delete list;
+
+    w->DebugMemo2->setPlainText("two");
+    w->DebugMemo3->setPlainText("three");
+    w->DebugClearButton->click();
+    EXPECT_TRUE(w->DebugMemo1->toPlainText().isEmpty());
+    EXPECT_TRUE(w->DebugMemo2->toPlainText().isEmpty());
+    EXPECT_EQ(w->DebugMemo3->toPlainText(), "three");
+
+    w->DebugBeginButton->click();
+    for (QPlainTextEdit* m : {w->DebugMemo1, w->DebugMemo2, w->DebugMemo3}) EXPECT_FALSE(m->updatesEnabled());
+    w->DebugEndButton->click();
+    for (QPlainTextEdit* m : {w->DebugMemo1, w->DebugMemo2, w->DebugMemo3}) EXPECT_TRUE(m->updatesEnabled());
+
+    w->DebugTestButton->click();
+    const auto shown = h.events(EvShowStatusWindow);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].st1, "testing");
+}

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -19,6 +20,8 @@
 #include "ui/MainCommands.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
+#include "themes/NThemeCenter.h"
+#include "themes/XSorvThemesEditor.h"
 
 namespace {
 
@@ -59,6 +62,37 @@ TEST(MainCommands, PluginSwitchesToggleTheirPluginAndTickOnItsSignals)
     TogglePlugin(PlugSounds);
     EXPECT_TRUE(entry(h.window, "MPSounds2")->isChecked());
     FreeRetiredPlugins();
+}
+
+TEST(MainCommands, ThemeEntriesOpenTheEditorAndTheCentre)
+{
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    const auto editors = [] {
+        QList<TSorvThemes*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TSorvThemes*>(w))
+                found << e;
+        return found;
+    };
+    QAction* editor = entry(h.window, "hemeMaker1");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Theme Editor");
+    EXPECT_TRUE(h.window->hemes1->actions().contains(editor));
+    editor->trigger();
+    entry(h.window, "hemeMaker2")->trigger(); // the tray menu's "Theme Maker"
+    ASSERT_EQ(editors().size(), 2) << "a new editor on every use";
+    EXPECT_TRUE(editors().first()->isVisible());
+    qDeleteAll(editors());
+
+    QAction* centre = entry(h.window, "hemeCenter1");
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->text(), "Theme Center");
+    centre->trigger();
+    ASSERT_TRUE(ThemesCenter);
+    EXPECT_TRUE(ThemesCenterOpen);
+    delete ThemesCenter.data();
+    EXPECT_FALSE(ThemesCenterOpen);
 }
 
 TEST(MainCommands, LinksCarryTheRefererAndAnEncodedUserName)

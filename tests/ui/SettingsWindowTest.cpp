@@ -19,15 +19,21 @@
 #include "core/AppCore.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
+#include "core/ResourceModule.h"
 #include "core/Settings.h"
+#include "core/TopWnd.h"
 #include "support/CoreHarness.h"
 #include "support/RecordingPlugins.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "ui/AboutBox.h"
+#include "ui/PluginNotifications.h"
 #include "ui/SettingsRules.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
+#include "ui/XStatusUpdate.h"
 #include "ui/main.h"
 
 namespace {
@@ -304,14 +310,120 @@ TEST_F(SettingsWindowTest, PluginButtonsToggleOnLeftAndShowTheirPageOnRight) {
 }
 
 TEST_F(SettingsWindowTest, AlphaPreviewIsUndoneByCancel) {
-    h.window->setWindowOpacity(1.0);
+    // The bars move the main window at once; Cancel brings back the alpha the settings give it,
+    // the panels' transparency included when the window is otherwise opaque.
+    const struct {
+        const char* bar;
+        int mainSetting, panelsSetting, moved, resting;
+    } cases[] = {
+        {"Options_Visual_TrackBarMainAlpha2", 255, 255, 100, 255},
+        {"Options_Visual_TrackBarMainAlpha2", 200, 120, 90, 200},
+        {"PluginOptions_AnimePanels_TrackBarAnimeAlpha2", 255, 255, 60, 255},
+        {"PluginOptions_AnimePanels_TrackBarAnimeAlpha2", 255, 150, 60, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        Opt_Visual_TrackBarMainAlpha2 = c.mainSetting;
+        PlgOpt_AnimePanels_TrackBarAnimeAlpha2 = c.panelsSetting;
+        h.window->setWindowOpacity(c.resting / 255.0);
+        open();
+        control<QSlider>(c.bar)->setValue(c.moved);
+        EXPECT_NEAR(h.window->windowOpacity(), c.moved / 255.0, 0.01);
+        EXPECT_EQ(control<QLabel>(QString(c.bar) + "Label")->text(), QString("%1 (255 = none)").arg(c.moved));
+        SettingsWindow->SpeedButton14->click();
+        EXPECT_NEAR(h.window->windowOpacity(), c.resting / 255.0, 0.01);
+        EXPECT_EQ(Opt_Visual_TrackBarMainAlpha2, c.mainSetting);
+        EXPECT_EQ(PlgOpt_AnimePanels_TrackBarAnimeAlpha2, c.panelsSetting);
+        // Opening and cancelling without a change leaves the window as it was.
+        open();
+        SettingsWindow->SpeedButton14->click();
+        EXPECT_NEAR(h.window->windowOpacity(), c.resting / 255.0, 0.01);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheThemesPictureWindowFollowsTheAlphaBarAndTheOnTopState) {
+    ThemeSet.themetype = 1;
+    ThemeSet.fLayerWindow = new TThemeAlphaWindow(h.window);
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindow;
     open();
     control<QSlider>("Options_Visual_TrackBarMainAlpha2")->setValue(100);
-    EXPECT_NEAR(h.window->windowOpacity(), 100 / 255.0, 0.01);
-    EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "100 (255 = none)");
+    EXPECT_NEAR(layer->windowOpacity(), 100 / 255.0, 0.01);
     SettingsWindow->SpeedButton14->click();
-    EXPECT_NEAR(h.window->windowOpacity(), 1.0, 0.01);
-    EXPECT_EQ(Opt_Visual_TrackBarMainAlpha2, 255);
+    EXPECT_NEAR(layer->windowOpacity(), 1.0, 0.01);
+
+    open();
+    for (bool onTop : {true, false}) {
+        control<QCheckBox>("Options_System_AlwaysOnTop")->setChecked(onTop);
+        SettingsWindow->ButtonApply->click();
+        EXPECT_EQ(h.window->TopMostWindow1->AlwaysOnTop(), onTop);
+        EXPECT_EQ(ThemeSet.fLayerWindow->TopMostWindow1->AlwaysOnTop(), onTop);
+    }
+    delete ThemeSet.fLayerWindow.data();
+    ThemeSet = CompleteThemeSet();
+}
+
+TEST_F(SettingsWindowTest, DisableFadeSwitchesAlphaBlendingOfThisAndTheOpenStatusWindow) {
+    TPlgNotifications notifications;
+    PlgOpt_Notifications_EpUpdateDoNothing = false;
+    PlgOpt_Notifications_EpUpdateUseBalloon = false;
+    PlgOpt_Notifications_EpUpdateUseThemedWindow = true;
+    notifications.ShowStatusNotice("notice");
+    QPointer<TStatusWindow> status = StatusWindow;
+    ASSERT_TRUE(status);
+    status->OpenTimer->stop();
+    for (int i = 0; i < 5; ++i) status->CloseStep();
+    EXPECT_NEAR(status->windowOpacity(), 240 / 255.0, 0.01);
+
+    open();
+    EXPECT_TRUE(SettingsWindow->AlphaBlend());
+    control<QCheckBox>("Options_Visual_DisableFade")->click();
+    EXPECT_FALSE(SettingsWindow->AlphaBlend());
+    EXPECT_FALSE(status->AlphaBlend());
+    EXPECT_NEAR(status->windowOpacity(), 1.0, 0.01);
+    // The fade goes on behind an opaque window and still closes it.
+    status->CloseStep();
+    EXPECT_EQ(status->Alpha(), 237);
+    EXPECT_NEAR(status->windowOpacity(), 1.0, 0.01);
+    control<QCheckBox>("Options_Visual_DisableFade")->click();
+    EXPECT_TRUE(SettingsWindow->AlphaBlend());
+    EXPECT_NEAR(status->windowOpacity(), 237 / 255.0, 0.01);
+    SettingsWindow->SpeedButton14->click();
+
+    // A stored "Disable Fade" switches it off as the window is filled.
+    Opt_Visual_DisableFade = true;
+    FreeSettingsWindow();
+    open();
+    EXPECT_FALSE(SettingsWindow->AlphaBlend());
+    EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
+    delete status.data();
+}
+
+TEST_F(SettingsWindowTest, BackgroundIsTheThemesPictureOrTheDefaultAndFollowsThemeLoads) {
+    ASSERT_TRUE(LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc"));
+    QImage builtIn;
+    ASSERT_TRUE(LoadGraphicFromResource(builtIn, "SETTINGS", true));
+    SettingsPicture = new QImage(QImage(800, 500, QImage::Format_RGB32));
+    SettingsPicture->fill(Qt::darkCyan);
+
+    // The picture left by a theme counts only while the theme has its own.
+    open();
+    EXPECT_EQ(SettingsWindow->SettingsBackground->pixmap().size(), builtIn.size());
+    FreeSettingsWindow();
+    ThemeSet.customsettings = true;
+    SettingsPicture->fill(Qt::darkCyan);
+    open();
+    EXPECT_EQ(SettingsWindow->SettingsBackground->pixmap().toImage().pixel(10, 10), QColor(Qt::darkCyan).rgb());
+
+    // A theme loaded while the window is open hands it its picture.
+    LoadDefaultSettingsPicture();
+    EXPECT_EQ(SettingsWindow->SettingsBackground->pixmap().size(), builtIn.size());
+    FreeSettingsWindow();
+    EXPECT_EQ(SettingsPictureChanged, nullptr) << "a freed window takes no more pictures";
+
+    ThemeSet = CompleteThemeSet();
+    delete SettingsPicture;
+    SettingsPicture = nullptr;
+    FreeResourceModule();
 }
 
 TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
@@ -432,6 +544,18 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
     EXPECT_EQ(box->Label5->text(), "Theme Info: no theme loaded.");
     EXPECT_TRUE(box->Label6->isHidden());
     box->close();
+
+    // The loaded theme's record.
+    ThemeStore = "Night";
+    ThemeSet.name = "Night";
+    ThemeSet.author = "Ann";
+    ThemeSet.comments = "dark and quiet";
+    box = ShowAboutBox();
+    EXPECT_EQ(box->Label5->text(), "Theme Info: Night by Ann");
+    EXPECT_EQ(box->Label6->text(), "dark and quiet");
+    EXPECT_FALSE(box->Label6->isHidden());
+    box->close();
+    ThemeSet = CompleteThemeSet();
 }
 
 // ---- the setup wizard ----

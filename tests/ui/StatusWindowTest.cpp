@@ -1,15 +1,22 @@
 // The status window: the thumbnail's place for a player window, the fade-out and slide-in rules,
-// and the window's run from sliding in to closing, with the player's picture supplied by the
-// test in place of a grab of a real window.
+// the window's run from sliding in to closing, with the player's picture supplied by the test in
+// place of a grab of a real window, and the window shaped by a theme's schedule picture or by
+// the built-in one, with its picture window behind it.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
+#include "core/AppCore.h"
+#include "core/LayeredWindow.h"
+#include "core/ResourceModule.h"
 #include "core/Settings.h"
+#include "core/TopWnd.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
+#include "themes/AlphaWindShadow.h"
+#include "themes/ManageTheme.h"
 #include "ui/PluginNotifications.h"
 #include "ui/XStatusUpdate.h"
 
@@ -68,6 +75,10 @@ protected:
             delete p;
         }
         SetPlayerWindowGrab(oldGrab_);
+        ThemeSet = CompleteThemeSet();
+        delete SchedulePicture;
+        SchedulePicture = nullptr;
+        FreeResourceModule();
     }
     // Opens the window through the plug-in, as a status notice does.
     TStatusWindow* open(const QString& text) {
@@ -146,6 +157,108 @@ TEST_F(StatusWindowRun, LeftAndRightPressesFadeOneStepEachAndTheMiddleButtonNoth
     EXPECT_EQ(w->Alpha(), 240);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(plugin->StatusWindowOpen);
+}
+
+// The key colour of the status window, as a colour (0x1E0A1E is red 30, green 10, blue 30).
+const QRgb StatusKey = qRgb(30, 10, 30);
+
+QImage opaqueHalf(TStatusWindow* w) {
+    auto* picture = w->findChild<QLabel*>("MainFormPicture");
+    return picture ? picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+TEST_F(StatusWindowRun, AThemesSchedulePictureShapesTheWindowAndItsPictureWindowFollowsIt) {
+    // Opaque, except a soft left column (alpha 128), a see-through top right corner and a
+    // see-through place for the thumbnail.
+    QImage picture(300, 120, QImage::Format_ARGB32);
+    picture.fill(qRgba(20, 90, 160, 255));
+    for (int y = 0; y < 120; ++y) picture.setPixel(0, y, qRgba(20, 90, 160, 128));
+    picture.setPixel(299, 0, qRgba(0, 0, 0, 0));
+    for (int y = 10; y < 55; ++y)
+        for (int x = 200; x < 280; ++x) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    SchedulePicture = new QImage(picture);
+    ThemeSet.customschedule = true;
+    ThemeSet.ScheduleLabelLoc = QStringLiteral("15, 90, 500, 500");
+    ThemeSet.LiveThumbCoords = QStringLiteral("200,10,80,45");
+    ThemeSet.ScheduleLabelFont = QStringLiteral("255,11,Arial,fsItalic");
+    player = QPixmap(1920, 1080);
+    player.fill(Qt::darkGreen);
+
+    TStatusWindow* w = open("Updating in 30s");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(300, 120));
+    EXPECT_EQ(w->TextLabel->pos(), QPoint(15, 90));
+    EXPECT_NE(w->TextLabel->width(), 500) << "a label takes only its place";
+    EXPECT_EQ(w->TextLabel->font().pointSize(), 11);
+    EXPECT_TRUE(w->TextLabel->font().italic());
+    EXPECT_FALSE(w->TextLabel->font().bold());
+    EXPECT_TRUE(w->TextLabel->styleSheet().contains("#ff0000")) << "colour 255 is red";
+    EXPECT_EQ(w->Panel1->geometry(), QRect(200, 10, 80, 45));
+
+    TThemeAlphaWindow* layer = ThemeSet.fLayerWindowSchedule;
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->objectName(), "ScheduleWindowfLayer");
+    EXPECT_TRUE(ThemeSet.fLayerScheduleUsed);
+    EXPECT_EQ(layer->MainForm, w);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->size(), QSize(300, 120));
+    ASSERT_TRUE(layer->fLayer);
+    EXPECT_EQ(layer->fLayer->fCurAlpha, 255);
+    EXPECT_TRUE(layer->TopMostWindow1->AlwaysOnTop());
+
+    // The window itself shows only the opaque pixels; the others are its key colour, cut out.
+    const QImage half = opaqueHalf(w);
+    ASSERT_EQ(half.size(), QSize(300, 120));
+    EXPECT_EQ(half.pixel(0, 50), StatusKey);
+    EXPECT_EQ(half.pixel(299, 0), StatusKey);
+    EXPECT_EQ(half.pixel(150, 30), qRgb(20, 90, 160));
+    EXPECT_FALSE(w->mask().contains(QPoint(0, 50)));
+    EXPECT_FALSE(w->mask().contains(QPoint(299, 0)));
+    EXPECT_TRUE(w->mask().contains(QPoint(150, 30)));
+    EXPECT_FALSE(w->mask().contains(QPoint(240, 30))) << "no thumbnail yet";
+
+    // Sliding in, the picture window keeps to the window; the thumbnail fills the theme's place
+    // whatever the player's aspect, and is not cut out.
+    ASSERT_TRUE(arrived(w));
+    EXPECT_EQ(layer->geometry(), w->geometry());
+    EXPECT_EQ(w->Thumbnail->geometry(), QRect(200, 10, 80, 45));
+    EXPECT_TRUE(w->mask().contains(QPoint(240, 30)));
+
+    // Each fade step lowers both windows together.
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(w->Label1, Qt::LeftButton);
+    EXPECT_EQ(w->Alpha(), 240);
+    EXPECT_EQ(layer->fLayer->fCurAlpha, 240);
+    EXPECT_NEAR(w->windowOpacity(), 240 / 255.0, 0.01);
+
+    QPointer<TThemeAlphaWindow> layerGuard(layer);
+    w->close();
+    EXPECT_TRUE(layerGuard.isNull()) << "closing frees the picture window";
+    EXPECT_FALSE(ThemeSet.fLayerWindowSchedule);
+}
+
+TEST_F(StatusWindowRun, WithoutAThemeTheBuiltInPictureHoldsTheTextInBlack) {
+    ASSERT_TRUE(LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc"));
+    // A schedule picture the theme could not decode, or one left by an earlier theme that has
+    // none: the built-in picture either way.
+    for (bool themeFlag : {true, false}) {
+        SchedulePicture = new QImage(themeFlag ? QImage() : QImage(10, 10, QImage::Format_ARGB32));
+        ThemeSet.customschedule = themeFlag;
+        ThemeSet.ScheduleLabelLoc = QStringLiteral("1,1");
+        TStatusWindow* w = open("notice");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->size(), QSize(340, 200)) << themeFlag;
+        EXPECT_EQ(w->TextLabel->pos(), QPoint(20, 158));
+        EXPECT_TRUE(QRect(QPoint(0, 0), w->size()).contains(w->TextLabel->geometry())) << "the text is on the picture";
+        EXPECT_TRUE(w->TextLabel->styleSheet().contains("black"));
+        EXPECT_EQ(w->Panel1->pos(), QPoint(0, 0));
+        ASSERT_TRUE(w->Layer());
+        EXPECT_EQ(w->Layer()->size(), QSize(340, 200));
+        plugin->StatusWindowOpen = false;
+        delete w; // as at shut-down, without closing
+        EXPECT_FALSE(ThemeSet.fLayerWindowSchedule) << "freeing the window frees its picture window";
+        delete SchedulePicture;
+        SchedulePicture = nullptr;
+    }
 }
 
 } // namespace

@@ -1,0 +1,321 @@
+#include "themes/NThemeCenter.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+#include "core/AppCore.h"
+#include "core/Dialogs.h"
+#include "core/MyResample.h"
+#include "core/ResourceModule.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "core/TopWnd.h"
+#include "core/libunit.h"
+#include "platform/WholeFile.h"
+#include "themes/ManageTheme.h"
+#include "themes/NImage.h"
+
+QString ThemeThumbsFolder;
+bool FillingThemes = false;
+QPointer<TThemesCenter> ThemesCenter;
+
+namespace {
+
+QString centreTitle() {
+    return QCoreApplication::applicationName();
+}
+
+QString thumbnailPath(const QString& name) {
+    return QDir(ThemeThumbsFolder).filePath(name + QStringLiteral(".png"));
+}
+
+QString themeFilePath(const QString& name) {
+    return QDir(ThemesFolder).filePath(name + QLatin1String(ThemeFileExtension));
+}
+
+// The names the running fill works through (ThemesList may change meanwhile).
+QStringList fillNames;
+
+} // namespace
+
+QPoint ThemeTilePosition(int index) {
+    return QPoint((index % 4) * 200, (index / 4) * 150);
+}
+
+TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("ThemesCenter"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Theme Resource Center"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(834, 665);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // The main window owns the centre: it goes with it.
+    if (owner) connect(owner, &QObject::destroyed, this, &QObject::deleteLater);
+    ThemeThumbsFolder = DataRoot + QStringLiteral("ThemeThumbs/");
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(0, 0, 834, 12);
+    ProgressBar1->setTextVisible(false);
+    Label7 = new QLabel(this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setText(QStringLiteral("<a href=\"#\" style=\"color:blue\">Get More Themes</a>"));
+    Label7->setToolTip(QStringLiteral("Get more themes on the web"));
+    Label7->setGeometry(8, 18, 150, 20);
+    connect(Label7, &QLabel::linkActivated, this, [] {
+        OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/forum/?topicid=13935&") +
+                QLatin1String(ServiceAddresses::ListServiceReferer));
+    });
+    Label1 = new QLabel(QStringLiteral("Left Click = Set Theme | Right Click = Delete Theme"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QPalette rp = Label1->palette();
+    rp.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(rp);
+    Label1->setGeometry(200, 18, 400, 20);
+    BitBtn1 = new QPushButton(QStringLiteral("Refresh"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Refresh"));
+    BitBtn1->setGeometry(740, 14, 86, 26);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 44, 834, 621);
+    ThemeScrollBox = new QScrollArea;
+    ThemeScrollBox->setObjectName(QStringLiteral("ThemeScrollBox"));
+    ThemeScrollBox->setWidgetResizable(false);
+    tiles_ = new QWidget;
+    tiles_->setAutoFillBackground(true);
+    tiles_->setPalette(p);
+    tiles_->resize(800, 150);
+    ThemeScrollBox->setWidget(tiles_);
+    ThemeScrollBox->viewport()->installEventFilter(this);
+    PageControl1->addTab(ThemeScrollBox, QStringLiteral("Installed Themes"));
+    PageControl1->widget(0)->setObjectName(QStringLiteral("PageInstalledThemes"));
+    TopMostWindow1 = new TTopMostWindow(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setSingleShot(true);
+    fillTimer_->setInterval(0);
+    connect(fillTimer_, &QTimer::timeout, this, [this] { fillStep(); });
+}
+
+TThemesCenter::~TThemesCenter() {
+    if (ThemesCenter == this) ThemesCenterOpen = false;
+    FillingThemes = false; // a fill the window's end cut short
+}
+
+void TThemesCenter::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (MainFace.topMost) TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
+}
+
+void TThemesCenter::Timer1Timer() {
+    Timer1->stop();
+    if (FillingThemes) { // a fill is running: make the new one after it
+        Timer1->start();
+        return;
+    }
+    FillThemes();
+}
+
+void TThemesCenter::BitBtn1Click() {
+    if (!FillingThemes) Timer1->start();
+}
+
+void TThemesCenter::ClearThumbs() {
+    for (const QPointer<TSorvImage>& tile : NImages)
+        if (tile) {
+            tile->hide();
+            tile->deleteLater(); // a tile may be the one whose click led here
+        }
+    NImages.clear();
+}
+
+void TThemesCenter::FillThemes() {
+    ClearThumbs();
+    if (ThemesList.isEmpty()) {
+        Dialogs::message(QStringLiteral("No themes found"), centreTitle());
+        close();
+        return;
+    }
+    ThemeScrollBox->setEnabled(false);
+    column_ = -1;
+    row_ = 0;
+    FillingThemes = true;
+    fillNames = ThemesList;
+    ProgressBar1->setRange(0, int(fillNames.size()) - 1);
+    ProgressBar1->setValue(0);
+    setWindowTitle(QStringLiteral("Theme Resource Center - %1 themes found").arg(fillNames.size()));
+    NImages.assign(size_t(fillNames.size()), nullptr);
+    fillIndex_ = 0;
+    fillTimer_->start();
+}
+
+void TThemesCenter::fillStep() {
+    const int i = fillIndex_++;
+    if (i >= fillNames.size()) {
+        finishFill();
+        return;
+    }
+    const QString name = fillNames.at(i);
+    if (!QFileInfo::exists(themeFilePath(name))) {
+        Dialogs::message(QStringLiteral("Error, theme not found: ") + name, centreTitle());
+    } else {
+        const QString thumb = thumbnailPath(name);
+        bool placeholder = false;
+        if (!QFileInfo::exists(thumb)) {
+            QBuffer item;
+            item.open(QIODevice::ReadWrite);
+            if (!ExtractThemeItem(name, QStringLiteral("MainPicture"), item)) {
+                placeholder = true;
+            } else {
+                const QImage png = QImage::fromData(item.data(), "PNG");
+                QImage fitted;
+                QByteArray bytes;
+                QBuffer out(&bytes);
+                out.open(QIODevice::WriteOnly);
+                QDir().mkpath(ThemeThumbsFolder);
+                const bool ok = !png.isNull() &&
+                                FitPicture(itPng, QImage(), png, QImage(), fitted, 190, 143, png.width(),
+                                           png.height(), false) &&
+                                fitted.save(&out, "PNG") && WholeFile::write(thumb, bytes);
+                if (!ok) {
+                    Dialogs::message(QStringLiteral("Error, theme corrupted: ") + name +
+                                         QStringLiteral(". Try re-downloading it."),
+                                     centreTitle());
+                    placeholder = true;
+                }
+            }
+        }
+        if (++column_ == 4) {
+            column_ = 0;
+            ++row_;
+        }
+        auto* tile = new TSorvImage(tiles_);
+        tile->setObjectName(QStringLiteral("NImage%1").arg(i));
+        tile->ThemeName = name;
+        QImage picture;
+        if (placeholder)
+            LoadGraphicFromResource(picture, QStringLiteral("THUMBNOTAVAIL"), true);
+        else
+            picture.load(thumb, "PNG");
+        tile->NPic->setPixmap(QPixmap::fromImage(picture));
+        tile->setProperty("Placeholder", placeholder);
+        tile->txt->setText(name);
+        tile->txt->adjustSize();
+        tile->move(column_ * 200, row_ * 150);
+        tile->Tag = i;
+        tile->NPic->setToolTip(name);
+        connect(tile, &TSorvImage::PictureMouseDown, this, &TThemesCenter::NImageMouseDown);
+        tiles_->resize(800, (row_ + 1) * 150);
+        tile->show();
+        NImages[size_t(i)] = tile;
+    }
+    ProgressBar1->setValue(i);
+    if (CloseRequested || fillIndex_ >= fillNames.size())
+        finishFill();
+    else
+        fillTimer_->start();
+}
+
+void TThemesCenter::finishFill() {
+    FillingThemes = false;
+    ThemeScrollBox->setEnabled(true);
+    if (CloseRequested) close();
+}
+
+void TThemesCenter::closeEvent(QCloseEvent* e) {
+    if (FillingThemes) {
+        // Closing waits for the tile at hand; the centre stays open (and is the one a second
+        // request brings forward) until then.
+        CloseRequested = true;
+        e->ignore();
+        return;
+    }
+    ClearThumbs();
+    ThemesCenterOpen = false;
+    QWidget::closeEvent(e);
+}
+
+bool TThemesCenter::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ThemeScrollBox->viewport() && e->type() == QEvent::Wheel && ThemeScrollBox->isEnabled()) {
+        QScrollBar* bar = ThemeScrollBox->verticalScrollBar();
+        const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        bar->setValue(bar->value() + (delta < 0 ? bar->pageStep() : -bar->pageStep()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TThemesCenter::NImageMouseDown(TSorvImage* tile, Qt::MouseButton button) {
+    const QString name = tile->ThemeName;
+    if (button == Qt::LeftButton) {
+        LoadTheme(name);
+        raise();
+        activateWindow();
+        return;
+    }
+    if (button != Qt::RightButton) return;
+    if (Dialogs::message(QStringLiteral("Delete Theme: ") + name + QStringLiteral("?"), centreTitle(),
+                         Dialogs::YesNo, Dialogs::IconQuestion) != Dialogs::IdYes)
+        return;
+    const QString file = themeFilePath(name);
+    QFile::remove(file);
+    QFile::remove(thumbnailPath(name));
+    if (QFileInfo::exists(file)) {
+        if (ClearReadOnly(file)) {
+            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal for deletion"),
+                             centreTitle());
+            QFile::remove(file);
+            if (QFileInfo::exists(file)) {
+                Dialogs::message(QStringLiteral("Delete failed. Manual delete required."), centreTitle());
+                OpenThemesFolder();
+            }
+        } else {
+            Dialogs::message(
+                QStringLiteral("Error: File is read-only and clearing flags failed. Manual delete required."),
+                centreTitle());
+            OpenThemesFolder();
+        }
+    }
+    RefreshThemesList();
+    Timer1->start();
+}
+
+void ShowThemesCenter() {
+    if (!ThemesCenterOpen || !ThemesCenter) {
+        ThemesCenter = new TThemesCenter(MainFace.window);
+        ThemesCenterOpen = true;
+        ThemesCenter->CloseRequested = false;
+        ThemesCenter->show();
+        ThemesCenter->Timer1->start();
+        return;
+    }
+    ThemesCenter->setWindowState(ThemesCenter->windowState() & ~Qt::WindowMinimized);
+    ThemesCenter->show();
+    ThemesCenter->raise();
+    ThemesCenter->activateWindow();
+}
