@@ -3,18 +3,21 @@
 // start-up sequence (instance guard, resource module, splash, main window, settings, core
 // objects, plug-ins) until the window is visible. The shut-down and the clean-up after the loop
 // are not timed. The application object is made once, as the program makes it before the
-// sequence starts.
+// sequence starts. A second case starts with a profile whose anime list cache holds 10,000
+// entries (made by an untimed start before the loop), which the start-up reads in full.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/AnimeListSample.h"
 #include "support/BenchMain.h"
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "app/Sorvane.h"
+#include "listservice/PluginAnimeList.h"
 #include "ui/main.h"
 
 namespace {
@@ -43,6 +46,36 @@ void BM_StartupToMainWindowShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_StartupWith10000EntryCache(benchmark::State& state) {
+    // One untimed start fills the list; the shut-down writes it to the profile's cache.
+    if (!ProgramStart(resourceModule()) || !PlgAnimeList) {
+        state.SkipWithError("the start-up ended early or has no anime list");
+        return;
+    }
+    PlgAnimeList->HTMLParseStrings = fetchedList(10000, 1);
+    PlgAnimeList->ParseAnimeList(false);
+    AppShutdown();
+    ProgramEnd();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (!ProgramStart(resourceModule())) {
+            state.SkipWithError("the start-up ended early (resource file missing?)");
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (!SorvMain || !SorvMain->isVisible() || !PlgAnimeList || PlgAnimeList->CurrentAnimes.size() < 1000) {
+            state.SkipWithError("no main window or no list read from the cache");
+            break;
+        }
+        state.PauseTiming();
+        AppShutdown();
+        ProgramEnd();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupWith10000EntryCache)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -7,6 +7,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
@@ -73,17 +76,46 @@ QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
     }
 }
 
-// First index of `needle` in `haystack` at or after `from`: candidates are found with the
-// vectorised one-character search, then compared whole. Tags start with "<", which is rare
-// enough in node texts for this to beat a general substring search. The comparison is an
-// inline loop: most candidates differ in their first characters.
+// Calls `f(index)` for every character of d[from, n) that equals `a` or `b`, in order, until `f`
+// returns false. Documents and node texts hold a tag every few dozen characters: scanning eight
+// characters at a time inline beats a library search call per tag.
+template <typename F>
+void forEachOf(const char16_t* d, qsizetype from, qsizetype n, char16_t a, char16_t b, F f) {
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Two mask bits per character; the low one of each pair is kept.
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)))) & 0x5555u;
+        while (mask) {
+            if (!f(i + (__builtin_ctz(mask) >> 1))) return;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if ((d[i] == a || d[i] == b) && !f(i)) return;
+}
+
+// First index of `needle` in `haystack` at or after `from`: candidates are the places of its
+// first character, then compared whole. Tags start with "<", which is rare enough in node texts
+// for this to beat a general substring search. Most candidates differ in their first characters.
 qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) {
-    const QChar first = needle.front();
-    const QStringView rest = needle.mid(1);
+    const auto* h = reinterpret_cast<const char16_t*>(haystack.utf16());
+    const auto* rest = reinterpret_cast<const char16_t*>(needle.utf16()) + 1;
+    const qsizetype restLength = needle.size() - 1;
     const qsizetype last = haystack.size() - needle.size();
-    for (qsizetype p = haystack.indexOf(first, from); p >= 0 && p <= last; p = haystack.indexOf(first, p + 1))
-        if (std::equal(rest.begin(), rest.end(), haystack.begin() + p + 1)) return p;
-    return -1;
+    if (from < 0) from = 0;
+    if (last < from) return -1;
+    qsizetype found = -1;
+    // Candidates past `last` cannot hold the needle: the scan ends there.
+    forEachOf(h, from, last + 1, needle.front().unicode(), needle.front().unicode(), [&](qsizetype p) {
+        if (!std::equal(rest, rest + restLength, h + p + 1)) return true;
+        found = p;
+        return false;
+    });
+    return found;
 }
 
 // An empty CDATA section in front of a value marks the escaped form the writer uses for
@@ -127,6 +159,12 @@ QString unescapedValue(QStringView v) {
         }
     }
     return out;
+}
+
+// Whether `c` stands in `s`: a plain loop, cheaper than a library search call on the short
+// texts of names and values.
+bool holds(QStringView s, char16_t c) {
+    return std::any_of(s.utf16(), s.utf16() + s.size(), [c](char16_t x) { return x == c; });
 }
 
 std::optional<qint64> numberOf(QStringView text, qint64 min, qint64 max) {
@@ -218,14 +256,24 @@ const TLibXML2::TagScan& TLibXML2::scanTags() {
     if (scan_.source.constData() == NodeData.constData() && scan_.source.size() == NodeData.size()) return scan_;
     scan_.source = NodeData;
     scan_.tags.clear();
-    const QStringView text(NodeData);
-    // The ">" found for one tag is also the first ">" after every later "<" that stands before
-    // it, so each part of the text is searched for ">" once.
-    qsizetype close = 0;
-    for (qsizetype p = text.indexOf(u'<'); p >= 0; p = text.indexOf(u'<', p + 1)) {
-        if (close >= 0 && close <= p) close = text.indexOf(u'>', p + 1);
-        scan_.tags.append(Tag{p, close < 0 ? -1 : close - p - 1});
-    }
+    // One pass over the node: a ">" closes every "<" seen since the last ">". Node texts are
+    // short and full of tags, so a plain loop beats a library search call per character found.
+    const auto* d = reinterpret_cast<const char16_t*>(NodeData.constData());
+    Tag* tags = nullptr;
+    qsizetype count = 0, open = 0; // tags found; the first one not yet closed
+    forEachOf(d, 0, NodeData.size(), u'<', u'>', [&](qsizetype i) {
+        if (d[i] == u'<') {
+            scan_.tags.append(Tag{i, -1, 0});
+            tags = scan_.tags.data();
+            ++count;
+        } else {
+            for (; open < count; ++open) {
+                tags[open].nameLength = i - tags[open].pos - 1;
+                tags[open].first = tags[open].nameLength > 0 ? d[tags[open].pos + 1] : 0;
+            }
+        }
+        return true;
+    });
     return scan_;
 }
 
@@ -237,7 +285,7 @@ TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
         return ignoreCase ? equalsNoCase(there, name) : there == name;
     };
 
-    if (it.contains(u'>')) {
+    if (holds(it, u'>')) {
         // Such a name never stands between "<" and the first ">": search the text itself.
         const QString open = u'<' + it.toString() + u'>', close = QStringLiteral("</") + it.toString() + u'>';
         const auto search = [&](QStringView needle, qsizetype from) {
@@ -254,8 +302,21 @@ TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
     // The first "<it>", then the first "</it>" after it.
     const QList<Tag>& tags = scanTags().tags;
     qsizetype i = 0;
-    while (i < tags.size() && !(tags[i].nameLength == it.size() && nameAt(tags[i].pos + 1, it)))
-        ++i;
+    if (ignoreCase) {
+        while (i < tags.size() && !(tags[i].nameLength == it.size() && nameAt(tags[i].pos + 1, it)))
+            ++i;
+    } else {
+        // Most tags differ in length or in their first character: those are passed over inline.
+        const auto* d = reinterpret_cast<const char16_t*>(text.utf16());
+        const auto* name = reinterpret_cast<const char16_t*>(it.utf16());
+        const qsizetype length = it.size();
+        const char16_t first = length > 0 ? name[0] : 0;
+        const Tag* t = tags.constData();
+        const qsizetype count = tags.size();
+        while (i < count && !(t[i].nameLength == length && t[i].first == first &&
+                              std::equal(name, name + length, d + t[i].pos + 1)))
+            ++i;
+    }
     if (i == tags.size()) return {};
     const qsizetype from = tags[i].pos + it.size() + 2;
     for (++i; i < tags.size(); ++i) {
@@ -273,7 +334,9 @@ QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     if (value == u"<![CDATA[]]>") return {};
     // The writer's escaped form (see addChildLine).
     if (value.startsWith(EscapedMarker)) return unescapedValue(QStringView(value).mid(EscapedMarker.size()));
-    // The first opening marker is removed, then the first closing one, wherever they stand.
+    // The first opening marker is removed, then the first closing one, wherever they stand. Most
+    // values hold neither marker's first character.
+    if (!holds(value, u'<') && !holds(value, u']')) return value;
     for (const QString* marker : {&CDataOpen, &CDataClose})
         if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
     return value;
@@ -284,7 +347,7 @@ std::optional<qint64> TLibXML2::itemNumber(const QString& it, bool ignoreCase, q
     if (r.from < 0) return std::nullopt;
     // Without "<" or "]" the value holds no CDATA marker: it is read where it stands.
     const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
-    if (raw.contains(u'<') || raw.contains(u']')) return numberOf(itemText(it, ignoreCase), min, max);
+    if (holds(raw, u'<') || holds(raw, u']')) return numberOf(itemText(it, ignoreCase), min, max);
     return numberOf(raw, min, max);
 }
 

@@ -95,6 +95,7 @@ private:
     struct Tag {
         qsizetype pos;
         qsizetype nameLength;
+        char16_t first; // the name's first character (the one after "<"), 0 for no name
     };
     struct TagScan {
         QString source; // the NodeData it was made for (shares its buffer)

@@ -45,11 +45,45 @@ QList<int> EntryIds(const EntryList<typename T::Entry>& list)
     return ids;
 }
 
+// Sorts [first, last) by `less`, keeping equal elements in their order: the result of
+// std::stable_sort. A list that is regrouped comes back as a few sorted runs (one per status
+// group, then the entries a merge added); those runs are merged pairwise, which takes far fewer
+// comparisons than sorting from scratch. An input of many short runs goes to std::stable_sort.
+template <class It, class Less>
+void StableSortRuns(It first, It last, Less less)
+{
+    const auto n = last - first;
+    if (n < 2)
+        return;
+    std::vector<It> bounds{first};
+    for (It i = first + 1; i != last; ++i) {
+        if (less(*i, *(i - 1))) {
+            bounds.push_back(i);
+            if (static_cast<decltype(n)>(bounds.size()) > n / 16 + 8) {
+                std::stable_sort(first, last, less);
+                return;
+            }
+        }
+    }
+    bounds.push_back(last);
+    // Adjacent runs are merged, the left one's elements first among equals, until one is left.
+    while (bounds.size() > 2) {
+        std::vector<It> merged{bounds[0]};
+        for (size_t k = 0; k + 2 < bounds.size(); k += 2) {
+            std::inplace_merge(bounds[k], bounds[k + 1], bounds[k + 2], less);
+            merged.push_back(bounds[k + 2]);
+        }
+        if (bounds.size() % 2 == 0) // an odd number of runs: the last one waits for the next round
+            merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
+}
+
 // Sorts a list by the list's order, keeping equal entries in their order.
 template <class T>
 void SortEntries(EntryList<typename T::Entry>& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return T::Compare(*x, *y) < 0; });
+    StableSortRuns(list.begin(), list.end(), [](const auto& x, const auto& y) { return T::Compare(*x, *y) < 0; });
 }
 
 // Merges the parsed entries into the live list. For each parsed entry the first live entry of

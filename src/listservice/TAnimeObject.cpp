@@ -146,11 +146,25 @@ TitleMatchKeys TitleMatchKeysOf(const QString& title)
     k.CleanW = lowerCase(CleanTitleChars(title));
     // The cleaned title has no quotes and no separators but single blanks: its words are the
     // pieces between the blanks.
-    for (const QStringView word : QStringView(k.CleanW).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.size() >= 4 || HasWideChar(word))
+    // They are walked in place, without a list of pieces, and the joined form grows with them.
+    const QStringView clean(k.CleanW);
+    k.FourChars.reserve(clean.size());
+    qsizetype start = 0;
+    while (start < clean.size()) {
+        qsizetype end = start;
+        while (end < clean.size() && clean[end] != QLatin1Char(' '))
+            ++end;
+        const QStringView word = clean.mid(start, end - start);
+        if (!word.isEmpty() && (word.size() >= 4 || HasWideChar(word))) {
+            if (!k.Words.isEmpty())
+                k.FourChars += QLatin1Char(' ');
+            k.FourChars += word;
             k.Words.append(word.toString());
+        }
+        start = end + 1;
     }
-    k.FourChars = k.Words.join(QLatin1Char(' '));
+    if (k.Words.isEmpty())
+        k.FourChars = QString(); // null, as the join of no words
     return k;
 }
 

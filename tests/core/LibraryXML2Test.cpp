@@ -339,4 +339,73 @@ TEST(Store, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cache.xml"}); // no temporary left
 }
 
+
+// The reader scans node texts several characters at a time. Its results must equal a plain
+// reading of the rules: the first "<name>" (a "<" whose first ">" follows the name), then the
+// first "</name>" after it; nodes from the first "<node>" to the first "</node>" after it, the
+// next one searched from the node's last inner character. Texts made of few letters put tags
+// at every place of the scan's blocks, with many names alike in length or first letter.
+QString plainItem(const QString& text, const QString& name) {
+    const auto tagAt = [&](qsizetype p, const QString& tag) {
+        const qsizetype close = text.indexOf(u'>', p + 1);
+        return text[p] == u'<' && close == p + 1 + tag.size() && QStringView(text).mid(p + 1, tag.size()) == tag;
+    };
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (!tagAt(p, name)) continue;
+        const qsizetype from = p + name.size() + 2;
+        for (qsizetype q = from; q < text.size(); ++q)
+            if (tagAt(q, u'/' + name)) return text.mid(from, q - from);
+        return {};
+    }
+    return {};
+}
+
+QStringList plainNodes(const QString& data, const QString& node) {
+    QStringList texts;
+    const QString open = '<' + node + '>', close = "</" + node + '>';
+    for (qsizetype p = data.indexOf(open); p >= 0;) {
+        const qsizetype start = p + open.size();
+        const qsizetype q = data.indexOf(close, start);
+        if (q < 0) {
+            texts.append(QString());
+            break;
+        }
+        texts.append(data.mid(start, q - start));
+        p = data.indexOf(open, std::max<qsizetype>(q - 1, 0));
+    }
+    return texts;
+}
+
+TEST(Store, ScannedLookupsEqualAPlainReadingOfVariedTexts) {
+    const QString letters = "<<>>/ab x\r";
+    const QStringList names = {"a", "b", "ab", "ba", "a b", "", "abx"};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(next() % 70);
+        for (int i = 0; i < length; ++i) text += letters[int(next() % letters.size())];
+        // Real tags at random places too, or most names would never be found.
+        for (int k = int(next() % 4); k > 0; --k) {
+            const QString& name = names[int(next() % (names.size() - 1))];
+            text.insert(int(next() % (text.size() + 1)), next() % 3 ? '<' + name + '>' : "</" + name + '>');
+        }
+        TLibXML2 xml;
+        xml.Data = "<n>" + text + "</n>";
+        xml.NodeData = text;
+        for (const QString& name : names) {
+            QString expected = plainItem(text, name);
+            if (expected.contains('<') || expected.contains(']')) continue; // markers are read apart
+            EXPECT_EQ(xml.GetItemCase(name), expected) << text.toStdString() << " | " << name.toStdString();
+        }
+        for (const QString& node : {QString("a"), QString("ab")}) {
+            xml.Data = text;
+            xml.SetMainNode(node);
+            QStringList found;
+            for (quint32 i = 1; i <= xml.Nodes; ++i) found.append(xml.GetNodeData(i, false));
+            EXPECT_EQ(found, plainNodes(text, node)) << text.toStdString() << " | " << node.toStdString();
+        }
+    }
+}
+
 } // namespace
