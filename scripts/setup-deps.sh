@@ -23,6 +23,10 @@ PACKAGES=(
   xvfb xauth openbox wmctrl x11-utils xdotool mpv ffmpeg dbus dbus-x11 imagemagick
   # the chat window's end-to-end test: an IRC server run on loopback
   ngircd
+  # the IRC announcements' end-to-end test: a headless IRC client with its FIFO plug-in
+  weechat-headless weechat-plugins
+  # ... and HexChat over D-Bus (that case runs only as an unprivileged user: HexChat refuses root)
+  hexchat
   # run time
   ca-certificates shared-mime-info desktop-file-utils tzdata
 )

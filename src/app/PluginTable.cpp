@@ -19,6 +19,8 @@
 #include "playback/PluginPlayNext.h"
 #include "playback/PluginRecognition.h"
 #include "plugins/PluginCheats.h"
+#include "plugins/PluginIRCAudio.h"
+#include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginMSNVideo.h"
 #include "plugins/PluginPHPSignature.h"
 #include "plugins/PluginSounds.h"
@@ -60,6 +62,10 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgNetworkPlayer, PlgNetworkPlayer>();
     case PlugTorrents:
         return ClassPluginHandlers<TPlgTorrents, PlgTorrents>();
+    case PlugIRCVideo:
+        return ClassPluginHandlers<TPlgIRCVideo, PlgIRCVideo>();
+    case PlugIRCAudio:
+        return ClassPluginHandlers<TPlgIRCAudio, PlgIRCAudio>();
     case PlugTwitter:
         return ClassPluginHandlers<TPlgTwitter, PlgTwitter>();
     case PlugSounds:
@@ -150,6 +156,23 @@ void RegisterApplicationHooks() {
     TorrentsSettings.showTorrentsPage = [] {
         ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
     };
+    SettingsLinks.testDdeConnection = TestDdeConnection;
+    // The system-information line and the typed overrides reach the IRC client and the IRC video
+    // plug-in here.
+    SysInfoIrc.channels = [](const QString& service) {
+        QStringList channels;
+        DdeGetChannels(channels, service);
+        return channels;
+    };
+    SysInfoIrc.command = [](const QString& service, const QString& command) {
+        DdePokeText(service, QStringLiteral("COMMAND"), command);
+    };
+    IRCVideoCheats.SetScoreCheat = [](int animeId, const QString& score) {
+        if (PlgIRCVideo) PlgIRCVideo->SetScoreCheat(animeId, score);
+    };
+    IRCVideoCheats.SetNameCheat = [](int animeId, const QString& name) {
+        if (PlgIRCVideo) PlgIRCVideo->SetNameCheat(animeId, name);
+    };
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
     SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
         return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
@@ -157,6 +180,8 @@ void RegisterApplicationHooks() {
     SettingsLinks.playSound = [](int sound, const QString& customFile) {
         if (PlgSounds) PlgSounds->PlayDSSound(sound, sound != 21, sound == 21, customFile);
     };
+    // The keyboard display's third soft button opens the season browser.
+    G15OpenSeasonBrowser = [] { ShowSeasonBrowser(); };
     SettingsLinks.g15Switched = [](bool on) {
         if (on) {
             if (SorvMain) SorvMain->g15Timer->start();

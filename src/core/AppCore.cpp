@@ -16,6 +16,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "platform/IrcClientLink.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/UrlOpener.h"
@@ -202,6 +203,30 @@ bool OpenURL(const QString& Url) {
 void OpenFolderInExplorer(const QString& Path) { UrlOpener::open(QUrl::fromLocalFile(Path)); }
 
 void OpenThemesFolder() { OpenFolderInExplorer(ThemesFolder); }
+
+void DdePokeText(const QString& Service, const QString& Topic, const QString& Text) {
+    if (Topic != QLatin1String("COMMAND")) return;
+    IrcClientLink::command(Service, Text);
+}
+
+QString DdeGetNickname(const QString& Service) { return IrcClientLink::nick(Service); }
+
+void DdeGetChannels(QStringList& List, const QString& Service) {
+    List.clear();
+    for (const QString& c : IrcClientLink::channels(Service))
+        if (!c.trimmed().isEmpty()) List << c.trimmed();
+}
+
+void DdeSetNick(const QString& Nick, const QString& Service) {
+    DdePokeText(Service, QStringLiteral("COMMAND"), QStringLiteral("/nick ") + Nick);
+}
+
+QString TestDdeConnection(const QString& Service) {
+    return DdeGetNickname(Service).isEmpty()
+               ? QStringLiteral("DDE Connection FAILED!. Make sure the IRC client is logged in to a server and "
+                                "re-check the DDE settings")
+               : QStringLiteral("DDE Connection Succesful");
+}
 
 namespace {
 bool taskbarUsable() { return Win7OrLater && !TaskbarListFailed && TaskbarList; }

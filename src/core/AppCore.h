@@ -4,6 +4,7 @@
 // sign-in, and the core's globals.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <exception>
 
@@ -161,6 +162,19 @@ void HideFormWindows(QWidget* form);
 bool OpenURL(const QString& Url);
 // Opens a folder in the file manager.
 void OpenFolderInExplorer(const QString& Path);
+
+// The IRC client beside the program, reached through the IRC client link under the service name
+// of the calling plug-in's setting. Failures are silent: nothing is sent, answers are empty.
+// Pokes Text to the client; only the topic "COMMAND" carries commands.
+void DdePokeText(const QString& Service, const QString& Topic, const QString& Text);
+// The user's nick, or the empty text when the client cannot be reached.
+QString DdeGetNickname(const QString& Service);
+// Clears List and fills it with the client's channels.
+void DdeGetChannels(QStringList& List, const QString& Service);
+// Sends "/nick " + Nick (restricted to the characters of an IRC nick).
+void DdeSetNick(const QString& Nick, const QString& Service);
+// The connection test's message for the settings window.
+QString TestDdeConnection(const QString& Service);
 void OpenThemesFolder();
 
 void SetTaskbarProgressValue(bool Force, qint64 Completed, qint64 Total);

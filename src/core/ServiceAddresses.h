@@ -24,6 +24,8 @@ inline QString torrentFeed2Url() { return fromEnv("SORVANE_TORRENT_FEED2_URL", Q
 // The maker's web host (version check, season data, statistics, reports, web pages).
 inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("https://www.sorvane.net")); }
 // The IRC server of the per-anime chat rooms and its port.
+// The music service whose track pages the IRC audio announcement links.
+inline QString musicServiceUrl() { return fromEnv("SORVANE_MUSIC_URL", QStringLiteral("http://www.last.fm")); }
 inline QString chatIrcHost() { return fromEnv("SORVANE_CHAT_IRC_HOST", QStringLiteral("irc.rizon.net")); }
 inline quint16 chatIrcPort() {
     bool ok = false;

@@ -747,9 +747,23 @@ void TAnimeDataObject::OpenFolderClick() {
 }
 
 void TAnimeDataObject::SendToIrcButtonClick() {
-    // The channel entries come from the IRC client, which the IRC client link asks; until it
-    // answers the menu keeps the entries it has.
-    if (ADataWindow) ADataWindow->NPElements_IRCMenu->popup(QCursor::pos());
+    if (!ADataWindow) return;
+    // The channel entries follow the IRC client's channels; when it names none the old ones stay.
+    QStringList channels;
+    DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
+    QMenu* menu = ADataWindow->NPElements_IRCMenu;
+    if (!channels.isEmpty()) {
+        const QList<QAction*> items = menu->actions();
+        for (int i = 4; i < items.size(); ++i) {
+            menu->removeAction(items.at(i));
+            delete items.at(i);
+        }
+        for (const QString& c : channels) {
+            QAction* a = menu->addAction(QString(c).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            QObject::connect(a, &QAction::triggered, handlers_.get(), [this, c] { IRCMenuItemClick(c); });
+        }
+    }
+    menu->popup(QCursor::pos());
 }
 
 void TAnimeDataObject::IRCMenuCopyClipbClick() {
@@ -763,7 +777,11 @@ void TAnimeDataObject::IRCMenuSendAll() {
 }
 
 void TAnimeDataObject::IRCMenuSendAllmIRC() {
-    // Gathering the channels needs the IRC client link; without it no channel is known.
+    QStringList channels;
+    DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
+    for (const QString& c : channels)
+        SendEvent(EvIrcSendRequest, ThisPlaySet.MyAnimeDB, ThisPlaySet.Ep, 1, c, QString(), QString(),
+                  QStringLiteral("AList Object IRC Send Channel"));
 }
 
 void TAnimeDataObject::IRCMenuItemClick(const QString& channel) {

@@ -569,6 +569,7 @@ void TAnimePanels::buildPanelMenu()
     CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
     SendToIRC->addSeparator();
     AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
+    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
     AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
     APanelMenu->addSeparator();
     SearchinTokyoToshoAlternatename1 =
@@ -603,6 +604,13 @@ void TAnimePanels::buildPanelMenu()
     connect(AllChannelsfromSettingslist1, &QAction::triggered, this, [this, watched] {
         send(EvIrcSendRequest, APanelContainerTag, watched(), 1, QString(), QStringLiteral("Plug APanels Irc Send All"));
     });
+    connect(MenuItem4, &QAction::triggered, this, [this, watched] {
+        QStringList channels;
+        DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
+        for (const QString& c : channels)
+            send(EvIrcSendRequest, APanelContainerTag, watched(), 1, c, QStringLiteral("Plug APanels Irc Send AllIrc"));
+    });
+    connect(SendToIRC, &QMenu::aboutToShow, this, [this] { RefreshIrcChannels(); });
     connect(AnimeChat1, &QAction::triggered, this, [this, watched] {
         send(EvIrcChatRequest, APanelContainerTag, watched(), 0, QString(), QStringLiteral("Plug APanels Irc Req Chat"));
     });
@@ -758,6 +766,28 @@ void TAnimePanels::APanelEpKeyEnter()
     APanelEp->setEnabled(false);
     send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, ep, a->show_title,
          QStringLiteral("Plug APanels Req Update Ep"));
+}
+
+void TAnimePanels::RefreshIrcChannels()
+{
+    QStringList channels;
+    DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
+    if (channels.isEmpty()) return;
+    const QList<QAction*> items = SendToIRC->actions();
+    for (int i = 4; i < items.size(); ++i) {
+        SendToIRC->removeAction(items.at(i));
+        delete items.at(i);
+    }
+    for (const QString& c : channels) {
+        // The caption is the channel itself: an "&" in it is no hot-key mark.
+        QAction* a = SendToIRC->addAction(QString(c).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        a->setData(-2);
+        connect(a, &QAction::triggered, this, [this, c] {
+            const TAnime* entry = shownEntry(this);
+            send(EvIrcSendRequest, APanelContainerTag, entry ? entry->my_watched_episodes : 0, 1, c,
+                 QStringLiteral("Plug APanels Irc Req Item"));
+        });
+    }
 }
 
 void TAnimePanels::buildHiddenTabs()

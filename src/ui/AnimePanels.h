@@ -196,6 +196,7 @@ public:
     QMenu* SendToIRC;
     QAction* CopyIRCinfotoClipboard1;
     QAction* AllChannelsfromSettingslist1;
+    QAction* MenuItem4; // "All Channels (gather from IRC)"
     QAction* AnimeChat1;
     QAction* SearchinTokyoToshoAlternatename1;
     QAction* SendCommentstoAnimeForum1;
@@ -254,7 +255,8 @@ private:
     void buildPanelMenu();
     void buildHiddenTabs();
     void connectFilters();
-    void sendIrc(int ev, int v3, const QString& channel, const QString& label);
+    // Refills the IRC submenu's channel entries from the IRC client (kept when it names none).
+    void RefreshIrcChannels();
 };
 
 // The page, while it exists (made by the main window for its anime page).

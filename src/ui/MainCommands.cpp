@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "core/SwitchUser.h"
+#include "plugins/PluginIRCAudio.h"
 #include "core/AppCore.h"
 #include "core/AppDownloader.h"
 #include "core/Dialogs.h"
@@ -530,6 +531,7 @@ void BuildMainCommands(TSorvMain* w)
                      [] { SendEventCode(EvCancelScheduledUpdate, QStringLiteral("Main Update Cancel")); });
     QObject::connect(w->ButtonIRCVideoCancel, &QPushButton::clicked, w,
                      [] { SendEventCode(EvIrcChatRequest, QStringLiteral("Main IRC Video Cancel")); });
+    SetupIrcAudioMenu(w->IRCMenu_Audio);
     QObject::connect(w->ButtonIRCAudioSend, &QPushButton::clicked, w,
                      [w] { w->IRCMenu_Audio->popup(QCursor::pos()); });
     QObject::connect(w->ButtonIRCAudioUnPlug, &QPushButton::clicked, w, [] { TogglePlugin(PlugIRCAudio); });

@@ -1,4 +1,5 @@
 // The anime data object's record, modes and live refresh, for a list entry and for now playing.
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "core/Settings.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginNowPlaying.h"
+#include "support/RecordingIrcLink.h"
 #include "support/RecordingPlugins.h"
 #include "ui/AnimeDataWindow_unit.h"
 
@@ -98,3 +100,29 @@ TEST_F(AnimeDataObject, ARefreshEndsIdleWithItsTimerOnWhateverAReceiverDoes) {
 }
 
 } // namespace
+
+TEST_F(AnimeDataObject, IrcMenuGathersTheClientsChannels) {
+    RecordingIrcLink link;
+    PlgOpt_IRCVideo_IRCDDE = "Rec";
+    TAnimeDataObject object(101, false);
+    ASSERT_TRUE(object.ADataWindow);
+    QMenu* menu = object.ADataWindow->NPElements_IRCMenu;
+    link.channelAnswer = {"#one", "#two"};
+    object.SendToIrcButtonClick();
+    menu->hide();
+    ASSERT_EQ(menu->actions().size(), 6);
+    EXPECT_EQ(menu->actions()[5]->text(), "#two");
+    link.channelAnswer.clear();
+    object.SendToIrcButtonClick(); // nothing named: the entries stay
+    menu->hide();
+    EXPECT_EQ(menu->actions().size(), 6);
+
+    recorder.clear();
+    menu->actions()[5]->trigger();
+    link.channelAnswer = {"#one", "#two"};
+    object.IRCMenuSendAllmIRC();
+    QStringList channels;
+    for (const auto& c : recorder.calls())
+        if (c.kind == RecordingPlugins::Event && c.ev == EvIrcSendRequest && c.v1 == 101 && c.v3 == 1) channels << c.st1;
+    EXPECT_EQ(channels, QStringList({"#two", "#one", "#two"}));
+}

@@ -11,6 +11,7 @@
 #include "core/MySysStuff.h"
 #include "core/Settings.h"
 #include "support/FakeHttpServer.h"
+#include "support/RecordingIrcLink.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
@@ -233,6 +234,37 @@ TEST_F(AnimePanelsTest, EpisodeControlsRequestUpdates)
     page->PlayNextEpisode2->trigger();
     ASSERT_EQ(events(EvPlayEpisodeRequest).size(), 1);
     EXPECT_EQ(events(EvPlayEpisodeRequest)[0].v2, 13);
+}
+
+TEST_F(AnimePanelsTest, IrcSubmenuFollowsTheClientsChannels)
+{
+    RecordingIrcLink link;
+    PlgOpt_IRCVideo_IRCDDE = "Rec";
+    SelectAnimeInList(2); // 3 of 6 watched
+    rec.clear();
+    link.channelAnswer = {"#a", "&b"};
+    emit page->SendToIRC->aboutToShow();
+    emit page->SendToIRC->aboutToShow();
+    QList<QAction*> items = page->SendToIRC->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[3], page->MenuItem4);
+    EXPECT_EQ(items[4]->text(), "#a");
+    EXPECT_EQ(items[5]->text(), "&&b"); // no hot key
+    items[5]->trigger();
+    page->MenuItem4->trigger();
+    const auto sent = events(EvIrcSendRequest);
+    ASSERT_EQ(sent.size(), 3);
+    for (const auto& c : sent) {
+        EXPECT_EQ(c.v1, 2);
+        EXPECT_EQ(c.v2, 3);
+        EXPECT_EQ(c.v3, 1);
+    }
+    EXPECT_EQ(QStringList({sent[0].st1, sent[1].st1, sent[2].st1}), QStringList({"&b", "#a", "&b"}));
+
+    // A client that names no channel leaves the entries as they were.
+    link.channelAnswer.clear();
+    emit page->SendToIRC->aboutToShow();
+    EXPECT_EQ(page->SendToIRC->actions().size(), 6);
 }
 
 TEST_F(AnimePanelsTest, SearchTermsReachTheTorrentIndexIntact)

@@ -24,6 +24,8 @@
 #include "core/TopWnd.h"
 #include "support/CoreHarness.h"
 #include "support/RecordingPlugins.h"
+#include "app/PluginTable.h"
+#include "support/RecordingIrcLink.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "themes/AlphaWindShadow.h"
@@ -478,6 +480,23 @@ TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
     EXPECT_TRUE(dialogs.texts().contains("Sounds plugin is disabled"));
     EXPECT_TRUE(dialogs.texts().contains("Enable plugin first"));
     EXPECT_TRUE(dialogs.texts().contains("mirc is not running"));
+}
+
+TEST_F(SettingsWindowTest, IrcLinkTestsAskTheClientNamedOnTheirPage) {
+    ScriptedDialogs dialogs;
+    RecordingIrcLink link;
+    link.nickAnswer = "someone";
+    // The window's links as start-up sets them (the test programs register the hooks before the
+    // window's own globals are made, which leaves them empty).
+    RegisterApplicationHooks();
+    open();
+    control<QLineEdit>("PluginOptions_IRCVideo_IRCDDE")->setText("Rec");
+    control<QPushButton>("Button5")->click();
+    control<QPushButton>("Button6")->click(); // the audio page still names the default client
+    const QStringList shown = dialogs.texts().split('\n');
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "DDE Connection Succesful");
+    EXPECT_TRUE(shown[1].startsWith("DDE Connection FAILED!"));
 }
 
 TEST_F(SettingsWindowTest, ResetAllWithoutItsToolKeepsTheProgramRunning) {

@@ -1,0 +1,400 @@
+// The IRC announcements against a recording IRC client link: the sending rules (channel text,
+// channel lists, use-me, multi-server, deleted characters, the product text, the clipboard copy),
+// the nick filter and nick change, the line's tokens and the re-watching rule, the count-down,
+// the song poll over scripted processes and windows, the audio line and its music-service lookup
+// against a loopback fake, and the DDE helpers.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include "app/PluginTable.h"
+#include "core/AppCore.h"
+#include "core/PluginsEngine.h"
+#include "core/Settings.h"
+#include "platform/IrcClientLink.h"
+#include "playback/AnimeFixture.h"
+#include "playback/PluginNowPlaying.h"
+#include "plugins/PluginIRCAudio.h"
+#include "plugins/PluginIRCVideo.h"
+#include "plugins/PluginCheats.h"
+#include "plugins/PluginSysInfo.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakePlatformProcesses.h"
+#include "support/FakePlatformWindows.h"
+#include "support/RecordingIrcLink.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+using RecordingLink = RecordingIrcLink;
+
+IrcSendRules rules() {
+    IrcSendRules r;
+    r.service = QStringLiteral("Rec");
+    r.customChannels = true;
+    r.channels = QStringLiteral("myanimelist");
+    r.product = QStringLiteral("Sorvane 2");
+    r.serverCount = 2;
+    return r;
+}
+
+const QString Line = QStringLiteral("/msg %CHAN% Watching: Show 3/12 Sorvane 2");
+
+} // namespace
+
+TEST(IrcSendingRules, ChannelsUseMeMultiServerAndDeletedCharacters) {
+    struct Case {
+        const char* name;
+        QString line;
+        QString channel;
+        std::function<void(IrcSendRules&)> tweak;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"menu caption with hot-key ampersand", Line, "&#anime", nullptr, {"/msg #anime Watching: Show 3/12 Sorvane 2"}},
+        {"channel text without #", Line, "anime", nullptr, {}},
+        {"a lone #", Line, "#", nullptr, {}},
+        {"double-# channel stays whole", Line, "##anime", nullptr, {"/msg ##anime Watching: Show 3/12 Sorvane 2"}},
+        {"custom list trimmed, empty pieces dropped, # added", Line, "",
+         [](IrcSendRules& r) { r.channels = QStringLiteral(" a ;;#b; "); },
+         {"/msg #a Watching: Show 3/12 Sorvane 2", "/msg #b Watching: Show 3/12 Sorvane 2"}},
+        {"use-me", Line, "#x", [](IrcSendRules& r) { r.useMe = true; }, {"/describe #x Watching: Show 3/12 Sorvane 2"}},
+        {"multi-server, servers outer and channels inner", Line, "",
+         [](IrcSendRules& r) {
+             r.multiServer = true;
+             r.channels = QStringLiteral("a;b");
+         },
+         {"/scon 1 /msg #a Watching: Show 3/12 Sorvane 2", "/scon 1 /msg #b Watching: Show 3/12 Sorvane 2",
+          "/scon 2 /msg #a Watching: Show 3/12 Sorvane 2", "/scon 2 /msg #b Watching: Show 3/12 Sorvane 2"}},
+        {"multi-server count 0 sends nothing", Line, "#a",
+         [](IrcSendRules& r) {
+             r.multiServer = true;
+             r.serverCount = 0;
+         },
+         {}},
+        {"| and \\ deleted, template's own included", "/msg %CHAN% A|B\\C | Sorvane 2", "#a", nullptr,
+         {"/msg #a ABC  Sorvane 2"}},
+        {"product text appended when missing", "/msg %CHAN% plain", "#a", nullptr,
+         {QStringLiteral("/msg #a plain \u00032\u0002Sorvane 2")}},
+        {"empty custom list sends nothing", Line, "", [](IrcSendRules& r) { r.channels = QStringLiteral(" ; "); }, {}},
+    };
+    for (const Case& c : cases) {
+        RecordingLink link;
+        IrcSendRules r = rules();
+        if (c.tweak) c.tweak(r);
+        IrcSendLine(c.line, r, false, c.channel);
+        EXPECT_EQ(link.commands, c.expected) << c.name;
+    }
+}
+
+TEST(IrcSendingRules, ClientChannelsAreAskedOnlyWithoutACustomList) {
+    RecordingLink link;
+    link.channelAnswer = {"#one", "two"};
+    IrcSendRules r = rules();
+    r.customChannels = false;
+    IrcSendLine(Line, r, false, QString());
+    EXPECT_EQ(link.commands, QStringList({"/msg #one Watching: Show 3/12 Sorvane 2", "/msg #two Watching: Show 3/12 Sorvane 2"}));
+
+    // A client that names no channel gets nothing.
+    link.commands.clear();
+    link.channelAnswer.clear();
+    EXPECT_EQ(IrcSendLine(Line, r, false, QString()), IrcComposed::NoChannel);
+    EXPECT_TRUE(link.commands.isEmpty());
+}
+
+TEST(IrcSendingRules, CopyHoldsNoCommandAndSendsNothing) {
+    RecordingLink link;
+    IrcSendRules r = rules();
+    r.useMe = true;
+    r.customChannels = false; // no channel at all: a copy still goes on
+    EXPECT_EQ(IrcSendLine("/msg %CHAN% Watching: A|B Sorvane 2", r, true, QString()), IrcComposed::Copy);
+    EXPECT_TRUE(link.commands.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Watching: AB Sorvane 2");
+}
+
+TEST(IrcNick, CleanNickKeepsTheNickSetAndReplacesEverythingElse) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"me[5_Show Name.S2]", "me[5_Show_Name_S2]"},
+        {"a\\b`c-d^e{f|g}", "a\\b`c-d^e{f|g}"},
+        {QStringLiteral("Café 🎬!"), "Caf____"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        QString n = c.in;
+        CleanNick(n);
+        EXPECT_EQ(n, c.out) << c.in.toStdString();
+    }
+}
+
+TEST(IrcClientLinkRules, LineBreaksAndNicksAreCleanedBeforeTheClientSeesThem) {
+    RecordingLink link;
+    DdePokeText("Rec", "COMMAND", QString::fromUtf8("/msg #a one\r\ntwo\0three", 24));
+    DdeSetNick(QStringLiteral("bad nick\n/quit"), "Rec");
+    DdePokeText("Rec", "OTHER", "/msg #a not a command topic");
+    EXPECT_EQ(link.commands, QStringList({"/msg #a onetwothree", "/nick badnickquit"}));
+}
+
+TEST(IrcClientLinkRules, DdeHelpersAnswerAndFailSilently) {
+    RecordingLink link;
+    link.nickAnswer = "someone";
+    link.channelAnswer = {" #a ", "", "#b"};
+    QStringList channels{"stale"};
+    DdeGetChannels(channels, "Rec");
+    EXPECT_EQ(channels, QStringList({"#a", "#b"}));
+    EXPECT_EQ(TestDdeConnection("Rec"), "DDE Connection Succesful");
+    link.nickAnswer.clear();
+    EXPECT_TRUE(TestDdeConnection("Rec").startsWith("DDE Connection FAILED!"));
+
+    // The default service name has no client here: nothing is sent and nothing answers.
+    DdePokeText("mIRC", "COMMAND", "/msg #a x");
+    DdeGetChannels(channels, "mIRC");
+    EXPECT_TRUE(channels.isEmpty());
+    EXPECT_EQ(DdeGetNickname("mIRC"), "");
+    EXPECT_EQ(link.commands.size(), 0);
+}
+
+// ---- the IRC video plug-in --------------------------------------------------------------------
+
+namespace {
+
+class IrcVideo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaults();
+        PlgOpt_IRCVideo_IRCDDE = "Rec";
+        PlgOpt_IRCVideo_IRCString4 = "%WATCHING% %ANIME% %EP%/%EPTOTAL% %SCORE% %VIEWERS% %URL% %SORV%";
+        plugin = std::make_unique<TPlgIRCVideo>();
+        nowPlaying = std::make_unique<TPlgNowPlaying>();
+    }
+    void TearDown() override {
+        plugin.reset();
+        nowPlaying.reset();
+    }
+    void play(int id, int ep, int totalPlays = 0) {
+        nowPlaying->NowPlaySet.MyAnimeDB = id;
+        nowPlaying->NowPlaySet.Ep = ep;
+        nowPlaying->NowPlaySet.TotalPlays = totalPlays;
+        nowPlaying->NowPlaySet.Viewers = 7;
+    }
+    void event(int ev, int v1, int v2, int v3 = 0, const QString& st1 = {}, const QString& st2 = {}) {
+        plugin->PluginEvent(ev, v1, v2, v3, st1, st2, QString());
+    }
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) plugin->TimerIRCVTimer();
+    }
+
+    RecordingLink link;
+    AnimeFixture::LoadedList list;
+    std::unique_ptr<TPlgNowPlaying> nowPlaying;
+    std::unique_ptr<TPlgIRCVideo> plugin;
+};
+
+} // namespace
+
+TEST_F(IrcVideo, LineTokensAndTheReWatchingRule) {
+    list.entry(101).my_score = 8;
+    play(101, 6, 40);
+    event(EvIrcSendRequest, 101, 6, 1, "#a");
+    ASSERT_EQ(link.commands.size(), 1);
+    EXPECT_EQ(link.commands[0], "/msg #a Watching: Show Name 6/12 8 7 " + IrcAnimePageText(101) + " Sorvane 2");
+
+    // Completed entries are announced as re-watching, except the one just set to completed.
+    link.commands.clear();
+    event(EvIrcSendRequest, 102, 3, 1, "#a"); // Kanon, status 2, not playing
+    event(EvStatusUpdated, 102, 2);
+    event(EvIrcSendRequest, 102, 3, 1, "#a");
+    ASSERT_EQ(link.commands.size(), 2);
+    EXPECT_TRUE(link.commands[0].startsWith("/msg #a Re-Watching Kanon 3/24 ? ? ")) << link.commands[0].toStdString();
+    EXPECT_TRUE(link.commands[1].startsWith("/msg #a Watching: Kanon")) << link.commands[1].toStdString();
+
+    // The name override and the unknown length; an anime outside the list gives no line.
+    link.commands.clear();
+    plugin->SetNameCheat(105, "Other Name");
+    event(EvIrcSendRequest, 105, 41, 1, "#a");
+    event(EvIrcSendRequest, 999, 1, 1, "#a");
+    ASSERT_EQ(link.commands.size(), 1);
+    EXPECT_TRUE(link.commands[0].startsWith("/msg #a Watching: Other Name 41/? ")) << link.commands[0].toStdString();
+}
+
+TEST_F(IrcVideo, CountDownSendsAtZeroOnlyForTheAnimeStillPlaying) {
+    PlgOpt_IRCVideo_IRCVideoChannels = "a";
+    PlgOpt_IRCVideo_IRCVBroadcastDelay = 15;
+    play(101, 6);
+    event(EvIrcSendRequest, 101, 6, 0);
+    EXPECT_TRUE(plugin->TimerIRCV.isActive());
+    tick(14);
+    EXPECT_TRUE(link.commands.isEmpty());
+    tick(1);
+    EXPECT_EQ(link.commands.size(), 1);
+    EXPECT_FALSE(plugin->TimerIRCV.isActive());
+
+    // Another anime plays by the end: nothing goes out.
+    link.commands.clear();
+    event(EvIrcSendRequest, 101, 6, 0);
+    play(102, 1);
+    tick(15);
+    EXPECT_TRUE(link.commands.isEmpty());
+    EXPECT_FALSE(plugin->TimerIRCV.isActive());
+
+    // The cancel (8032) stops a running count-down.
+    play(101, 6);
+    event(EvIrcSendRequest, 101, 6, 0);
+    event(EvIrcChatRequest, 0, 0);
+    EXPECT_FALSE(plugin->TimerIRCV.isActive());
+}
+
+TEST_F(IrcVideo, CountDownDelayBelowOneIsReadAsOne) {
+    PlgOpt_IRCVideo_IRCVideoChannels = "a";
+    play(101, 6);
+    for (int delay : {0, -5}) {
+        link.commands.clear();
+        PlgOpt_IRCVideo_IRCVBroadcastDelay = delay;
+        event(EvIrcSendRequest, 101, 6, 0);
+        tick(1);
+        EXPECT_EQ(link.commands.size(), 1) << delay;
+        EXPECT_FALSE(plugin->TimerIRCV.isActive()) << delay;
+    }
+    // A delay the settings window does not offer still sends only when the count reaches 0.
+    link.commands.clear();
+    PlgOpt_IRCVideo_IRCVBroadcastDelay = 150;
+    event(EvIrcSendRequest, 101, 6, 0);
+    tick(149);
+    EXPECT_TRUE(link.commands.isEmpty());
+    tick(1);
+    EXPECT_EQ(link.commands.size(), 1);
+}
+
+TEST_F(IrcVideo, AutomaticScheduleFollowsTheEpisodeRules) {
+    PlgOpt_IRCVideo_IRCOpt = true;
+    PlgOpt_NowPlaying_DisableExtendedInfo = false;
+    const struct {
+        int ep;
+        bool raw;
+        QString genres;
+        bool scheduled;
+    } cases[] = {
+        {6, false, "", true},            // watched 5: the next episode
+        {5, false, "", false},           // already watched
+        {8, false, "", false},           // skips episodes
+        {6, true, "", false},            // raw release
+        {6, false, "Action, Hentai", false},
+    };
+    for (const auto& c : cases) {
+        plugin->TimerIRCV.stop();
+        play(101, c.ep);
+        nowPlaying->NowPlaySet.IsRaw = c.raw;
+        nowPlaying->NowPlayLiveInfo.Genres = c.genres;
+        event(EvFullMediaLoaded, 0, 101);
+        EXPECT_EQ(plugin->TimerIRCV.isActive(), c.scheduled) << c.ep << c.raw << c.genres.toStdString();
+    }
+    // The other trigger belongs to the other setting.
+    plugin->TimerIRCV.stop();
+    play(101, 6);
+    nowPlaying->NowPlaySet.IsRaw = false;
+    nowPlaying->NowPlayLiveInfo.Genres.clear();
+    event(EvLivePlayGathered, 0, 0, 0, "0", "101");
+    EXPECT_FALSE(plugin->TimerIRCV.isActive());
+}
+
+TEST_F(IrcVideo, NickChangesWhilePlayingAndIsPutBack) {
+    PlgOpt_IRCVideo_IRCChangeNick = true;
+    link.nickAnswer = "me";
+    event(EvMatchFound, 5, 0, 0, "Show Name.S2");
+    link.nickAnswer = "me[5_Show_Name_S2]";
+    event(EvMatchFound, 6, 0, 0, "Show Name.S2");
+    event(EvMediaClosed, 0, 0);
+    event(EvMediaClosed, 0, 0);
+    EXPECT_EQ(link.commands, QStringList({"/nick me[5_Show_Name_S2]", "/nick me[6_Show_Name_S2]", "/nick me"}));
+    EXPECT_TRUE(plugin->OriginalMircNick.isEmpty());
+}
+
+// ---- the IRC audio line -----------------------------------------------------------------------
+
+TEST(IrcAudio, SongLookupEncodesTheQueryAndFallsBackToTheClubPage) {
+    FakeHttpServer music;
+    ASSERT_TRUE(music.listen());
+    music.route("GET", "/search", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200,
+            "<table><td class=\"subject\"><a href=\"/wrong\"></a><td class=\"subject track\">"
+            "<a href=\"/music/Artist/_/Song\">Song</a>");
+    });
+    TestUtil::ScopedEnv env("SORVANE_MUSIC_URL", music.baseUrl().toUtf8());
+    EXPECT_EQ(LastFmTrackLink("Artist - Song & Co/2"), music.baseUrl() + "/music/Artist/_/Song");
+    ASSERT_FALSE(music.requests().isEmpty());
+    EXPECT_EQ(music.requests().last().path, "/search");
+    EXPECT_EQ(music.requests().last().rawQuery, "m=all&q=Artist+-+Song+%26+Co%2F2");
+
+    EXPECT_EQ(MusicTrackPath("<td class=\"subject\"><a href=\"/x\">"), "");
+    EXPECT_EQ(IrcClubPageText().endsWith("/clubs.php?cid=13021"), true);
+}
+
+TEST(IrcAudio, RejectedChannelHidesTheBarAndNothingIsSent) {
+    RecordingLink link;
+    SetDefaults();
+    PlgOpt_IRCMusic_IRCWinamp = false; // no player chosen: the poll finds nothing
+    PlgOpt_IRCMusic_IRCDDE = "Rec";
+    PlgOpt_IRCMusic_IRCString = "%LISTENING% %SONG% [%PLAYER%] %SORV%";
+    TPlgIRCAudio audio;
+    audio.ws = "Artist - Song";
+    audio.myplayer = "Spotify";
+    audio.SongInfoToMirc(false, "nochannel");
+    EXPECT_TRUE(link.commands.isEmpty());
+    audio.SongInfoToMirc(false, "#music");
+    EXPECT_EQ(link.commands, QStringList({"/msg #music Listening to: Artist - Song [Spotify] - Sorvane 2"}));
+}
+
+TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
+    RecordingLink link;
+    FakePlatformProcesses processes;
+    FakePlatformWindows windows;
+    SetDefaults();
+    PlgOpt_IRCMusic_IRCDDE = "Rec";
+    PlgOpt_IRCMusic_IRCAudioChannels = "music";
+    PlgOpt_IRCMusic_IRCString = "%SONG% [%PLAYER%] %SORV%";
+    PlgOpt_IRCMusic_IRCAutoSend = true;
+
+    // Winamp and Spotify chosen, only Winamp runs: nothing is shown or sent.
+    PlgOpt_IRCMusic_IRCWinamp = true;
+    PlgOpt_IRCMusic_IRCSpotify = true;
+    windows.add(processes.add("winamp"), "Winamp v1.x", "1. Artist - Song - Winamp");
+    TPlgIRCAudio audio;
+    EXPECT_TRUE(audio.ws.isEmpty());
+    EXPECT_TRUE(link.commands.isEmpty());
+
+    // Spotify alone: the title without its "Spotify - ", announced on the first poll only.
+    PlgOpt_IRCMusic_IRCWinamp = false;
+    const quint32 spotify = processes.add("spotify");
+    windows.add(spotify, "Spotify", "Spotify - Artist - Song");
+    audio.PollSong();
+    audio.PollSong();
+    EXPECT_EQ(audio.ws, "Artist - Song");
+    EXPECT_EQ(link.commands, QStringList({"/msg #music Artist - Song [Spotify] - Sorvane 2"}));
+
+    // The Last.fm player's idle title hides the bar and sends nothing.
+    PlgOpt_IRCMusic_IRCSpotify = false;
+    PlgOpt_IRCMusic_IRCLastFM = true;
+    windows.add(processes.add("LastFM"), "QWidget", "Last.fm");
+    audio.PollSong();
+    EXPECT_EQ(link.commands.size(), 1);
+}
+
+TEST(IrcWiring, SystemInformationAndTypedOverridesReachTheLinkAndTheVideoPlugin) {
+    // As start-up joins them (the test programs register before these globals are made).
+    RegisterApplicationHooks();
+    RecordingLink link;
+    link.channelAnswer = {"#a"};
+    ASSERT_TRUE(SysInfoIrc.channels && SysInfoIrc.command);
+    EXPECT_EQ(SysInfoIrc.channels("Rec"), QStringList({"#a"}));
+    SysInfoIrc.command("Rec", "/msg #a up\nx");
+    EXPECT_EQ(link.commands, QStringList({"/msg #a upx"}));
+
+    SetDefaults();
+    TPlgIRCVideo video;
+    IRCVideoCheats.SetNameCheat(101, "Other");
+    IRCVideoCheats.SetScoreCheat(101, "10");
+    EXPECT_EQ(video.CheatID, 101);
+    EXPECT_EQ(video.CheatName, "Other");
+    EXPECT_EQ(video.CheatScore, "10");
+}
