@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -183,6 +185,49 @@ QToolButton* toggle(const char* name, const char* caption, QWidget* parent)
     b->setCheckable(true);
     return b;
 }
+
+// The open-folder button greys its caption when the shown anime has no folder. The grey is a
+// palette given only to the painting, kept and reused: the button's own palette and style never
+// change, so the style's cached button pictures (keyed on the palette) are made once per look
+// instead of once per anime shown.
+class GreyableButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    void setGreyed(bool greyed)
+    {
+        if (greyed == greyed_)
+            return;
+        greyed_ = greyed;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (greyed_)
+            option.palette = greyedPalette(option.palette);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    const QPalette& greyedPalette(const QPalette& own)
+    {
+        if (own.cacheKey() != ownKey_) {
+            ownKey_ = own.cacheKey();
+            greyedPalette_ = own;
+            greyedPalette_.setColor(QPalette::ButtonText, fromColorRef(0x999999));
+        }
+        return greyedPalette_;
+    }
+
+    bool greyed_ = false;
+    qint64 ownKey_ = 0;
+    QPalette greyedPalette_;
+};
 
 QPushButton* button(const char* name, const char* caption, QWidget* parent)
 {
@@ -469,7 +514,8 @@ void TAnimePanels::buildInfoPanel()
     JvSpeedButton4 = button("JvSpeedButton4", "Bookmark", APanelContainer);
     APanelButtonAnimeInfoWindow = button("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
     APanelButtonPlayNext = button("APanelButtonPlayNext", "Next", APanelContainer);
-    APanelButtonOpenFolder = button("APanelButtonOpenFolder", "Open/Set Folder", APanelContainer);
+    APanelButtonOpenFolder = new GreyableButton(QStringLiteral("Open/Set Folder"), APanelContainer);
+    APanelButtonOpenFolder->setObjectName(QStringLiteral("APanelButtonOpenFolder"));
     APanelButtonTT = button("APanelButtonTT", "Torrents", APanelContainer);
     int cell = 0;
     for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
@@ -1107,8 +1153,7 @@ void TAnimePanels::SetOpenFolderGreyed(bool greyed)
 {
     // Greyed is a look, not a state: the greyed button still works (it sets the folder).
     APanelButtonOpenFolderGreyed = greyed;
-    APanelButtonOpenFolder->setStyleSheet(greyed ? QStringLiteral("color: %1;").arg(fromColorRef(0x999999).name())
-                                                 : QString());
+    static_cast<GreyableButton*>(APanelButtonOpenFolder)->setGreyed(greyed);
 }
 
 void TAnimePanels::APanelButtonOpenFolderClick()

@@ -373,6 +373,44 @@ TEST_F(BookmarksTest, CommandsActOnlyOnAValidSelectedRow)
 
 namespace {
 
+// The open-folder button greys its caption for an anime without a folder. The look is the same
+// every time a state comes back, and switching it gives the button no new palette or style (the
+// style caches button pictures by palette, so a new one each time would pile up pictures).
+TEST_F(AnimePanelsTest, OpenFolderGreyLooksTheSameEachTimeAndKeepsThePalette)
+{
+    QPushButton* b = page->APanelButtonOpenFolder;
+    auto look = [this, b](bool greyed) {
+        page->SetOpenFolderGreyed(greyed);
+        return b->grab().toImage();
+    };
+    const QImage plain = look(false);
+    const QImage grey = look(true);
+    EXPECT_NE(plain, grey);
+    bool greyInk = false; // the caption's core pixels take the grey ink
+    for (int y = 0; y < grey.height() && !greyInk; ++y)
+        for (int x = 0; x < grey.width() && !greyInk; ++x)
+            greyInk = grey.pixelColor(x, y) == QColor(0x99, 0x99, 0x99) && plain.pixelColor(x, y) != grey.pixelColor(x, y);
+    EXPECT_TRUE(greyInk);
+
+    const qint64 key = b->palette().cacheKey();
+    struct LookChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange;
+            return false;
+        }
+    } lookChanges;
+    b->installEventFilter(&lookChanges);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(look(false), plain) << i;
+        EXPECT_EQ(look(true), grey) << i;
+    }
+    b->removeEventFilter(&lookChanges);
+    EXPECT_EQ(lookChanges.count, 0);
+    EXPECT_EQ(b->palette().cacheKey(), key);
+}
+
 TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
 {
     TestUtil::TempDir profile;
