@@ -1,6 +1,8 @@
 #include "core/ImgButton.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QPainter>
 #include <QMouseEvent>
 
 TNImgButton::TNImgButton(QWidget* parent) : QLabel(parent) {
@@ -75,4 +77,21 @@ void TNImgButton::mouseReleaseEvent(QMouseEvent* e) {
         BStatus = sHover;
     }
     if (click) emit clicked();
+}
+
+QPixmap DefaultButtonTile(const QColor& fill, const QString& sign) {
+    QPixmap p(40, 40);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(fill.darker(130));
+    g.setBrush(fill);
+    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 39), 6, 6);
+    g.setPen(Qt::white);
+    QFont f = g.font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, sign);
+    return p;
 }

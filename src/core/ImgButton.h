@@ -52,3 +52,7 @@ private:
     bool FIsDown = false;
     bool pressedInside_ = false;
 };
+
+// The plain picture of a button state until a theme brings its own: a 40×40 rounded tile of
+// `fill` with the button's sign in white.
+QPixmap DefaultButtonTile(const QColor& fill, const QString& sign);

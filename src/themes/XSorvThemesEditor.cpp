@@ -54,24 +54,6 @@ QByteArray pngBytes(const QImage& image) {
     return bytes;
 }
 
-// A plain default picture for a button state: a rounded tile with the button's sign.
-QImage defaultTile(const QColor& fill, const QString& sign) {
-    QImage p(40, 40, QImage::Format_ARGB32);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(fill.darker(130));
-    g.setBrush(fill);
-    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 39), 6, 6);
-    g.setPen(Qt::white);
-    QFont f = g.font();
-    f.setPixelSize(15);
-    f.setBold(true);
-    g.setFont(f);
-    g.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, sign);
-    return p;
-}
-
 template <typename T> T* named(const char* name, QWidget* parent) {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -430,10 +412,10 @@ void TSorvThemes::buildPages() {
         const ThemeEditorButton& def = ThemeEditorButtons[b];
         const QString sign = QString(QLatin1Char(def.Label[0]));
         auto* p = named<TNImgButton>(def.Preview, buttons);
-        p->SetPictureNormal(QPixmap::fromImage(defaultTile(QColor(0x3A, 0x5F, 0x9F), sign)));
-        p->SetPictureHover(QPixmap::fromImage(defaultTile(QColor(0x52, 0x7F, 0xC8), sign)));
-        p->SetPictureDown(QPixmap::fromImage(defaultTile(QColor(0x25, 0x40, 0x70), sign)));
-        p->SetPictureSelected(QPixmap::fromImage(defaultTile(QColor(0x25, 0x40, 0x70), sign)));
+        p->SetPictureNormal(DefaultButtonTile(QColor(0x3A, 0x5F, 0x9F), sign));
+        p->SetPictureHover(DefaultButtonTile(QColor(0x52, 0x7F, 0xC8), sign));
+        p->SetPictureDown(DefaultButtonTile(QColor(0x25, 0x40, 0x70), sign));
+        p->SetPictureSelected(DefaultButtonTile(QColor(0x25, 0x40, 0x70), sign));
         p->setGeometry(8, 8 + int(b) * 50, 40, 40);
         Previews[b] = p;
         static constexpr const char* loaders[] = {"Button5",  "Button9",  "Button10", "Button11", "Button13",

@@ -235,23 +235,7 @@ void TSorvMain::buildImageLists() {
 void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }
 
 void TSorvMain::buildTopArea() {
-    // Plain pictures until a theme brings its own: a rounded tile with the button's sign.
-    auto tile = [](const QColor& fill, const QString& sign) {
-        QPixmap p(40, 40);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(fill.darker(130));
-        g.setBrush(fill);
-        g.drawRoundedRect(QRectF(0.5, 0.5, 39, 39), 6, 6);
-        g.setPen(Qt::white);
-        QFont f = g.font();
-        f.setPixelSize(15);
-        f.setBold(true);
-        g.setFont(f);
-        g.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, sign);
-        return p;
-    };
+    const auto tile = DefaultButtonTile;
     auto imgButton = [this, tile](const char* name, const QString& hint, int x, const QString& sign) {
         auto* b = named<TNImgButton>(name, this);
         b->setToolTip(hint);
