@@ -364,14 +364,7 @@ ThemeFont fontOf(const QWidget* w) {
 void applyFont(QWidget* w, const ThemeFont& f) {
     // Negative values name system colours: the label keeps the desktop's own colour.
     if (f.Color >= 0) setLabelColour(w, fromColorRef(quint32(f.Color)));
-    QFont font = w->font();
-    if (f.Size > 0) font.setPointSize(f.Size);
-    if (!f.Name.isEmpty()) font.setFamily(f.Name);
-    font.setBold(f.Style & fsBold);
-    font.setItalic(f.Style & fsItalic);
-    font.setUnderline(f.Style & fsUnderline);
-    font.setStrikeOut(f.Style & fsStrikeOut);
-    w->setFont(font);
+    w->setFont(WithThemeFont(w->font(), f));
 }
 
 bool isLabel(const QWidget* w) {
@@ -806,4 +799,14 @@ bool InstallThemeFile(const QString& path) {
         appName());
     OpenFolderInExplorer(ThemesFolder);
     return false;
+}
+
+QFont WithThemeFont(QFont font, const ThemeFont& f) {
+    if (f.Size > 0) font.setPointSize(f.Size);
+    if (!f.Name.isEmpty()) font.setFamily(f.Name);
+    font.setBold(f.Style & fsBold);
+    font.setItalic(f.Style & fsItalic);
+    font.setUnderline(f.Style & fsUnderline);
+    font.setStrikeOut(f.Style & fsStrikeOut);
+    return font;
 }

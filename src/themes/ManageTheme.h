@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ struct ThemeFont {
     quint8 Style = 0; // ThemeFontStyle bits
     bool operator==(const ThemeFont&) const = default;
 };
+
+// `base` with the face, size and style of `f` (an empty face or a size of 0 keeps base's).
+QFont WithThemeFont(QFont base, const ThemeFont& f);
 
 // The main window's layout without a theme, recorded once so that a theme of type 0 can go
 // back to it. Every rectangle holds Left, Top, Width and Height.

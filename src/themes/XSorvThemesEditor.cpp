@@ -35,6 +35,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/WholeFile.h"
+#include "themes/ManageTheme.h"
 #include "themes/PopBut.h"
 
 namespace {
@@ -546,14 +547,7 @@ void TSorvThemes::SetAlphaColor(qint32 colorRef) {
 void TSorvThemes::SetLabelFont(int label, const ThemeFont& f) {
     labelFonts_[size_t(label)] = f;
     QLabel* l = FontLabels()[size_t(label)];
-    QFont font = l->font();
-    if (f.Size > 0) font.setPointSize(f.Size);
-    if (!f.Name.isEmpty()) font.setFamily(f.Name);
-    font.setBold(f.Style & fsBold);
-    font.setItalic(f.Style & fsItalic);
-    font.setUnderline(f.Style & fsUnderline);
-    font.setStrikeOut(f.Style & fsStrikeOut);
-    l->setFont(font);
+    l->setFont(WithThemeFont(l->font(), f));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colourOf(f.Color));
     l->setPalette(p);
