@@ -84,27 +84,12 @@ PluginHandlers builtInHandlers(Plugins id) {
         return ClassPluginHandlers<TPlgPHPSignature, PlgPHPSignature>();
     case PlugCheats:
         return ClassPluginHandlers<TPlgCheats, PlgCheats>();
-    case PlugAnimePanels: {
-        PluginHandlers h;
-        h.create = AnimePanelsLoad;
-        h.unload = AnimePanelsUnload;
-        h.event = AnimePanelsPluginEvent;
-        return h;
-    }
-    case PlugMangaPanels: {
-        PluginHandlers h;
-        h.create = MangaPanelsLoad;
-        h.unload = MangaPanelsUnload;
-        h.event = MangaPanelsPluginEvent;
-        return h;
-    }
-    case NPlugFileFolderTools: {
-        PluginHandlers h;
-        h.create = FileFolderToolsLoad;
-        h.unload = FileFolderToolsUnload;
-        h.event = FileFolderToolsPluginEvent;
-        return h;
-    }
+    case PlugAnimePanels:
+        return {.create = AnimePanelsLoad, .unload = AnimePanelsUnload, .event = AnimePanelsPluginEvent};
+    case PlugMangaPanels:
+        return {.create = MangaPanelsLoad, .unload = MangaPanelsUnload, .event = MangaPanelsPluginEvent};
+    case NPlugFileFolderTools:
+        return {.create = FileFolderToolsLoad, .unload = FileFolderToolsUnload, .event = FileFolderToolsPluginEvent};
     case NPlugSeasonBrowser: {
         PluginHandlers h;
         h.create = SeasonBrowserLoad;
