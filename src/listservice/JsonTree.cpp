@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The nesting QJsonDocument::fromJson allows: the top-level container counts as one.
@@ -36,6 +39,26 @@ int utf8Length(const uchar* p, const uchar* end) {
         return 4;
     }
     return 0;
+}
+
+// The first byte at or after p that is a quote, a backslash or not ASCII: the bytes before it
+// need no check in a text. Sixteen bytes at a time where SSE2 is there.
+const uchar* skipPlainText(const uchar* p, const uchar* end) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash));
+        // The high bit of every byte: not ASCII.
+        const int mask = _mm_movemask_epi8(_mm_or_si128(special, v));
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && *p < 0x80)
+        ++p;
+    return p;
 }
 
 // A whole double within the 64-bit range, as Qt's reader holds it as an integer.
@@ -256,6 +279,8 @@ private:
         const uchar* start = p_;
         quint8 flags = 0;
         while (p_ < end_) {
+            p_ = skipPlainText(p_, end_);
+            if (p_ >= end_) break;
             const uchar c = *p_;
             if (c == '"') break;
             if (c < 0x80) {
@@ -306,12 +331,6 @@ JsonTree::JsonTree(const QByteArray& text) : text_(text) {
     nodes_.reserve(size_t(text_.size() / 16) + 4);
     JsonTreeReader reader(begin, begin + text_.size(), nodes_);
     if (!reader.read()) nodes_.clear();
-}
-
-bool JsonTree::nameEquals(const Node& key, QLatin1StringView name) const {
-    if (key.flags & Escaped) return text(key) == name;
-    return qsizetype(key.text.len) == name.size() &&
-           std::memcmp(text_.constData() + key.text.pos, name.data(), size_t(name.size())) == 0;
 }
 
 QString JsonTree::text(const Node& n) const {
@@ -392,9 +411,17 @@ JsonItem JsonItem::value(QLatin1StringView name) const {
     const auto& nodes = tree_->nodes_;
     const quint32 end = nodes[index_].end;
     quint32 found = 0;
-    // Names then values; the last member of a repeated name counts.
+    const char* text = tree_->text_.constData();
+    const auto length = quint32(name.size());
+    // Names then values; the last member of a repeated name counts. A name without escapes is
+    // compared in place.
     for (quint32 key = index_ + 1; key < end; key = nodes[key + 1].end) {
-        if (tree_->nameEquals(nodes[key], name)) found = key + 1;
+        const JsonTree::Node& k = nodes[key];
+        if (k.flags & JsonTree::Escaped) {
+            if (tree_->text(k) == name) found = key + 1;
+        } else if (k.text.len == length && std::memcmp(text + k.text.pos, name.data(), length) == 0) {
+            found = key + 1;
+        }
     }
     return found ? JsonItem(tree_, found) : JsonItem();
 }

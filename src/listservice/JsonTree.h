@@ -120,7 +120,6 @@ private:
     };
     enum : quint8 { Escaped = 1, IsInteger = 1 };
 
-    bool nameEquals(const Node& key, QLatin1StringView name) const;
     QString text(const Node& n) const;
 
     QByteArray text_;

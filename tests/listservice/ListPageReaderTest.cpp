@@ -56,6 +56,10 @@ TEST(JsonTree, RefusesAndReadsAsQJsonDocument) {
         "{\"a\":\"\\u00e9\\u00E9\"}", "{\"a\":\"\\u00g9\"}", "{\"a\":\"x\\\xc3\xa9\"}", "{\"a\":\"x\\\xc3\"}",
         QByteArray("{\"a\":\"a\0b\"}", 11), "{\"a\":\"\\u0000\"}", "{\"a\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"}",
         "{\"a\":\"\"}", "{\"a\":\"abc", "{\"a\":\"abc\\", "{\"a\":\"abc\"",
+        // long texts, read sixteen bytes at a time: the byte to stop at early, late, last
+        "{\"a\":\"0123456789abcdefghij\xff\"}", "{\"a\":\"0123456789abcdef\\u00e9\"}",
+        "{\"a\":\"0123456789abcde\xc3\xa9xyz0123456789abcdefgh\\n\"}", "{\"a\":\"0123456789abcdefghijklmnopqrstu\"}",
+        "{\"a\":\"0123456789abcdefghijklmnopqrstuvwxyz",
         // names: repeated (the last counts), escaped, only similar
         "{\"a\":1,\"a\":2}", "{\"a\":1,\"b\":3,\"a\":\"x\"}", "{\"\\u0061\":3}", "{\"a\":3,\"\\u0061\":4}",
         "{\"\\u0061\":3,\"a\":4}", "{\"A\":1}", "{\"a \":1}", "{\"ab\":1}",
