@@ -343,6 +343,12 @@ QString JsonTree::text(const Node& n) const {
         const char* run = p;
         while (p < end && *p != '\\')
             ++p;
+        // QString::fromUtf8 drops a byte order mark at the start of what it decodes; inside a
+        // text it is a character like any other.
+        while (p - run >= 3 && uchar(run[0]) == 0xef && uchar(run[1]) == 0xbb && uchar(run[2]) == 0xbf) {
+            out += QChar(0xfeff);
+            run += 3;
+        }
         if (p > run) out += QString::fromUtf8(run, p - run);
         if (p >= end) break;
         // The reader has checked every escape: a character follows, and four hex digits a "u".

@@ -60,6 +60,9 @@ TEST(JsonTree, RefusesAndReadsAsQJsonDocument) {
         "{\"a\":\"0123456789abcdefghij\xff\"}", "{\"a\":\"0123456789abcdef\\u00e9\"}",
         "{\"a\":\"0123456789abcde\xc3\xa9xyz0123456789abcdefgh\\n\"}", "{\"a\":\"0123456789abcdefghijklmnopqrstu\"}",
         "{\"a\":\"0123456789abcdefghijklmnopqrstuvwxyz",
+        // a byte order mark inside a text is a character
+        "{\"a\":\"\xef\xbb\xbfy\"}", "{\"a\":\"x\\n\xef\xbb\xbfy\"}", "{\"\xef\xbb\xbf\x61\":1}",
+        "{\"a\":\"\xef\xbb\xbf\xef\xbb\xbfy\"}", "{\"a\":\"\\t\xef\xbb\xbf\xef\xbb\xbf\"}", "{\"a\":\"\xef\xbb\xbf\\t\"}",
         // names: repeated (the last counts), escaped, only similar
         "{\"a\":1,\"a\":2}", "{\"a\":1,\"b\":3,\"a\":\"x\"}", "{\"\\u0061\":3}", "{\"a\":3,\"\\u0061\":4}",
         "{\"\\u0061\":3,\"a\":4}", "{\"A\":1}", "{\"a \":1}", "{\"ab\":1}",

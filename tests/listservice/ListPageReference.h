@@ -226,7 +226,7 @@ private:
                                    "\xf0\x9f\x98\x80", "\xef\xbf\xbf", "\x01", "2021-03-04", "2021-03", "2021",
                                    "2021-02-30", "2020-01-01T10:20:30+02:00", "2020-01-01T10:20:30Z", "12", "-3", " 42",
                                    "1e3", "8.25", "watching", "completed", "reading", "tv", "manga", "WATCHING",
-                                   "currently_airing", "plan_to_read", "\\u0000"});
+                                   "currently_airing", "plan_to_read", "\\u0000", "\xef\xbb\xbf"});
         return s + "\"";
     }
 
