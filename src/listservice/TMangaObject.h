@@ -39,6 +39,8 @@ public:
 private:
     bool SeasonProcessed = false;
     QString Season;
+    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
+    // them as copies: a field that Assign leaves out is cleared there too.
     bool SeasonRProcessed = false;
     QString SeasonR;
 
