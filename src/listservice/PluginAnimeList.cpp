@@ -468,11 +468,16 @@ void TPlgAnimeList::MergeAnimes()
     // Entries the service no longer lists leave the live list without an event, except the
     // anime being played.
     const int playing = PlgNowPlaying ? PlgNowPlaying->NowPlaySet.MyAnimeDB : 0;
-    if (MergeIntoLive<AnimeTraits>(CurrentAnimes, Animes, playing, [](TAnime& a) {
+    // The info panel is refreshed once the merge is done: its cover fetch lets other handlers
+    // run, and none of them may find the live list half merged.
+    bool panelChanged = false;
+    if (MergeIntoLive<AnimeTraits>(CurrentAnimes, Animes, playing, [&panelChanged](TAnime& a) {
             if (a.series_animedb_id == AnimeInfoPanelID)
-                RefreshAnimeInfoPanel();
+                panelChanged = true;
         }))
         ListChanged = true;
+    if (panelChanged)
+        RefreshAnimeInfoPanel();
 }
 
 void TPlgAnimeList::CopyCurrentToAnimes()

@@ -308,11 +308,16 @@ void TPlgMangaList::ParseMangaList(bool FromCache)
 
 bool TPlgMangaList::MergeMangas()
 {
-    // Every entry the service no longer lists leaves the live list silently.
-    return MergeIntoLive<MangaTraits>(CurrentMangas, Mangas, 0, [](TManga& m) {
+    // Every entry the service no longer lists leaves the live list silently. The info panel is
+    // refreshed once the merge is done: its cover fetch lets other handlers run.
+    bool panelChanged = false;
+    const bool changed = MergeIntoLive<MangaTraits>(CurrentMangas, Mangas, 0, [&panelChanged](TManga& m) {
         if (QString::number(m.manga_mangadb_id) == MangaInfoPanelID)
-            RefreshMangaInfoPanel();
+            panelChanged = true;
     });
+    if (panelChanged)
+        RefreshMangaInfoPanel();
+    return changed;
 }
 
 void TPlgMangaList::CopyCurrentToMangas()

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
+#include "support/FakeHttpServer.h"
 #include "support/FakeListService.h"
 #include "ApiFixture.h"
 #include "ui/AnimePanels.h"
@@ -37,6 +38,7 @@ struct Node {
     QString tags;
     qint64 updated = 1700000000;
     QString season = "winter";
+    QString image; // the cover's address; empty: one at an address of no host
 };
 
 Node node(int id, const QString& title, int status = 1, int episodes = 12, int watched = 0)
@@ -65,7 +67,8 @@ QString nodeText(const Node& n)
     t += QStringLiteral("    <series_end>-2208988800</series_end>\r\n");
     t += QStringLiteral("    <apiSeason>%1</apiSeason>\r\n").arg(n.season);
     t += QStringLiteral("    <apiSeasonYear>2024</apiSeasonYear>\r\n");
-    t += QStringLiteral("    <series_image>https://cdn.example/images/anime/1/%1.jpg</series_image>\r\n").arg(n.id);
+    t += QStringLiteral("    <series_image>%1</series_image>\r\n")
+             .arg(n.image.isEmpty() ? QStringLiteral("https://cdn.example/images/anime/1/%1.jpg").arg(n.id) : n.image);
     t += QStringLiteral("    <series_genres>Action,Drama</series_genres>\r\n");
     t += QStringLiteral("    <my_id>0</my_id>\r\n");
     t += QStringLiteral("    <my_watched_episodes>%1</my_watched_episodes>\r\n").arg(n.watched);
@@ -739,6 +742,44 @@ TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
     unload();
     EXPECT_EQ(AnimePanelsLoaded, 0);
     EXPECT_EQ(AnimePanelsData.Entries, nullptr);
+}
+
+// The info panel's cover fetch lets other handlers run. When a fetched list changes the anime
+// the panel shows, the panel is refreshed once the merge is done: a handler that removes an
+// entry meanwhile must not leave the merge holding it.
+TEST_F(AnimeListTest, AHandlerRunDuringTheInfoPanelsCoverFetchFindsTheMergeDone)
+{
+    TestUtil::TempDir data;
+    const QString savedRoot = DataRoot;
+    DataRoot = data.path() + "/";
+    FakeHttpServer web;
+    ASSERT_TRUE(web.listen());
+    bool deleteDuringFetch = false;
+    web.route("GET", "/img/{name}", [&](const FakeHttpServer::Request&) {
+        if (deleteDuringFetch) {
+            deleteDuringFetch = false;
+            ScriptedDialogs dialogs;
+            SendEvent(EvAnimeDeleted, 8, 0, 0, {}, {}, {});
+        }
+        return FakeHttpServer::Response::text(404, "no"); // the cover stays missing
+    });
+    load();
+    ASSERT_TRUE(AnimePanelsPage);
+    Node seven = node(7, "Alpha"); // first in the merge: the others are merged after its refresh
+    seven.image = web.baseUrl() + "/img/7.jpg";
+    fetch({seven, node(8, "Eight"), node(9, "Nine")});
+    SelectAnimeInfo(7);
+    ASSERT_EQ(AnimeInfoPanelID, 7);
+
+    deleteDuringFetch = true;
+    seven.watched = 3;
+    fetch({seven, node(8, "Eight", 1, 12, 4), node(9, "Nine", 1, 12, 5)});
+    EXPECT_FALSE(deleteDuringFetch);
+    EXPECT_EQ(liveIds(), QList<int>({7, 9}));
+    EXPECT_EQ(entry(7).my_watched_episodes, 3);
+    EXPECT_EQ(entry(9).my_watched_episodes, 5);
+    unload();
+    DataRoot = savedRoot;
 }
 
 // A damaged cache gives entries with zero fields rather than an error; nodes without an id and
