@@ -70,6 +70,7 @@ void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
     process_series_synonym_CleanW = src.process_series_synonym_CleanW;
     process_series_synonym_4chars = src.process_series_synonym_4chars;
     process_series_synonym_4chars_delimited = src.process_series_synonym_4chars_delimited;
+    synonymKeyMarks = src.synonymKeyMarks;
     SeasonProcessed = src.SeasonProcessed;
     Season = src.Season;
 
@@ -78,6 +79,7 @@ void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
         process_name_CleanW = src.process_name_CleanW;
         process_name_4chars = src.process_name_4chars;
         process_name_4chars_delimited = src.process_name_4chars_delimited;
+        nameKeyMarks = src.nameKeyMarks;
     }
 
     if (!PreserveLocalData) {
@@ -193,10 +195,15 @@ void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringLi
 void TAnime::BuildNameKeys()
 {
     FillNameKeys(DisplayName(), process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
+    nameKeyMarks = WordListMarks(process_name_4chars_delimited);
 }
 
 void TAnime::BuildSynonymKeys()
 {
     FillSynonymKeys(series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,
                     process_series_synonym_4chars_delimited);
+    synonymKeyMarks.clear();
+    synonymKeyMarks.reserve(process_series_synonym_4chars_delimited.size());
+    for (const QStringList& words : std::as_const(process_series_synonym_4chars_delimited))
+        synonymKeyMarks.append(WordListMarks(words));
 }

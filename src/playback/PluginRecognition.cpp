@@ -354,14 +354,14 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
     walk(a, [&](const TAnime& e) {
-        const auto tryKey = [&](const QString& key, const QStringList& keyWords) {
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks) {
             if (key.size() < 4) return false;
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words.
             qint32 count = 0;
             bool hit;
             if (PNList || !keyWords.isEmpty())
-                hit = MatchWordLists(keyWords, preparedName, count);
+                hit = MatchWordLists(keyWords, marks, preparedName, count);
             else
                 hit = MatchWords(words, key, count);
             if (!hit) return false;
@@ -373,14 +373,16 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             candidates.push_back({e.series_animedb_id, count});
             return false;
         };
-        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
+        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks);
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
+            static const WordListMarks noMarks;
             const QStringList& kw = i < e.process_series_synonym_4chars_delimited.size()
                                         ? e.process_series_synonym_4chars_delimited[i]
                                         : none;
-            if (tryKey(e.process_series_synonym_4chars[i], kw)) return true;
+            const WordListMarks& marks = i < e.synonymKeyMarks.size() ? e.synonymKeyMarks[i] : noMarks;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks)) return true;
         }
         return false;
     });
