@@ -115,6 +115,10 @@ bool reducedStartsWith(QStringView key, QStringView start) {
     return j == start.size();
 }
 
+char16_t foldAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
 // A reduced name without any letter or digit (a name in a script the reduction drops) would equal
 // every title written in such a script: it compares with nothing.
 bool hasAlphaNumeric(QStringView s) {
@@ -322,8 +326,12 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown) return false;
-        if (QStringView(e.process_name_CleanW).left(n.size()).compare(n, Qt::CaseInsensitive) != 0)
+        const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
+        // Two ASCII characters that differ in more than case differ in every case folding.
+        if (!start.isEmpty() && start[0].unicode() < 128 && n[0].unicode() < 128 &&
+            foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
+        if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
         result = resultFor(e, a);
         return true;
     });
@@ -355,15 +363,16 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     bool watched = false;
     walk(a, [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks) {
-            if (key.size() < 4) return false;
             // A match by containment leaves the count as it was: it starts at 0 for every key,
-            // so such a candidate never outranks one that shares words.
+            // so such a candidate never outranks one that shares words. A key shorter than four
+            // characters matches nothing; the word lists are compared first, since most entries
+            // fail there on the marks beside the words, without reading the key.
             qint32 count = 0;
             bool hit;
             if (PNList || !keyWords.isEmpty())
-                hit = MatchWordLists(keyWords, marks, preparedName, count);
+                hit = MatchWordLists(keyWords, marks, preparedName, count) && key.size() >= 4;
             else
-                hit = MatchWords(words, key, count);
+                hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;

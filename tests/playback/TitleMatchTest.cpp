@@ -112,6 +112,7 @@ TEST(TitleMatchers, Table) {
         {"title start of several words", M7, "xyz season", 1, -1, -1, false, false, 0, {}, 104},
         {"one word is not enough for a start", M7, "xyz", 1, -1, -1, false, false, 0, {}, -1},
         {"start longer than the title", M7, "show name extra", 1, -1, -1, false, false, 0, {}, -1},
+        {"start equal in case folding only", M7, "\u017Fhow name", 1, -1, -1, false, false, 0, {}, 101},
     };
     for (const MatchCase& c : cases) {
         const TitleMatcher m(&list, c.filters);
