@@ -36,13 +36,13 @@ bool MatchWords(const QString& a, const QString& b, qint32& count);
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
 
 // Marks that let the word comparison pass over a word list without reading it. A word's mark is
-// one bit chosen by its length and its first and last characters: two equal words have the same
-// mark. A character's mark is one bit chosen by the character with ASCII letters folded to lower
+// one bit chosen by a hash of its characters: two equal words have the same mark. A character's mark is one bit chosen by the character with ASCII letters folded to lower
 // case (as InStrNoCase compares): a text within another has no character mark the other lacks.
 inline quint64 wordMark(QStringView w) {
-    const qsizetype n = w.size();
-    const unsigned h = n == 0 ? 0u : unsigned(n) * 31u + w.front().unicode() * 7u + w.back().unicode();
-    return quint64(1) << (h & 63u);
+    quint64 h = quint64(w.size());
+    for (const QChar c : w)
+        h = (h ^ c.unicode()) * 0x100000001B3ull;
+    return quint64(1) << ((h * 0x9E3779B97F4A7C15ull) >> 58);
 }
 quint64 charMarks(QStringView text);
 
