@@ -146,6 +146,7 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
     const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
     if (rangeKey_ == key) return range_;
     range_.clear();
+    if (!a.SingleIDCheck) range_.reserve(entries_->size());
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
         if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
