@@ -36,8 +36,9 @@ bool MatchWords(const QString& a, const QString& b, qint32& count);
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
 
 // Marks that let the word comparison pass over a word list without reading it. A word's mark is
-// one bit chosen by a hash of its characters: two equal words have the same mark. A character's mark is one bit chosen by the character with ASCII letters folded to lower
-// case (as InStrNoCase compares): a text within another has no character mark the other lacks.
+// one bit chosen by a hash of its characters: two equal words have the same mark. A character's
+// mark is one bit chosen by the character with ASCII letters folded to lower case (as
+// InStrNoCase compares): a text within another has no character mark that the other lacks.
 inline quint64 wordMark(QStringView w) {
     quint64 h = quint64(w.size());
     for (const QChar c : w)
@@ -56,12 +57,12 @@ public:
     QStringView joined() const { return joined_; }
     // False when no word can be `w`: no word of the list has the mark of `w`.
     bool mayHold(const QString& w) const { return (marks_ & wordMark(w)) != 0; }
-    // False when a list whose words leave `marks` cannot hold two of these words (counted with
-    // repeats: one word twice here counts twice): that needs two of the marks, or one mark that
-    // two of these words share.
+    // False when a list whose words leave `marks` cannot hold two of these words (a word that
+    // stands here twice counts twice): that needs two marks in common, or one mark that two of
+    // these words share.
     bool maySharePair(quint64 marks) const {
         const quint64 shared = marks & marks_;
-        return (shared & (shared - 1)) != 0 || (marks & repeatedMarks_) != 0; // two bits, or a repeated one
+        return (shared & (shared - 1)) != 0 || (marks & repeatedMarks_) != 0;
     }
     quint64 marks() const { return marks_; }
     quint64 chars() const { return chars_; }
