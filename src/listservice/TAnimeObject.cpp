@@ -56,6 +56,17 @@ void takeTextLists(QList<QStringList>& to, const QList<QStringList>& from)
         to = from;
 }
 
+// The word marks of key word lists just taken: this entry's own marks while they still describe
+// its lists (the lists were kept), else the source's, made for the lists now shared with it.
+void takeMarks(QList<WordListMarks>& to, const QList<QStringList>& lists, const QList<WordListMarks>& from)
+{
+    bool current = to.size() == lists.size();
+    for (qsizetype i = 0; current && i < to.size(); ++i)
+        current = to[i].describes(lists[i]);
+    if (!current)
+        to = from;
+}
+
 } // namespace
 
 TAnime::TAnime()
@@ -99,6 +110,7 @@ void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
     takeTexts(process_series_synonym_CleanW, src.process_series_synonym_CleanW);
     takeTexts(process_series_synonym_4chars, src.process_series_synonym_4chars);
     takeTextLists(process_series_synonym_4chars_delimited, src.process_series_synonym_4chars_delimited);
+    takeMarks(synonymKeyMarks, process_series_synonym_4chars_delimited, src.synonymKeyMarks);
     SeasonProcessed = src.SeasonProcessed;
     takeText(Season, src.Season);
 
@@ -107,6 +119,8 @@ void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
         takeText(process_name_CleanW, src.process_name_CleanW);
         takeText(process_name_4chars, src.process_name_4chars);
         takeTexts(process_name_4chars_delimited, src.process_name_4chars_delimited);
+        if (!nameKeyMarks.describes(process_name_4chars_delimited))
+            nameKeyMarks = src.nameKeyMarks;
     }
 
     if (!PreserveLocalData) {
@@ -222,10 +236,15 @@ void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringLi
 void TAnime::BuildNameKeys()
 {
     FillNameKeys(DisplayName(), process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
+    nameKeyMarks = WordListMarks(process_name_4chars_delimited);
 }
 
 void TAnime::BuildSynonymKeys()
 {
     FillSynonymKeys(series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,
                     process_series_synonym_4chars_delimited);
+    synonymKeyMarks.clear();
+    synonymKeyMarks.reserve(process_series_synonym_4chars_delimited.size());
+    for (const QStringList& words : std::as_const(process_series_synonym_4chars_delimited))
+        synonymKeyMarks.append(WordListMarks(words));
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "playback/ReleaseParser.h"
+
 // Caption tables, indexed by the entry's code (index 0 holds no caption).
 inline constexpr std::array<const char*, 7> AnimeTypeNames = {"", "TV", "OVA", "Movie", "Special", "ONA", "Music Video"};
 inline constexpr std::array<const char*, 7> AnimeStatusNames = {"",        "Watching", "Completed", "On-Hold",
@@ -140,6 +142,10 @@ public:
     QStringList process_series_synonym_4chars;
     QList<QStringList> process_series_synonym_4chars_delimited;
     QStringList process_name_4chars_delimited;
+    // The word matchers' marks of process_name_4chars_delimited and of each list of
+    // process_series_synonym_4chars_delimited, made with them (stale marks are not read).
+    WordListMarks nameKeyMarks;
+    QList<WordListMarks> synonymKeyMarks;
     QString pd_AnimeFolder;
     int pd_DiskEpisodes = 0;
     bool ExtraDataLoaded = false;

@@ -161,6 +161,10 @@ bool reducedStartsWith(QStringView key, QStringView start) {
     return j == start.size();
 }
 
+char16_t foldAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
 // A reduced name without any letter or digit (a name in a script the reduction drops) would equal
 // every title written in such a script: it compares with nothing.
 bool hasAlphaNumeric(QStringView s) {
@@ -188,6 +192,7 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
     const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
     if (rangeKey_ == key) return range_;
     range_.clear();
+    if (!a.SingleIDCheck) range_.reserve(entries_->size());
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
         if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
@@ -368,8 +373,12 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown) return false;
-        if (QStringView(e.process_name_CleanW).left(n.size()).compare(n, Qt::CaseInsensitive) != 0)
+        const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
+        // Two ASCII characters that differ in more than case differ in every case folding.
+        if (!start.isEmpty() && start[0].unicode() < 128 && n[0].unicode() < 128 &&
+            foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
+        if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
         result = resultFor(e, a);
         return true;
     });
@@ -404,16 +413,18 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
     walk(a, [&](const TAnime& e) {
-        const auto tryKey = [&](const QString& key, const QStringList& keyWords, const QString& fullKey) {
-            if (key.size() < 4) return false;
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
+                                const QString& fullKey) {
             // A match by containment leaves the count as it was: it starts at 0 for every key,
-            // so such a candidate never outranks one that shares words.
+            // so such a candidate never outranks one that shares words. A key shorter than four
+            // characters matches nothing; the word lists are compared first, since most entries
+            // fail there on the marks beside the words, without reading the key.
             qint32 count = 0;
             bool hit;
             if (PNList || !keyWords.isEmpty())
-                hit = MatchWordLists(keyWords, preparedName, count);
+                hit = MatchWordLists(keyWords, marks, preparedName, count) && key.size() >= 4;
             else
-                hit = MatchWords(words, key, count);
+                hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (season >= 2 && !KeyNamesSeason(fullKey, season)) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
@@ -424,17 +435,21 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             candidates.push_back({e.series_animedb_id, count});
             return false;
         };
-        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.process_name_CleanW);
+        if (!synonyms)
+            return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks,
+                          e.process_name_CleanW);
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
+            static const WordListMarks noMarks;
             const QStringList& kw = i < e.process_series_synonym_4chars_delimited.size()
                                         ? e.process_series_synonym_4chars_delimited[i]
                                         : none;
+            const WordListMarks& marks = i < e.synonymKeyMarks.size() ? e.synonymKeyMarks[i] : noMarks;
             static const QString noKey;
             const QString& full =
                 i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
-            if (tryKey(e.process_series_synonym_4chars[i], kw, full)) return true;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full)) return true;
         }
         return false;
     });

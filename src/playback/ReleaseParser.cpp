@@ -694,6 +694,7 @@ struct Words {
     QStringView joined;
     const PreparedWords* prepared = nullptr;
     explicit Words(const QStringList& l) : list(l), joinedSize(::joinedSize(l)) {}
+    Words(const QStringList& l, const WordListMarks& m) : list(l), joinedSize(m.joinedSize()) {}
     explicit Words(const PreparedWords& p)
         : list(p.words()), joinedSize(p.joinedSize()), joined(p.joined()), prepared(&p) {}
 };
@@ -788,11 +789,43 @@ bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count) {
     return compareWords(wa, wb, count, false);
 }
 
+quint64 charMarks(QStringView text) {
+    // ASCII letters (either case) and digits each have a bit of their own; the rest share the
+    // remaining bits.
+    static constexpr auto bits = [] {
+        std::array<quint8, 128> t{};
+        for (unsigned c = 0; c < 128; ++c)
+            t[c] = quint8(36 + c % 28);
+        for (unsigned c = 0; c < 26; ++c)
+            t['a' + c] = t['A' + c] = quint8(c);
+        for (unsigned c = 0; c < 10; ++c)
+            t['0' + c] = quint8(26 + c);
+        return t;
+    }();
+    quint64 m = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        m |= quint64(1) << (c < 128 ? bits[c] : 36 + c % 28);
+    }
+    return m;
+}
+
 PreparedWords::PreparedWords(const QStringList& words) : words_(words) {
     joined_.reserve(::joinedSize(words));
     for (const QString& w : words) {
         joined_ += w;
-        marks_ |= markOf(w);
+        const quint64 m = wordMark(w);
+        repeatedMarks_ |= marks_ & m;
+        marks_ |= m;
+    }
+    chars_ = charMarks(joined_);
+}
+
+WordListMarks::WordListMarks(const QStringList& words) : source_(words) {
+    for (const QString& w : words) {
+        joinedSize_ += w.size();
+        marks_ |= wordMark(w);
+        chars_ |= charMarks(w);
     }
 }
 
@@ -801,4 +834,30 @@ bool MatchWordLists(const QStringList& a, const PreparedWords& b, qint32& count)
     if (wa.joinedSize == 0 || wb.joinedSize == 0)
         return false;
     return compareWords(wa, wb, count, false);
+}
+
+bool MatchWordLists(const QStringList& a, const WordListMarks& marksOfA, const PreparedWords& b, qint32& count) {
+    if (!marksOfA.describes(a))
+        return MatchWordLists(a, b, count);
+    // What compareWords needs for a match, read from the marks alone: most lists fail it, and
+    // compareWords leaves the count as it was when it answers false.
+    const qsizetype na = a.size(), nb = b.words().size();
+    const qsizetype ja = marksOfA.joinedSize(), jb = b.joinedSize();
+    if (ja == 0 || jb == 0)
+        return false;
+    if (na > 1 && nb > 1) {
+        // Two or more shared words, or else the joined texts within each other (for lists of
+        // as many words): the shorter text has no character mark that the longer one lacks.
+        const bool containable = na == nb && ja >= 10 && jb >= 10 &&
+                                 ((ja <= jb && (marksOfA.chars() & ~b.chars()) == 0) ||
+                                  (jb <= ja && (b.chars() & ~marksOfA.chars()) == 0));
+        if (!containable && !b.maySharePair(marksOfA.marks()))
+            return false;
+    } else if (na == 1 && nb == 1) {
+        if ((marksOfA.marks() & b.marks()) == 0)
+            return false;
+    } else if (ja != jb || marksOfA.chars() != b.chars()) {
+        return false; // the joined texts are the same text
+    }
+    return compareWords(Words(a, marksOfA), Words(b), count, false);
 }

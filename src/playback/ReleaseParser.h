@@ -35,27 +35,70 @@ bool MatchWords(const QString& a, const QString& b, qint32& count);
 // The same comparison on word lists that the caller has prepared (no case folding, no splitting).
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
 
+// Marks that let the word comparison pass over a word list without reading it. A word's mark is
+// one bit chosen by a hash of its characters: two equal words have the same mark. A character's
+// mark is one bit chosen by the character with ASCII letters folded to lower case (as
+// InStrNoCase compares): a text within another has no character mark that the other lacks.
+inline quint64 wordMark(QStringView w) {
+    quint64 h = quint64(w.size());
+    for (const QChar c : w)
+        h = (h ^ c.unicode()) * 0x100000001B3ull;
+    return quint64(1) << ((h * 0x9E3779B97F4A7C15ull) >> 58);
+}
+quint64 charMarks(QStringView text);
+
 // A word list compared with many others (a name against every entry of the list): its joined
-// text is made once instead of for every comparison.
+// text and marks are made once instead of for every comparison.
 class PreparedWords {
 public:
     explicit PreparedWords(const QStringList& words);
     const QStringList& words() const { return words_; }
     qsizetype joinedSize() const { return joined_.size(); }
     QStringView joined() const { return joined_; }
-    // False when no word can be `w`: each word leaves a mark made of its length and its first
-    // and last characters, and a word without the mark of `w` differs from it.
-    bool mayHold(const QString& w) const { return (marks_ & markOf(w)) != 0; }
+    // False when no word can be `w`: no word of the list has the mark of `w`.
+    bool mayHold(const QString& w) const { return (marks_ & wordMark(w)) != 0; }
+    // False when a list whose words leave `marks` cannot hold two of these words (a word that
+    // stands here twice counts twice): that needs two marks in common, or one mark that two of
+    // these words share.
+    bool maySharePair(quint64 marks) const {
+        const quint64 shared = marks & marks_;
+        return (shared & (shared - 1)) != 0 || (marks & repeatedMarks_) != 0;
+    }
+    quint64 marks() const { return marks_; }
+    quint64 chars() const { return chars_; }
 
 private:
-    static quint64 markOf(const QString& w) {
-        const qsizetype n = w.size();
-        const unsigned h = n == 0 ? 0u : unsigned(n) * 31u + w.front().unicode() * 7u + w.back().unicode();
-        return quint64(1) << (h & 63u);
-    }
     QStringList words_;
     QString joined_;
     quint64 marks_ = 0;
+    quint64 repeatedMarks_ = 0; // marks left by more than one word
+    quint64 chars_ = 0;
 };
+
+// What the word comparison reads of a title's key words, made once when the keys are made and
+// kept with them: their joined size and the marks of their words and characters. It keeps a
+// shared copy of the list it was made from (the words are not copied), so a list changed or
+// replaced since then no longer shares that data, and `describes` tells that the marks are stale.
+class WordListMarks {
+public:
+    WordListMarks() = default;
+    explicit WordListMarks(const QStringList& words);
+    bool describes(const QStringList& words) const {
+        return source_.constData() == words.constData() && source_.size() == words.size();
+    }
+    qsizetype joinedSize() const { return joinedSize_; }
+    quint64 marks() const { return marks_; }
+    quint64 chars() const { return chars_; }
+
+private:
+    QStringList source_;
+    qsizetype joinedSize_ = 0;
+    quint64 marks_ = 0;
+    quint64 chars_ = 0;
+};
+
 // MatchWordLists with the second list prepared.
 bool MatchWordLists(const QStringList& a, const PreparedWords& b, qint32& count);
+// The same with the marks kept for `a` (read only when they describe `a`): the same answer and
+// count, most lists passed over without reading their words.
+bool MatchWordLists(const QStringList& a, const WordListMarks& marksOfA, const PreparedWords& b, qint32& count);

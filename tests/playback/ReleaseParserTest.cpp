@@ -280,8 +280,10 @@ TEST(ReleaseParserHelpers, MatchWordListsCountsTheSecondListAndKeepsCase) {
     EXPECT_FALSE(MatchWordLists({}, {"a"}, count));
 }
 
-// A name prepared once for a walk over the list compares as the plain word list does: repeated
-// words on either side, words of the same length and ends, joined texts containing each other.
+// A name prepared once for a walk over the list, and an entry's key words with the marks kept for
+// them, compare as the plain word lists do: repeated words on either side, words of the same
+// length and ends, joined texts containing each other in any case, digits and letters beyond
+// ASCII (compared exactly: the Kelvin sign is no "k").
 TEST(ReleaseParserHelpers, APreparedListComparesAsThePlainOne) {
     const QStringList lists[] = {
         {"a", "b"},          {"a", "a", "b"},        {"b", "a", "a"},       {"kanon"},
@@ -289,15 +291,41 @@ TEST(ReleaseParserHelpers, APreparedListComparesAsThePlainOne) {
         {"clannad", "after", "story"},               {"clannadafter", "story", "x"},
         {"higurashi", "kai"}, {"higurashikai", "extra"}, {""},             {"", "a"},
         {"abcd", "abce"},    {"abcde", "abcde"},     {QString(80, 'x'), QString(80, 'x') + "y"},
+        {"CLANNAD", "AFTER"}, {"Clannadaf", "ter"},  {"nnadafte", "r"},      {"clannad", "after"},
+        {"season", "2020"},  {"seas", "on2020"},     {"\u212Aanon", "kyoto"}, {"kanon", "kyoto"},
+        {"\u9032\u6483", "\u5DE8\u4EBA"}, {"\u9032\u6483\u306E", "\u5DE8\u4EBA"},
+        {"stein", "gate", "zero"}, {"steins", "gate", "zero"}, {"gate", "zero", "stein"},
     };
+    const auto text = [](const QStringList& l) { return l.join('|').toStdString(); };
     for (const QStringList& a : lists)
         for (const QStringList& b : lists) {
-            qint32 plain = -5, prepared = -5;
+            qint32 plain = -5, prepared = -5, marked = -5;
             const bool plainHit = MatchWordLists(a, b, plain);
-            EXPECT_EQ(MatchWordLists(a, PreparedWords(b), prepared), plainHit) << a.join('|').toStdString() << " / "
-                                                                              << b.join('|').toStdString();
-            EXPECT_EQ(prepared, plain) << a.join('|').toStdString() << " / " << b.join('|').toStdString();
+            EXPECT_EQ(MatchWordLists(a, PreparedWords(b), prepared), plainHit) << text(a) << " / " << text(b);
+            EXPECT_EQ(prepared, plain) << text(a) << " / " << text(b);
+            EXPECT_EQ(MatchWordLists(a, WordListMarks(a), PreparedWords(b), marked), plainHit)
+                << text(a) << " / " << text(b);
+            EXPECT_EQ(marked, plain) << text(a) << " / " << text(b);
         }
+}
+
+// Marks made for a list that has changed since are not read: the answer is the changed list's.
+TEST(ReleaseParserHelpers, MarksOfAChangedListAreNotRead) {
+    const PreparedWords name(QStringList{"clannad", "after", "story"});
+    QStringList words{"kanon", "kyoto"};
+    const WordListMarks marks(words);
+    qint32 count = -5;
+    EXPECT_FALSE(MatchWordLists(words, marks, name, count));
+    words[0] = "clannad"; // in place
+    words[1] = "story";
+    EXPECT_TRUE(MatchWordLists(words, marks, name, count));
+    EXPECT_EQ(count, 2);
+    QStringList replaced{"kanon", "kyoto"};
+    const WordListMarks replacedMarks(replaced);
+    replaced = QStringList{"clannadafter", "story", "x"}; // a new list of another length
+    count = -5;
+    EXPECT_TRUE(MatchWordLists(replaced, replacedMarks, name, count));
+    EXPECT_EQ(count, -5); // matched by containment: the count stays
 }
 
 } // namespace

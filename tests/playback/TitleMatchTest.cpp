@@ -3,6 +3,8 @@
 
 #include <QTreeWidget>
 
+#include <set>
+
 #include "core/Settings.h"
 #include "playback/AnimeFixture.h"
 #include "listservice/TAnimeObject.h"
@@ -110,6 +112,7 @@ TEST(TitleMatchers, Table) {
         {"title start of several words", M7, "xyz season", 1, -1, -1, false, false, 0, {}, 104},
         {"one word is not enough for a start", M7, "xyz", 1, -1, -1, false, false, 0, {}, -1},
         {"start longer than the title", M7, "show name extra", 1, -1, -1, false, false, 0, {}, -1},
+        {"start equal in case folding only", M7, "\u017Fhow name", 1, -1, -1, false, false, 0, {}, 101},
     };
     for (const MatchCase& c : cases) {
         const TitleMatcher m(&list, c.filters);
@@ -304,6 +307,71 @@ TEST(TitleMatchers, AnEarlierSeasonSpellingWinsOverAnEarlierEntry) {
     for (const auto& c : cases)
         EXPECT_EQ(run(m, {"", c.matcher, c.name, 1, -1, -1, false, false, 0, {}, 0}), c.expected)
             << c.matcher << " " << c.name;
+}
+
+// The word matchers read the marks kept with each entry's key words to pass over most entries;
+// over varied lists and names they pick what they pick when the marks are stale and the words
+// themselves are compared (shared words, joined words within each other, repeated words, case,
+// digits, letters beyond ASCII, watched entries and episode counts).
+TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
+    const char* const pool[] = {"Kanon",  "Clannad",   "After",    "Story",     "ClannadAfter", "Toradora",
+                                "Tora",   "Dora",      "Steins",   "Gate",      "Zero",         "SteinsGate",
+                                "Season", "2nd",       "2020",     "Kyoto",     "Animation",    "\u9032\u6483",
+                                "\u5DE8\u4EBA", "Kanon!!", "kANON", "Dora Tora"};
+    constexpr int nPool = int(sizeof(pool) / sizeof(pool[0]));
+    const auto title = [&](int seed, int words) {
+        QStringList t;
+        for (int w = 0; w < words; ++w)
+            t << QString::fromUtf8(pool[(seed * 7 + w * 5 + seed / 3) % nPool]);
+        return t.join(' ');
+    };
+    TitleMatcher::Entries marked, stale;
+    for (int i = 0; i < 120; ++i) {
+        auto a = std::make_unique<TAnime>();
+        a->series_animedb_id = 1000 + i;
+        a->show_title = title(i, 1 + i % 4);
+        if (i % 3 == 0) {
+            a->series_synonym = {title(i + 11, 1 + i % 3), title(i + 5, 2)};
+            a->data_hassynonym = true;
+        }
+        a->series_episodes = i % 5 == 0 ? 0 : 12;
+        a->data_UnknownEps = i % 5 == 0;
+        a->my_watched_episodes = i % 7;
+        a->my_status = 1;
+        a->series_airingstatus = 2;
+        a->BuildNameKeys();
+        a->BuildSynonymKeys();
+        auto b = std::make_unique<TAnime>(*a);
+        b->nameKeyMarks = WordListMarks();
+        for (WordListMarks& m : b->synonymKeyMarks)
+            m = WordListMarks();
+        marked.push_back(std::move(a));
+        stale.push_back(std::move(b));
+    }
+    QStringList names;
+    for (int i = 0; i < nPool; ++i)
+        for (int words = 1; words <= 4; ++words)
+            names << title(i, words).toLower();
+    names << "clannadafter story" << "clannad afterstory" << "toradora" << "tora dora" << "steins gate zero"
+          << "steinsgate zero" << "kanon kyoto animation" << "season 2020 kanon" << "kanon!! kanon"
+          << "doratora" << "clannadafterstory" << "kanon kanon" << "story story clannad" << "gate gate zero";
+    const TitleMatcher withMarks(&marked, {}), withWords(&stale, {});
+    std::set<int> answers;
+    for (const QString& name : names)
+        for (const int watched : {-1, 3})
+            for (const int episode : {1, 13}) {
+                const int m3 = withWords.Match3(name, watched, episode, -1, nullptr, false, false, false, 0, nullptr);
+                const int m4 = withWords.Match4(name, watched, episode, -1, nullptr, false, false, false, 0, nullptr);
+                EXPECT_EQ(withMarks.Match3(name, watched, episode, -1, nullptr, false, false, false, 0, nullptr), m3)
+                    << name.toStdString() << " " << watched << " " << episode;
+                EXPECT_EQ(withMarks.Match4(name, watched, episode, -1, nullptr, false, false, false, 0, nullptr), m4)
+                    << name.toStdString() << " " << watched << " " << episode;
+                answers.insert(m3);
+                answers.insert(m4);
+            }
+    // The table reaches both kinds of answer and many entries.
+    EXPECT_TRUE(answers.count(-1) && answers.count(-2));
+    EXPECT_GT(answers.size(), 10u);
 }
 
 // One poll's matching, parse included, at the four recognition levels.
