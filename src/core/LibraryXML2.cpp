@@ -22,25 +22,39 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString CDataOpen = QStringLiteral("<![CDATA[");
 const QString CDataClose = QStringLiteral("]]>");
 
+// Whether every CR in the text is followed by an LF and every LF follows a CR: the text's line
+// breaks are all CR LF already.
+bool breaksAreCrLf(const char16_t* d, qsizetype n) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time, each block compared with its neighbours one place either side.
+    if (n >= 10) {
+        if ((d[0] == u'\r') != (d[1] == u'\n') || d[0] == u'\n') return false;
+        const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
+        for (i = 1; i + 9 <= n; i += 8) {
+            const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)); };
+            const __m128i here = at(i), before = at(i - 1), after = at(i + 1);
+            // A CR without an LF after it, or an LF without a CR before it.
+            const __m128i bad = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(after, lf), _mm_cmpeq_epi16(here, cr)),
+                                             _mm_andnot_si128(_mm_cmpeq_epi16(before, cr), _mm_cmpeq_epi16(here, lf)));
+            if (_mm_movemask_epi8(bad)) return false;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (d[i] == u'\r' && (i + 1 == n || d[i + 1] != u'\n')) return false;
+        if (d[i] == u'\n' && (i == 0 || d[i - 1] != u'\r')) return false;
+    }
+    return true;
+}
+
 // The text's lines (split at CR LF, CR or LF; a break at the very end ends the last line) each
 // followed by CR LF.
 QString linesWithCrLf(const QString& text) {
     // Files this program wrote already have CR LF after every line: keep them as they are.
-    // A branch-free pass the compiler can vectorise: every LF must follow a CR, and there must
-    // be as many CRs as LFs.
-    const auto* d = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    int carriageReturns = 0, lineFeeds = 0, loneLineFeeds = n > 0 && d[0] == u'\n';
-    for (qsizetype i = 1; i < n; ++i) {
-        const char16_t c = d[i], before = d[i - 1];
-        carriageReturns += c == u'\r';
-        lineFeeds += c == u'\n';
-        loneLineFeeds += (c == u'\n') & (before != u'\r');
-    }
-    carriageReturns += n > 0 && d[0] == u'\r';
-    lineFeeds += n > 0 && d[0] == u'\n';
-    const bool asIs = n == 0 || (text.endsWith(CrLf) && loneLineFeeds == 0 && carriageReturns == lineFeeds);
-    if (asIs) return text;
+    if (n == 0 || (text.endsWith(CrLf) && breaksAreCrLf(reinterpret_cast<const char16_t*>(text.constData()), n)))
+        return text;
     QString out;
     out.reserve(n + n / 16 + 2);
     qsizetype start = 0;
@@ -98,21 +112,44 @@ void forEachOf(const char16_t* d, qsizetype from, qsizetype n, char16_t a, char1
         if ((d[i] == a || d[i] == b) && !f(i)) return;
 }
 
-// First index of `needle` in `haystack` at or after `from`: candidates are the places of its
-// first character, then compared whole. Tags start with "<", which is rare enough in node texts
-// for this to beat a general substring search. Most candidates differ in their first characters.
+// First index of `needle` in `haystack` at or after `from`: candidates are the places where its
+// first character stands and its last one stands where the needle would end, then compared
+// whole. Tags start with "<" and end with ">", so only a real tag of the needle's length is
+// ever compared, and the document is passed over eight characters at a time.
 qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) {
     const auto* h = reinterpret_cast<const char16_t*>(haystack.utf16());
-    const auto* rest = reinterpret_cast<const char16_t*>(needle.utf16()) + 1;
-    const qsizetype restLength = needle.size() - 1;
-    const qsizetype last = haystack.size() - needle.size();
+    const auto* n = reinterpret_cast<const char16_t*>(needle.utf16());
+    const qsizetype length = needle.size();
+    const qsizetype last = haystack.size() - length; // the last place the needle fits
     if (from < 0) from = 0;
     if (last < from) return -1;
+    const char16_t first = n[0], end = n[length - 1];
+    const auto matches = [&](qsizetype p) { return std::equal(n + 1, n + length, h + p + 1); };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i vFirst = _mm_set1_epi16(short(first)), vEnd = _mm_set1_epi16(short(end));
+    // The block at i + length - 1 ends at i + length + 6 <= haystack.size() - 1 while i <= last - 7.
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + length - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vFirst), _mm_cmpeq_epi16(b, vEnd)))) & 0x5555u;
+        while (mask) {
+            const qsizetype p = i + (__builtin_ctz(mask) >> 1);
+            if (matches(p)) return p;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (h[i] == first && h[i + length - 1] == end && matches(i)) return i;
+    return -1;
+}
+
+// Index of the first `c` in d[from, n), or -1.
+qsizetype nextOf(const char16_t* d, qsizetype from, qsizetype n, char16_t c) {
     qsizetype found = -1;
-    // Candidates past `last` cannot hold the needle: the scan ends there.
-    forEachOf(h, from, last + 1, needle.front().unicode(), needle.front().unicode(), [&](qsizetype p) {
-        if (!std::equal(rest, rest + restLength, h + p + 1)) return true;
-        found = p;
+    forEachOf(d, from, n, c, c, [&](qsizetype i) {
+        found = i;
         return false;
     });
     return found;
@@ -277,8 +314,91 @@ const TLibXML2::TagScan& TLibXML2::scanTags() {
     return scan_;
 }
 
+void TLibXML2::SetItemOrder(const QStringList& names) {
+    itemOrder_.clear();
+    ordered_ = {};
+    orderGuess_ = 0;
+    // The walk vouches for a name only when no tag before its own can be taken for it: names
+    // never alike, never the start of a closing tag or of a CDATA section or comment.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name.isEmpty() || holds(name, u'<') || holds(name, u'>') || name.front() == u'/' || name.front() == u'!')
+            return;
+        for (qsizetype j = 0; j < i; ++j)
+            if (equalsNoCase(name, names[j])) return;
+    }
+    itemOrder_ = names;
+}
+
+qsizetype TLibXML2::orderIndex(QStringView it) {
+    // Callers read the names in about the same order for every node: the search starts after
+    // the name found last.
+    const qsizetype n = itemOrder_.size();
+    for (qsizetype step = 0, k = orderGuess_; step < n; ++step, k = k + 1 == n ? 0 : k + 1) {
+        if (itemOrder_[k] == it) {
+            orderGuess_ = k + 1 == n ? 0 : k + 1;
+            return k;
+        }
+    }
+    return -1;
+}
+
+const TLibXML2::OrderedItems& TLibXML2::walkItems() {
+    // The held copy shares NodeData's buffer, so the same data pointer means the same text.
+    if (ordered_.source.constData() == NodeData.constData() && ordered_.source.size() == NodeData.size() &&
+        ordered_.ranges.size() == itemOrder_.size())
+        return ordered_;
+    ordered_.source = NodeData;
+    const qsizetype m = itemOrder_.size();
+    ordered_.ranges.fill(ItemRange{Unsettled, 0}, m);
+    // The walk goes from tag to tag (a "<" and its name up to the first ">" after it) while each
+    // one is the next named item's opening tag, its closing tag right after (inside the value
+    // only tags starting with "!": CDATA sections), or a tag starting with "!" between items.
+    // Every tag passed so far then belongs to a name of the order or starts with "!", and no
+    // such tag can be taken for another name of the order: each item settled here is the first
+    // one of its name, under either comparison, as a search finds it. A name the walk skips
+    // (missing from the node, or in another place) stays unsettled; at any other tag the walk
+    // stops and leaves the rest unsettled.
+    const auto* d = reinterpret_cast<const char16_t*>(NodeData.constData());
+    const qsizetype n = NodeData.size();
+    const auto nameOf = [&](qsizetype open, qsizetype close) { return QStringView(d + open + 1, close - open - 1); };
+    const auto startsWithBang = [&](qsizetype open, qsizetype close) { return close > open + 1 && d[open + 1] == u'!'; };
+    qsizetype k = 0; // the next name expected
+    for (qsizetype p = nextOf(d, 0, n, u'<'); p >= 0 && k < m;) {
+        const qsizetype q = nextOf(d, p + 1, n, u'>');
+        if (q < 0) break;
+        if (startsWithBang(p, q)) {
+            p = nextOf(d, p + 1, n, u'<');
+            continue;
+        }
+        const QStringView name = nameOf(p, q);
+        qsizetype j = k;
+        while (j < m && itemOrder_[j] != name)
+            ++j;
+        if (j == m) break;
+        // The name holds no "<": the next tag starts after its ">".
+        const qsizetype from = q + 1;
+        qsizetype r = nextOf(d, from, n, u'<'), s = -1;
+        while (r >= 0 && (s = nextOf(d, r + 1, n, u'>')) >= 0 && startsWithBang(r, s))
+            r = nextOf(d, r + 1, n, u'<');
+        if (r < 0 || s < 0) break;
+        const QStringView closing = nameOf(r, s);
+        if (!(closing.size() == name.size() + 1 && closing.front() == u'/' && closing.mid(1) == name)) break;
+        ordered_.ranges[j] = {from, r - from};
+        k = j + 1;
+        p = nextOf(d, s + 1, n, u'<');
+    }
+    return ordered_;
+}
+
 TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
     if (Data.isEmpty()) return {};
+    if (!itemOrder_.isEmpty()) {
+        if (const qsizetype k = orderIndex(it); k >= 0) {
+            const ItemRange r = walkItems().ranges[k];
+            if (r.from != Unsettled) return r;
+        }
+    }
     const QStringView text(NodeData);
     const auto nameAt = [&](qsizetype at, QStringView name) {
         const QStringView there = text.mid(at, name.size());
@@ -330,6 +450,13 @@ TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     const ItemRange r = findItem(it, ignoreCase);
     if (r.from < 0) return {};
+    // A value wrapped whole in one CDATA section with no "]" inside: taking out the first
+    // opening marker and then the first closing one leaves exactly the inner text.
+    const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
+    if (raw.size() > CDataOpen.size() + CDataClose.size() && raw.startsWith(CDataOpen) && raw.endsWith(CDataClose)) {
+        const QStringView inner = raw.mid(CDataOpen.size(), raw.size() - CDataOpen.size() - CDataClose.size());
+        if (!holds(inner, u']')) return inner.toString();
+    }
     QString value = NodeData.mid(r.from, r.length);
     if (value == u"<![CDATA[]]>") return {};
     // The writer's escaped form (see addChildLine).

@@ -149,8 +149,13 @@ std::optional<qint64> parseInteger(QStringView s, qint64 min, qint64 max) {
             digit = c - u'A' + 10;
         else
             return std::nullopt;
-        if (magnitude > (limit - digit) / base) return std::nullopt;
-        magnitude = magnitude * base + digit;
+        // The magnitude is at most `limit` here, so only a step past it can wrap around 64 bits;
+        // checking the step itself spares a division per digit.
+        quint64 next = 0;
+        if (__builtin_mul_overflow(magnitude, quint64(base), &next) || __builtin_add_overflow(next, quint64(digit), &next) ||
+            next > limit)
+            return std::nullopt;
+        magnitude = next;
     }
     if (!negative && magnitude == limit) return std::nullopt;
     const qint64 value = negative ? qint64(0 - magnitude) : qint64(magnitude);

@@ -123,6 +123,22 @@ void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, boo
     xml.WCloseSubNode(QStringLiteral("anime"));
 }
 
+// The items of an "anime" node in the order writeAnimeNode writes them, so that a reader walks
+// each node once.
+const QStringList kAnimeItemOrder = {
+    QStringLiteral("series_animedb_id"), QStringLiteral("series_title"),    QStringLiteral("series_synonyms"),
+    QStringLiteral("series_type"),       QStringLiteral("series_episodes"), QStringLiteral("series_Realepisodes"),
+    QStringLiteral("series_status"),     QStringLiteral("series_start"),    QStringLiteral("series_end"),
+    QStringLiteral("apiSeason"),         QStringLiteral("apiSeasonYear"),   QStringLiteral("series_image"),
+    QStringLiteral("series_genres"),     QStringLiteral("my_id"),           QStringLiteral("my_watched_episodes"),
+    QStringLiteral("my_start_date"),     QStringLiteral("my_finish_date"),  QStringLiteral("my_score"),
+    QStringLiteral("my_status"),         QStringLiteral("my_rewatching"),   QStringLiteral("my_tags"),
+    QStringLiteral("my_last_updated"),   QStringLiteral("pd_DiskEpisodes"), QStringLiteral("pd_NameOverride")};
+
+// The same for a "BlockedRelated" node.
+const QStringList kBlockedRelatedItemOrder = {QStringLiteral("ShowName"), QStringLiteral("MainParentShowName"),
+                                              QStringLiteral("ShowID"), QStringLiteral("MainParentShowID")};
+
 std::unique_ptr<TAnime> copyOf(const TAnime& a)
 {
     auto c = std::make_unique<TAnime>();
@@ -399,6 +415,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         ListChanged = false;
 
         xml.SetMainNode(QStringLiteral("anime"));
+        xml.SetItemOrder(kAnimeItemOrder);
         const int nodes = static_cast<int>(xml.Nodes);
         Animes.reserve(static_cast<size_t>(nodes));
         for (int n = 1; n <= nodes; ++n) {
@@ -439,6 +456,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         if (FromCache) {
             BlockedRelatedShows.clear();
             xml.SetMainNode(QStringLiteral("BlockedRelated"));
+            xml.SetItemOrder(kBlockedRelatedItemOrder);
             for (quint32 n = 1; n <= xml.Nodes; ++n) {
                 if (!xml.LoadNode(n))
                     continue;
