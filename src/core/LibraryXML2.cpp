@@ -26,26 +26,27 @@ const QString CDataClose = QStringLiteral("]]>");
 // breaks are all CR LF already.
 bool breaksAreCrLf(const char16_t* d, qsizetype n) {
     qsizetype i = 0;
+    bool crBefore = false; // the character before d[i] is a CR
 #if defined(__SSE2__)
-    // Eight characters at a time, each block compared with its neighbours one place either side.
-    if (n >= 10) {
-        if ((d[0] == u'\r') != (d[1] == u'\n') || d[0] == u'\n') return false;
-        const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
-        for (i = 1; i + 9 <= n; i += 8) {
-            const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)); };
-            const __m128i here = at(i), before = at(i - 1), after = at(i + 1);
-            // A CR without an LF after it, or an LF without a CR before it.
-            const __m128i bad = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(after, lf), _mm_cmpeq_epi16(here, cr)),
-                                             _mm_andnot_si128(_mm_cmpeq_epi16(before, cr), _mm_cmpeq_epi16(here, lf)));
-            if (_mm_movemask_epi8(bad)) return false;
-        }
+    // Sixteen characters at a time, one bit per character: the LFs must stand exactly where the
+    // CRs stand moved on by one place (a CR at a block's end wants an LF first in the next one).
+    const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
+    const auto bitsOf = [](__m128i a, __m128i b, __m128i c) {
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, c), _mm_cmpeq_epi16(b, c))));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+        const unsigned crs = bitsOf(a, b, cr);
+        if (bitsOf(a, b, lf) != (((crs << 1) | unsigned(crBefore)) & 0xFFFFu)) return false;
+        crBefore = (crs >> 15) != 0;
     }
 #endif
     for (; i < n; ++i) {
-        if (d[i] == u'\r' && (i + 1 == n || d[i + 1] != u'\n')) return false;
-        if (d[i] == u'\n' && (i == 0 || d[i - 1] != u'\r')) return false;
+        if ((d[i] == u'\n') != crBefore) return false;
+        crBefore = d[i] == u'\r';
     }
-    return true;
+    return !crBefore;
 }
 
 // The text's lines (split at CR LF, CR or LF; a break at the very end ends the last line) each
@@ -127,14 +128,17 @@ qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) 
     const auto matches = [&](qsizetype p) { return std::equal(n + 1, n + length, h + p + 1); };
     qsizetype i = from;
 #if defined(__SSE2__)
+    // Sixteen places at a time, one bit per place. The blocks read at i + length - 1 end at
+    // i + length + 14 <= haystack.size() - 1 while i <= last - 15.
     const __m128i vFirst = _mm_set1_epi16(short(first)), vEnd = _mm_set1_epi16(short(end));
-    // The block at i + length - 1 ends at i + length + 6 <= haystack.size() - 1 while i <= last - 7.
-    for (; i + 8 <= last + 1; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + length - 1));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vFirst), _mm_cmpeq_epi16(b, vEnd)))) & 0x5555u;
+    const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + k)); };
+    const auto candidates = [&](qsizetype k) {
+        return _mm_and_si128(_mm_cmpeq_epi16(at(k), vFirst), _mm_cmpeq_epi16(at(k + length - 1), vEnd));
+    };
+    for (; i + 16 <= last + 1; i += 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(candidates(i), candidates(i + 8))));
         while (mask) {
-            const qsizetype p = i + (__builtin_ctz(mask) >> 1);
+            const qsizetype p = i + __builtin_ctz(mask);
             if (matches(p)) return p;
             mask &= mask - 1;
         }
@@ -205,7 +209,7 @@ bool holds(QStringView s, char16_t c) {
 }
 
 std::optional<qint64> numberOf(QStringView text, qint64 min, qint64 max) {
-    if (text == u"-") return std::nullopt;
+    if (text.size() == 1 && text.front() == u'-') return std::nullopt;
     return parseInteger(text, min, max);
 }
 
@@ -335,7 +339,9 @@ qsizetype TLibXML2::orderIndex(QStringView it) {
     // the name found last.
     const qsizetype n = itemOrder_.size();
     for (qsizetype step = 0, k = orderGuess_; step < n; ++step, k = k + 1 == n ? 0 : k + 1) {
-        if (itemOrder_[k] == it) {
+        // The same literal spelt in two places is often stored once: then no characters need comparing.
+        const QString& name = std::as_const(itemOrder_)[k];
+        if (name.size() == it.size() && (name.constData() == it.data() || QStringView(name) == it)) {
             orderGuess_ = k + 1 == n ? 0 : k + 1;
             return k;
         }
@@ -352,41 +358,45 @@ const TLibXML2::OrderedItems& TLibXML2::walkItems() {
     const qsizetype m = itemOrder_.size();
     ordered_.ranges.fill(ItemRange{Unsettled, 0}, m);
     // The walk goes from tag to tag (a "<" and its name up to the first ">" after it) while each
-    // one is the next named item's opening tag, its closing tag right after (inside the value
-    // only tags starting with "!": CDATA sections), or a tag starting with "!" between items.
-    // Every tag passed so far then belongs to a name of the order or starts with "!", and no
-    // such tag can be taken for another name of the order: each item settled here is the first
-    // one of its name, under either comparison, as a search finds it. A name the walk skips
-    // (missing from the node, or in another place) stays unsettled; at any other tag the walk
-    // stops and leaves the rest unsettled.
+    // one is the opening tag of a name of the order still ahead, its closing tag right after
+    // (inside the value only tags starting with "!": CDATA sections), or a tag starting with "!"
+    // between items. Every tag passed so far then belongs to a name of the order or starts with
+    // "!", and no such tag can be taken for another name of the order: each item settled here is
+    // the first one of its name, under either comparison, as a search finds it. A name the walk
+    // skips (missing from the node, or in another place) stays unsettled; at any other tag the
+    // walk stops and leaves the rest unsettled.
     const auto* d = reinterpret_cast<const char16_t*>(NodeData.constData());
     const qsizetype n = NodeData.size();
-    const auto nameOf = [&](qsizetype open, qsizetype close) { return QStringView(d + open + 1, close - open - 1); };
-    const auto startsWithBang = [&](qsizetype open, qsizetype close) { return close > open + 1 && d[open + 1] == u'!'; };
+    // Whether `name` and then a ">" stand at `at`, so that a tag's name ends with `name` there:
+    // names hold no ">", so that ">" is the first one after the tag's "<".
+    const auto nameAt = [&](qsizetype at, const QString& name) {
+        const qsizetype length = name.size();
+        const auto* s = reinterpret_cast<const char16_t*>(name.constData());
+        return at + length < n && d[at + length] == u'>' && std::equal(s, s + length, d + at);
+    };
+    const auto bangAt = [&](qsizetype at) { return at < n && d[at] == u'!'; };
+    const QStringList& order = itemOrder_;
+    ItemRange* ranges = ordered_.ranges.data();
     qsizetype k = 0; // the next name expected
     for (qsizetype p = nextOf(d, 0, n, u'<'); p >= 0 && k < m;) {
-        const qsizetype q = nextOf(d, p + 1, n, u'>');
-        if (q < 0) break;
-        if (startsWithBang(p, q)) {
+        if (bangAt(p + 1)) {
             p = nextOf(d, p + 1, n, u'<');
             continue;
         }
-        const QStringView name = nameOf(p, q);
         qsizetype j = k;
-        while (j < m && itemOrder_[j] != name)
+        while (j < m && !nameAt(p + 1, order[j]))
             ++j;
         if (j == m) break;
+        const QString& name = order[j];
         // The name holds no "<": the next tag starts after its ">".
-        const qsizetype from = q + 1;
-        qsizetype r = nextOf(d, from, n, u'<'), s = -1;
-        while (r >= 0 && (s = nextOf(d, r + 1, n, u'>')) >= 0 && startsWithBang(r, s))
+        const qsizetype from = p + name.size() + 2;
+        qsizetype r = nextOf(d, from, n, u'<');
+        while (r >= 0 && bangAt(r + 1))
             r = nextOf(d, r + 1, n, u'<');
-        if (r < 0 || s < 0) break;
-        const QStringView closing = nameOf(r, s);
-        if (!(closing.size() == name.size() + 1 && closing.front() == u'/' && closing.mid(1) == name)) break;
-        ordered_.ranges[j] = {from, r - from};
+        if (r < 0 || !(r + 1 < n && d[r + 1] == u'/' && nameAt(r + 2, name))) break;
+        ranges[j] = {from, r - from};
         k = j + 1;
-        p = nextOf(d, s + 1, n, u'<');
+        p = nextOf(d, r + name.size() + 3, n, u'<');
     }
     return ordered_;
 }
@@ -474,7 +484,8 @@ std::optional<qint64> TLibXML2::itemNumber(const QString& it, bool ignoreCase, q
     if (r.from < 0) return std::nullopt;
     // Without "<" or "]" the value holds no CDATA marker: it is read where it stands.
     const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
-    if (holds(raw, u'<') || holds(raw, u']')) return numberOf(itemText(it, ignoreCase), min, max);
+    if (std::any_of(raw.utf16(), raw.utf16() + raw.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+        return numberOf(itemText(it, ignoreCase), min, max);
     return numberOf(raw, min, max);
 }
 

@@ -138,6 +138,14 @@ std::optional<qint64> parseInteger(QStringView s, qint64 min, qint64 max) {
     if (i >= s.size()) return std::nullopt;
     constexpr quint64 limit = quint64(1) << 63; // magnitude of the smallest 64-bit value
     quint64 magnitude = 0;
+    if (base == 10 && s.size() - i <= 18) {
+        // Up to eighteen decimal digits stay below the limit: no step needs a check.
+        for (; i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return std::nullopt;
+            magnitude = magnitude * 10 + (c - u'0');
+        }
+    }
     for (; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         int digit;

@@ -171,8 +171,20 @@ QStringList inflateOfflineTable(const QByteArray& packed)
         text.remove(0, 3);
     if (text.isEmpty())
         return {};
-    QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
-    // Every line ends in CR LF, so the text after the last one is no line.
+    // The lines end at every CR LF; a lone CR or LF stays inside its line. Every line ends in
+    // CR LF, so the text after the last one is no line.
+    const QString all = QString::fromUtf8(text);
+    const QStringView view(all);
+    QStringList lines;
+    lines.reserve(text.count('\n') + 1);
+    qsizetype start = 0;
+    for (qsizetype lf = view.indexOf(u'\n'); lf >= 0; lf = view.indexOf(u'\n', lf + 1)) {
+        if (lf > start && view[lf - 1] == u'\r') {
+            lines.append(view.mid(start, lf - 1 - start).toString());
+            start = lf + 1;
+        }
+    }
+    lines.append(view.mid(start).toString());
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;

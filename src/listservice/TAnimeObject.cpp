@@ -155,11 +155,13 @@ TitleMatchKeys TitleMatchKeysOf(const QString& title)
     };
     QVarLengthArray<Piece, 16> kept;
     qsizetype joined = -1; // the joined form's length: the words and a blank between each two
+    qsizetype words = 0;
     for (qsizetype start = 0; start < clean.size();) {
         qsizetype end = start;
         while (end < clean.size() && clean[end] != QLatin1Char(' '))
             ++end;
         const QStringView word = clean.mid(start, end - start);
+        words += !word.isEmpty();
         if (!word.isEmpty() && (word.size() >= 4 || HasWideChar(word))) {
             kept.append({start, word.size()});
             joined += word.size() + 1;
@@ -168,16 +170,26 @@ TitleMatchKeys TitleMatchKeysOf(const QString& title)
     }
     if (kept.isEmpty())
         return k; // no words: an empty list, and a null joined form as the join of none
-    k.Words.reserve(kept.size());
-    k.FourChars.resize(joined);
-    QChar* out = k.FourChars.data();
-    for (const Piece& piece : kept) {
-        const QStringView word = clean.mid(piece.start, piece.size);
-        if (out != k.FourChars.constData())
-            *out++ = QLatin1Char(' ');
-        out = std::copy(word.begin(), word.end(), out);
-        k.Words.append(word.toString());
+    if (kept.size() == words) {
+        // Every word is long: the joined form is the cleaned title itself, and so is a lone word.
+        k.FourChars = k.CleanW;
+        if (words == 1) {
+            k.Words.append(k.CleanW);
+            return k;
+        }
     }
+    k.Words.reserve(kept.size());
+    if (k.FourChars.isNull()) {
+        k.FourChars.resize(joined);
+        QChar* out = k.FourChars.data();
+        for (const Piece& piece : kept) {
+            if (out != k.FourChars.constData())
+                *out++ = QLatin1Char(' ');
+            out = std::copy_n(clean.begin() + piece.start, piece.size, out);
+        }
+    }
+    for (const Piece& piece : kept)
+        k.Words.append(clean.mid(piece.start, piece.size).toString());
     return k;
 }
 

@@ -83,7 +83,9 @@ TEST(TextHelpers, IntegerTextsAtTheLimitsOf64Bits) {
                           {"$7FFFFFFFFFFFFFFF", highest},    {"$8000000000000000", std::nullopt},
                           {"-0x8000000000000000", lowest},   {"0x10000000000000000", std::nullopt},
                           {"-$8000000000000001", std::nullopt}, {"00000000000000000000000042", 42},
-                          {" +7", 7},                        {"-", std::nullopt}};
+                          {" +7", 7},                        {"-", std::nullopt},
+                          {"999999999999999999", 999999999999999999}, {"-999999999999999999", -999999999999999999},
+                          {"9999999999999999999", std::nullopt}, {"12345678901234567x", std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(parseInteger(QString(c.text), lowest, highest), c.value) << c.text;
 }
