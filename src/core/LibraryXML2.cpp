@@ -113,6 +113,26 @@ void forEachOf(const char16_t* d, qsizetype from, qsizetype n, char16_t a, char1
         if ((d[i] == a || d[i] == b) && !f(i)) return;
 }
 
+// Whether a[0, length) and b[0, length) hold the same characters. Tag names are a dozen or two
+// characters long: comparing eight at a time inline beats a library call per name.
+bool sameChars(const char16_t* a, const char16_t* b, qsizetype length) {
+#if defined(__SSE2__)
+    if (length >= 8) {
+        const auto same8 = [&](qsizetype i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+        };
+        for (qsizetype i = 0; i + 8 < length; i += 8)
+            if (!same8(i)) return false;
+        return same8(length - 8); // the last eight, overlapping the block before when needed
+    }
+#endif
+    for (qsizetype i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // First index of `needle` in `haystack` at or after `from`: candidates are the places where its
 // first character stands and its last one stands where the needle would end, then compared
 // whole. Tags start with "<" and end with ">", so only a real tag of the needle's length is
@@ -125,7 +145,7 @@ qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) 
     if (from < 0) from = 0;
     if (last < from) return -1;
     const char16_t first = n[0], end = n[length - 1];
-    const auto matches = [&](qsizetype p) { return std::equal(n + 1, n + length, h + p + 1); };
+    const auto matches = [&](qsizetype p) { return sameChars(n + 1, h + p + 1, length - 1); };
     qsizetype i = from;
 #if defined(__SSE2__)
     // Sixteen places at a time, one bit per place. The blocks read at i + length - 1 end at
@@ -372,7 +392,7 @@ const TLibXML2::OrderedItems& TLibXML2::walkItems() {
     const auto nameAt = [&](qsizetype at, const QString& name) {
         const qsizetype length = name.size();
         const auto* s = reinterpret_cast<const char16_t*>(name.constData());
-        return at + length < n && d[at + length] == u'>' && std::equal(s, s + length, d + at);
+        return at + length < n && d[at + length] == u'>' && sameChars(s, d + at, length);
     };
     const auto bangAt = [&](qsizetype at) { return at < n && d[at] == u'!'; };
     const QStringList& order = itemOrder_;
@@ -460,9 +480,12 @@ TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     const ItemRange r = findItem(it, ignoreCase);
     if (r.from < 0) return {};
+    // Without "<" or "]" the value holds no marker: it is taken as it stands.
+    const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
+    if (!std::any_of(raw.utf16(), raw.utf16() + raw.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+        return NodeData.mid(r.from, r.length);
     // A value wrapped whole in one CDATA section with no "]" inside: taking out the first
     // opening marker and then the first closing one leaves exactly the inner text.
-    const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
     if (raw.size() > CDataOpen.size() + CDataClose.size() && raw.startsWith(CDataOpen) && raw.endsWith(CDataClose)) {
         const QStringView inner = raw.mid(CDataOpen.size(), raw.size() - CDataOpen.size() - CDataClose.size());
         if (!holds(inner, u']')) return inner.toString();
@@ -471,9 +494,7 @@ QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     if (value == u"<![CDATA[]]>") return {};
     // The writer's escaped form (see addChildLine).
     if (value.startsWith(EscapedMarker)) return unescapedValue(QStringView(value).mid(EscapedMarker.size()));
-    // The first opening marker is removed, then the first closing one, wherever they stand. Most
-    // values hold neither marker's first character.
-    if (!holds(value, u'<') && !holds(value, u']')) return value;
+    // The first opening marker is removed, then the first closing one, wherever they stand.
     for (const QString* marker : {&CDataOpen, &CDataClose})
         if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
     return value;

@@ -463,12 +463,15 @@ TEST(Store, ItemOrderReadsAsTheSearchDoes) {
                                 "</x>", "</X>", "<id>", "</id>", "<![CDATA[", "]]>", "<!-- c -->", "\r\n  ", "<",
                                 ">", "<>", "v", "<sub><id>9</id></sub>", "<x><![CDATA[a<b]]></x>",
                                 "<title><![CDATA[]]>e&lt;f&amp;g</title>", "<id><![CDATA[3]]></id>",
-                                "<title><![CDATA[p]q]]></title>", "<!>", "<title></title>"};
-    const QStringList orders[] = {{"id", "title", "tags", "x"},
-                                  {"x", "tags", "title", "id"},
+                                "<title><![CDATA[p]q]]></title>", "<!>", "<title></title>",
+                                "<series_start>5</series_start>", "<series_status>6</series_status>",
+                                "<series_starts>8</series_starts>", "<series_Start>9</series_Start>",
+                                "<series_statuS>3</series_statuS>"};
+    const QStringList orders[] = {{"id", "title", "tags", "x", "series_start", "series_status"},
+                                  {"x", "series_status", "tags", "title", "id", "series_start"},
                                   {"title", "id"},
                                   {"id", "title", "ID"}}; // the last one cannot be walked
-    const QStringList names = {"id", "title", "tags", "x", "ID", "Title", "sub", "missing"};
+    const QStringList names = {"id", "title", "tags", "x", "ID", "Title", "sub", "missing", "series_start", "series_status"};
     quint32 seed = 4242;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     for (int round = 0; round < 4000; ++round) {
@@ -476,6 +479,7 @@ TEST(Store, ItemOrderReadsAsTheSearchDoes) {
         // Mostly the items of the first order in its own order, now and then a piece of anything.
         for (const QString& name : orders[0])
             if (next() % 4) text += next() % 3 ? pieces[int(next() % 8)] : '<' + name + '>' + name + "</" + name + '>';
+        if (next() % 2) text += pieces[int(pieces.size() - 1 - next() % 5)];
         for (int k = int(next() % 4); k > 0; --k)
             text.insert(int(next() % (text.size() + 1)), pieces[int(next() % pieces.size())]);
         TLibXML2 searched;
