@@ -299,7 +299,30 @@ void TLibXML2::SetMainNode(const QString& it) {
 
 bool TLibXML2::LoadNode(quint32 itm) {
     if (itm < 1 || itm > Nodes) return false;
-    NodeData = GetNodeData(itm, false);
+    // The walk and the tag scan hold the last node's text (that is how they know it): they are
+    // emptied, and a buffer nobody else holds then takes the next node's text without a new
+    // allocation.
+    ordered_.source.clear();
+    ordered_.ranges.clear();
+    scan_.source.clear();
+    scan_.tags.clear();
+    if (itm > quint32(NodeLocsStart.size())) {
+        NodeData = QString();
+        return true;
+    }
+    const quint32 start = NodeLocsStart[itm - 1], end = NodeLocsEnd[itm - 1];
+    if (end == UnclosedNode || end < start) {
+        NodeData = QString();
+        return true;
+    }
+    const qsizetype from = start - 1, length = end - start + 1;
+    const QStringView text = QStringView(Data).mid(from, length);
+    if (!text.isEmpty() && NodeData.isDetached() && NodeData.capacity() >= text.size()) {
+        NodeData.resize(text.size());
+        std::copy(text.begin(), text.end(), NodeData.data());
+    } else {
+        NodeData = Data.mid(from, length); // as GetNodeData reads it
+    }
     return true;
 }
 

@@ -86,20 +86,34 @@ TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
 }
 
 TEST(Store, ItemLookupsFollowEveryChangeOfTheNodeText) {
-    TLibXML2 xml;
-    xml.Data = "<n><t>1</t></n><n><t>2</t></n>";
-    xml.SetMainNode("n");
-    ASSERT_TRUE(xml.LoadNode(1));
-    EXPECT_EQ(xml.GetItem("T"), "1");
-    EXPECT_EQ(xml.GetItemCase("t"), "1");
-    ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
-    EXPECT_EQ(xml.GetItem("T"), "2");
-    EXPECT_EQ(xml.GetItemCase("t"), "2");
-    xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
-    EXPECT_EQ(xml.GetItem("T"), "3");
-    xml.NodeData[3] = '4'; // or change it in place
-    EXPECT_EQ(xml.GetItem("T"), "4");
-    EXPECT_EQ(xml.GetItemCase("t"), "4");
+    for (const QStringList& order : {QStringList(), QStringList{"t"}}) {
+        TLibXML2 xml;
+        xml.SetItemOrder(order);
+        xml.Data = "<n><t>1</t></n><n><t>2</t></n><n><t>3</t></n><n>";
+        xml.SetMainNode("n");
+        ASSERT_TRUE(xml.LoadNode(1));
+        EXPECT_EQ(xml.GetItem("T"), "1");
+        EXPECT_EQ(xml.GetItemCase("t"), "1");
+        ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
+        EXPECT_EQ(xml.GetItem("T"), "2");
+        EXPECT_EQ(xml.GetItemCase("t"), "2");
+        const QString kept = xml.NodeData; // a copy a caller keeps stays as it was
+        ASSERT_TRUE(xml.LoadNode(3));
+        EXPECT_EQ(kept, "<t>2</t>");
+        EXPECT_EQ(xml.GetItemCase("t"), "3");
+        xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
+        EXPECT_EQ(xml.GetItem("T"), "3");
+        xml.NodeData[3] = '4'; // or change it in place
+        EXPECT_EQ(xml.GetItem("T"), "4");
+        EXPECT_EQ(xml.GetItemCase("t"), "4");
+        ASSERT_TRUE(xml.LoadNode(1));
+        xml.NodeData[3] = '5'; // also right after a node is loaded
+        EXPECT_EQ(xml.GetItemCase("t"), "5");
+        ASSERT_TRUE(xml.LoadNode(4)); // unclosed: empty, nothing left of the node before
+        EXPECT_TRUE(xml.NodeData.isNull());
+        EXPECT_EQ(xml.GetItem("t"), "");
+        EXPECT_EQ(xml.GetItemIntCase("t"), 0);
+    }
 }
 
 struct ItemCase {
