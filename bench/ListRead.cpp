@@ -1,5 +1,5 @@
 // Reading one list page of 1,000 entries (the service's page size) into the anime dictionary,
-// as the list fetch does for every page. Target: under 20 ms per 1,000 entries.
+// as the list fetch does for every page. Target: under 15 ms per 1,000 entries.
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +8,7 @@
 
 #include "support/BenchMain.h"
 
+#include "listservice/JsonTree.h"
 #include "listservice/MALApiV3.h"
 #include "support/FakeListService.h"
 
@@ -46,16 +47,27 @@ void readPage(benchmark::State& state, bool refresh) {
 }
 } // namespace
 
-// The floor: parsing the page's JSON text alone.
+// Parsing the page's JSON text alone with Qt's reader, for comparison.
 static void BM_ParsePageJsonOnly(benchmark::State& state) {
     const QByteArray page = makePage(1000);
     for (auto _ : state) benchmark::DoNotOptimize(QJsonDocument::fromJson(page).isObject());
     state.counters["entries/s"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The floor of the page reader: building its JSON tree alone.
+static void BM_ParsePageJsonTreeOnly(benchmark::State& state) {
+    const QByteArray page = makePage(1000);
+    for (auto _ : state) {
+        const JsonTree tree(page);
+        benchmark::DoNotOptimize(tree.isValid());
+    }
+    state.counters["entries/s"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 static void BM_ReadListPageIntoEmptyDictionary(benchmark::State& state) { readPage(state, false); }
 static void BM_ReadListPageOverExistingEntries(benchmark::State& state) { readPage(state, true); }
 BENCHMARK(BM_ParsePageJsonOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePageJsonTreeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListPageIntoEmptyDictionary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListPageOverExistingEntries)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

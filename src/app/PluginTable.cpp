@@ -40,6 +40,18 @@
 // A plug-in joins the program with one entry here:
 //   case PlugX: return ClassPluginHandlers<TPlgX, PlgX>();      (a class plug-in)
 // or its load, unload and event procedures (a window plug-in).
+namespace {
+// The entry of a window plug-in: its load, unload and event procedures.
+PluginHandlers WindowPluginHandlers(std::function<void()> create, std::function<void()> unload,
+                                    PluginHandlers::EventFn event) {
+    PluginHandlers h;
+    h.create = std::move(create);
+    h.unload = std::move(unload);
+    h.event = std::move(event);
+    return h;
+}
+} // namespace
+
 PluginHandlers builtInHandlers(Plugins id) {
     switch (id) {
     case PlugAnimeList:
@@ -85,11 +97,11 @@ PluginHandlers builtInHandlers(Plugins id) {
     case PlugCheats:
         return ClassPluginHandlers<TPlgCheats, PlgCheats>();
     case PlugAnimePanels:
-        return {.create = AnimePanelsLoad, .unload = AnimePanelsUnload, .event = AnimePanelsPluginEvent};
+        return WindowPluginHandlers(AnimePanelsLoad, AnimePanelsUnload, AnimePanelsPluginEvent);
     case PlugMangaPanels:
-        return {.create = MangaPanelsLoad, .unload = MangaPanelsUnload, .event = MangaPanelsPluginEvent};
+        return WindowPluginHandlers(MangaPanelsLoad, MangaPanelsUnload, MangaPanelsPluginEvent);
     case NPlugFileFolderTools:
-        return {.create = FileFolderToolsLoad, .unload = FileFolderToolsUnload, .event = FileFolderToolsPluginEvent};
+        return WindowPluginHandlers(FileFolderToolsLoad, FileFolderToolsUnload, FileFolderToolsPluginEvent);
     case NPlugSeasonBrowser: {
         PluginHandlers h;
         h.create = SeasonBrowserLoad;

@@ -7,11 +7,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Arrays of an answer are walked as const objects: walking a non-const one detaches it, that is
-// copies the parsed document's array first.
+// Every reader below is written once for both JSON forms: QJsonObject (answers read with
+// QJsonDocument) and JsonItem (list pages read with JsonTree). Both give a value's accessors the
+// same meaning, so an answer gives the same entry whichever way it was read.
+// Arrays of an answer are walked as const objects: walking a non-const QJsonArray detaches it,
+// that is copies the parsed document's array first.
 
-QString MALJsonText(const QJsonObject& o, QLatin1StringView name) {
-    const QJsonValue v = o.value(name);
+namespace {
+
+template <typename Object>
+QString jsonText(const Object& o, QLatin1StringView name) {
+    const auto v = o.value(name);
     if (v.isString()) return v.toString();
     if (v.isDouble()) {
         const double d = v.toDouble();
@@ -21,8 +27,9 @@ QString MALJsonText(const QJsonObject& o, QLatin1StringView name) {
     return {};
 }
 
-qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) {
-    const QJsonValue v = o.value(name);
+template <typename Object>
+qint64 jsonInt(const Object& o, QLatin1StringView name) {
+    const auto v = o.value(name);
     if (v.isDouble()) {
         // A number past the 64-bit range (or not a number) has no integer: it is held at the
         // nearest end instead of being cast, which would be undefined.
@@ -36,21 +43,33 @@ qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) {
     return 0;
 }
 
-qint32 MALJsonInt32(const QJsonObject& o, QLatin1StringView name) {
-    return qint32(std::clamp<qint64>(MALJsonInt(o, name), std::numeric_limits<qint32>::min(),
+template <typename Object>
+qint32 jsonInt32(const Object& o, QLatin1StringView name) {
+    return qint32(std::clamp<qint64>(jsonInt(o, name), std::numeric_limits<qint32>::min(),
                                      std::numeric_limits<qint32>::max()));
 }
 
-quint32 MALJsonUInt32(const QJsonObject& o, QLatin1StringView name) {
-    return quint32(std::clamp<qint64>(MALJsonInt(o, name), 0, std::numeric_limits<quint32>::max()));
+template <typename Object>
+quint32 jsonUInt32(const Object& o, QLatin1StringView name) {
+    return quint32(std::clamp<qint64>(jsonInt(o, name), 0, std::numeric_limits<quint32>::max()));
 }
 
-double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) {
-    const QJsonValue v = o.value(name);
+template <typename Object>
+double jsonFloat(const Object& o, QLatin1StringView name) {
+    const auto v = o.value(name);
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) return v.toString().toDouble();
     return 0;
 }
+
+} // namespace
+
+QString MALJsonText(const QJsonObject& o, QLatin1StringView name) { return jsonText(o, name); }
+QString MALJsonText(const JsonItem& o, QLatin1StringView name) { return jsonText(o, name); }
+qint64 MALJsonInt(const QJsonObject& o, QLatin1StringView name) { return jsonInt(o, name); }
+qint32 MALJsonInt32(const QJsonObject& o, QLatin1StringView name) { return jsonInt32(o, name); }
+quint32 MALJsonUInt32(const QJsonObject& o, QLatin1StringView name) { return jsonUInt32(o, name); }
+double MALJsonFloat(const QJsonObject& o, QLatin1StringView name) { return jsonFloat(o, name); }
 
 namespace {
 // Stores a text read from an answer. A list is read again and again with mostly the same texts:
@@ -116,30 +135,44 @@ QDateTime dateAsTime(const QString& s) {
     return d == MALNoDate ? MALNoDateTime() : QDateTime(d, QTime(0, 0), Qt::UTC);
 }
 
+template <typename Object>
+bool parsePicture(const Object& parent, QLatin1StringView name, RPicture& picture) {
+    const auto v = parent.value(name);
+    if (!v.isObject()) return false;
+    const auto o = v.toObject();
+    keep(picture.medium, jsonText(o, "medium"_L1));
+    keep(picture.large, jsonText(o, "large"_L1));
+    return true;
+}
+
 // The "name" members of the array's elements, joined by ",".
-QString joinNames(const QJsonObject& o, QLatin1StringView member) {
-    const QJsonArray items = o.value(member).toArray();
+template <typename Object>
+QString joinNames(const Object& o, QLatin1StringView member) {
+    const auto items = o.value(member).toArray();
     QString names;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0) names += QLatin1Char(',');
-        names += MALJsonText(items.at(i).toObject(), "name"_L1);
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) names += QLatin1Char(',');
+        first = false;
+        names += jsonText(item.toObject(), "name"_L1);
     }
     return names;
 }
 
-void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
-    const QJsonValue v = node.value("alternative_titles"_L1);
+template <typename Object>
+void parseAltTitles(const Object& node, RSynonyms& alt) {
+    const auto v = node.value("alternative_titles"_L1);
     if (!v.isObject()) return;
-    const QJsonObject o = v.toObject();
-    keep(alt.en, MALJsonText(o, "en"_L1));
+    const auto o = v.toObject();
+    keep(alt.en, jsonText(o, "en"_L1));
     // The service names the Japanese title "ja"; "jp" is read when that is absent.
-    keep(alt.jp, MALJsonText(o, "ja"_L1));
-    if (alt.jp.isEmpty()) alt.jp = MALJsonText(o, "jp"_L1);
-    const QJsonValue syns = o.value("synonyms"_L1);
+    keep(alt.jp, jsonText(o, "ja"_L1));
+    if (alt.jp.isEmpty()) alt.jp = jsonText(o, "jp"_L1);
+    const auto syns = o.value("synonyms"_L1);
     alt.Syns.clear();
     if (!syns.isArray()) return;
-    const QJsonArray synArray = syns.toArray();
-    for (const QJsonValue& s : synArray) alt.Syns.append(s.toString());
+    const auto synArray = syns.toArray();
+    for (const auto& s : synArray) alt.Syns.append(s.toString());
     // ";" is the separator at which the lists split the alternative titles, so a synonym that
     // holds a comma stays one synonym.
     QString joined = alt.en + QLatin1Char(';') + alt.jp + QLatin1Char(';');
@@ -150,176 +183,193 @@ void parseAltTitles(const QJsonObject& node, RSynonyms& alt) {
     keep(alt.tmp_alt_synonyms, std::move(joined));
 }
 
-QList<RRelatedEntry> parseRelated(const QJsonArray& a) {
+template <typename Array>
+QList<RRelatedEntry> parseRelated(const Array& a) {
     QList<RRelatedEntry> out;
-    for (const QJsonValue& v : a) {
-        const QJsonObject e = v.toObject();
-        const QJsonObject n = e.value("node"_L1).toObject();
+    for (const auto& v : a) {
+        const auto e = v.toObject();
+        const auto n = e.value("node"_L1).toObject();
         RRelatedEntry r;
-        keep(r.ID, MALJsonText(n, "id"_L1));
-        keep(r.title, MALJsonText(n, "title"_L1));
-        ParsePicture(n, "main_picture"_L1, r.main_picture);
-        keep(r.rel_type, MALJsonText(e, "relation_type"_L1));
-        keep(r.rel_type_formatted, MALJsonText(e, "relation_type_formatted"_L1));
+        keep(r.ID, jsonText(n, "id"_L1));
+        keep(r.title, jsonText(n, "title"_L1));
+        parsePicture(n, "main_picture"_L1, r.main_picture);
+        keep(r.rel_type, jsonText(e, "relation_type"_L1));
+        keep(r.rel_type_formatted, jsonText(e, "relation_type_formatted"_L1));
         out.append(r);
     }
     return out;
 }
 
 // The members common to anime and manga, steps shared by both readers.
-template <typename Entry>
-void parseCommon(const QString& id, Entry& e, const QJsonObject& node, const MALWordTable& types,
+template <typename Entry, typename Object>
+void parseCommon(const QString& id, Entry& e, const Object& node, const MALWordTable& types,
                  const MALWordTable& states, bool Full) {
     e.id = id;
-    keep(e.title, MALJsonText(node, "title"_L1));
-    ParsePicture(node, "main_picture"_L1, e.main_picture);
+    keep(e.title, jsonText(node, "title"_L1));
+    parsePicture(node, "main_picture"_L1, e.main_picture);
     parseAltTitles(node, e.alt_titles);
-    e.start_date = ParseMALDate(MALJsonText(node, "start_date"_L1));
-    e.end_date = ParseMALDate(MALJsonText(node, "end_date"_L1));
-    keep(e.synopsis, MALJsonText(node, "synopsis"_L1));
-    e.mean = MALJsonFloat(node, "mean"_L1);
-    e.rank = MALJsonUInt32(node, "rank"_L1);
-    e.popularity = MALJsonUInt32(node, "popularity"_L1);
-    e.num_list_users = MALJsonUInt32(node, "num_list_users"_L1);
-    e.num_scoring_users = MALJsonUInt32(node, "num_scoring_users"_L1);
-    keep(e.nsfw, MALJsonText(node, "nsfw"_L1));
+    e.start_date = ParseMALDate(jsonText(node, "start_date"_L1));
+    e.end_date = ParseMALDate(jsonText(node, "end_date"_L1));
+    keep(e.synopsis, jsonText(node, "synopsis"_L1));
+    e.mean = jsonFloat(node, "mean"_L1);
+    e.rank = jsonUInt32(node, "rank"_L1);
+    e.popularity = jsonUInt32(node, "popularity"_L1);
+    e.num_list_users = jsonUInt32(node, "num_list_users"_L1);
+    e.num_scoring_users = jsonUInt32(node, "num_scoring_users"_L1);
+    keep(e.nsfw, jsonText(node, "nsfw"_L1));
     keep(e.genres, joinNames(node, "genres"_L1));
-    e.created_at = dateAsTime(MALJsonText(node, "created_at"_L1));
-    e.updated_at = dateAsTime(MALJsonText(node, "updated_at"_L1));
-    e.media_type = types.toValue(MALJsonText(node, "media_type"_L1));
-    e.status = states.toValue(MALJsonText(node, "status"_L1));
+    e.created_at = dateAsTime(jsonText(node, "created_at"_L1));
+    e.updated_at = dateAsTime(jsonText(node, "updated_at"_L1));
+    e.media_type = types.toValue(jsonText(node, "media_type"_L1));
+    e.status = states.toValue(jsonText(node, "status"_L1));
     if (!Full) return;
     e.pictures.clear();
-    const QJsonArray pictures = node.value("pictures"_L1).toArray();
-    for (const QJsonValue& v : pictures) {
+    const auto pictures = node.value("pictures"_L1).toArray();
+    for (const auto& v : pictures) {
         RPicture p;
-        const QJsonObject o = v.toObject();
-        keep(p.medium, MALJsonText(o, "medium"_L1));
-        keep(p.large, MALJsonText(o, "large"_L1));
+        const auto o = v.toObject();
+        keep(p.medium, jsonText(o, "medium"_L1));
+        keep(p.large, jsonText(o, "large"_L1));
         e.pictures.append(p);
     }
-    keep(e.background, MALJsonText(node, "background"_L1));
+    keep(e.background, jsonText(node, "background"_L1));
     e.related_anime = parseRelated(node.value("related_anime"_L1).toArray());
     e.related_manga = parseRelated(node.value("related_manga"_L1).toArray());
     e.recommendations.clear();
-    const QJsonArray recommendations = node.value("recommendations"_L1).toArray();
-    for (const QJsonValue& v : recommendations) {
-        const QJsonObject n = v.toObject().value("node"_L1).toObject();
+    const auto recommendations = node.value("recommendations"_L1).toArray();
+    for (const auto& v : recommendations) {
+        const auto n = v.toObject().value("node"_L1).toObject();
         RRec r;
-        keep(r.ID, MALJsonText(n, "id"_L1));
-        keep(r.title, MALJsonText(n, "title"_L1));
-        ParsePicture(n, "main_picture"_L1, r.main_picture);
-        r.num_rec = MALJsonInt32(v.toObject(), "num_recommendations"_L1);
+        keep(r.ID, jsonText(n, "id"_L1));
+        keep(r.title, jsonText(n, "title"_L1));
+        parsePicture(n, "main_picture"_L1, r.main_picture);
+        r.num_rec = jsonInt32(v.toObject(), "num_recommendations"_L1);
         e.recommendations.append(r);
     }
 }
 
-template <typename Entry>
-void parseUserCommon(Entry& u, const QJsonObject& m) {
-    u.score = MALJsonInt32(m, "score"_L1);
-    u.start_date = ParseMALDate(MALJsonText(m, "start_date"_L1));
-    u.finish_date = ParseMALDate(MALJsonText(m, "finish_date"_L1));
-    u.priority = MALJsonInt32(m, "priority"_L1);
-    keep(u.comments, MALJsonText(m, "comments"_L1));
-    u.updated_at = ParseMALTime(MALJsonText(m, "updated_at"_L1));
+template <typename Entry, typename Object>
+void parseUserCommon(Entry& u, const Object& m) {
+    u.score = jsonInt32(m, "score"_L1);
+    u.start_date = ParseMALDate(jsonText(m, "start_date"_L1));
+    u.finish_date = ParseMALDate(jsonText(m, "finish_date"_L1));
+    u.priority = jsonInt32(m, "priority"_L1);
+    keep(u.comments, jsonText(m, "comments"_L1));
+    u.updated_at = ParseMALTime(jsonText(m, "updated_at"_L1));
     QStringList tags;
-    const QJsonArray tagArray = m.value("tags"_L1).toArray();
-    for (const QJsonValue& t : tagArray) tags.append(t.toString());
+    const auto tagArray = m.value("tags"_L1).toArray();
+    for (const auto& t : tagArray) tags.append(t.toString());
     keep(u.tags, tags.join(QLatin1Char(' ')).trimmed());
+}
+
+
+template <typename Object>
+void parseAnimeEntry(const QString& id, TAnimeEntry& e, const Object& node, bool Full) {
+    parseCommon(id, e, node, MALAnimeTypes, MALAiringStatus, Full);
+    e.num_episodes = jsonInt32(node, "num_episodes"_L1);
+    const auto season = node.value("start_season"_L1);
+    if (season.isObject()) {
+        const auto s = season.toObject();
+        keep(e.start_season, jsonText(s, "season"_L1));
+        e.start_season_year = jsonInt32(s, "year"_L1);
+    }
+    const auto broadcast = node.value("broadcast"_L1);
+    if (broadcast.isObject()) {
+        const auto b = broadcast.toObject();
+        keep(e.broadcast_day, jsonText(b, "day_of_the_week"_L1));
+        keep(e.broadcast_time, jsonText(b, "start_time"_L1));
+    }
+    keep(e.source, jsonText(node, "source"_L1));
+    e.avg_ep_time = jsonInt32(node, "average_episode_duration"_L1);
+    keep(e.rating, jsonText(node, "rating"_L1));
+    keep(e.studios, joinNames(node, "studios"_L1));
+    const auto fav = node.value("favorites_info"_L1);
+    if (fav.isObject()) e.favorites_added_at = ParseMALTime(jsonText(fav.toObject(), "added_at"_L1));
+    if (Full) {
+        const auto st = node.value("statistics"_L1).toObject();
+        const auto s = st.value("status"_L1).toObject();
+        e.statistics.watching = jsonInt32(s, "watching"_L1);
+        e.statistics.completed = jsonInt32(s, "completed"_L1);
+        e.statistics.on_hold = jsonInt32(s, "on_hold"_L1);
+        e.statistics.dropped = jsonInt32(s, "dropped"_L1);
+        e.statistics.ptw = jsonInt32(s, "plan_to_watch"_L1);
+        e.statistics.num_list_users = jsonInt32(st, "num_list_users"_L1);
+        e.promo_videos.clear();
+        const auto videos = node.value("videos"_L1).toArray();
+        for (const auto& v : videos) {
+            const auto o = v.toObject();
+            e.promo_videos.append({jsonText(o, "title"_L1), jsonText(o, "url"_L1),
+                                   jsonText(o, "player_url"_L1),
+                                   jsonText(o, "thumbnail"_L1)});
+        }
+    }
+}
+
+template <typename Object>
+void parseMangaEntry(const QString& id, TMangaEntry& e, const Object& node, bool Full) {
+    parseCommon(id, e, node, MALMangaTypes, MALPublishingStatus, Full);
+    e.num_volumes = jsonInt32(node, "num_volumes"_L1);
+    e.num_chapters = jsonInt32(node, "num_chapters"_L1);
+    e.authors.clear();
+    const auto authors = node.value("authors"_L1).toArray();
+    for (const auto& v : authors) {
+        const auto a = v.toObject();
+        const auto n = a.value("node"_L1).toObject();
+        e.authors.append({jsonText(n, "id"_L1), jsonText(n, "first_name"_L1),
+                          jsonText(n, "last_name"_L1), jsonText(a, "role"_L1)});
+    }
+    if (Full) {
+        e.serialization.clear();
+        const auto serialization = node.value("serialization"_L1).toArray();
+        for (const auto& v : serialization) {
+            const auto n = v.toObject().value("node"_L1).toObject();
+            e.serialization.append({jsonText(n, "id"_L1), jsonText(n, "name"_L1),
+                                    jsonText(v.toObject(), "role"_L1)});
+        }
+    }
+}
+
+template <typename Object>
+void parseAnimeListStatus(TAnimeEntry& entry, const Object& m) {
+    RAnimeUserEntry& u = entry.User;
+    u.status = MALAnimeListStatus.toValue(jsonText(m, "status"_L1));
+    parseUserCommon(u, m);
+    u.num_watched_episodes = jsonInt32(m, "num_episodes_watched"_L1);
+    u.is_rewatching = m.value("is_rewatching"_L1).toBool();
+    u.num_times_rewatched = jsonInt32(m, "num_times_rewatched"_L1);
+    u.rewatch_value = jsonInt32(m, "rewatch_value"_L1);
+}
+
+template <typename Object>
+void parseMangaListStatus(TMangaEntry& entry, const Object& m) {
+    RMangaUserEntry& u = entry.User;
+    u.status = MALMangaListStatus.toValue(jsonText(m, "status"_L1));
+    parseUserCommon(u, m);
+    u.num_volumes_read = jsonInt32(m, "num_volumes_read"_L1);
+    u.num_chapters_read = jsonInt32(m, "num_chapters_read"_L1);
+    u.is_rereading = m.value("is_rereading"_L1).toBool();
+    u.num_times_reread = jsonInt32(m, "num_times_reread"_L1);
+    u.reread_value = jsonInt32(m, "reread_value"_L1);
 }
 
 } // namespace
 
 bool ParsePicture(const QJsonObject& parent, QLatin1StringView name, RPicture& picture) {
-    const QJsonValue v = parent.value(name);
-    if (!v.isObject()) return false;
-    const QJsonObject o = v.toObject();
-    keep(picture.medium, MALJsonText(o, "medium"_L1));
-    keep(picture.large, MALJsonText(o, "large"_L1));
-    return true;
+    return parsePicture(parent, name, picture);
 }
-
 void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const QJsonObject& node, bool Full) {
-    parseCommon(id, e, node, MALAnimeTypes, MALAiringStatus, Full);
-    e.num_episodes = MALJsonInt32(node, "num_episodes"_L1);
-    const QJsonValue season = node.value("start_season"_L1);
-    if (season.isObject()) {
-        const QJsonObject s = season.toObject();
-        keep(e.start_season, MALJsonText(s, "season"_L1));
-        e.start_season_year = MALJsonInt32(s, "year"_L1);
-    }
-    const QJsonValue broadcast = node.value("broadcast"_L1);
-    if (broadcast.isObject()) {
-        const QJsonObject b = broadcast.toObject();
-        keep(e.broadcast_day, MALJsonText(b, "day_of_the_week"_L1));
-        keep(e.broadcast_time, MALJsonText(b, "start_time"_L1));
-    }
-    keep(e.source, MALJsonText(node, "source"_L1));
-    e.avg_ep_time = MALJsonInt32(node, "average_episode_duration"_L1);
-    keep(e.rating, MALJsonText(node, "rating"_L1));
-    keep(e.studios, joinNames(node, "studios"_L1));
-    const QJsonValue fav = node.value("favorites_info"_L1);
-    if (fav.isObject()) e.favorites_added_at = ParseMALTime(MALJsonText(fav.toObject(), "added_at"_L1));
-    if (Full) {
-        const QJsonObject st = node.value("statistics"_L1).toObject();
-        const QJsonObject s = st.value("status"_L1).toObject();
-        e.statistics.watching = MALJsonInt32(s, "watching"_L1);
-        e.statistics.completed = MALJsonInt32(s, "completed"_L1);
-        e.statistics.on_hold = MALJsonInt32(s, "on_hold"_L1);
-        e.statistics.dropped = MALJsonInt32(s, "dropped"_L1);
-        e.statistics.ptw = MALJsonInt32(s, "plan_to_watch"_L1);
-        e.statistics.num_list_users = MALJsonInt32(st, "num_list_users"_L1);
-        e.promo_videos.clear();
-        const QJsonArray videos = node.value("videos"_L1).toArray();
-        for (const QJsonValue& v : videos) {
-            const QJsonObject o = v.toObject();
-            e.promo_videos.append({MALJsonText(o, "title"_L1), MALJsonText(o, "url"_L1),
-                                   MALJsonText(o, "player_url"_L1),
-                                   MALJsonText(o, "thumbnail"_L1)});
-        }
-    }
+    parseAnimeEntry(id, e, node, Full);
 }
-
+void ParseAnimeEntry(const QString& id, TAnimeEntry& e, const JsonItem& node, bool Full) {
+    parseAnimeEntry(id, e, node, Full);
+}
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node, bool Full) {
-    parseCommon(id, e, node, MALMangaTypes, MALPublishingStatus, Full);
-    e.num_volumes = MALJsonInt32(node, "num_volumes"_L1);
-    e.num_chapters = MALJsonInt32(node, "num_chapters"_L1);
-    e.authors.clear();
-    const QJsonArray authors = node.value("authors"_L1).toArray();
-    for (const QJsonValue& v : authors) {
-        const QJsonObject a = v.toObject();
-        const QJsonObject n = a.value("node"_L1).toObject();
-        e.authors.append({MALJsonText(n, "id"_L1), MALJsonText(n, "first_name"_L1),
-                          MALJsonText(n, "last_name"_L1), MALJsonText(a, "role"_L1)});
-    }
-    if (Full) {
-        e.serialization.clear();
-        const QJsonArray serialization = node.value("serialization"_L1).toArray();
-        for (const QJsonValue& v : serialization) {
-            const QJsonObject n = v.toObject().value("node"_L1).toObject();
-            e.serialization.append({MALJsonText(n, "id"_L1), MALJsonText(n, "name"_L1),
-                                    MALJsonText(v.toObject(), "role"_L1)});
-        }
-    }
+    parseMangaEntry(id, e, node, Full);
 }
-
-void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) {
-    RAnimeUserEntry& u = entry.User;
-    u.status = MALAnimeListStatus.toValue(MALJsonText(m, "status"_L1));
-    parseUserCommon(u, m);
-    u.num_watched_episodes = MALJsonInt32(m, "num_episodes_watched"_L1);
-    u.is_rewatching = m.value("is_rewatching"_L1).toBool();
-    u.num_times_rewatched = MALJsonInt32(m, "num_times_rewatched"_L1);
-    u.rewatch_value = MALJsonInt32(m, "rewatch_value"_L1);
+void ParseMangaEntry(const QString& id, TMangaEntry& e, const JsonItem& node, bool Full) {
+    parseMangaEntry(id, e, node, Full);
 }
-
-void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) {
-    RMangaUserEntry& u = entry.User;
-    u.status = MALMangaListStatus.toValue(MALJsonText(m, "status"_L1));
-    parseUserCommon(u, m);
-    u.num_volumes_read = MALJsonInt32(m, "num_volumes_read"_L1);
-    u.num_chapters_read = MALJsonInt32(m, "num_chapters_read"_L1);
-    u.is_rereading = m.value("is_rereading"_L1).toBool();
-    u.num_times_reread = MALJsonInt32(m, "num_times_reread"_L1);
-    u.reread_value = MALJsonInt32(m, "reread_value"_L1);
-}
+void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) { parseAnimeListStatus(entry, m); }
+void ParseAnimeListStatus(TAnimeEntry& entry, const JsonItem& m) { parseAnimeListStatus(entry, m); }
+void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) { parseMangaListStatus(entry, m); }
+void ParseMangaListStatus(TMangaEntry& entry, const JsonItem& m) { parseMangaListStatus(entry, m); }

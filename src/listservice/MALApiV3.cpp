@@ -7,6 +7,7 @@
 
 #include "core/MyStrStuff.h"
 #include "core/ServiceAddresses.h"
+#include "listservice/JsonTree.h"
 #include "listservice/MALApi.Helpers.h"
 
 namespace {
@@ -49,31 +50,32 @@ QString serviceMessage(const QString& body) {
     return doc.isObject() ? doc.object().value(QStringLiteral("message")).toString() : QString();
 }
 
-// Walks the "data" array of a list page; `fill` reads one node into the dictionary.
+// Walks the "data" array of a list page; `fill` reads one node into the dictionary. A page is read
+// with JsonTree rather than QJsonDocument: parsing a 1,000-entry page into Qt's objects and looking
+// up some fifty members of each entry by name was most of a page's time. JsonTree refuses the same
+// texts and gives the same values.
 template <typename Entry, typename Fill>
 bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>& seen, QString& next, Fill fill) {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    const QJsonObject root = doc.object();
-    const QJsonValue data = root.value(QStringLiteral("data"));
-    if (!doc.isObject() || !data.isArray()) return false;
-    // A const array: walking it does not detach (copy) the document's array.
-    const QJsonArray items = data.toArray();
+    const JsonTree doc(body);
+    const JsonItem root = doc.root();
+    const JsonItem data = root.value(QLatin1StringView("data"));
+    if (!root.isObject() || !data.isArray()) return false;
+    const JsonItems items = data.toArray();
     // Room for the entries this fetch has read so far and this page's, made at once instead of
     // growing entry by entry; a refresh over a filled dictionary needs no more room.
     seen.reserve(seen.size() + items.size());
     dict.reserve(seen.size() + items.size());
-    for (const QJsonValue& item : items) {
-        const QJsonValue nodeValue = item.toObject().value(QStringLiteral("node"));
-        if (!nodeValue.isObject()) continue;
-        const QJsonObject node = nodeValue.toObject();
-        const QString id = MALJsonText(node, QLatin1String("id"));
+    for (const JsonItem item : items) {
+        const JsonItem node = item.toObject().value(QLatin1StringView("node"));
+        if (!node.isObject()) continue;
+        const QString id = MALJsonText(node, QLatin1StringView("id"));
         if (id.isEmpty()) continue;
         seen.insert(id);
         Entry& e = dict[id];
         fill(id, e, node);
         e.MyList = true;
     }
-    next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QLatin1String("next"));
+    next = MALJsonText(root.value(QLatin1StringView("paging")).toObject(), QLatin1StringView("next"));
     return true;
 }
 } // namespace
@@ -201,17 +203,17 @@ void TMALApi::fetchList(const QString& firstUrl, QHash<QString, Entry>& dict,
 }
 
 bool TMALApi::ReadAnimePage(const QByteArray& body, QSet<QString>& seen, QString& next) {
-    return readPage(body, AList, seen, next, [](const QString& id, TAnimeEntry& e, const QJsonObject& node) {
+    return readPage(body, AList, seen, next, [](const QString& id, TAnimeEntry& e, const JsonItem& node) {
         ParseAnimeEntry(id, e, node, false);
-        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
+        const JsonItem m = node.value(QLatin1StringView("my_list_status"));
         if (m.isObject()) ParseAnimeListStatus(e, m.toObject());
     });
 }
 
 bool TMALApi::ReadMangaPage(const QByteArray& body, QSet<QString>& seen, QString& next) {
-    return readPage(body, MList, seen, next, [](const QString& id, TMangaEntry& e, const QJsonObject& node) {
+    return readPage(body, MList, seen, next, [](const QString& id, TMangaEntry& e, const JsonItem& node) {
         ParseMangaEntry(id, e, node, false);
-        const QJsonValue m = node.value(QStringLiteral("my_list_status"));
+        const JsonItem m = node.value(QLatin1StringView("my_list_status"));
         if (m.isObject()) ParseMangaListStatus(e, m.toObject());
     });
 }

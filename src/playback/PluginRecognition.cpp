@@ -69,6 +69,52 @@ bool NextSeasonVariant(QString& s) {
     return true;
 }
 
+int NamedSeason(QStringView lower) {
+    QList<QStringView> words;
+    for (QStringView w : lower.tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    const auto number = [](QStringView w) {
+        if (w.isEmpty() || w.size() > 3) return 0;
+        for (QChar c : w)
+            if (c < u'0' || c > u'9') return 0;
+        return w.toInt();
+    };
+    // "2nd", "3rd", "4th", "21st": the number, else 0.
+    const auto ordinal = [&](QStringView w) {
+        if (w.size() < 3) return 0;
+        const QStringView end = w.right(2);
+        if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
+        return number(w.chopped(2));
+    };
+    static const char16_t* const kOrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringView w = words[i];
+        const bool seasonFollows = i + 1 < words.size() && words[i + 1] == u"season";
+        if (w.size() >= 2 && w.front() == u's' && number(w.mid(1)) > 0) return number(w.mid(1));
+        if (w == u"season" && i + 1 < words.size() && number(words[i + 1]) > 0) return number(words[i + 1]);
+        if (ordinal(w) > 0 && (seasonFollows || i + 1 == words.size()) && i > 0) return ordinal(w);
+        if (seasonFollows)
+            for (int k = 0; k < 9; ++k)
+                if (w == QStringView(kOrdinalWords[k])) return k + 2;
+        if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv")) return w == u"ii" ? 2 : w == u"iii" ? 3 : 4;
+    }
+    return 0;
+}
+
+namespace {
+// Whether an entry's key names season `season`: it says so in one of the forms NamedSeason
+// reads, or it holds the season's number as a word of its own ("yuru camp 2").
+bool KeyNamesSeason(const QString& key, int season) {
+    const QString lower = key.toLower();
+    if (NamedSeason(lower) == season) return true;
+    const QString n = QString::number(season);
+    for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
+        if (w == n) return true;
+    return false;
+}
+} // namespace
+
 MatchStatusFilters MatchStatusFilters::fromSettings() {
     return {PlgOpt_Recognition_CheckWatching, PlgOpt_Recognition_CheckOnHold, PlgOpt_Recognition_CheckPtw,
             PlgOpt_Recognition_CheckCompleted};
@@ -347,6 +393,10 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     }
     // The name's side of every comparison below is the same: its joined text is made once.
     const PreparedWords preparedName(PNList ? *PNList : nameWords);
+    // The key words leave out short words, and with them a season mark such as "s3" or "iii": a
+    // name that names a later season must not land on an entry of another season (its first,
+    // most often), so such a name only takes entries whose title names the same season.
+    const int season = PNList ? 0 : NamedSeason(name.toLower());
     struct Candidate {
         int id;
         int count;
@@ -354,7 +404,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
     walk(a, [&](const TAnime& e) {
-        const auto tryKey = [&](const QString& key, const QStringList& keyWords) {
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords, const QString& fullKey) {
             if (key.size() < 4) return false;
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words.
@@ -365,6 +415,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             else
                 hit = MatchWords(words, key, count);
             if (!hit) return false;
+            if (season >= 2 && !KeyNamesSeason(fullKey, season)) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
                 return true;
@@ -373,14 +424,17 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             candidates.push_back({e.series_animedb_id, count});
             return false;
         };
-        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited);
+        if (!synonyms) return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.process_name_CleanW);
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
             const QStringList& kw = i < e.process_series_synonym_4chars_delimited.size()
                                         ? e.process_series_synonym_4chars_delimited[i]
                                         : none;
-            if (tryKey(e.process_series_synonym_4chars[i], kw)) return true;
+            static const QString noKey;
+            const QString& full =
+                i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, full)) return true;
         }
         return false;
     });

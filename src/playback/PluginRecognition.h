@@ -34,6 +34,11 @@ bool RemoveMalTag(QString& Name);
 // " 2nd season", " season 2", " second season". False when no rule applies.
 bool NextSeasonVariant(QString& name);
 
+// The season a lower-case title or release name names for itself, 0 when it names none: "s3" or
+// "s03", "season 3", "3rd season", "third season", a final "3rd", or "ii"/"iii"/"iv" as a word
+// after the first.
+int NamedSeason(QStringView lower);
+
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {
     bool Watching = true;

@@ -17,7 +17,6 @@
 #include <QUrl>
 
 #include "core/AppCore.h"
-#include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
@@ -36,11 +35,10 @@ const QString kSetAside = QStringLiteral("-----");
 // The plug-in row an item of the list shows; group headings carry none.
 constexpr int kRowRole = Qt::UserRole + 1;
 
+// The torrents window's own tray icon: the main tray icon's blue picture (the main window's
+// pictures), else the program's icon.
 QIcon torrentsTrayPicture() {
-    QImage picture;
-    if (LoadGraphicFromResource(picture, QStringLiteral("TRAY"), true) ||
-        LoadGraphicFromResource(picture, QStringLiteral("TRAY"), false))
-        return QIcon(QPixmap::fromImage(picture));
+    if (MainFace.trayPictures && MainFace.trayPictures->size() > 3) return MainFace.trayPictures->at(3);
     return QApplication::windowIcon();
 }
 } // namespace

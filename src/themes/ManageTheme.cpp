@@ -30,6 +30,7 @@
 #include "core/libunit.h"
 #include "platform/WholeFile.h"
 #include "themes/AlphaWindShadow.h"
+#include "ui/BarMenus.h"
 #include "ui/main.h"
 
 CompleteThemeSet ThemeSet;
@@ -407,10 +408,7 @@ void forwardMouse(QMouseEvent* e) {
 
 void applyTrayPicture(const QImage& picture) {
     if (!SorvMain || !SorvMain->TrayIconMenu) return;
-    QMenu* menu = SorvMain->TrayIconMenu;
-    menu->setProperty(SideBarPictureProperty, QVariant());
-    menu->setProperty(SideBarPictureProperty, picture);
-    menu->setProperty(SideBarWidthProperty, picture.width());
+    SetBarMenuPicture(SorvMain->TrayIconMenu, picture);
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "platform/WholeFile.h"
 #include "themes/ManageTheme.h"
 #include "themes/PopBut.h"
+#include "ui/BarMenus.h"
 
 namespace {
 
@@ -499,6 +500,7 @@ void TSorvThemes::buildPages() {
     BcBarPopupMenu1 = named<QMenu>("BcBarPopupMenu1", this);
     BcBarPopupMenu1->addAction(QStringLiteral("Settings"));
     BcBarPopupMenu1->addAction(QStringLiteral("Exit"));
+    MakeBarMenu(BcBarPopupMenu1, QStringLiteral("Sorvane"));
     MenuPicture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MenuPicture, &QLabel::customContextMenuRequested, this,
             [this](const QPoint& p) { BcBarPopupMenu1->popup(MenuPicture->mapToGlobal(p)); });
@@ -795,8 +797,7 @@ void TSorvThemes::LoadSchedulePicture1Click() {
 }
 
 void TSorvThemes::setTrayPicture(const QImage& picture) {
-    BcBarPopupMenu1->setProperty(SideBarPictureProperty, picture);
-    BcBarPopupMenu1->setProperty(SideBarWidthProperty, picture.width());
+    SetBarMenuPicture(BcBarPopupMenu1, picture);
 }
 
 void TSorvThemes::LoadMenuPicture1Click() {

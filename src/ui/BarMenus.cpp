@@ -9,6 +9,7 @@
 
 #include "core/AppCore.h"
 #include "core/Settings.h"
+#include "themes/ManageTheme.h"
 
 QColor BarMenuHighlightColor(int tag)
 {
@@ -27,6 +28,20 @@ void fillGradient(QPainter* p, const QRect& r, const QColor& from, const QColor&
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     p->fillRect(r, g);
+}
+
+QImage sideBarPicture(const QWidget* menu)
+{
+    return menu->property(SideBarPictureProperty).value<QImage>();
+}
+
+// How wide a menu's side bar is: as wide as its picture, else the caption strip's width; a menu
+// with neither has no bar.
+int sideBarWidth(const QWidget* menu)
+{
+    if (!sideBarPicture(menu).isNull())
+        return qMax(0, menu->property(SideBarWidthProperty).toInt());
+    return menu->property("BarCaption").toString().isEmpty() ? 0 : TBarMenuStyle::SideBarWidth;
 }
 
 // The entry painted at `rect` of a menu.
@@ -60,23 +75,32 @@ void TBarMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element != PE_PanelMenu || !widget)
         return;
-    const QString caption = widget->property("BarCaption").toString();
-    if (caption.isEmpty())
+    const int width = sideBarWidth(widget);
+    if (width <= 0)
         return;
-    // The side bar: a gradient strip with the caption written upwards.
-    const QRect bar(option->rect.left(), option->rect.top(), SideBarWidth, option->rect.height());
+    const QRect bar(option->rect.left(), option->rect.top(), width, option->rect.height());
     QLinearGradient g(bar.bottomLeft(), bar.topLeft());
     g.setColorAt(0, fromColorRef(0x663333));
     g.setColorAt(1, fromColorRef(0xDCAAB4));
     painter->save();
     painter->fillRect(bar, g);
-    painter->translate(bar.left(), bar.bottom());
-    painter->rotate(-90);
-    QFont f = painter->font();
-    f.setBold(true);
-    painter->setFont(f);
-    painter->setPen(Qt::white);
-    painter->drawText(QRect(6, 0, bar.height() - 12, bar.width()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    const QImage picture = sideBarPicture(widget);
+    if (!picture.isNull()) {
+        // The picture stands at the foot of the bar; a menu shorter than the picture shows its
+        // lower part, a taller one the gradient above it.
+        painter->setClipRect(bar);
+        painter->drawImage(QPoint(bar.left(), bar.bottom() + 1 - picture.height()), picture);
+    } else {
+        // The caption written upwards on the gradient.
+        painter->translate(bar.left(), bar.bottom());
+        painter->rotate(-90);
+        QFont f = painter->font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(Qt::white);
+        painter->drawText(QRect(6, 0, bar.height() - 12, bar.width()), Qt::AlignLeft | Qt::AlignVCenter,
+                          widget->property("BarCaption").toString());
+    }
     painter->restore();
 }
 
@@ -162,13 +186,20 @@ void MakeBarMenu(QMenu* menu, const QString& caption)
         style->setParent(qApp);
     }
     menu->setStyle(style);
-    if (!caption.isNull()) {
+    if (!caption.isNull())
         menu->setProperty("BarCaption", caption);
-        menu->setContentsMargins(TBarMenuStyle::SideBarWidth, 0, 0, 0);
-    }
+    menu->setContentsMargins(sideBarWidth(menu), 0, 0, 0);
     for (QAction* a : menu->actions())
         if (QMenu* sub = a->menu())
             MakeBarMenu(sub, QString());
+}
+
+void SetBarMenuPicture(QMenu* menu, const QImage& picture)
+{
+    menu->setProperty(SideBarPictureProperty, QVariant());
+    menu->setProperty(SideBarPictureProperty, picture);
+    menu->setProperty(SideBarWidthProperty, picture.width());
+    menu->setContentsMargins(sideBarWidth(menu), 0, 0, 0);
 }
 
 TMenuHints::TMenuHints(QTimer* timer, QObject* parent)

@@ -33,6 +33,10 @@ public:
 // Gives a menu and its submenus the owner-drawn look; `caption` is written on its side bar.
 void MakeBarMenu(QMenu* menu, const QString& caption);
 
+// Puts `picture` on the menu's side bar instead of the caption, the bar as wide as the picture
+// (a null picture gives the caption strip back).
+void SetBarMenuPicture(QMenu* menu, const QImage& picture);
+
 // The hint balloons of the menus: highlighting an enabled entry that has a hint (its status
 // tip) starts `PopupHints`; when it fires the balloon shows the hint beside the mouse for
 // `BalloonTime` milliseconds. Highlighting anything else, or closing the menu, cancels both.

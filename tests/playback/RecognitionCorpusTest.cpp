@@ -181,6 +181,28 @@ TEST_F(RecognitionCorpus, SeasonAndEpisodeTogether) {
           });
 }
 
+// A name that names a later season never lands on an entry of another season: with no entry of
+// that season in the list it matches nothing (the word matchers leave out short words such as
+// "s3" or "iii", and would otherwise take the first season's entry).
+TEST_F(RecognitionCorpus, ALaterSeasonNeverFallsBackToAnotherSeason) {
+    check("later seasons",
+          {
+              {"Vinland.Saga.S03E05.1080p.WEB.x264.mkv", 0, 0},
+              {"[Grp] Vinland Saga S3 - 05.mkv", 0, 0},
+              {"[Grp] Vinland Saga Season 3 - 05.mkv", 0, 0},
+              {"Spy.x.Family.S02E03.1080p.mkv", 0, 0},
+              {"[Grp] Spy x Family S2 - 03.mkv", 0, 0},
+              {"[Grp] Made in Abyss Season 3 - 03.mkv", 0, 0},
+              {"[Grp] Made in Abyss 3rd Season - 03.mkv", 0, 0},
+              {"Mob Psycho 100 III - 03.mkv", 0, 0},
+              {"Mob.Psycho.100.S03E03.mkv", 0, 0},
+              // The season the name names is still found, whichever way its title writes it.
+              {"Mob.Psycho.100.S02E03.mkv", 12, 3},
+              {"[Grp] Vinland Saga S2 - 05.mkv", 4, 5},
+              {"[Grp] Vinland Saga 2nd Season - 05.mkv", 4, 5},
+          });
+}
+
 TEST_F(RecognitionCorpus, VersionMarksRangesAndFractions) {
     check("versions, ranges, fractions",
           {

@@ -241,6 +241,23 @@ TEST(TitleMatchers, SeasonVariantChain) {
     EXPECT_EQ(plain, "2nd");
 }
 
+TEST(TitleMatchers, NamedSeasonReadsTheSeasonATitleNames) {
+    const struct {
+        const char* text;
+        int season;
+    } cases[] = {
+        {"vinland saga s3", 3},        {"vinland saga s03", 3},       {"abc season 2", 2},
+        {"abc 2nd season", 2},         {"abc 3rd season part 2", 3},  {"abc third season", 3},
+        {"abc 2nd", 2},                {"mob psycho 100 ii", 2},      {"mob psycho 100 iii", 3},
+        {"abc iv", 4},                 {"abc s1", 1},                 {"spy x family", 0},
+        {"mob psycho 100", 0},         {"steins gate 0", 0},          {"2nd abc", 0},
+        {"ii abc", 0},                 {"abc 2nd half", 0},           {"abc season", 0},
+        {"sao", 0},                    {"abc sx", 0},                 {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamedSeason(QString::fromUtf8(c.text)), c.season) << c.text;
+}
+
 // Each season spelling is tried over the whole list before the next: an earlier spelling wins
 // over an entry higher in the list that only a later spelling matches.
 TEST(TitleMatchers, AnEarlierSeasonSpellingWinsOverAnEarlierEntry) {

@@ -242,6 +242,7 @@ TEST_F(ThemeLoadTest, ThemePicturesOrTheDefaults) {
     EXPECT_EQ(SchedulePicture->size(), QSize(6, 3));
     EXPECT_EQ(w->TrayIconMenu->property(SideBarPictureProperty).value<QImage>().size(), QSize(4, 222));
     EXPECT_EQ(w->TrayIconMenu->property(SideBarWidthProperty).toInt(), 4);
+    EXPECT_EQ(w->TrayIconMenu->contentsMargins().left(), 4); // the entries start beside the picture
     EXPECT_EQ(settingsChanged, 1);
 
     // Without its own pictures a theme brings back the defaults of the resource module.

@@ -50,6 +50,35 @@ TEST(BarMenus, EntriesAre22PixelsHighAndWiderThanPlainOnes)
     EXPECT_LT(checkEnd.green(), 80);
 }
 
+TEST(BarMenus, ASideBarPictureReplacesTheCaptionAndSetsTheBarWidth)
+{
+    QMenu menu;
+    QAction* entry = menu.addAction("Main Window");
+    menu.addSeparator();
+    menu.addAction("Exit");
+    MakeBarMenu(&menu, "Sorvane");
+    QImage picture(30, 222, QImage::Format_RGB32);
+    picture.fill(QColor(0x00, 0xC0, 0x00));
+    picture.setPixel(0, 0, qRgb(0xFF, 0, 0)); // the top stays above a short menu
+    SetBarMenuPicture(&menu, picture);
+    menu.adjustSize();
+    menu.show();
+    EXPECT_EQ(menu.contentsMargins().left(), 30);
+    EXPECT_GE(menu.actionGeometry(entry).left(), 30);
+    QImage img = menu.grab().toImage();
+    ASSERT_LT(img.height(), 222);
+    // The picture stands at the foot of the bar, over its whole width.
+    for (const QPoint p : {QPoint(1, img.height() - 2), QPoint(28, img.height() - 2), QPoint(15, 2)})
+        EXPECT_EQ(QColor(img.pixel(p)), QColor(0x00, 0xC0, 0x00)) << p.x() << "," << p.y();
+
+    // Without a picture the caption strip comes back at its own width.
+    SetBarMenuPicture(&menu, QImage());
+    menu.adjustSize();
+    EXPECT_EQ(menu.contentsMargins().left(), TBarMenuStyle::SideBarWidth);
+    img = menu.grab().toImage();
+    EXPECT_NE(QColor(img.pixel(1, img.height() - 2)), QColor(0x00, 0xC0, 0x00));
+}
+
 TEST(MenuHints, BalloonAfterTheConfiguredDelayForTheConfiguredTime)
 {
     SetDefaults();
