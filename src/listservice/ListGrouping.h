@@ -8,7 +8,8 @@
 //   static int Compare(const Entry&, const Entry&);               // sort order (<0, 0, >0)
 //   static bool Differs(const Entry& live, const Entry& parsed);  // anything the service reports
 //   static void TakeChanged(Entry& live, const Entry& parsed);    // what a changed entry takes
-//   static std::unique_ptr<Entry> Copy(const Entry&);             // a full copy
+//   static void ResetAsCopy(Entry&);  // leaves the entry as a full copy of it would be: a copy
+//                                     // does not carry some caches along
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -86,30 +87,78 @@ void SortEntries(EntryList<typename T::Entry>& list)
     StableSortRuns(list.begin(), list.end(), [](const auto& x, const auto& y) { return T::Compare(*x, *y) < 0; });
 }
 
+// Entries by id in one open-addressed table (linear probing, at most two thirds full): the
+// merge looks every id up twice or three times, and Qt's hashes cost several times more per
+// look-up and allocate as they grow.
+template <class E>
+class EntryIdTable {
+public:
+    struct Slot {
+        E* entry = nullptr; // the entry of the id; null while the slot is free
+        int id = 0;
+        bool parsed = false; // the id is among the parsed entries
+    };
+
+    explicit EntryIdTable(size_t ids)
+    {
+        size_t size = 16;
+        while (size < ids + ids / 2)
+            size *= 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+    }
+
+    // The slot of id; a free slot (entry null) where id goes when it is not in the table.
+    Slot& slotOf(int id)
+    {
+        // The bits of the id mixed (the finaliser of MurmurHash3) so that ids in steps fill the
+        // table evenly.
+        quint32 h = static_cast<quint32>(id);
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16;
+        size_t i = h & mask_;
+        while (slots_[i].entry && slots_[i].id != id)
+            i = (i + 1) & mask_;
+        return slots_[i];
+    }
+
+private:
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
 // Merges the parsed entries into the live list. For each parsed entry the first live entry of
 // its id is compared and, when it differs, takes the parsed one (`changedEntry` is then called
-// with it); a parsed entry without a live one is appended as a copy. Live entries whose id is no
-// longer among the parsed ones are removed without notice, except the entry of `keepId` (0 for
-// none). Returns whether the live list changed.
+// with it); a parsed entry without a live one moves to the end of the live list (its place in
+// `parsed` is left empty: the parsed list is discarded after the merge). Live entries whose id
+// is no longer among the parsed ones are removed without notice, except the entry of `keepId`
+// (0 for none). Returns whether the live list changed.
 template <class T>
-bool MergeIntoLive(EntryList<typename T::Entry>& live, const EntryList<typename T::Entry>& parsed, int keepId,
+bool MergeIntoLive(EntryList<typename T::Entry>& live, EntryList<typename T::Entry>& parsed, int keepId,
                    const std::function<void(typename T::Entry&)>& changedEntry = {})
 {
     using E = typename T::Entry;
     bool changed = false;
-    QHash<int, E*> byId;
-    byId.reserve(static_cast<qsizetype>(live.size()));
+    EntryIdTable<E> byId(live.size() + parsed.size());
     // The first live entry of an id is the one that is updated.
-    for (auto it = live.rbegin(); it != live.rend(); ++it)
-        byId.insert(T::Id(**it), it->get());
+    for (const auto& e : live) {
+        const int id = T::Id(*e);
+        auto& slot = byId.slotOf(id);
+        if (!slot.entry) {
+            slot.entry = e.get();
+            slot.id = id;
+        }
+    }
 
-    QSet<int> parsedIds;
-    parsedIds.reserve(static_cast<qsizetype>(parsed.size()));
     EntryList<E> added;
-    for (const auto& p : parsed) {
+    for (auto& p : parsed) {
         const int id = T::Id(*p);
-        parsedIds.insert(id);
-        if (E* l = byId.value(id)) {
+        auto& slot = byId.slotOf(id);
+        slot.parsed = true;
+        if (E* l = slot.entry) {
             if (T::Differs(*l, *p)) {
                 T::TakeChanged(*l, *p);
                 changed = true;
@@ -117,8 +166,11 @@ bool MergeIntoLive(EntryList<typename T::Entry>& live, const EntryList<typename 
                     changedEntry(*l);
             }
         } else {
-            added.push_back(T::Copy(*p));
-            byId.insert(id, added.back().get());
+            // What the live list takes is what a copy of the parsed entry would be.
+            T::ResetAsCopy(*p);
+            slot.entry = p.get();
+            slot.id = id;
+            added.push_back(std::move(p));
             changed = true;
         }
     }
@@ -128,7 +180,7 @@ bool MergeIntoLive(EntryList<typename T::Entry>& live, const EntryList<typename 
     const size_t before = live.size();
     std::erase_if(live, [&](const auto& e) {
         const int id = T::Id(*e);
-        return (keepId == 0 || id != keepId) && !parsedIds.contains(id);
+        return (keepId == 0 || id != keepId) && !byId.slotOf(id).parsed;
     });
     return changed || live.size() != before;
 }
@@ -137,34 +189,49 @@ bool MergeIntoLive(EntryList<typename T::Entry>& live, const EntryList<typename 
 // given, each taking the entries of its status when its group is included (or the entry of
 // `keepId`, 0 for none). The counters count what each pass took. Entries no pass took stay in
 // the scratch list, in sorted order.
+// Each entry goes to the first pass that takes it, and each pass's entries are sorted on their
+// own: as the sort keeps equal entries in their order, that is the order a sort of the whole
+// list gives, and a regrouped list's passes come back sorted but for the entries a merge
+// changed or added, so the sort finds each one a run or a few.
 template <class T>
 void GroupByStatus(EntryList<typename T::Entry>& scratch, EntryList<typename T::Entry>& live,
                    std::initializer_list<StatusPass> passes, int keepId = 0)
 {
-    SortEntries<T>(scratch);
+    using E = typename T::Entry;
+    std::vector<EntryList<E>> taken(passes.size());
+    EntryList<E> rest;
+    for (auto& e : scratch) {
+        size_t k = 0;
+        for (const StatusPass& pass : passes) {
+            if (T::Status(*e) == pass.status && (pass.include || (keepId != 0 && T::Id(*e) == keepId)))
+                break;
+            ++k;
+        }
+        (k < taken.size() ? taken[k] : rest).push_back(std::move(e));
+    }
     live.clear();
     for (const StatusPass& pass : passes)
         *pass.counter = 0;
+    size_t k = 0;
     for (const StatusPass& pass : passes) {
-        for (auto& e : scratch) {
-            if (e && T::Status(*e) == pass.status && (pass.include || (keepId != 0 && T::Id(*e) == keepId))) {
-                live.push_back(std::move(e));
-                ++*pass.counter;
-            }
-        }
+        EntryList<E>& group = taken[k++];
+        SortEntries<T>(group);
+        *pass.counter += static_cast<int>(group.size());
+        live.insert(live.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
     }
-    std::erase_if(scratch, [](const auto& e) { return !e; });
+    SortEntries<T>(rest);
+    scratch = std::move(rest);
 }
 
-// Puts copies of the live entries into the scratch list and empties the live list.
+// Moves the live entries into the scratch list, each left as a full copy of it would be, and
+// empties the live list.
 template <class T>
-void CopyLiveToScratch(EntryList<typename T::Entry>& live, EntryList<typename T::Entry>& scratch)
+void MoveLiveToScratch(EntryList<typename T::Entry>& live, EntryList<typename T::Entry>& scratch)
 {
     scratch.clear();
-    scratch.reserve(live.size());
-    for (const auto& e : live)
-        scratch.push_back(T::Copy(*e));
-    live.clear();
+    scratch.swap(live);
+    for (const auto& e : scratch)
+        T::ResetAsCopy(*e);
 }
 
 // The end of a parse: on a first load (the live list empty) the parsed entries are only

@@ -73,18 +73,20 @@ void sortRelatedList(QList<RelatedEntry>& list, RelatedSortType type)
     });
 }
 
-// True when the fetched entry differs from the live one in anything the service reports.
+// True when the fetched entry differs from the live one in anything the service reports. The
+// numbers go first: they are cheaper to compare and change more often than the texts.
 bool differs(const TAnime& a, const TAnime& b)
 {
-    return a.show_title != b.show_title || a.series_synonym != b.series_synonym || a.series_type != b.series_type
+    return a.my_watched_episodes != b.my_watched_episodes || a.my_score != b.my_score || a.my_status != b.my_status
+        || a.my_rewatching != b.my_rewatching || a.series_type != b.series_type
         || a.series_episodes != b.series_episodes || a.data_RealEps != b.data_RealEps
-        || a.series_airingstatus != b.series_airingstatus || a.series_start != b.series_start
-        || a.apiSeason != b.apiSeason || a.apiSeasonYear != b.apiSeasonYear || a.series_end != b.series_end
-        || a.series_imageurl != b.series_imageurl || a.data_hassynonym != b.data_hassynonym
-        || a.series_genres != b.series_genres || a.my_watched_episodes != b.my_watched_episodes
-        || a.my_start_date != b.my_start_date || a.my_finish_date != b.my_finish_date || a.my_score != b.my_score
-        || a.my_status != b.my_status || a.my_rewatching != b.my_rewatching || a.my_tags != b.my_tags
-        || a.my_last_updated != b.my_last_updated || a.data_UnknownEps != b.data_UnknownEps;
+        || a.series_airingstatus != b.series_airingstatus || a.apiSeasonYear != b.apiSeasonYear
+        || a.data_hassynonym != b.data_hassynonym || a.data_UnknownEps != b.data_UnknownEps
+        || a.series_start != b.series_start || a.series_end != b.series_end || a.my_start_date != b.my_start_date
+        || a.my_finish_date != b.my_finish_date || a.my_last_updated != b.my_last_updated
+        || !SameText(a.show_title, b.show_title) || !SameTexts(a.series_synonym, b.series_synonym)
+        || !SameText(a.apiSeason, b.apiSeason) || !SameText(a.series_imageurl, b.series_imageurl)
+        || !SameText(a.series_genres, b.series_genres) || !SameText(a.my_tags, b.my_tags);
 }
 
 // One "anime" node of the list text: the service's fields of an entry and, for the cache, its
@@ -139,13 +141,6 @@ const QStringList kAnimeItemOrder = {
 const QStringList kBlockedRelatedItemOrder = {QStringLiteral("ShowName"), QStringLiteral("MainParentShowName"),
                                               QStringLiteral("ShowID"), QStringLiteral("MainParentShowID")};
 
-std::unique_ptr<TAnime> copyOf(const TAnime& a)
-{
-    auto c = std::make_unique<TAnime>();
-    c->Assign(a, false, false);
-    return c;
-}
-
 struct AnimeTraits {
     using Entry = TAnime;
     static int Id(const TAnime& a) { return a.series_animedb_id; }
@@ -154,7 +149,7 @@ struct AnimeTraits {
     static bool Differs(const TAnime& live, const TAnime& parsed) { return differs(live, parsed); }
     // A changed entry keeps its local data: folder, disk count, name override with its keys.
     static void TakeChanged(TAnime& live, const TAnime& parsed) { live.Assign(parsed, true, true); }
-    static std::unique_ptr<TAnime> Copy(const TAnime& a) { return copyOf(a); }
+    static void ResetAsCopy(TAnime& a) { a.ResetAsCopy(); }
 };
 
 } // namespace
@@ -512,7 +507,7 @@ void TPlgAnimeList::MergeAnimes()
 
 void TPlgAnimeList::CopyCurrentToAnimes()
 {
-    CopyLiveToScratch<AnimeTraits>(CurrentAnimes, Animes);
+    MoveLiveToScratch<AnimeTraits>(CurrentAnimes, Animes);
     for (auto& a : ExcludedAnimes)
         Animes.push_back(std::move(a));
     ExcludedAnimes.clear();

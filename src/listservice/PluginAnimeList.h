@@ -136,8 +136,10 @@ public:
     void LoadSocketData();
     void ParseAnimeList(bool FromCache);
     bool ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache);
-    // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes.
+    // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes
+    // (new entries move out of Animes, which is discarded next).
     void MergeAnimes();
+    // Moves the live entries, and those the grouping left out, into Animes for regrouping.
     void CopyCurrentToAnimes();
     void BuildCurrentAnimes();
     void SaveAnimeListCache();

@@ -36,13 +36,6 @@ bool differs(const TManga& a, const TManga& b)
         || a.data_UnknownChaps != b.data_UnknownChaps || a.data_UnknownVols != b.data_UnknownVols;
 }
 
-std::unique_ptr<TManga> copyOf(const TManga& m)
-{
-    auto c = std::make_unique<TManga>();
-    c->Assign(m);
-    return c;
-}
-
 struct MangaTraits {
     using Entry = TManga;
     static int Id(const TManga& m) { return m.manga_mangadb_id; }
@@ -50,7 +43,7 @@ struct MangaTraits {
     static int Compare(const TManga& x, const TManga& y) { return CompareMangaTitle(x, y); }
     static bool Differs(const TManga& live, const TManga& parsed) { return differs(live, parsed); }
     static void TakeChanged(TManga& live, const TManga& parsed) { live.Assign(parsed); }
-    static std::unique_ptr<TManga> Copy(const TManga& m) { return copyOf(m); }
+    static void ResetAsCopy(TManga& m) { m.ResetAsCopy(); }
 };
 
 // One "manga" node of the list text. A fetched list carries the service's values as they came
@@ -324,7 +317,7 @@ bool TPlgMangaList::MergeMangas()
 
 void TPlgMangaList::CopyCurrentToMangas()
 {
-    CopyLiveToScratch<MangaTraits>(CurrentMangas, Mangas);
+    MoveLiveToScratch<MangaTraits>(CurrentMangas, Mangas);
 }
 
 void TPlgMangaList::BuildCurrentMangas()

@@ -29,6 +29,35 @@ QString lowerCase(QString s)
     return s;
 }
 
+// Copies a text unless the target holds the same one already (null and empty count apart
+// here). An update from the service mostly brings the texts the entry has: keeping them spares
+// freeing the entry's own copies.
+void takeText(QString& to, const QString& from)
+{
+    if (to.isNull() != from.isNull() || !SameText(to, from))
+        to = from;
+}
+
+bool sameTextAndNull(const QString& a, const QString& b)
+{
+    return a.isNull() == b.isNull() && SameText(a, b);
+}
+
+void takeTexts(QStringList& to, const QStringList& from)
+{
+    if (to.size() != from.size() || !std::equal(to.cbegin(), to.cend(), from.cbegin(), sameTextAndNull))
+        to = from;
+}
+
+void takeTextLists(QList<QStringList>& to, const QList<QStringList>& from)
+{
+    const auto same = [](const QStringList& a, const QStringList& b) {
+        return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameTextAndNull);
+    };
+    if (to.size() != from.size() || !std::equal(to.cbegin(), to.cend(), from.cbegin(), same))
+        to = from;
+}
+
 } // namespace
 
 TAnime::TAnime()
@@ -44,19 +73,19 @@ QString TAnime::DisplayName() const
 void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
 {
     series_animedb_id = src.series_animedb_id;
-    show_title = src.show_title;
-    series_synonym = src.series_synonym;
+    takeText(show_title, src.show_title);
+    takeTexts(series_synonym, src.series_synonym);
     series_type = src.series_type;
     series_episodes = src.series_episodes;
     series_airingstatus = src.series_airingstatus;
-    series_imageurl = src.series_imageurl;
+    takeText(series_imageurl, src.series_imageurl);
     series_start = src.series_start;
     series_end = src.series_end;
-    apiSeason = src.apiSeason;
+    takeText(apiSeason, src.apiSeason);
     apiSeasonYear = src.apiSeasonYear;
-    series_genres = src.series_genres;
-    series_related = src.series_related;
-    series_imageurl_simple = src.series_imageurl_simple;
+    takeText(series_genres, src.series_genres);
+    takeText(series_related, src.series_related);
+    takeText(series_imageurl_simple, src.series_imageurl_simple);
     my_id = src.my_id;
     my_watched_episodes = src.my_watched_episodes;
     my_start_date = src.my_start_date;
@@ -64,40 +93,40 @@ void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
     my_score = src.my_score;
     my_status = src.my_status;
     my_rewatching = src.my_rewatching;
-    my_tags = src.my_tags;
+    takeText(my_tags, src.my_tags);
     my_last_updated = src.my_last_updated;
     data_hassynonym = src.data_hassynonym;
     data_UnknownEps = src.data_UnknownEps;
     data_RealEps = src.data_RealEps;
-    process_series_synonym_CleanW = src.process_series_synonym_CleanW;
-    process_series_synonym_4chars = src.process_series_synonym_4chars;
-    process_series_synonym_4chars_delimited = src.process_series_synonym_4chars_delimited;
+    takeTexts(process_series_synonym_CleanW, src.process_series_synonym_CleanW);
+    takeTexts(process_series_synonym_4chars, src.process_series_synonym_4chars);
+    takeTextLists(process_series_synonym_4chars_delimited, src.process_series_synonym_4chars_delimited);
     SeasonProcessed = src.SeasonProcessed;
-    Season = src.Season;
+    takeText(Season, src.Season);
 
     // An override's own name keys survive an update from the service.
     if (!(UpdateMode && !pd_NameOverride.isEmpty())) {
-        process_name_CleanW = src.process_name_CleanW;
-        process_name_4chars = src.process_name_4chars;
-        process_name_4chars_delimited = src.process_name_4chars_delimited;
+        takeText(process_name_CleanW, src.process_name_CleanW);
+        takeText(process_name_4chars, src.process_name_4chars);
+        takeTexts(process_name_4chars_delimited, src.process_name_4chars_delimited);
     }
 
     if (!PreserveLocalData) {
-        pd_AnimeFolder = src.pd_AnimeFolder;
+        takeText(pd_AnimeFolder, src.pd_AnimeFolder);
         pd_DiskEpisodes = src.pd_DiskEpisodes;
-        pd_NameOverride = src.pd_NameOverride;
+        takeText(pd_NameOverride, src.pd_NameOverride);
         AirData_HasData = src.AirData_HasData;
-        AirData_AirTime = src.AirData_AirTime;
-        AirData_Station = src.AirData_Station;
+        takeText(AirData_AirTime, src.AirData_AirTime);
+        takeText(AirData_Station, src.AirData_Station);
         AirData_MinutesToAir = src.AirData_MinutesToAir;
-        extra_fansub = src.extra_fansub;
+        takeText(extra_fansub, src.extra_fansub);
         extra_priority = src.extra_priority;
         extra_storage = src.extra_storage;
-        extra_storageVal = src.extra_storageVal;
+        takeText(extra_storageVal, src.extra_storageVal);
         extra_epsDled = src.extra_epsDled;
         extra_TimesRewatched = src.extra_TimesRewatched;
         extra_RewatchVal = src.extra_RewatchVal;
-        extra_comments = src.extra_comments;
+        takeText(extra_comments, src.extra_comments);
         ExtraDataLoaded = src.ExtraDataLoaded;
     }
 }

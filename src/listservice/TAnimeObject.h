@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 // Caption tables, indexed by the entry's code (index 0 holds no caption).
@@ -39,6 +41,20 @@ void FillNameKeys(const QString& name, QString& cleanW, QString& fourChars, QStr
 void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringList& fourChars,
                      QList<QStringList>& words);
 
+// Whether two texts are equal, as QString's == tells (a null and an empty text are equal), without
+// its call: the merge of a fetch compares every text of every entry.
+inline bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.constData()
+            || std::memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
+}
+
+inline bool SameTexts(const QStringList& a, const QStringList& b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), SameText);
+}
+
 // The count used for range tests when the service reports none (episodes, chapters, volumes):
 // the count done plus 10, held at the largest integer for a count that large (from a page or a
 // hand-edited cache).
@@ -54,6 +70,13 @@ public:
     // Copies src into this entry. PreserveLocalData keeps this entry's folder, disk count, name
     // override, airing data and extras; UpdateMode keeps the name keys computed from an override.
     void Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode);
+    // Leaves the entry as a fresh entry that Assign copied it into would be: the year-first
+    // season caption, which Assign does not carry, is worked out again when next read.
+    void ResetAsCopy()
+    {
+        SeasonRProcessed = false;
+        SeasonR = QString();
+    }
     // Season caption, season word first ("Spring 2024") or year first ("2024 Spring").
     QString ReadSeason();
     QString ReadSeasonReverse();
@@ -67,6 +90,8 @@ public:
 private:
     bool SeasonProcessed = false;
     QString Season;
+    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
+    // them as copies: a field that Assign leaves out is cleared there too.
     bool SeasonRProcessed = false;
     QString SeasonR;
 

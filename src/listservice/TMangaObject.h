@@ -19,6 +19,13 @@ public:
 
     // Copies every field of src; the year-first season cache stays this entry's own.
     void Assign(const TManga& src);
+    // Leaves the entry as a fresh entry that Assign copied it into would be: without the
+    // year-first season cache.
+    void ResetAsCopy()
+    {
+        SeasonRProcessed = false;
+        SeasonR = QString();
+    }
     // Season caption from the start date ("Winter 2023"; January and February count to the
     // winter of the year before); empty when the start date is empty. Not cached.
     QString ReadSeason();
@@ -32,6 +39,8 @@ public:
 private:
     bool SeasonProcessed = false;
     QString Season;
+    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
+    // them as copies: a field that Assign leaves out is cleared there too.
     bool SeasonRProcessed = false;
     QString SeasonR;
 

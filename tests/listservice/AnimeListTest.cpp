@@ -36,6 +36,7 @@ struct Node {
     int score = 0;
     QString tags;
     qint64 updated = 1700000000;
+    QString season = "winter";
 };
 
 Node node(int id, const QString& title, int status = 1, int episodes = 12, int watched = 0)
@@ -62,7 +63,7 @@ QString nodeText(const Node& n)
     t += QStringLiteral("    <series_status>2</series_status>\r\n");
     t += QStringLiteral("    <series_start>1704067200</series_start>\r\n");
     t += QStringLiteral("    <series_end>-2208988800</series_end>\r\n");
-    t += QStringLiteral("    <apiSeason>winter</apiSeason>\r\n");
+    t += QStringLiteral("    <apiSeason>%1</apiSeason>\r\n").arg(n.season);
     t += QStringLiteral("    <apiSeasonYear>2024</apiSeasonYear>\r\n");
     t += QStringLiteral("    <series_image>https://cdn.example/images/anime/1/%1.jpg</series_image>\r\n").arg(n.id);
     t += QStringLiteral("    <series_genres>Action,Drama</series_genres>\r\n");
@@ -297,6 +298,25 @@ TEST_F(AnimeListTest, MergeKeepsLocalDataAndReportsRealChanges)
     EXPECT_EQ(list.AC, 1);
     EXPECT_EQ(list.ACP, 1);
     EXPECT_EQ(list.AP, 0);
+}
+
+// The year-first season caption is kept once worked out; a fetch that changes the season, or
+// a status change that regroups the list, must not leave the old caption behind.
+TEST_F(AnimeListTest, SeasonCaptionFollowsFetchesAndRegrouping)
+{
+    load();
+    Node one = node(1, "One", 1);
+    fetch({one, node(2, "Two", 2)});
+    EXPECT_EQ(entry(1).ReadSeasonReverse(), "2024 Winter");
+    one.season = "spring";
+    fetch({one, node(2, "Two", 2)});
+    EXPECT_EQ(entry(1).ReadSeasonReverse(), "2024 Spring");
+
+    // The status change goes through the regrouping alone.
+    entry(1).apiSeason = "summer";
+    SendEvent(EvStatusUpdated, 1, 2, 0, {}, {}, {});
+    EXPECT_EQ(entry(1).my_status, 2);
+    EXPECT_EQ(entry(1).ReadSeasonReverse(), "2024 Summer");
 }
 
 TEST_F(AnimeListTest, ExcludedGroupStaysOutOfTheLiveListButKeepsItsLocalData)

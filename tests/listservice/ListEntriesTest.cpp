@@ -132,6 +132,59 @@ TEST(ListEntries, AssignUpdateKeepsLocalDataAndOverrideKeys)
     EXPECT_EQ(copy.extra_comments, "local");
 }
 
+// A copy keeps the texts the target already holds when they are equal: every text must still
+// come out as the source's, a null text null and an empty one empty. The text comparison the
+// merge uses tells equal what QString's == does.
+TEST(ListEntries, AssignTakesEveryTextExactly)
+{
+    const QString texts[] = {QString(), QString(""), QString("x"), QString("xy"), QString("y"), QString("\u00e9")};
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            EXPECT_EQ(SameText(a, b), a == b) << a.toStdString() << "/" << b.toStdString();
+
+    QString TAnime::*const textFields[] = {
+        &TAnime::show_title,          &TAnime::series_imageurl,  &TAnime::apiSeason,       &TAnime::series_genres,
+        &TAnime::series_related,      &TAnime::series_imageurl_simple, &TAnime::my_tags,   &TAnime::process_name_CleanW,
+        &TAnime::process_name_4chars, &TAnime::pd_AnimeFolder,   &TAnime::pd_NameOverride, &TAnime::AirData_AirTime,
+        &TAnime::AirData_Station,     &TAnime::extra_fansub,     &TAnime::extra_storageVal, &TAnime::extra_comments};
+    QStringList TAnime::*const listFields[] = {&TAnime::series_synonym, &TAnime::process_series_synonym_CleanW,
+                                               &TAnime::process_series_synonym_4chars,
+                                               &TAnime::process_name_4chars_delimited};
+    const QStringList lists[] = {{}, {QString()}, {QString("")}, {"x"}, {"x", "y"}, {"x", QString()}, {"x", ""}};
+    const auto sameList = [](const QStringList& a, const QStringList& b) {
+        return a == b && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const QString& x, const QString& y) {
+                   return x.isNull() == y.isNull();
+               });
+    };
+    for (size_t t = 0; t < std::size(lists); ++t) {
+        for (size_t s = 0; s < std::size(lists); ++s) {
+            TAnime target, source;
+            for (size_t f = 0; f < std::size(textFields); ++f) {
+                target.*textFields[f] = texts[(t + f) % std::size(texts)];
+                source.*textFields[f] = texts[(s + f) % std::size(texts)];
+            }
+            for (auto field : listFields) {
+                target.*field = lists[t];
+                source.*field = lists[s];
+            }
+            target.process_series_synonym_4chars_delimited = {lists[t], lists[s]};
+            source.process_series_synonym_4chars_delimited = {lists[s], lists[t]};
+            target.Assign(source, false, false);
+            for (auto field : textFields) {
+                EXPECT_EQ(target.*field, source.*field) << t << "/" << s;
+                EXPECT_EQ((target.*field).isNull(), (source.*field).isNull()) << t << "/" << s;
+            }
+            for (auto field : listFields)
+                EXPECT_TRUE(sameList(target.*field, source.*field)) << t << "/" << s;
+            ASSERT_EQ(target.process_series_synonym_4chars_delimited.size(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(sameList(target.process_series_synonym_4chars_delimited[i],
+                                     source.process_series_synonym_4chars_delimited[i]))
+                    << t << "/" << s;
+        }
+    }
+}
+
 TEST(ListEntries, MangaAssignCopiesTitleCountsAndLocalData)
 {
     TManga src;
