@@ -22,25 +22,40 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString CDataOpen = QStringLiteral("<![CDATA[");
 const QString CDataClose = QStringLiteral("]]>");
 
+// Whether every CR in the text is followed by an LF and every LF follows a CR: the text's line
+// breaks are all CR LF already.
+bool breaksAreCrLf(const char16_t* d, qsizetype n) {
+    qsizetype i = 0;
+    bool crBefore = false; // the character before d[i] is a CR
+#if defined(__SSE2__)
+    // Sixteen characters at a time, one bit per character: the LFs must stand exactly where the
+    // CRs stand moved on by one place (a CR at a block's end wants an LF first in the next one).
+    const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
+    const auto bitsOf = [](__m128i a, __m128i b, __m128i c) {
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, c), _mm_cmpeq_epi16(b, c))));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+        const unsigned crs = bitsOf(a, b, cr);
+        if (bitsOf(a, b, lf) != (((crs << 1) | unsigned(crBefore)) & 0xFFFFu)) return false;
+        crBefore = (crs >> 15) != 0;
+    }
+#endif
+    for (; i < n; ++i) {
+        if ((d[i] == u'\n') != crBefore) return false;
+        crBefore = d[i] == u'\r';
+    }
+    return !crBefore;
+}
+
 // The text's lines (split at CR LF, CR or LF; a break at the very end ends the last line) each
 // followed by CR LF.
 QString linesWithCrLf(const QString& text) {
     // Files this program wrote already have CR LF after every line: keep them as they are.
-    // A branch-free pass the compiler can vectorise: every LF must follow a CR, and there must
-    // be as many CRs as LFs.
-    const auto* d = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    int carriageReturns = 0, lineFeeds = 0, loneLineFeeds = n > 0 && d[0] == u'\n';
-    for (qsizetype i = 1; i < n; ++i) {
-        const char16_t c = d[i], before = d[i - 1];
-        carriageReturns += c == u'\r';
-        lineFeeds += c == u'\n';
-        loneLineFeeds += (c == u'\n') & (before != u'\r');
-    }
-    carriageReturns += n > 0 && d[0] == u'\r';
-    lineFeeds += n > 0 && d[0] == u'\n';
-    const bool asIs = n == 0 || (text.endsWith(CrLf) && loneLineFeeds == 0 && carriageReturns == lineFeeds);
-    if (asIs) return text;
+    if (n == 0 || (text.endsWith(CrLf) && breaksAreCrLf(reinterpret_cast<const char16_t*>(text.constData()), n)))
+        return text;
     QString out;
     out.reserve(n + n / 16 + 2);
     qsizetype start = 0;
@@ -98,21 +113,67 @@ void forEachOf(const char16_t* d, qsizetype from, qsizetype n, char16_t a, char1
         if ((d[i] == a || d[i] == b) && !f(i)) return;
 }
 
-// First index of `needle` in `haystack` at or after `from`: candidates are the places of its
-// first character, then compared whole. Tags start with "<", which is rare enough in node texts
-// for this to beat a general substring search. Most candidates differ in their first characters.
+// Whether a[0, length) and b[0, length) hold the same characters. Tag names are a dozen or two
+// characters long: comparing eight at a time inline beats a library call per name.
+bool sameChars(const char16_t* a, const char16_t* b, qsizetype length) {
+#if defined(__SSE2__)
+    if (length >= 8) {
+        const auto same8 = [&](qsizetype i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+        };
+        for (qsizetype i = 0; i + 8 < length; i += 8)
+            if (!same8(i)) return false;
+        return same8(length - 8); // the last eight, overlapping the block before when needed
+    }
+#endif
+    for (qsizetype i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// First index of `needle` in `haystack` at or after `from`: candidates are the places where its
+// first character stands and its last one stands where the needle would end, then compared
+// whole. Tags start with "<" and end with ">", so only a real tag of the needle's length is
+// ever compared, and the document is passed over eight characters at a time.
 qsizetype findTag(QStringView haystack, QStringView needle, qsizetype from = 0) {
     const auto* h = reinterpret_cast<const char16_t*>(haystack.utf16());
-    const auto* rest = reinterpret_cast<const char16_t*>(needle.utf16()) + 1;
-    const qsizetype restLength = needle.size() - 1;
-    const qsizetype last = haystack.size() - needle.size();
+    const auto* n = reinterpret_cast<const char16_t*>(needle.utf16());
+    const qsizetype length = needle.size();
+    const qsizetype last = haystack.size() - length; // the last place the needle fits
     if (from < 0) from = 0;
     if (last < from) return -1;
+    const char16_t first = n[0], end = n[length - 1];
+    const auto matches = [&](qsizetype p) { return sameChars(n + 1, h + p + 1, length - 1); };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen places at a time, one bit per place. The blocks read at i + length - 1 end at
+    // i + length + 14 <= haystack.size() - 1 while i <= last - 15.
+    const __m128i vFirst = _mm_set1_epi16(short(first)), vEnd = _mm_set1_epi16(short(end));
+    const auto at = [&](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + k)); };
+    const auto candidates = [&](qsizetype k) {
+        return _mm_and_si128(_mm_cmpeq_epi16(at(k), vFirst), _mm_cmpeq_epi16(at(k + length - 1), vEnd));
+    };
+    for (; i + 16 <= last + 1; i += 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(candidates(i), candidates(i + 8))));
+        while (mask) {
+            const qsizetype p = i + __builtin_ctz(mask);
+            if (matches(p)) return p;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (h[i] == first && h[i + length - 1] == end && matches(i)) return i;
+    return -1;
+}
+
+// Index of the first `c` in d[from, n), or -1.
+qsizetype nextOf(const char16_t* d, qsizetype from, qsizetype n, char16_t c) {
     qsizetype found = -1;
-    // Candidates past `last` cannot hold the needle: the scan ends there.
-    forEachOf(h, from, last + 1, needle.front().unicode(), needle.front().unicode(), [&](qsizetype p) {
-        if (!std::equal(rest, rest + restLength, h + p + 1)) return true;
-        found = p;
+    forEachOf(d, from, n, c, c, [&](qsizetype i) {
+        found = i;
         return false;
     });
     return found;
@@ -168,7 +229,7 @@ bool holds(QStringView s, char16_t c) {
 }
 
 std::optional<qint64> numberOf(QStringView text, qint64 min, qint64 max) {
-    if (text == u"-") return std::nullopt;
+    if (text.size() == 1 && text.front() == u'-') return std::nullopt;
     return parseInteger(text, min, max);
 }
 
@@ -238,7 +299,30 @@ void TLibXML2::SetMainNode(const QString& it) {
 
 bool TLibXML2::LoadNode(quint32 itm) {
     if (itm < 1 || itm > Nodes) return false;
-    NodeData = GetNodeData(itm, false);
+    // The walk and the tag scan hold the last node's text (that is how they know it): they are
+    // emptied, and a buffer nobody else holds then takes the next node's text without a new
+    // allocation.
+    ordered_.source.clear();
+    ordered_.ranges.clear();
+    scan_.source.clear();
+    scan_.tags.clear();
+    if (itm > quint32(NodeLocsStart.size())) {
+        NodeData = QString();
+        return true;
+    }
+    const quint32 start = NodeLocsStart[itm - 1], end = NodeLocsEnd[itm - 1];
+    if (end == UnclosedNode || end < start) {
+        NodeData = QString();
+        return true;
+    }
+    const qsizetype from = start - 1, length = end - start + 1;
+    const QStringView text = QStringView(Data).mid(from, length);
+    if (!text.isEmpty() && NodeData.isDetached() && NodeData.capacity() >= text.size()) {
+        NodeData.resize(text.size());
+        std::copy(text.begin(), text.end(), NodeData.data());
+    } else {
+        NodeData = Data.mid(from, length); // as GetNodeData reads it
+    }
     return true;
 }
 
@@ -277,8 +361,97 @@ const TLibXML2::TagScan& TLibXML2::scanTags() {
     return scan_;
 }
 
+void TLibXML2::SetItemOrder(const QStringList& names) {
+    itemOrder_.clear();
+    ordered_ = {};
+    orderGuess_ = 0;
+    // The walk vouches for a name only when no tag before its own can be taken for it: names
+    // never alike, never the start of a closing tag or of a CDATA section or comment.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name.isEmpty() || holds(name, u'<') || holds(name, u'>') || name.front() == u'/' || name.front() == u'!')
+            return;
+        for (qsizetype j = 0; j < i; ++j)
+            if (equalsNoCase(name, names[j])) return;
+    }
+    itemOrder_ = names;
+}
+
+qsizetype TLibXML2::orderIndex(QStringView it) {
+    // Callers read the names in about the same order for every node: the search starts after
+    // the name found last.
+    const qsizetype n = itemOrder_.size();
+    for (qsizetype step = 0, k = orderGuess_; step < n; ++step, k = k + 1 == n ? 0 : k + 1) {
+        // The same literal spelt in two places is often stored once: then no characters need comparing.
+        const QString& name = std::as_const(itemOrder_)[k];
+        if (name.size() == it.size() && (name.constData() == it.data() || QStringView(name) == it)) {
+            orderGuess_ = k + 1 == n ? 0 : k + 1;
+            return k;
+        }
+    }
+    return -1;
+}
+
+const TLibXML2::OrderedItems& TLibXML2::walkItems() {
+    // The held copy shares NodeData's buffer, so the same data pointer means the same text.
+    if (ordered_.source.constData() == NodeData.constData() && ordered_.source.size() == NodeData.size() &&
+        ordered_.ranges.size() == itemOrder_.size())
+        return ordered_;
+    ordered_.source = NodeData;
+    const qsizetype m = itemOrder_.size();
+    ordered_.ranges.fill(ItemRange{Unsettled, 0}, m);
+    // The walk goes from tag to tag (a "<" and its name up to the first ">" after it) while each
+    // one is the opening tag of a name of the order still ahead, its closing tag right after
+    // (inside the value only tags starting with "!": CDATA sections), or a tag starting with "!"
+    // between items. Every tag passed so far then belongs to a name of the order or starts with
+    // "!", and no such tag can be taken for another name of the order: each item settled here is
+    // the first one of its name, under either comparison, as a search finds it. A name the walk
+    // skips (missing from the node, or in another place) stays unsettled; at any other tag the
+    // walk stops and leaves the rest unsettled.
+    const auto* d = reinterpret_cast<const char16_t*>(NodeData.constData());
+    const qsizetype n = NodeData.size();
+    // Whether `name` and then a ">" stand at `at`, so that a tag's name ends with `name` there:
+    // names hold no ">", so that ">" is the first one after the tag's "<".
+    const auto nameAt = [&](qsizetype at, const QString& name) {
+        const qsizetype length = name.size();
+        const auto* s = reinterpret_cast<const char16_t*>(name.constData());
+        return at + length < n && d[at + length] == u'>' && sameChars(s, d + at, length);
+    };
+    const auto bangAt = [&](qsizetype at) { return at < n && d[at] == u'!'; };
+    const QStringList& order = itemOrder_;
+    ItemRange* ranges = ordered_.ranges.data();
+    qsizetype k = 0; // the next name expected
+    for (qsizetype p = nextOf(d, 0, n, u'<'); p >= 0 && k < m;) {
+        if (bangAt(p + 1)) {
+            p = nextOf(d, p + 1, n, u'<');
+            continue;
+        }
+        qsizetype j = k;
+        while (j < m && !nameAt(p + 1, order[j]))
+            ++j;
+        if (j == m) break;
+        const QString& name = order[j];
+        // The name holds no "<": the next tag starts after its ">".
+        const qsizetype from = p + name.size() + 2;
+        qsizetype r = nextOf(d, from, n, u'<');
+        while (r >= 0 && bangAt(r + 1))
+            r = nextOf(d, r + 1, n, u'<');
+        if (r < 0 || !(r + 1 < n && d[r + 1] == u'/' && nameAt(r + 2, name))) break;
+        ranges[j] = {from, r - from};
+        k = j + 1;
+        p = nextOf(d, r + name.size() + 3, n, u'<');
+    }
+    return ordered_;
+}
+
 TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
     if (Data.isEmpty()) return {};
+    if (!itemOrder_.isEmpty()) {
+        if (const qsizetype k = orderIndex(it); k >= 0) {
+            const ItemRange r = walkItems().ranges[k];
+            if (r.from != Unsettled) return r;
+        }
+    }
     const QStringView text(NodeData);
     const auto nameAt = [&](qsizetype at, QStringView name) {
         const QStringView there = text.mid(at, name.size());
@@ -330,13 +503,21 @@ TLibXML2::ItemRange TLibXML2::findItem(QStringView it, bool ignoreCase) {
 QString TLibXML2::itemText(const QString& it, bool ignoreCase) {
     const ItemRange r = findItem(it, ignoreCase);
     if (r.from < 0) return {};
+    // Without "<" or "]" the value holds no marker: it is taken as it stands.
+    const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
+    if (!std::any_of(raw.utf16(), raw.utf16() + raw.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+        return NodeData.mid(r.from, r.length);
+    // A value wrapped whole in one CDATA section with no "]" inside: taking out the first
+    // opening marker and then the first closing one leaves exactly the inner text.
+    if (raw.size() > CDataOpen.size() + CDataClose.size() && raw.startsWith(CDataOpen) && raw.endsWith(CDataClose)) {
+        const QStringView inner = raw.mid(CDataOpen.size(), raw.size() - CDataOpen.size() - CDataClose.size());
+        if (!holds(inner, u']')) return inner.toString();
+    }
     QString value = NodeData.mid(r.from, r.length);
     if (value == u"<![CDATA[]]>") return {};
     // The writer's escaped form (see addChildLine).
     if (value.startsWith(EscapedMarker)) return unescapedValue(QStringView(value).mid(EscapedMarker.size()));
-    // The first opening marker is removed, then the first closing one, wherever they stand. Most
-    // values hold neither marker's first character.
-    if (!holds(value, u'<') && !holds(value, u']')) return value;
+    // The first opening marker is removed, then the first closing one, wherever they stand.
     for (const QString* marker : {&CDataOpen, &CDataClose})
         if (const qsizetype p = findTag(value, *marker); p >= 0) value.remove(p, marker->size());
     return value;
@@ -347,7 +528,8 @@ std::optional<qint64> TLibXML2::itemNumber(const QString& it, bool ignoreCase, q
     if (r.from < 0) return std::nullopt;
     // Without "<" or "]" the value holds no CDATA marker: it is read where it stands.
     const QStringView raw = QStringView(NodeData).mid(r.from, r.length);
-    if (holds(raw, u'<') || holds(raw, u']')) return numberOf(itemText(it, ignoreCase), min, max);
+    if (std::any_of(raw.utf16(), raw.utf16() + raw.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+        return numberOf(itemText(it, ignoreCase), min, max);
     return numberOf(raw, min, max);
 }
 

@@ -56,6 +56,12 @@ public:
     QString GetItemCase(const QString& it);
     int GetItemIntCase(const QString& it);
     qint64 GetItemInt64Case(const QString& it);
+    // The names of the items a caller reads from every node, in the order the nodes usually hold
+    // them. Lookups of these names (spelt exactly so) then come from one walk over each node text
+    // instead of a search per name; every result stays what the search gives. A list whose names
+    // cannot all be walked (empty, holding "<" or ">", starting with "/" or "!", or two alike
+    // ignoring case) is not used; an empty list switches the walk off.
+    void SetItemOrder(const QStringList& names);
 
     // ---- writing (each call appends one line and CR LF to Data) ----
     // Every value reads back exactly through GetItem and never forms another element: a value
@@ -103,6 +109,19 @@ private:
     };
     const TagScan& scanTags();
     TagScan scan_;
+
+    // One walk over a node text along the item order: where each named item's value stands, or
+    // `Unsettled` for the names the walk could not vouch for (those are searched as usual).
+    static constexpr qsizetype Unsettled = -2;
+    struct OrderedItems {
+        QString source; // the NodeData it was made for (shares its buffer)
+        QList<ItemRange> ranges;
+    };
+    const OrderedItems& walkItems();
+    qsizetype orderIndex(QStringView it);
+    QStringList itemOrder_;
+    qsizetype orderGuess_ = 0; // where the next name is looked for first
+    OrderedItems ordered_;
 };
 
 // The item `Item` of the only node named `Node` in `Text`; empty when there is not exactly one.

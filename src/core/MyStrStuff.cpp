@@ -138,6 +138,14 @@ std::optional<qint64> parseInteger(QStringView s, qint64 min, qint64 max) {
     if (i >= s.size()) return std::nullopt;
     constexpr quint64 limit = quint64(1) << 63; // magnitude of the smallest 64-bit value
     quint64 magnitude = 0;
+    if (base == 10 && s.size() - i <= 18) {
+        // Up to eighteen decimal digits stay below the limit: no step needs a check.
+        for (; i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return std::nullopt;
+            magnitude = magnitude * 10 + (c - u'0');
+        }
+    }
     for (; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         int digit;
@@ -149,8 +157,13 @@ std::optional<qint64> parseInteger(QStringView s, qint64 min, qint64 max) {
             digit = c - u'A' + 10;
         else
             return std::nullopt;
-        if (magnitude > (limit - digit) / base) return std::nullopt;
-        magnitude = magnitude * base + digit;
+        // The magnitude is at most `limit` here, so only a step past it can wrap around 64 bits;
+        // checking the step itself spares a division per digit.
+        quint64 next = 0;
+        if (__builtin_mul_overflow(magnitude, quint64(base), &next) || __builtin_add_overflow(next, quint64(digit), &next) ||
+            next > limit)
+            return std::nullopt;
+        magnitude = next;
     }
     if (!negative && magnitude == limit) return std::nullopt;
     const qint64 value = negative ? qint64(0 - magnitude) : qint64(magnitude);

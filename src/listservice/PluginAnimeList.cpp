@@ -125,6 +125,22 @@ void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, boo
     xml.WCloseSubNode(QStringLiteral("anime"));
 }
 
+// The items of an "anime" node in the order writeAnimeNode writes them, so that a reader walks
+// each node once.
+const QStringList kAnimeItemOrder = {
+    QStringLiteral("series_animedb_id"), QStringLiteral("series_title"),    QStringLiteral("series_synonyms"),
+    QStringLiteral("series_type"),       QStringLiteral("series_episodes"), QStringLiteral("series_Realepisodes"),
+    QStringLiteral("series_status"),     QStringLiteral("series_start"),    QStringLiteral("series_end"),
+    QStringLiteral("apiSeason"),         QStringLiteral("apiSeasonYear"),   QStringLiteral("series_image"),
+    QStringLiteral("series_genres"),     QStringLiteral("my_id"),           QStringLiteral("my_watched_episodes"),
+    QStringLiteral("my_start_date"),     QStringLiteral("my_finish_date"),  QStringLiteral("my_score"),
+    QStringLiteral("my_status"),         QStringLiteral("my_rewatching"),   QStringLiteral("my_tags"),
+    QStringLiteral("my_last_updated"),   QStringLiteral("pd_DiskEpisodes"), QStringLiteral("pd_NameOverride")};
+
+// The same for a "BlockedRelated" node.
+const QStringList kBlockedRelatedItemOrder = {QStringLiteral("ShowName"), QStringLiteral("MainParentShowName"),
+                                              QStringLiteral("ShowID"), QStringLiteral("MainParentShowID")};
+
 struct AnimeTraits {
     using Entry = TAnime;
     static int Id(const TAnime& a) { return a.series_animedb_id; }
@@ -150,8 +166,20 @@ QStringList inflateOfflineTable(const QByteArray& packed)
         text.remove(0, 3);
     if (text.isEmpty())
         return {};
-    QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
-    // Every line ends in CR LF, so the text after the last one is no line.
+    // The lines end at every CR LF; a lone CR or LF stays inside its line. Every line ends in
+    // CR LF, so the text after the last one is no line.
+    const QString all = QString::fromUtf8(text);
+    const QStringView view(all);
+    QStringList lines;
+    lines.reserve(text.count('\n') + 1);
+    qsizetype start = 0;
+    for (qsizetype lf = view.indexOf(u'\n'); lf >= 0; lf = view.indexOf(u'\n', lf + 1)) {
+        if (lf > start && view[lf - 1] == u'\r') {
+            lines.append(view.mid(start, lf - 1 - start).toString());
+            start = lf + 1;
+        }
+    }
+    lines.append(view.mid(start).toString());
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -394,6 +422,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         ListChanged = false;
 
         xml.SetMainNode(QStringLiteral("anime"));
+        xml.SetItemOrder(kAnimeItemOrder);
         const int nodes = static_cast<int>(xml.Nodes);
         Animes.reserve(static_cast<size_t>(nodes));
         for (int n = 1; n <= nodes; ++n) {
@@ -434,6 +463,7 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         if (FromCache) {
             BlockedRelatedShows.clear();
             xml.SetMainNode(QStringLiteral("BlockedRelated"));
+            xml.SetItemOrder(kBlockedRelatedItemOrder);
             for (quint32 n = 1; n <= xml.Nodes; ++n) {
                 if (!xml.LoadNode(n))
                     continue;

@@ -3,6 +3,8 @@
 #include "core/MyStrStuff.h"
 #include "playback/ReleaseParser.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -176,11 +178,11 @@ QString SimpleImageName(const QString& url)
     const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return {};
-    const QString rest = url.mid(slash + 1);
+    const QStringView rest = QStringView(url).mid(slash + 1);
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
-    return rest.left(dot);
+    return rest.left(dot).toString();
 }
 
 TitleMatchKeys TitleMatchKeysOf(const QString& title)
@@ -188,26 +190,49 @@ TitleMatchKeys TitleMatchKeysOf(const QString& title)
     TitleMatchKeys k;
     k.CleanW = lowerCase(CleanTitleChars(title));
     // The cleaned title has no quotes and no separators but single blanks: its words are the
-    // pieces between the blanks.
-    // They are walked in place, without a list of pieces, and the joined form grows with them.
+    // pieces between the blanks. The long ones are found first, so that the list and the joined
+    // form are each allocated once at their full size.
     const QStringView clean(k.CleanW);
-    k.FourChars.reserve(clean.size());
-    qsizetype start = 0;
-    while (start < clean.size()) {
+    struct Piece {
+        qsizetype start, size;
+    };
+    QVarLengthArray<Piece, 16> kept;
+    qsizetype joined = -1; // the joined form's length: the words and a blank between each two
+    qsizetype words = 0;
+    for (qsizetype start = 0; start < clean.size();) {
         qsizetype end = start;
         while (end < clean.size() && clean[end] != QLatin1Char(' '))
             ++end;
         const QStringView word = clean.mid(start, end - start);
+        words += !word.isEmpty();
         if (!word.isEmpty() && (word.size() >= 4 || HasWideChar(word))) {
-            if (!k.Words.isEmpty())
-                k.FourChars += QLatin1Char(' ');
-            k.FourChars += word;
-            k.Words.append(word.toString());
+            kept.append({start, word.size()});
+            joined += word.size() + 1;
         }
         start = end + 1;
     }
-    if (k.Words.isEmpty())
-        k.FourChars = QString(); // null, as the join of no words
+    if (kept.isEmpty())
+        return k; // no words: an empty list, and a null joined form as the join of none
+    if (kept.size() == words) {
+        // Every word is long: the joined form is the cleaned title itself, and so is a lone word.
+        k.FourChars = k.CleanW;
+        if (words == 1) {
+            k.Words.append(k.CleanW);
+            return k;
+        }
+    }
+    k.Words.reserve(kept.size());
+    if (k.FourChars.isNull()) {
+        k.FourChars.resize(joined);
+        QChar* out = k.FourChars.data();
+        for (const Piece& piece : kept) {
+            if (out != k.FourChars.constData())
+                *out++ = QLatin1Char(' ');
+            out = std::copy_n(clean.begin() + piece.start, piece.size, out);
+        }
+    }
+    for (const Piece& piece : kept)
+        k.Words.append(clean.mid(piece.start, piece.size).toString());
     return k;
 }
 
@@ -225,6 +250,9 @@ void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringLi
     cleanW.clear();
     fourChars.clear();
     words.clear();
+    cleanW.reserve(synonyms.size());
+    fourChars.reserve(synonyms.size());
+    words.reserve(synonyms.size());
     for (const QString& synonym : synonyms) {
         TitleMatchKeys k = TitleMatchKeysOf(synonym);
         cleanW.append(std::move(k.CleanW));

@@ -86,20 +86,34 @@ TEST(Store, LoadNodeOutOfRangeKeepsNodeData) {
 }
 
 TEST(Store, ItemLookupsFollowEveryChangeOfTheNodeText) {
-    TLibXML2 xml;
-    xml.Data = "<n><t>1</t></n><n><t>2</t></n>";
-    xml.SetMainNode("n");
-    ASSERT_TRUE(xml.LoadNode(1));
-    EXPECT_EQ(xml.GetItem("T"), "1");
-    EXPECT_EQ(xml.GetItemCase("t"), "1");
-    ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
-    EXPECT_EQ(xml.GetItem("T"), "2");
-    EXPECT_EQ(xml.GetItemCase("t"), "2");
-    xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
-    EXPECT_EQ(xml.GetItem("T"), "3");
-    xml.NodeData[3] = '4'; // or change it in place
-    EXPECT_EQ(xml.GetItem("T"), "4");
-    EXPECT_EQ(xml.GetItemCase("t"), "4");
+    for (const QStringList& order : {QStringList(), QStringList{"t"}}) {
+        TLibXML2 xml;
+        xml.SetItemOrder(order);
+        xml.Data = "<n><t>1</t></n><n><t>2</t></n><n><t>3</t></n><n>";
+        xml.SetMainNode("n");
+        ASSERT_TRUE(xml.LoadNode(1));
+        EXPECT_EQ(xml.GetItem("T"), "1");
+        EXPECT_EQ(xml.GetItemCase("t"), "1");
+        ASSERT_TRUE(xml.LoadNode(2)); // same length, other text
+        EXPECT_EQ(xml.GetItem("T"), "2");
+        EXPECT_EQ(xml.GetItemCase("t"), "2");
+        const QString kept = xml.NodeData; // a copy a caller keeps stays as it was
+        ASSERT_TRUE(xml.LoadNode(3));
+        EXPECT_EQ(kept, "<t>2</t>");
+        EXPECT_EQ(xml.GetItemCase("t"), "3");
+        xml.NodeData = "<t>3</t>"; // callers may set the node text themselves
+        EXPECT_EQ(xml.GetItem("T"), "3");
+        xml.NodeData[3] = '4'; // or change it in place
+        EXPECT_EQ(xml.GetItem("T"), "4");
+        EXPECT_EQ(xml.GetItemCase("t"), "4");
+        ASSERT_TRUE(xml.LoadNode(1));
+        xml.NodeData[3] = '5'; // also right after a node is loaded
+        EXPECT_EQ(xml.GetItemCase("t"), "5");
+        ASSERT_TRUE(xml.LoadNode(4)); // unclosed: empty, nothing left of the node before
+        EXPECT_TRUE(xml.NodeData.isNull());
+        EXPECT_EQ(xml.GetItem("t"), "");
+        EXPECT_EQ(xml.GetItemIntCase("t"), 0);
+    }
 }
 
 struct ItemCase {
@@ -118,12 +132,16 @@ class ItemReading : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(ItemReading, ReadsChildValues) {
     const ItemCase& c = GetParam();
-    TLibXML2 xml;
-    xml.Data = "<n>" + c.nodeText + "</n>";
-    xml.SetMainNode("n");
-    ASSERT_TRUE(xml.LoadNode(1));
-    EXPECT_EQ(xml.GetItem(c.item), c.ignoringCase);
-    EXPECT_EQ(xml.GetItemCase(c.item), c.exact);
+    // Searched, and walked along an item order that names the item among others.
+    for (const QStringList& order : {QStringList(), QStringList{"x", c.item, "title2", "t2"}}) {
+        TLibXML2 xml;
+        xml.SetItemOrder(order);
+        xml.Data = "<n>" + c.nodeText + "</n>";
+        xml.SetMainNode("n");
+        ASSERT_TRUE(xml.LoadNode(1));
+        EXPECT_EQ(xml.GetItem(c.item), c.ignoringCase) << order.join(',').toStdString();
+        EXPECT_EQ(xml.GetItemCase(c.item), c.exact) << order.join(',').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +157,18 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"MultiLine", "<t>a\r\nb</t>", "t", "a\r\nb", "a\r\nb"},
         ItemCase{"OtherNamesWithTheSameStart", "<tit>a</tit><title2>b</title2><title>c</title>", "title", "c", "c"},
         ItemCase{"LessThanInAnEarlierValue", "<a>1 < 2</a><t>v</t>", "t", "v", "v"},
-        ItemCase{"NameHoldingAClosingBracket", "<A>B>x</a>b>", "a>b", "x", ""}),
+        ItemCase{"NameHoldingAClosingBracket", "<A>B>x</a>b>", "a>b", "x", ""},
+        ItemCase{"RepeatedFirstWins", "<t>1</t>\r\n<t>2</t>", "t", "1", "1"},
+        ItemCase{"OutOfOrder", "<t2>b</t2><x>a</x><t>c</t>", "t", "c", "c"},
+        ItemCase{"ClosedInOtherCase", "<x>a</x><t>v</T>", "t", "v", ""},
+        ItemCase{"OpenedInOtherCaseBeforeExact", "<T>1</T><t>2</t>", "t", "1", "2"},
+        ItemCase{"CDataWithBracketInside", "<t><![CDATA[a]b]]></t>", "t", "a]b", "a]b"},
+        ItemCase{"TextBeforeCData", "<t>x<![CDATA[y]]></t>", "t", "xy", "xy"},
+        ItemCase{"TwoCDataSections", "<t><![CDATA[a]]><![CDATA[b]]></t>", "t", "a<![CDATA[b]]>", "a<![CDATA[b]]>"},
+        ItemCase{"EscapedForm", "<t><![CDATA[]]>a&lt;/t&gt; &amp;amp;</t>", "t", "a</t&gt; &amp;", "a</t&gt; &amp;"},
+        ItemCase{"CommentBetweenItems", "<x>1</x><!-- <t>0</t> --><t>2</t>", "t", "0", "0"},
+        ItemCase{"NestedInAnEarlierItem", "<x><t>1</t></x><t>2</t>", "t", "1", "1"},
+        ItemCase{"OpeningTagWithoutEnd", "<x>1</x><t", "t", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Store, NumberLookups) {
@@ -210,6 +239,37 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"LoneCarriageReturnAmongCrLf", "a\rb\r\n", "a\r\nb\r\n"},
                       FileCase{"CrLfWithoutFinalBreak", "a\r\nb", "a\r\nb\r\n"}, FileCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Loading keeps a text whose breaks are all CR LF as it is and rebuilds any other: texts made of
+// few characters put lone CRs and LFs at every place of the blocks the check looks at.
+TEST(Store, LoadedLinesEndInCrLfWhateverBreaksTheFileHas) {
+    const auto plain = [](const QByteArray& bytes) {
+        QString out;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+            out += QString::fromLatin1(bytes.mid(start, i - start)) + "\r\n";
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        if (start < bytes.size()) out += QString::fromLatin1(bytes.mid(start)) + "\r\n";
+        return out;
+    };
+    TestUtil::TempDir dir;
+    quint32 seed = 777;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes;
+        const char* pieces[] = {"ab", "\r\n", "x", "\r\n"};
+        for (int i = int(next() % 30); i > 0; --i) bytes += pieces[next() % 4];
+        if (next() % 2) bytes += "\r\n";
+        // Mostly a single character somewhere turned into a break spoils an all-CR-LF text.
+        for (int i = int(next() % 3); i > 0 && !bytes.isEmpty(); --i)
+            bytes[int(next() % bytes.size())] = next() % 2 ? '\r' : '\n';
+        TLibXML2 xml(dir.write("f.xml", bytes));
+        EXPECT_EQ(xml.Data, plain(bytes)) << bytes.toPercentEncoding().toStdString();
+    }
+}
 
 TEST(Store, MissingFileOrFolderReadsAsEmptyDocument) {
     TestUtil::TempDir dir;
@@ -404,6 +464,54 @@ TEST(Store, ScannedLookupsEqualAPlainReadingOfVariedTexts) {
             QStringList found;
             for (quint32 i = 1; i <= xml.Nodes; ++i) found.append(xml.GetNodeData(i, false));
             EXPECT_EQ(found, plainNodes(text, node)) << text.toStdString() << " | " << node.toStdString();
+        }
+    }
+}
+
+// Reading along an item order must give what the search gives, whatever the node holds: items
+// in the order, out of it, missing, repeated, nested, in other letter case, CDATA sections
+// (whole, partial, holding "<" or "]"), the writer's escaped form, comments, stray "<" and ">".
+TEST(Store, ItemOrderReadsAsTheSearchDoes) {
+    const QStringList pieces = {"<id>1</id>", "<title><![CDATA[T]]></title>", "<title>a &amp; b</title>",
+                                "<TITLE>C</TITLE>", "<tags>x y</tags>", "<tags>", "</tags>", "<x>7</x>", "<x>",
+                                "</x>", "</X>", "<id>", "</id>", "<![CDATA[", "]]>", "<!-- c -->", "\r\n  ", "<",
+                                ">", "<>", "v", "<sub><id>9</id></sub>", "<x><![CDATA[a<b]]></x>",
+                                "<title><![CDATA[]]>e&lt;f&amp;g</title>", "<id><![CDATA[3]]></id>",
+                                "<title><![CDATA[p]q]]></title>", "<!>", "<title></title>",
+                                "<series_start>5</series_start>", "<series_status>6</series_status>",
+                                "<series_starts>8</series_starts>", "<series_Start>9</series_Start>",
+                                "<series_statuS>3</series_statuS>"};
+    const QStringList orders[] = {{"id", "title", "tags", "x", "series_start", "series_status"},
+                                  {"x", "series_status", "tags", "title", "id", "series_start"},
+                                  {"title", "id"},
+                                  {"id", "title", "ID"}}; // the last one cannot be walked
+    const QStringList names = {"id", "title", "tags", "x", "ID", "Title", "sub", "missing", "series_start", "series_status"};
+    quint32 seed = 4242;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        // Mostly the items of the first order in its own order, now and then a piece of anything.
+        for (const QString& name : orders[0])
+            if (next() % 4) text += next() % 3 ? pieces[int(next() % 8)] : '<' + name + '>' + name + "</" + name + '>';
+        if (next() % 2) text += pieces[int(pieces.size() - 1 - next() % 5)];
+        for (int k = int(next() % 4); k > 0; --k)
+            text.insert(int(next() % (text.size() + 1)), pieces[int(next() % pieces.size())]);
+        TLibXML2 searched;
+        searched.Data = "<n>" + text + "</n>";
+        searched.NodeData = text;
+        for (const QStringList& order : orders) {
+            TLibXML2 walked;
+            walked.SetItemOrder(order);
+            walked.Data = searched.Data;
+            walked.NodeData = text;
+            for (const QString& name : names) {
+                const std::string what = text.toStdString() + " | " + order.join(',').toStdString() + " | " + name.toStdString();
+                EXPECT_EQ(walked.GetItem(name), searched.GetItem(name)) << what;
+                EXPECT_EQ(walked.GetItemCase(name), searched.GetItemCase(name)) << what;
+                EXPECT_EQ(walked.GetItemInt(name), searched.GetItemInt(name)) << what;
+                EXPECT_EQ(walked.GetItemIntCase(name), searched.GetItemIntCase(name)) << what;
+                EXPECT_EQ(walked.GetItem(name).isNull(), searched.GetItem(name).isNull()) << what;
+            }
         }
     }
 }

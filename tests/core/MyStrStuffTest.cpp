@@ -2,6 +2,7 @@
 // letters only, and the marker helpers the page and answer readers chain together.
 #include <QListView>
 #include <QStringListModel>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "core/MyStrStuff.h"
@@ -68,6 +69,25 @@ TEST(TextHelpers, NumberAndTruthTexts) {
     EXPECT_EQ(NumberOrUnknown(0), "?");
     EXPECT_EQ(NumberOrUnknown(-3), "-3");
     EXPECT_EQ(MinuteWord(1) + SecondWord(2) + HourWord(0), "minutesecondshour");
+}
+
+TEST(TextHelpers, IntegerTextsAtTheLimitsOf64Bits) {
+    struct Case {
+        const char* text;
+        std::optional<qint64> value;
+    };
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+    const Case cases[] = {{"9223372036854775807", highest},  {"9223372036854775808", std::nullopt},
+                          {"-9223372036854775808", lowest},  {"-9223372036854775809", std::nullopt},
+                          {"18446744073709551616", std::nullopt}, {"184467440737095516160", std::nullopt},
+                          {"$7FFFFFFFFFFFFFFF", highest},    {"$8000000000000000", std::nullopt},
+                          {"-0x8000000000000000", lowest},   {"0x10000000000000000", std::nullopt},
+                          {"-$8000000000000001", std::nullopt}, {"00000000000000000000000042", 42},
+                          {" +7", 7},                        {"-", std::nullopt},
+                          {"999999999999999999", 999999999999999999}, {"-999999999999999999", -999999999999999999},
+                          {"9999999999999999999", std::nullopt}, {"12345678901234567x", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(parseInteger(QString(c.text), lowest, highest), c.value) << c.text;
 }
 
 TEST(TextHelpers, SplitToListEdges) {

@@ -245,6 +245,9 @@ TEST(ListEntries, MatchKeysFromDisplayNameAndSynonyms)
         {"Caf\xC3\xA9  de   Tokyo", "caf de tokyo", "tokyo"}, // letters below U+0100 other than ASCII become blanks
         {"\xE9\x80\xB2\xE6\x92\x83 Season 2", "\xE9\x80\xB2\xE6\x92\x83 season 2", "\xE9\x80\xB2\xE6\x92\x83 season"},
         {"\xCE\xA9MEGA \xCE\x94x", "\xCF\x89mega \xCE\xB4x", "\xCF\x89mega \xCE\xB4x"}, // capitals above U+00FF lower-cased too
+        {"Naruto", "naruto", "naruto"},
+        {"Mononoke Hime (TV)", "mononoke hime tv", "mononoke hime"},
+        {"  Ao  ", "ao", ""},
     };
     for (const auto& c : cases) {
         TAnime a;
@@ -255,6 +258,7 @@ TEST(ListEntries, MatchKeysFromDisplayNameAndSynonyms)
         a.BuildSynonymKeys();
         EXPECT_EQ(a.process_name_CleanW, QString::fromUtf8(c.cleanW)) << c.title;
         EXPECT_EQ(a.process_name_4chars, QString::fromUtf8(c.fourChars)) << c.title;
+        EXPECT_EQ(a.process_name_4chars.isNull(), *c.fourChars == 0) << c.title; // the join of no words
         EXPECT_EQ(a.process_name_4chars_delimited, QString::fromUtf8(c.fourChars).split(' ', Qt::SkipEmptyParts)) << c.title;
         ASSERT_EQ(a.process_series_synonym_CleanW.size(), 2);
         EXPECT_EQ(a.process_series_synonym_CleanW[0], QString::fromUtf8(c.cleanW)) << c.title;

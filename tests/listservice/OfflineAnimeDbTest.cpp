@@ -58,6 +58,23 @@ TEST(OfflineAnimeDb, SourceLineEndsAndByteOrderMarkDoNotChangeThePackedTable)
     EXPECT_TRUE(inflateOfflineTable(packWithBuildTool(dir, "")).isEmpty());
 }
 
+TEST(OfflineAnimeDb, LinesEndAtCrLfOnly)
+{
+    const struct {
+        QByteArray text;
+        QStringList lines;
+    } cases[] = {
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\r\nB", {"A", "B"}},
+        {"a\rb\r\n\nc\r\r\n", {"a\rb", "\nc\r"}}, // lone CRs and LFs stay in their lines
+        {"\r\n\r\n", {"", ""}},
+        {"\n\r\n", {"\n"}},
+        {"\xEF\xBB\xBF" "Caf\xC3\xA9\r\n", {QString::fromUtf8("Caf\xC3\xA9")}},
+    };
+    for (const auto& c : cases) // a bare zlib stream, as the packer writes
+        EXPECT_EQ(inflateOfflineTable(qCompress(c.text).mid(4)), c.lines) << c.text.toPercentEncoding().toStdString();
+}
+
 TEST(OfflineAnimeDb, DamagedOrTruncatedStreamRaises)
 {
     TestUtil::TempDir dir;
