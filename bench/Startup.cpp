@@ -27,7 +27,16 @@ QString resourceModule() {
     return QDir(QCoreApplication::applicationDirPath() + "/../src").absoluteFilePath("Resources.rcc");
 }
 
+// The program runs on X11 only: elsewhere (the offscreen platform) its start-up waits for what
+// no display answers, and the figures mean nothing.
+bool onX11(benchmark::State& state) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return true;
+    state.SkipWithError("the start-up needs an X display (run the benchmark under xvfb-run)");
+    return false;
+}
+
 void BM_StartupToMainWindowShown(benchmark::State& state) {
+    if (!onX11(state)) return;
     for (auto _ : state) {
         if (!ProgramStart(resourceModule())) {
             state.SkipWithError("the start-up ended early (resource file missing?)");
@@ -48,6 +57,7 @@ void BM_StartupToMainWindowShown(benchmark::State& state) {
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StartupWith10000EntryCache(benchmark::State& state) {
+    if (!onX11(state)) return;
     // One untimed start fills the list; the shut-down writes it to the profile's cache.
     if (!ProgramStart(resourceModule()) || !PlgAnimeList) {
         state.SkipWithError("the start-up ended early or has no anime list");
