@@ -28,6 +28,7 @@
 #include "platform/SyncHttp.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/ReleaseParser.h"
+#include "ui/BarMenus.h"
 
 namespace {
 constexpr int RefreshIntervalMs = 300000;
@@ -752,17 +753,8 @@ void TAnimeDataObject::SendToIrcButtonClick() {
     QStringList channels;
     DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
     QMenu* menu = ADataWindow->NPElements_IRCMenu;
-    if (!channels.isEmpty()) {
-        const QList<QAction*> items = menu->actions();
-        for (int i = 4; i < items.size(); ++i) {
-            menu->removeAction(items.at(i));
-            delete items.at(i);
-        }
-        for (const QString& c : channels) {
-            QAction* a = menu->addAction(QString(c).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            QObject::connect(a, &QAction::triggered, handlers_.get(), [this, c] { IRCMenuItemClick(c); });
-        }
-    }
+    if (!channels.isEmpty())
+        SetChannelEntries(menu, 4, channels, handlers_.get(), [this](const QString& c) { IRCMenuItemClick(c); });
     menu->popup(QCursor::pos());
 }
 

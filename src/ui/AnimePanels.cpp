@@ -773,21 +773,13 @@ void TAnimePanels::RefreshIrcChannels()
     QStringList channels;
     DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
     if (channels.isEmpty()) return;
-    const QList<QAction*> items = SendToIRC->actions();
-    for (int i = 4; i < items.size(); ++i) {
-        SendToIRC->removeAction(items.at(i));
-        delete items.at(i);
-    }
-    for (const QString& c : channels) {
-        // The caption is the channel itself: an "&" in it is no hot-key mark.
-        QAction* a = SendToIRC->addAction(QString(c).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    const QList<QAction*> added = SetChannelEntries(SendToIRC, 4, channels, this, [this](const QString& c) {
+        const TAnime* entry = shownEntry(this);
+        send(EvIrcSendRequest, APanelContainerTag, entry ? entry->my_watched_episodes : 0, 1, c,
+             QStringLiteral("Plug APanels Irc Req Item"));
+    });
+    for (QAction* a : added)
         a->setData(-2);
-        connect(a, &QAction::triggered, this, [this, c] {
-            const TAnime* entry = shownEntry(this);
-            send(EvIrcSendRequest, APanelContainerTag, entry ? entry->my_watched_episodes : 0, 1, c,
-                 QStringLiteral("Plug APanels Irc Req Item"));
-        });
-    }
 }
 
 void TAnimePanels::buildHiddenTabs()

@@ -194,6 +194,23 @@ void MakeBarMenu(QMenu* menu, const QString& caption)
             MakeBarMenu(sub, QString());
 }
 
+QList<QAction*> SetChannelEntries(QMenu* menu, int keep, const QStringList& channels, QObject* context,
+                                  const std::function<void(const QString&)>& chosen)
+{
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = keep; i < items.size(); ++i) {
+        menu->removeAction(items.at(i));
+        delete items.at(i);
+    }
+    QList<QAction*> added;
+    for (const QString& c : channels) {
+        QAction* a = menu->addAction(QString(c).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QObject::connect(a, &QAction::triggered, context, [chosen, c] { chosen(c); });
+        added.append(a);
+    }
+    return added;
+}
+
 void SetBarMenuPicture(QMenu* menu, const QImage& picture)
 {
     menu->setProperty(SideBarPictureProperty, QVariant());

@@ -9,6 +9,8 @@
 #include <QProxyStyle>
 #include <QTimer>
 
+#include <functional>
+
 // The colour a highlighted entry's gradient runs to, by the entry's Tag.
 QColor BarMenuHighlightColor(int tag);
 
@@ -32,6 +34,12 @@ public:
 
 // Gives a menu and its submenus the owner-drawn look; `caption` is written on its side bar.
 void MakeBarMenu(QMenu* menu, const QString& caption);
+
+// Replaces the entries of `menu` after its first `keep` with one entry per channel, captioned
+// with the channel itself (an "&" in it is no hot-key mark); choosing one calls `chosen` with
+// its channel while `context` lives. Returns the new entries.
+QList<QAction*> SetChannelEntries(QMenu* menu, int keep, const QStringList& channels, QObject* context,
+                                  const std::function<void(const QString&)>& chosen);
 
 // Puts `picture` on the menu's side bar instead of the caption, the bar as wide as the picture
 // (a null picture gives the caption strip back).

@@ -34,23 +34,29 @@ inline const EntrySpec kFixture[] = {
     {106, "Future Show", {}, 12, 1, 3, 0},
 };
 
+// One entry of a test list with its match keys built: watching, airing, none watched unless
+// said; an episode count of 0 is an unknown count.
+inline std::unique_ptr<TAnime> makeEntry(int id, const QString& title, const QStringList& synonyms = {},
+                                         int episodes = 12, int status = 1, int airing = 2, int watched = 0) {
+    auto a = std::make_unique<TAnime>();
+    a->series_animedb_id = id;
+    a->show_title = title;
+    a->series_synonym = synonyms;
+    a->data_hassynonym = !synonyms.isEmpty();
+    a->series_episodes = episodes;
+    a->data_UnknownEps = episodes == 0;
+    a->my_status = status;
+    a->series_airingstatus = airing;
+    a->my_watched_episodes = watched;
+    a->BuildNameKeys();
+    a->BuildSynonymKeys();
+    return a;
+}
+
 inline std::vector<std::unique_ptr<TAnime>> fixtureList() {
     std::vector<std::unique_ptr<TAnime>> list;
-    for (const EntrySpec& s : kFixture) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = s.id;
-        a->show_title = QString::fromUtf8(s.title);
-        a->series_synonym = s.synonyms;
-        a->data_hassynonym = !s.synonyms.isEmpty();
-        a->series_episodes = s.episodes;
-        a->data_UnknownEps = s.episodes == 0;
-        a->my_status = s.status;
-        a->series_airingstatus = s.airing;
-        a->my_watched_episodes = s.watched;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
-        list.push_back(std::move(a));
-    }
+    for (const EntrySpec& s : kFixture)
+        list.push_back(makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes, s.status, s.airing, s.watched));
     return list;
 }
 

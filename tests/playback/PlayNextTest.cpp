@@ -51,15 +51,7 @@ protected:
     }
     void start() { plugin = std::make_unique<TPlgPlayNext>(); }
     void addEntry(int id, const QString& title, int episodes) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = id;
-        a->show_title = title;
-        a->series_episodes = episodes;
-        a->my_status = 1;
-        a->series_airingstatus = 2;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
-        PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+        PlgAnimeList->CurrentAnimes.push_back(AnimeFixture::makeEntry(id, title, {}, episodes));
     }
 
     QList<RecordingPlugins::Call> seen(int ev) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "playback/AnimeFixture.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
 
@@ -48,19 +49,8 @@ const ListEntry kList[] = {
 
 TitleMatcher::Entries corpusList() {
     TitleMatcher::Entries list;
-    for (const ListEntry& s : kList) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = s.id;
-        a->show_title = QString::fromUtf8(s.title);
-        a->series_synonym = s.synonyms;
-        a->data_hassynonym = !s.synonyms.isEmpty();
-        a->series_episodes = s.episodes;
-        a->my_status = 1;
-        a->series_airingstatus = 2;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
-        list.push_back(std::move(a));
-    }
+    for (const ListEntry& s : kList)
+        list.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes));
     return list;
 }
 

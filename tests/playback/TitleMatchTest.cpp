@@ -129,21 +129,9 @@ TEST(TitleMatchers, ReducedToNothingAndExclamationMarks) {
         const char* title;
         const char* synonym;
     } entries[] = {{1, "Show!", ""}, {2, "Show!!", ""}, {3, "\u3072\u3060\u307E\u308A", "\u3051\u3044\u304A\u3093"}};
-    for (const auto& e : entries) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = e.id;
-        a->show_title = QString::fromUtf8(e.title);
-        if (*e.synonym) {
-            a->series_synonym = {QString::fromUtf8(e.synonym)};
-            a->data_hassynonym = true;
-        }
-        a->series_episodes = 12;
-        a->my_status = 1;
-        a->series_airingstatus = 2;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
-        list.push_back(std::move(a));
-    }
+    for (const auto& e : entries)
+        list.push_back(AnimeFixture::makeEntry(e.id, QString::fromUtf8(e.title),
+                                               *e.synonym ? QStringList{QString::fromUtf8(e.synonym)} : QStringList{}));
     const MatchCase cases[] = {
         {"script the reduction drops", M5, "\u9032\u6483", 1, -1, -1, false, false, 0, {}, -1},
         {"same, blanks around", M5, " \u9032 \u6483 ", 1, -1, -1, false, false, 0, {}, -1},
@@ -280,19 +268,8 @@ TEST(TitleMatchers, AnEarlierSeasonSpellingWinsOverAnEarlierEntry) {
         {208, "Ab", {"Ab"}},                // shorter than every spelling
     };
     TitleMatcher::Entries list;
-    for (const Spec& s : specs) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = s.id;
-        a->show_title = QString::fromUtf8(s.title);
-        a->series_synonym = s.synonyms;
-        a->data_hassynonym = !s.synonyms.isEmpty();
-        a->series_episodes = 12;
-        a->my_status = 1;
-        a->series_airingstatus = 2;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
-        list.push_back(std::move(a));
-    }
+    for (const Spec& s : specs)
+        list.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms));
     const TitleMatcher m(&list, MatchStatusFilters{});
     const struct {
         Which matcher;
@@ -327,20 +304,10 @@ TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
     };
     TitleMatcher::Entries marked, stale;
     for (int i = 0; i < 120; ++i) {
-        auto a = std::make_unique<TAnime>();
-        a->series_animedb_id = 1000 + i;
-        a->show_title = title(i, 1 + i % 4);
-        if (i % 3 == 0) {
-            a->series_synonym = {title(i + 11, 1 + i % 3), title(i + 5, 2)};
-            a->data_hassynonym = true;
-        }
-        a->series_episodes = i % 5 == 0 ? 0 : 12;
-        a->data_UnknownEps = i % 5 == 0;
-        a->my_watched_episodes = i % 7;
-        a->my_status = 1;
-        a->series_airingstatus = 2;
-        a->BuildNameKeys();
-        a->BuildSynonymKeys();
+        auto a = AnimeFixture::makeEntry(
+            1000 + i, title(i, 1 + i % 4),
+            i % 3 == 0 ? QStringList{title(i + 11, 1 + i % 3), title(i + 5, 2)} : QStringList{},
+            i % 5 == 0 ? 0 : 12, 1, 2, i % 7);
         auto b = std::make_unique<TAnime>(*a);
         b->nameKeyMarks = WordListMarks();
         for (WordListMarks& m : b->synonymKeyMarks)
