@@ -27,12 +27,20 @@ QString resourceModule() {
     return QDir(QCoreApplication::applicationDirPath() + "/../src").absoluteFilePath("Resources.rcc");
 }
 
-// The program runs on X11 only: elsewhere (the offscreen platform) its start-up waits for what
-// no display answers, and the figures mean nothing.
+// The program's own X11 parts talk to the X server named by DISPLAY even while the windows are
+// drawn offscreen: without one the start-up waits for what no server answers, and the figures
+// mean nothing.
 bool onX11(benchmark::State& state) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) return true;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
     state.SkipWithError("the start-up needs an X display (run the benchmark under xvfb-run)");
     return false;
+}
+
+// The program's shut-down, with the deferred deletions it leaves.
+void shutDown() {
+    AppShutdown();
+    ProgramEnd();
+    QCoreApplication::processEvents();
 }
 
 void BM_StartupToMainWindowShown(benchmark::State& state) {
@@ -48,9 +56,7 @@ void BM_StartupToMainWindowShown(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        AppShutdown();
-        ProgramEnd();
-        QCoreApplication::processEvents();
+        shutDown();
         state.ResumeTiming();
     }
 }
@@ -65,9 +71,7 @@ void BM_StartupWith10000EntryCache(benchmark::State& state) {
     }
     PlgAnimeList->HTMLParseStrings = fetchedList(10000, 1);
     PlgAnimeList->ParseAnimeList(false);
-    AppShutdown();
-    ProgramEnd();
-    QCoreApplication::processEvents();
+    shutDown();
     for (auto _ : state) {
         if (!ProgramStart(resourceModule())) {
             state.SkipWithError("the start-up ended early (resource file missing?)");
@@ -79,9 +83,7 @@ void BM_StartupWith10000EntryCache(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        AppShutdown();
-        ProgramEnd();
-        QCoreApplication::processEvents();
+        shutDown();
         state.ResumeTiming();
     }
 }
