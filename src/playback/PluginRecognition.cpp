@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -103,17 +104,129 @@ int NamedSeason(QStringView lower) {
 }
 
 namespace {
-// Whether an entry's key names season `season`: it says so in one of the forms NamedSeason
-// reads, or it holds the season's number as a word of its own ("yuru camp 2").
-bool KeyNamesSeason(const QString& key, int season) {
-    const QString lower = key.toLower();
-    if (NamedSeason(lower) == season) return true;
-    const QString n = QString::number(season);
-    for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
-        if (w == n) return true;
-    return false;
+// Kind marks of a title word, one bit each; 0 for any other word.
+quint32 KindOf(QStringView w) {
+    static const struct {
+        const char16_t* word;
+        quint32 kind;
+    } kinds[] = {
+        {u"ova", TitleTraits::Ova},         {u"oav", TitleTraits::Ova},        {u"oad", TitleTraits::Ova},
+        {u"ovas", TitleTraits::Ova},        {u"ona", TitleTraits::Ona},        {u"sp", TitleTraits::Special},
+        {u"sps", TitleTraits::Special},     {u"special", TitleTraits::Special}, {u"specials", TitleTraits::Special},
+        {u"pv", TitleTraits::Preview},      {u"pilot", TitleTraits::Pilot},    {u"movie", TitleTraits::Movie},
+        {u"film", TitleTraits::Movie},      {u"gekijouban", TitleTraits::Movie}, {u"recap", TitleTraits::Recap},
+    };
+    for (const auto& k : kinds)
+        if (w == QStringView(k.word)) return k.kind;
+    return 0;
+}
+
+bool allDigits(QStringView w) {
+    return !w.isEmpty() && std::all_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A number word without its leading zeros ("08" is 8, "00" is 0).
+QString numberText(QStringView digits) {
+    qsizetype i = 0;
+    while (i + 1 < digits.size() && digits[i] == u'0')
+        ++i;
+    return digits.mid(i).toString();
 }
 } // namespace
+
+TitleTraits TitleTraitsOf(QStringView lower) {
+    TitleTraits t;
+    // Words: runs of ASCII letters and digits and of characters beyond ASCII.
+    QVarLengthArray<QStringView, 16> words;
+    for (qsizetype i = 0; i < lower.size();) {
+        const auto inWord = [&](qsizetype k) {
+            const char16_t u = lower[k].unicode();
+            return u >= 128 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z');
+        };
+        while (i < lower.size() && !inWord(i))
+            ++i;
+        const qsizetype start = i;
+        while (i < lower.size() && inWord(i))
+            ++i;
+        if (i > start) words.append(lower.mid(start, i - start));
+    }
+    const auto add = [&](const QString& n) {
+        if (!t.numbers.contains(n)) t.numbers.append(n);
+    };
+    // A season number; the first season is no number of the title ("s1", "1st season").
+    const auto addSeason = [&](QStringView digits) {
+        const QString n = numberText(digits);
+        if (n != u"1" && n != u"0") add(n);
+    };
+    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringView w = words[i];
+        const bool seasonBefore = i > 0 && words[i - 1] == u"season";
+        const bool seasonAfter = i + 1 < words.size() && words[i + 1] == u"season";
+        if (const quint32 kind = KindOf(w)) {
+            t.kinds |= kind;
+            continue;
+        }
+        if (allDigits(w)) {
+            if (w.size() > 9) continue; // no number a title carries
+            if (seasonBefore)
+                addSeason(w);
+            else
+                add(numberText(w));
+            continue;
+        }
+        if (w == u"zero") {
+            add(QStringLiteral("0"));
+            continue;
+        }
+        // "s2", "s03": a season
+        if (w.size() >= 2 && w.size() <= 3 && w[0] == u's' && allDigits(w.mid(1))) {
+            addSeason(w.mid(1));
+            continue;
+        }
+        // "2nd", "3rd", "21st": an ordinal, the first is no number
+        if (w.size() >= 3 && w.size() <= 5 && allDigits(w.chopped(2))) {
+            const QStringView end = w.right(2);
+            if (end == u"st" || end == u"nd" || end == u"rd" || end == u"th") {
+                addSeason(w.chopped(2));
+                continue;
+            }
+        }
+        // "OVA2", "SP03": the kind and its number
+        if (w.size() > 2) {
+            qsizetype lead = 0;
+            while (lead < w.size() && !(w[lead] >= u'0' && w[lead] <= u'9'))
+                ++lead;
+            if (lead >= 2 && lead < w.size() && allDigits(w.mid(lead))) {
+                if (const quint32 kind = KindOf(w.left(lead))) {
+                    t.kinds |= kind;
+                    add(numberText(w.mid(lead)));
+                    continue;
+                }
+            }
+        }
+        if (seasonAfter) {
+            for (int k = 0; k < 9; ++k)
+                if (w == QStringView(ordinalWords[k])) add(QString::number(k + 2));
+            continue;
+        }
+        if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv"))
+            add(w == u"ii" ? QStringLiteral("2") : w == u"iii" ? QStringLiteral("3") : QStringLiteral("4"));
+    }
+    return t;
+}
+
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key) {
+    if (name.kinds != key.kinds) return false;
+    for (const QString& n : key.numbers)
+        if (!name.numbers.contains(n)) return false;
+    // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
+    const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
+    for (const QString& n : name.numbers)
+        if (!key.numbers.contains(n) && !isYear(n)) return false;
+    return true;
+}
 
 MatchStatusFilters MatchStatusFilters::fromSettings() {
     return {PlgOpt_Recognition_CheckWatching, PlgOpt_Recognition_CheckOnHold, PlgOpt_Recognition_CheckPtw,
@@ -128,13 +241,28 @@ bool isAlphaNumeric(char16_t u) {
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-// True when `key` with only its blanks, digits and ASCII letters kept (KeepAlphaNumeric), and
-// without its blanks too when `dropBlanks`, equals `target`; compares without building the text.
+// A character the blank-free comparison keeps: a letter or a digit of any script (a character
+// beyond the basic plane, kept as its two halves, counts as one).
+bool isKeptChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 128) return isAlphaNumeric(u);
+    return c.isSurrogate() || c.isLetterOrNumber();
+}
+
+// A title reduced to its letters and digits of every script and its blanks.
+QString reducedTitle(const QString& s) {
+    QString r = s;
+    r.removeIf([](QChar c) { return c != u' ' && !isKeptChar(c); });
+    return r;
+}
+
+// True when `key` with only its blanks, letters and digits kept (reducedTitle), and without its
+// blanks too when `dropBlanks`, equals `target`; compares without building the text.
 bool reducesTo(QStringView key, QStringView target, bool dropBlanks) {
     qsizetype j = 0;
     for (const QChar c : key) {
         const char16_t u = c.unicode();
-        if (!(isAlphaNumeric(u) || (u == u' ' && !dropBlanks))) continue;
+        if (!(isKeptChar(c) || (u == u' ' && !dropBlanks))) continue;
         if (j >= target.size() || target[j] != c) return false;
         ++j;
     }
@@ -153,8 +281,7 @@ bool reducedStartsWith(QStringView key, QStringView start) {
     qsizetype j = 0;
     for (const QChar c : key) {
         if (j == start.size()) return true;
-        const char16_t u = c.unicode();
-        if (!(isAlphaNumeric(u) || u == u' ')) continue;
+        if (!(isKeptChar(c) || c == u' ')) continue;
         if (start[j] != c) return false;
         ++j;
     }
@@ -165,10 +292,13 @@ char16_t foldAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
-// A reduced name without any letter or digit (a name in a script the reduction drops) would equal
-// every title written in such a script: it compares with nothing.
-bool hasAlphaNumeric(QStringView s) {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return isAlphaNumeric(c.unicode()); });
+// A reduced name without any letter (digits alone, "03") would equal every title that reduces to
+// the same digits: it compares with nothing.
+bool hasLetter(QStringView s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 128 ? (isAlphaNumeric(u) && !(u >= u'0' && u <= u'9')) : (c.isSurrogate() || c.isLetter());
+    });
 }
 
 } // namespace
@@ -213,15 +343,23 @@ template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) con
         if (visit(*e)) return;
 }
 
-int TitleMatcher::resultFor(const TAnime& e, const Args& a) {
+bool TitleMatcher::excludesEpisode(const TAnime& e, const Args& a) {
+    return a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps;
+}
+
+int TitleMatcher::resultFor(const TAnime& e, const Args& a) const {
     if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) return -2;
-    if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps) return -1;
+    if (excludesEpisode(e, a)) {
+        outOfRange_ = true;
+        return -1;
+    }
     return e.series_animedb_id;
 }
 
 template <class Prepare, class PreparePrefix>
 int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare,
                                PreparePrefix&& preparePrefix) const {
+    outOfRange_ = false;
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
     const QString given = name.toLower();
     // The later spellings of the chain (five in all; the bound only guards against a name that
@@ -328,16 +466,17 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
-    const QString noBlanks = WithoutBlanks(KeepAlphaNumeric(name.toLower()));
-    if (!hasAlphaNumeric(noBlanks)) return -1;
+    outOfRange_ = false;
+    const QString noBlanks = WithoutBlanks(reducedTitle(name.toLower()));
+    if (!hasLetter(noBlanks)) return -1;
     return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
-        return [reduced = KeepAlphaNumeric(n), &noBlanks, round](const TAnime& e) {
+        return [reduced = reducedTitle(n), &noBlanks, round](const TAnime& e) {
             return reducesTo(e.process_name_CleanW, reduced, false) ||
                    (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
         };
     }, [](QStringView p) {
-        return [start = KeepAlphaNumeric(p.toString())](const TAnime& e) {
+        return [start = reducedTitle(p.toString())](const TAnime& e) {
             return reducedStartsWith(e.process_name_CleanW, start);
         };
     });
@@ -346,15 +485,16 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    if (!hasAlphaNumeric(KeepAlphaNumeric(name.toLower()))) return -1;
+    outOfRange_ = false;
+    if (!hasLetter(reducedTitle(name.toLower()))) return -1;
     return walkVariants(name, a, [](const QString& n, int) {
-        return [reduced = KeepAlphaNumeric(n)](const TAnime& e) {
+        return [reduced = reducedTitle(n)](const TAnime& e) {
             return e.data_hassynonym &&
                    std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
                                [&](const QString& syn) { return reducesTo(syn, reduced, false); });
         };
     }, [](QStringView p) {
-        return [start = KeepAlphaNumeric(p.toString())](const TAnime& e) {
+        return [start = reducedTitle(p.toString())](const TAnime& e) {
             return e.data_hassynonym &&
                    std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
                                [&](const QString& syn) { return reducedStartsWith(syn, start); });
@@ -365,10 +505,14 @@ int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    outOfRange_ = false;
     if (name.isEmpty() || NPepcheck == 0 || !entries_) return -1;
     QString n = name.toLower();
     TrimBlanks(n);
     if (!n.contains(QLatin1Char(' '))) return -1;
+    // The rest of the title must not add a number or a kind the name lacks ("Show" is not
+    // "Show 2.5", nor "Show OVA").
+    const TitleTraits traits = TitleTraitsOf(n);
     std::optional<int> result;
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
@@ -379,6 +523,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
+        if (!TitleTraitsAgree(traits, TitleTraitsOf(e.process_name_CleanW))) return false;
         result = resultFor(e, a);
         return true;
     });
@@ -387,6 +532,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
 
 int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                              const QAbstractItemView* FIDs) const {
+    outOfRange_ = false;
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
     QString words;
     QStringList nameWords;
@@ -402,13 +548,16 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     }
     // The name's side of every comparison below is the same: its joined text is made once.
     const PreparedWords preparedName(PNList ? *PNList : nameWords);
-    // The key words leave out short words, and with them a season mark such as "s3" or "iii": a
-    // name that names a later season must not land on an entry of another season (its first,
-    // most often), so such a name only takes entries whose title names the same season.
-    const int season = PNList ? 0 : NamedSeason(name.toLower());
+    // The key words leave out short words, and with them numbers and kind marks ("2", "s3",
+    // "iii", "2.5", "OVA"): a name must not land on another season, part or kind of its show
+    // (its first season's TV series, most often). An entry is taken only when its full key and
+    // the name carry the same numbers and kinds.
+    const std::optional<TitleTraits> traits =
+        PNList ? std::nullopt : std::optional<TitleTraits>(TitleTraitsOf(name.toLower()));
     struct Candidate {
         int id;
         int count;
+        bool excluded; // its episode count excludes the episode
     };
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
@@ -426,13 +575,12 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             else
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
-            if (season >= 2 && !KeyNamesSeason(fullKey, season)) return false;
+            if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey))) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
                 return true;
             }
-            if (a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps) return false;
-            candidates.push_back({e.series_animedb_id, count});
+            candidates.push_back({e.series_animedb_id, count, excludesEpisode(e, a)});
             return false;
         };
         if (!synonyms)
@@ -467,6 +615,11 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         if (a.FolderMode) return -1;
         picked = &candidates.front();
     }
+    // The entry the name fits best cannot hold the episode: no other entry is taken instead.
+    if (picked->excluded) {
+        outOfRange_ = true;
+        return -1;
+    }
     return picked->id;
 }
 
@@ -498,13 +651,16 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     const int e = strToIntDef(R.Ep, 0);
     const int maxEps = R.MaxEps;
     const bool one = R.UnNumbered;
+    // An entry that fits the name but cannot hold its episode ends the round: a later, looser
+    // matcher would hand the name to another show that merely shares a word with it.
+    const auto ended = [&] { return id != -1 || m.MatchedOutOfRange(); };
     id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4) id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4) id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 4) id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
-    if (id == -1 && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
-    if (id == -1 && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
-    if (id == -1 && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (!ended() && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (!ended() && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
     return id;
 }
 

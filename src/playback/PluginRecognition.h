@@ -39,6 +39,20 @@ bool NextSeasonVariant(QString& name);
 // after the first.
 int NamedSeason(QStringView lower);
 
+// What a title carries beside its words, which two titles of one show (seasons, parts, OVAs,
+// films) differ in: its numbers ("2", "2.5" as 2 and 5, "0", "zero", a season as "s2", "2nd",
+// "second season", "II"; a first season is none) and its kind marks.
+struct TitleTraits {
+    enum Kind : quint32 { Ova = 1, Ona = 2, Special = 4, Preview = 8, Pilot = 16, Movie = 32, Recap = 64 };
+    QStringList numbers; // without leading zeros, each once
+    quint32 kinds = 0;
+};
+// Reads a lower-case title or name.
+TitleTraits TitleTraitsOf(QStringView lower);
+// A name and an entry's key agree: the same kinds, and the same numbers, except that a year the
+// name adds may be missing from the key.
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key);
+
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {
     bool Watching = true;
@@ -90,6 +104,10 @@ public:
     int Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
 
+    // True when the last matcher call found an entry for the name whose known episode count
+    // excludes the episode (it then answered -1).
+    bool MatchedOutOfRange() const { return outOfRange_; }
+
     struct Args {
         int TTepcheck;
         int NPepcheck;
@@ -105,7 +123,8 @@ private:
     template <class Visit> void walk(const Args& a, Visit&& visit) const;
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
-    static int resultFor(const TAnime& e, const Args& a);
+    int resultFor(const TAnime& e, const Args& a) const;
+    static bool excludesEpisode(const TAnime& e, const Args& a);
     // The name and then each later season spelling of it tried over the list in turn;
     // `prepare(spelling, round)` makes the entry test of one spelling (round 0 is the name as
     // given), `preparePrefix(start)` a test that an entry may match some spelling starting with
@@ -123,6 +142,7 @@ private:
     MatchStatusFilters filters_;
     mutable std::vector<const TAnime*> range_;
     mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
+    mutable bool outOfRange_ = false;
 };
 
 class TPlgRecognition {

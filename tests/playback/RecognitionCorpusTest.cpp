@@ -85,6 +85,15 @@ protected:
         for (const Named& c : names)
             expectRecognised(m, group, c);
     }
+    // The same against a list of the table's own.
+    void checkAgainst(const char* group, std::initializer_list<ListEntry> list, std::initializer_list<Named> names) {
+        TitleMatcher::Entries own;
+        for (const ListEntry& s : list)
+            own.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes));
+        const TitleMatcher m(&own, MatchStatusFilters::fromSettings());
+        for (const Named& c : names)
+            expectRecognised(m, group, c);
+    }
     TitleMatcher::Entries list_;
 };
 
@@ -213,6 +222,115 @@ TEST_F(RecognitionCorpus, AnEpisodeMarkerWinsOverLaterNumbers) {
               {"Natsume Yuujinchou Shi - Episode 03 - Title 2.mkv", 22, 3},
               {"Made in Abyss 第7話 Part 2.mp4", 24, 7},
           });
+}
+
+// The word matchers leave out short words, numbers and kind marks among them: a name takes an
+// entry only when both carry the same numbers ("2", "2.5", "0", "100"; "2nd", "II", "S2" and
+// "second season" as 2) and the same kinds (OVA, ONA, special, PV, pilot, movie, recap). Each
+// season, part and kind of a show has its own entry here.
+TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
+    checkAgainst("numbers and kinds",
+                 {
+                     {301, "Yume Tales", {}, 12},
+                     {302, "Yume Tales 2", {}, 12},
+                     {303, "Yume Tales 2.5", {}, 4},
+                     {304, "Yume Tales OVA", {}, 2},
+                     {305, "Yume Tales Movie: Starfall", {}, 1},
+                     {306, "Yume Tales Specials", {}, 6},
+                     {307, "Iron Squad No.9", {}, 13},
+                     {308, "Iron Squad", {}, 24},
+                     {309, "Hana Biyori", {}, 12},
+                     {310, "Hana Biyori 2nd Season", {}, 12},
+                     {311, "Kaze Riders", {}, 12},
+                     {312, "Kaze Riders II", {}, 12},
+                     {313, "Deep Line", {}, 12},
+                     {314, "Deep Line 0", {}, 10},
+                     {315, "Legion Hearts", {}, 12},
+                     {316, "Legion Hearts 100", {}, 24},
+                     {317, "Star Garden", {}, 12},
+                     {318, "Star Garden Recap", {}, 1},
+                     {319, "Night Gate", {}, 12},
+                     {320, "Night Gate ONA", {}, 6},
+                     {321, "Heaven Fortress", {"Tenkuu Yousai Chronicle"}, 12},
+                     {322, "Heaven Fortress OVA", {"Tenkuu Yousai Chronicle OVA"}, 3},
+                 },
+                 {
+                     {"[Grp] Yume Tales - 04 [1080p].mkv", 301, 4},
+                     {"[Grp] Yume Tales 2 - 04 [1080p].mkv", 302, 4},
+                     {"[Grp] Yume Tales II - 05.mkv", 302, 5},
+                     {"[Grp] Yume Tales Second Season - 05.mkv", 302, 5},
+                     {"[Grp] Yume Tales OVA - 02 [720p].mkv", 304, 2},
+                     {"[Grp] Yume Tales Special - 05.mkv", 306, 5},
+                     {"Yume Tales SP 05.mkv", 306, 5},
+                     {"[Grp] Yume Tales 3 - 01.mkv", 0, 0},
+                     {"[Grp] Yume Tales Pilot.mkv", 0, 0},
+                     {"Iron Squad No.9 - 07.mkv", 307, 7},
+                     {"Iron Squad - 20.mkv", 308, 20},
+                     {"[Grp] Hana Biyori S2 - 03.mkv", 310, 3},
+                     {"Hana Biyori Season 2 - 12.mkv", 310, 12},
+                     {"[Grp] Kaze Riders 2nd Season - 03.mkv", 312, 3},
+                     {"[Grp] Kaze Riders Tempest 2 - 03.mkv", 312, 3},
+                     {"Kaze Riders - 03.mkv", 311, 3},
+                     {"[Grp] Deep Line Zero - 05.mkv", 314, 5},
+                     {"[Grp] Deep Line Tokyo - 05.mkv", 313, 5},
+                     {"Legion Hearts Reborn 100 - 05.mkv", 316, 5},
+                     {"Legion Hearts Reborn - 05.mkv", 315, 5},
+                     {"[Grp] Star Garden Recap [1080p].mkv", 318, 1},
+                     {"[Grp] Star Garden Recap Special [1080p].mkv", 0, 0},
+                     {"Star Garden - 05.mkv", 317, 5},
+                     {"Night Gate ONA - 03.mkv", 320, 3},
+                     {"Night Gate Web ONA - 03.mkv", 320, 3},
+                     {"Night Gate Web - 03.mkv", 319, 3},
+                     // the synonym matcher keeps the kinds apart as well
+                     {"[Grp] Tenkuu Yousai OVA - 02 (BD).mkv", 322, 2},
+                     {"[Grp] Tenkuu Yousai - 02 (BD).mkv", 321, 2},
+                 });
+}
+
+// An entry that fits the name but cannot hold its episode ends the round with no match: a looser
+// matcher would hand the name to another show that merely shares words with it.
+TEST_F(RecognitionCorpus, AnEpisodeBeyondTheFittingEntryFindsNoOtherShow) {
+    checkAgainst("episode beyond the count",
+                 {
+                     {401, "Akane Sky", {}, 1},
+                     {402, "Akane Sky Zero Horizon", {}, 10},
+                     {403, "Blade Hunters", {}, 12},
+                     {404, "Blade Hunters Extreme Edition", {}, 24},
+                     {405, "The Last Serve", {}, 1},
+                     {406, "Serve", {"The Last Serve Again"}, 24},
+                 },
+                 {
+                     {"[Grp] Akane Sky - 05 [1080p].mkv", 0, 0},
+                     {"[Grp] Akane Sky [BD].mkv", 401, 1},
+                     {"[Grp] Blade Hunters - 20.mkv", 0, 0},
+                     {"[Grp] Blade Hunters Remix - 20.mkv", 0, 0},
+                     {"[Grp] Blade Hunters - 05.mkv", 403, 5},
+                     {"[Grp] Blade Hunters Extreme - 20.mkv", 404, 20},
+                     {"The Last Serve - 05.mkv", 0, 0},
+                     {"The Last Serve Agai - 05.mkv", 0, 0},
+                 });
+}
+
+// The blank-free matchers compare letters of every script; a name with no letter left compares
+// with nothing (it once reduced to its digits and took a show ending in the same digit).
+TEST_F(RecognitionCorpus, BlankFreeMatchersReadEveryScript) {
+    checkAgainst("every script",
+                 {
+                     {501, "ひだまりスケッチ 3", {}, 12},
+                     {502, "Кот и пёс", {}, 12},
+                     {503, "Mori no Oto", {"森の音"}, 12},
+                     {504, "Umi no Uta", {"海の歌 2"}, 12},
+                     {505, "7", {}, 12},
+                 },
+                 {
+                     {"進撃の巨人 3 - 05.mkv", 0, 0},
+                     {"[Grp] ひだまり・スケッチ 3 - 05.mkv", 501, 5},
+                     {"Котипёс 04.mkv", 502, 4},
+                     {"Пёс 04.mkv", 0, 0},
+                     {"[Grp] 森の音! - 02.mkv", 503, 2},
+                     {"[Grp] 空の歌 2 - 03.mkv", 0, 0},
+                     {"[Grp] ★ 7 ★ - 03.mkv", 0, 0},
+                 });
 }
 
 } // namespace
