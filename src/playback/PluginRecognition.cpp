@@ -370,6 +370,14 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
         if (!NextSeasonVariant(variant) || variant == before) break;
         later.push_back(variant);
     }
+    // A year the name ends with ("show 2019") may be missing from the list's title: the name
+    // without it is tried last.
+    if (const qsizetype blank = given.lastIndexOf(u' '); blank > 0 && given.size() - blank == 5) {
+        const QStringView year = QStringView(given).mid(blank + 1);
+        if ((year.startsWith(u"19") || year.startsWith(u"20")) &&
+            std::all_of(year.begin(), year.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            later.push_back(given.left(blank));
+    }
     QStringView common;
     if (!later.empty()) {
         common = later.front();

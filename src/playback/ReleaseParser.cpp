@@ -77,9 +77,9 @@ bool isAsciiLetter(QChar c) {
 // code 256 up.
 bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
 
-// "Show - 01-03", "Show 11~12": an episode range. The last number is the episode; the first would
-// otherwise stay in the series name. Both numbers have the same width and the second is the
-// larger ("Show 2-05" and "Show 86-01" are no ranges).
+// "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
+// the episode; the first would otherwise stay in the series name. Both numbers have the same
+// width and the second is the larger ("Show 2-05" and "Show 86-01" are no ranges).
 void keepRangeEnd(QString& s) {
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -89,7 +89,10 @@ void keepRangeEnd(QString& s) {
         while (firstEnd < n && isDigit(s[firstEnd]))
             ++firstEnd;
         qsizetype j = firstEnd;
-        if (j < n && s[j] == u'-') {
+        // "01v2-04": a version mark on the first number
+        if (j + 1 < n && (s[j] == u'v' || s[j] == u'V') && isDigit(s[j + 1]) && !(j + 2 < n && isDigit(s[j + 2])))
+            j += 2;
+        if (j < n && (s[j] == u'-' || s[j] == u'+')) {
             ++j;
         } else {
             while (j < n && s[j] == Blank)
@@ -233,9 +236,9 @@ bool isChecksum(std::string_view t) {
 }
 
 // Words that are never the episode or the series: resolutions, codecs, bit depths, audio tags,
-// checksums and loose version marks; "05v3" keeps its number, "04.5" its whole episode. Words of
-// letters only are technical only after a number ("Show - 05 FLAC"), so a title word is kept.
-void dropTechnicalWords(QString& s) {
+// checksums and loose version marks; "05v3" keeps its number. Words of letters only are technical
+// only after a number ("Show - 05 FLAC"), so a title word is kept. True when a word went.
+bool dropTechnicalWords(QString& s) {
     Tokens tokens;
     tokensOf(s, tokens);
     // What stays of each word: its length, a leading part, or nothing.
@@ -257,17 +260,20 @@ void dropTechnicalWords(QString& s) {
         } else if (isAudioCodec(t) && (digits || numberSeen)) {
             kept = 0;
             audioSeen = true;
-        } else if (audioSeen && isChannels(t, false)) {
-            kept = 0;
+        } else if ((audioSeen || (t.size() > 2 && t.substr(t.size() - 2) == "ch")) && isChannels(t, false)) {
+            kept = 0; // "5.1" after an audio codec, "2.0ch" anywhere
+        } else if (numberSeen && oneOf(t, {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+            kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
             kept = 0;
         } else if (t.size() == 2 && t[0] == 'v' && t[1] >= '0' && t[1] <= '9' && numberSeen) {
             kept = 0; // "Show 05 v3"
+        } else if (lead >= 1 && lead <= 4 && lead < t.size() && t[lead] == '.' &&
+                   oneOf(t.substr(lead + 1), {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+            kept = static_cast<qsizetype>(lead); // "Show.05.1080"
         } else if (lead >= 1 && lead <= 4 && t.size() == lead + 2 && t[lead] == 'v' && t[lead + 1] >= '0' &&
                    t[lead + 1] <= '9') {
             kept = static_cast<qsizetype>(lead); // "09v0"
-        } else if (lead >= 1 && lead <= 4 && t.size() == lead + 2 && t[lead] == '.' && t[lead + 1] == '5') {
-            kept = static_cast<qsizetype>(lead); // "04.5"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
                    (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
             keep[i] = 0; // "10 bit": both words go
@@ -284,7 +290,7 @@ void dropTechnicalWords(QString& s) {
             numberSeen = true;
     }
     if (!changed)
-        return;
+        return false;
     QString out;
     out.reserve(s.size());
     qsizetype at = 0;
@@ -295,10 +301,11 @@ void dropTechnicalWords(QString& s) {
     }
     out.append(QStringView(s).mid(at));
     s = std::move(out);
+    return true;
 }
 
 // The episode of an explicit marker word, with the season where the word holds one: "S02E05",
-// "s2e5", "2x05", "Ep06", "Episode6", and "第6話". Returns false for any other word.
+// "s2e5", "2x05", "Ep06", "Episode6", "E05", and "第6話". Returns false for any other word.
 bool markerWord(const Token& tok, QStringView word, int& season, QStringView& episode) {
     const std::string_view t = tok.view();
     season = 1;
@@ -333,11 +340,13 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
             }
             return false;
         }
-        for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep")})
+        // "Ep06", "Episode6", "E05", "EP07.5" (a part episode counts as its whole one)
+        for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep"), std::string_view("e")})
             if (t.substr(0, prefix.size()) == prefix) {
                 const size_t en = digitsAt(prefix.size(), end);
-                if (en >= 1 && en <= 4 && end == t.size()) {
-                    episode = word.mid(static_cast<qsizetype>(prefix.size()));
+                const bool fraction = end + 2 == t.size() && t[end] == '.' && t[end + 1] >= '0' && t[end + 1] <= '9';
+                if (en >= 1 && en <= 4 && (end == t.size() || fraction)) {
+                    episode = word.mid(static_cast<qsizetype>(prefix.size()), static_cast<qsizetype>(en));
                     return true;
                 }
             }
@@ -371,9 +380,12 @@ void cutAfterEpisodeMarker(QString& s) {
             if (i + 1 >= tokens.size())
                 return;
             const Token& next = tokens[i + 1];
-            if (!digitsOnly(next.view()) || next.size > 4)
+            const std::string_view nt = next.view();
+            const size_t lead = leadingDigits(nt);
+            const bool fraction = lead + 2 == nt.size() && nt[lead] == '.' && isDigit(QChar(nt[lead + 1]));
+            if (lead < 1 || lead > 4 || (lead != nt.size() && !fraction))
                 continue;
-            episode = QStringView(s).mid(next.begin, next.end - next.begin);
+            episode = QStringView(s).mid(next.begin, static_cast<qsizetype>(lead));
         } else if (!markerWord(tok, word, season, episode)) {
             continue;
         }
@@ -388,6 +400,239 @@ void cutAfterEpisodeMarker(QString& s) {
         s = std::move(cut);
         return;
     }
+}
+
+// A number that belongs to the title ("Redo 4.44", "No.9", "Star Garden 2 PV", a year) has its
+// digits replaced by these stand-ins while the name is normalised, so that no rule takes it for
+// the episode; the name gets its digits back at the end.
+constexpr char16_t KeptDigitBase = 0xE000;
+bool isKeptDigit(QChar c) { return c.unicode() >= KeptDigitBase && c.unicode() <= KeptDigitBase + 9; }
+
+void keepDigits(QString& s, qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k < to; ++k)
+        if (isDigit(s[k]))
+            s[k] = QChar(char16_t(KeptDigitBase + (s[k].unicode() - u'0')));
+}
+
+void restoreKeptDigits(QString& s) {
+    for (QChar& c : s)
+        if (isKeptDigit(c))
+            c = QChar(char16_t(u'0' + (c.unicode() - KeptDigitBase)));
+}
+
+// A dash that stands between blanks separates parts of a name ("Show - 05 - Title"): it is kept
+// as this mark until the punctuation step, so that the number rules can tell parts apart.
+constexpr char16_t PartMark = 0x1F;
+
+// Kind marks a number may follow as part of the title ("OVA 2.5").
+bool isKindWord(std::string_view t) { return oneOf(t, {"ova", "oav", "oad", "ona", "sp", "special", "movie", "film"}); }
+
+bool isYear(std::string_view t) {
+    return t.size() == 4 && digitsOnly(t) && (t.substr(0, 2) == "19" || t.substr(0, 2) == "20");
+}
+
+// Words after a number that leave it the episode ("Show 05 END", "Show 05 HDTV").
+bool isTrailingWord(std::string_view t) {
+    return oneOf(t, {"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
+                     "tv", "web", "webrip", "webdl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
+                     "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
+                     "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "mkv", "mp4",
+                     "avi", "ogm", "wmv", "mov", "flv", "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
+}
+
+bool lettersOnly(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Numbers that belong to the title stay in it and are never the episode, and a fraction of an
+// episode ("04.5", "04.1") counts as its whole episode. `technicalDropped`: technical words went
+// from the name (a scene name, whose trailing words are no title); `web`: a browser title, whose
+// trailing words are most often the site's.
+void keepTitleNumbers(QString& s, bool technicalDropped, bool web) {
+    Tokens tokens;
+    tokensOf(s, tokens);
+    const qsizetype n = tokens.size();
+    // The last word holding a digit: numbers before it are no episode unless a rule says so.
+    qsizetype lastNumber = -1;
+    for (qsizetype i = 0; i < n; ++i)
+        if (tokens[i].size > 0 && hasDigit(tokens[i].view()))
+            lastNumber = i;
+    const auto isPart = [&](qsizetype i) { return tokens[i].size == 1 && tokens[i].text[0] == char(PartMark); };
+    struct Edit {
+        qsizetype from, to;
+        bool drop; // delete the range, else keep its digits
+    };
+    QVarLengthArray<Edit, 8> edits;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Token& tok = tokens[i];
+        const std::string_view t = tok.view();
+        if (t.empty() || !hasDigit(t))
+            continue;
+        const size_t lead = leadingDigits(t);
+        const bool later = i < lastNumber;
+        const std::string_view before = i > 0 ? tokens[i - 1].view() : std::string_view();
+        // "4.44", "2.5 - 04", "OVA2.5": a decimal of the title; "04.5" at the end: part of episode 4
+        const size_t dot = t.find('.');
+        if (dot != std::string_view::npos) {
+            const std::string_view whole = t.substr(0, dot), fraction = t.substr(dot + 1);
+            if (!digitsOnly(fraction))
+                continue;
+            const bool glued = !digitsOnly(whole); // "OVA2.5"
+            if (!glued && fraction.size() == 1 && whole.size() <= 4 && !later && i > 0 && !isKindWord(before)) {
+                edits.append({tok.begin + qsizetype(dot), tok.end, true});
+            } else {
+                edits.append({tok.begin, tok.end, false});
+            }
+            continue;
+        }
+        if (lead != t.size())
+            continue; // a word of letters and digits is left as it is
+        // "No.9"
+        if (before == "no" && tokens[i - 1].end + 1 == tok.begin && s[tok.begin - 1] == u'.') {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        // "Vol.03 - 05": a volume before the episode goes with its word
+        if (before == "vol" && later) {
+            edits.append({tokens[i - 1].begin, tok.end, true});
+            continue;
+        }
+        if (i == 0 || isPart(i - 1))
+            continue;
+        // "Star Garden 2 PV"
+        const qsizetype nextAt = i + 1 < n && isPart(i + 1) ? i + 2 : i + 1;
+        const std::string_view next = nextAt < n ? tokens[nextAt].view() : std::string_view();
+        if (oneOf(next, {"pv", "pilot", "cm", "preview", "teaser", "trailer"})) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        if (later)
+            continue;
+        // The last number, with only title words after it ("Legend of the 47 Ronin"), or a year
+        // ending the name ("The Last Serve 2023").
+        if (web)
+            continue;
+        bool titleWordsAfter = i + 1 < n && !technicalDropped;
+        for (qsizetype k = i + 1; k < n && titleWordsAfter; ++k)
+            titleWordsAfter = tokens[k].size > 0 && lettersOnly(tokens[k].view()) && !isTrailingWord(tokens[k].view());
+        if (titleWordsAfter || (i + 1 == n && isYear(t)))
+            edits.append({tok.begin, tok.end, false});
+    }
+    for (qsizetype k = edits.size() - 1; k >= 0; --k) {
+        if (edits[k].drop)
+            s.remove(edits[k].from, edits[k].to - edits[k].from);
+        else
+            keepDigits(s, edits[k].from, edits[k].to);
+    }
+}
+
+// "[2023]", "(2023)": a year in brackets is part of the title, never the episode (bracket groups
+// are deleted next).
+void keepBracketYears(QString& s) {
+    for (qsizetype i = 0; i + 5 < s.size(); ++i) {
+        const QChar open = s[i], close = s[i + 5];
+        if (!((open == u'[' && close == u']') || (open == u'(' && close == u')')))
+            continue;
+        std::string digits;
+        for (qsizetype k = i + 1; k < i + 5; ++k)
+            digits += isDigit(s[k]) ? char(s[k].unicode()) : 'x';
+        if (!isYear(digits))
+            continue;
+        s[i] = Blank;
+        s[i + 5] = Blank;
+        keepDigits(s, i + 1, i + 5);
+    }
+}
+
+// A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
+// sources, checksums.
+bool isTagGroup(const QString& group) {
+    Tokens tokens;
+    QString g = group;
+    g.replace(u'_', Blank);
+    g.replace(u'-', Blank);
+    g.replace(u',', Blank);
+    tokensOf(g, tokens);
+    for (const Token& tok : tokens) {
+        const std::string_view t = tok.view();
+        if (t.empty())
+            return false;
+        if (!(isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
+              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "chi", "cn", "mp4", "mkv", "avi", "x264",
+                        "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p", "720p",
+                        "480p", "2160p", "4k", "v2", "v3"})))
+            return false;
+    }
+    return !tokens.isEmpty();
+}
+
+// A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
+// "[Title] 03"): the title is the first group that is neither the release group nor tags; it and
+// the episode become the name. Names with a title outside their groups are left as they are.
+void titleFromBracketGroups(QString& s) {
+    struct Group {
+        qsizetype open, close;
+    };
+    QVarLengthArray<Group, 8> groups;
+    QString outside;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const qsizetype open = s.indexOf(u'[', at);
+        const qsizetype close = open < 0 ? -1 : s.indexOf(u']', open);
+        if (close < 0) {
+            outside += QStringView(s).mid(at);
+            break;
+        }
+        outside += QStringView(s).mid(at, open - at);
+        groups.append({open, close});
+        at = close + 1;
+    }
+    if (groups.size() < 1 || std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter(); }))
+        return;
+    QString title, episode;
+    bool skippedGroup = !s.startsWith(u'[');
+    int titles = 0;
+    for (const Group& g : groups) {
+        const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
+        if (text.isEmpty() || isTagGroup(text))
+            continue;
+        if (IsNumeric(text)) {
+            if (episode.isEmpty() && text.size() <= 4)
+                episode = text;
+            continue;
+        }
+        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        ++titles;
+        if (title.isEmpty() || (!skippedGroup && titles == 2)) {
+            if (!title.isEmpty())
+                skippedGroup = true;
+            title = text;
+        }
+    }
+    if (title.isEmpty())
+        return;
+    QString rest = outside;
+    rest.replace(u'_', Blank);
+    TrimBlanks(rest);
+    s = title + Blank + (rest.isEmpty() ? episode : rest);
+}
+
+// Where the extension of a file name starts: the last "." followed by one to five letters or
+// digits, one a letter at least, that end the text or a word ("Show - 05.mkv", "Show - 05.mkv -
+// VLC media player"); -1 when none ("Show 2.5 - 04" has no extension).
+qsizetype extensionDot(const QString& s) {
+    for (qsizetype dot = s.lastIndexOf(u'.'); dot >= 0; dot = dot > 0 ? s.lastIndexOf(u'.', dot - 1) : -1) {
+        qsizetype end = dot + 1;
+        bool letter = false;
+        while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end]))) {
+            letter = letter || isAsciiLetter(s[end]);
+            ++end;
+        }
+        if (letter && end - dot - 1 <= 5 && (end == s.size() || s[end] == Blank))
+            return dot;
+    }
+    return -1;
 }
 // Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
 // other. The lower-cased name says which words occur at all, so the case-ignoring search runs
@@ -475,13 +720,21 @@ qint32 BracketEpisodeNumber(const QString& name) {
     }
 }
 
-void NormalizeReleaseName(QString& s, NameEpSet& r) {
-    const QString unchanged = s;
+static void normalizeName(QString& s, NameEpSet& r) {
+    // Full-width brackets are brackets.
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u == 0x3010 || u == 0x300C || u == 0x300E)
+            c = u'[';
+        else if (u == 0x3011 || u == 0x300D || u == 0x300F)
+            c = u']';
+    }
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension
-    if (PlgOpt_Recognition_UsePlayer && s.contains(u'.'))
-        s.truncate(s.lastIndexOf(u'.'));
+    if (PlgOpt_Recognition_UsePlayer)
+        if (const qsizetype dot = extensionDot(s); dot >= 0)
+            s.truncate(dot);
 
     // 2, 3. an opening bracket without its closing one
     if (s.contains(u'(') && !s.contains(u')')) {
@@ -509,15 +762,20 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 
     // An episode range keeps its last number.
     keepRangeEnd(s);
+    const QString ranged = s; // where bracketed episode numbers are looked for
 
-    // 6. separators
+    // 6. separators; a dash between blanks stays a mark of its own for the number rules
     s.replace(u'_', Blank);
+    s.replace(QLatin1String(" - "), QStringLiteral(" \x1F "));
     s.replace(u'-', Blank);
 
     // 7. "[05 of 12]"
     takeEpisodeOfTotal(s, r);
 
-    // 8. bracket groups
+    // 8. bracket groups; a year in brackets is part of the title, and a name of bracket groups
+    // only takes its title from them
+    keepBracketYears(s);
+    titleFromBracketGroups(s);
     RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
     RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
@@ -536,9 +794,10 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     removeWordsNoCase(s, tags);
 
     // Further words that are never the episode, then an explicit episode marker.
-    dropTechnicalWords(s);
+    const bool technicalDropped = dropTechnicalWords(s);
     if (r.Ep == QLatin1String("-1"))
         cutAfterEpisodeMarker(s);
+    keepTitleNumbers(s, technicalDropped, useWeb);
 
     // 10. browser titles
     if (useWeb) {
@@ -556,7 +815,7 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     }
 
     // 11, 12. punctuation and the word "episode"
-    for (const QChar c : {u'.', u'?', u':'})
+    for (const QChar c : {u'.', u'?', u':', PartMark})
         s.replace(c, Blank);
     if (const qsizetype ep = indexOfNoCase(u"episode", s); ep >= 0)
         s.replace(ep, 7, Blank);
@@ -611,9 +870,14 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
     if (s.isEmpty()) {
         if (useWeb)
             return;
-        const qint32 n = BracketEpisodeNumber(unchanged);
+        // a number alone in square brackets, else in round ones ("Show (9)")
+        qint32 n = BracketEpisodeNumber(ranged);
+        if (n == 0)
+            n = BracketEpisodeNumber(QString(ranged).remove(u'[').remove(u']').replace(u'(', u'[').replace(u')', u']'));
         s = n != 0 ? beforeCut + Blank + QString::number(n) : beforeCut + QLatin1String(" 01");
-        r.UnNumbered = true;
+        // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
+        // parser gave episode 1 counts as unnumbered (the matchers then look at films only).
+        r.UnNumbered = n == 0;
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(s[k]))
@@ -623,6 +887,11 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
         if (const qsizetype ep = indexOfNoCase(u" ep ", s); ep >= 0)
             s.remove(ep, 3);
     }
+}
+
+void NormalizeReleaseName(QString& s, NameEpSet& r) {
+    normalizeName(s, r);
+    restoreKeptDigits(s);
 }
 
 void ParseReleaseName(const QString& name, NameEpSet& r) {

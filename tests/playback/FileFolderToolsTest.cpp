@@ -30,9 +30,9 @@ TEST(FolderMatchNameTest, NormalisesFolderNames) {
         const char* folder;
         const char* expected;
     } cases[] = {
-        {"/media/anime/[Group] Show_Name (2009) [1080p]", "show name"},
+        {"/media/anime/[Group] Show_Name (2009) [1080p]", "show name 2009"}, // the year stays in the title
         {"/media/anime/Show Name/", "show name"},
-        {"/media/anime/Kanon_(2006)", "kanon"},
+        {"/media/anime/Kanon_(2006)", "kanon 2006"},
         {"/media/anime/  Working!!  ", "working!!"},
     };
     for (const auto& c : cases)

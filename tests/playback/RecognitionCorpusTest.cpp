@@ -333,4 +333,105 @@ TEST_F(RecognitionCorpus, BlankFreeMatchersReadEveryScript) {
                  });
 }
 
+// Numbers that belong to the title stay in it and are never the episode: decimals, "No.9", a
+// number before PV, numbers inside a title, years; volume marks and technical words are never the
+// episode either.
+TEST_F(RecognitionCorpus, NumbersOfTheTitleAreNeverTheEpisode) {
+    checkAgainst("numbers of the title",
+                 {
+                     {601, "Redo 4.44 Final Cut", {}, 1},
+                     {602, "Redo", {}, 12},
+                     {603, "Yume Tales 2.5", {}, 6},
+                     {604, "Yume Tales", {}, 12},
+                     {605, "Night Gate OVA2.5", {}, 1},
+                     {606, "Night Gate OVA", {}, 2},
+                     {607, "Night Gate", {}, 12},
+                     {608, "Iron Squad No.9", {}, 1},
+                     {609, "Iron Squad", {}, 24},
+                     {610, "Star Garden 2 PV", {}, 1},
+                     {611, "Star Garden 2", {}, 12},
+                     {612, "Star Garden", {}, 12},
+                     {613, "Team 801 Diaries", {}, 12},
+                     {614, "Team", {}, 24},
+                     {615, "Legend of the 47 Ronin", {}, 1},
+                     {616, "Area 88", {}, 12},
+                     {617, "The Last Serve 2023", {}, 1},
+                     {618, "The Last Serve", {}, 12},
+                     {619, "Aoi Koe", {}, 12},
+                 },
+                 {
+                     {"[Grp] Redo 4.44 Final Cut [BD 1080p].mkv", 601, 1},
+                     {"Redo - 05.mkv", 602, 5},
+                     {"[Grp] Yume Tales 2.5 - 04 [720p].mkv", 603, 4},
+                     {"Yume Tales 2.5 - 04", 603, 4}, // a window title: no extension to cut
+                     {"Yume Tales - 04.mkv", 604, 4},
+                     {"[Grp] Night Gate OVA2.5 [DVD].mkv", 605, 1},
+                     {"[Grp] Night Gate OVA2 [DVD].mkv", 606, 2},
+                     {"Iron Squad No.9.mkv", 608, 1},
+                     {"Iron Squad No.9 [BD].mkv", 608, 1},
+                     {"[Grp] Star Garden 2 - PV [1080p].mkv", 610, 1},
+                     {"[Grp] Star Garden 2 - 05.mkv", 611, 5},
+                     {"Team 801 Diaries - 05.mkv", 613, 5},
+                     {"Team 801 Diaries 07.mkv", 613, 7},
+                     {"Legend of the 47 Ronin.mkv", 615, 1},
+                     {"Area 88 - 03.mkv", 616, 3},
+                     {"The Last Serve 2023.mkv", 617, 1},
+                     {"[Grp] The Last Serve (2023) [BD].mkv", 617, 1},
+                     {"[Grp] The Last Serve - 03.mkv", 618, 3},
+                     {"[Grp] Aoi Koe Vol.02 - 05 [BD].mkv", 619, 5},
+                     {"Aoi Koe - 06 10bitH.264.mkv", 619, 6},
+                     {"Aoi Koe - 07 2.0ch.mkv", 619, 7},
+                     {"Aoi.Koe.08.AAC2.0.mkv", 619, 8},
+                     {"Aoi_Koe_09_1080.BD.mkv", 619, 9},
+                     {"Aoi.Koe.10.720.mkv", 619, 10},
+                 });
+}
+
+// Ways of writing the episode: a bracketed number after the title, a bare "E05", ranges (the last
+// number), fractions (the whole episode).
+TEST_F(RecognitionCorpus, EpisodeForms) {
+    checkAgainst("episode forms",
+                 {
+                     {701, "Kaze Machi", {}, 24},
+                     {702, "Long Voyage", {}, 1200},
+                 },
+                 {
+                     {"[Kaze Machi][08].mkv", 701, 8},
+                     {"Kaze Machi (9).mkv", 701, 9},
+                     {"【Kaze Machi】【03】.mp4", 701, 3},
+                     {"【Grp】Kaze Machi【03】【1080P】.mp4", 701, 3},
+                     {"[Grp] Kaze Machi [11].mkv", 701, 11},
+                     {"Long Voyage E05.mkv", 702, 5},
+                     {"Long Voyage E1100 [720p].mkv", 702, 1100},
+                     {"Kaze Machi (01-12).mkv", 701, 12},
+                     {"Kaze Machi 01 ~ 24.mkv", 701, 24},
+                     {"Kaze Machi ep. 1-5.mkv", 701, 5},
+                     {"Kaze Machi 01+02.mkv", 701, 2},
+                     {"[Grp] Kaze Machi - 01v2-04 [720p].mkv", 701, 4},
+                     {"Kaze Machi #1-4.mkv", 701, 4},
+                     {"Kaze Machi EP07.5.mkv", 701, 7},
+                     {"[Grp] Kaze Machi - 04.1 [720p].mkv", 701, 4},
+                     {"Kaze Machi - 12.5.mkv", 701, 12},
+                     {"Kaze Machi Finale - 00.mkv", 0, 0}, // episode 0 is never matched
+                 });
+}
+
+// Full-width brackets are brackets; a name made only of bracket groups takes its title from the
+// group that is neither the release group nor tags.
+TEST_F(RecognitionCorpus, NamesOfBracketGroups) {
+    checkAgainst("bracket groups",
+                 {
+                     {801, "Kaze no Uta", {}, 12},
+                     {802, "Hoshi no Uta", {}, 12},
+                 },
+                 {
+                     {"[Grp][Kaze no Uta][01].mkv", 801, 1},
+                     {"[Grp][Kaze no Uta][02][1080p][GB].mp4", 801, 2},
+                     {"[Grp][Hoshi no Uta][BIG5][03][720P].mp4", 802, 3},
+                     {"「Kaze no Uta」 04.mkv", 801, 4},
+                     {"【Grp】「Hoshi no Uta」【05】.mp4", 802, 5},
+                     {"[Grp][Sora no Uta][01].mkv", 0, 0},
+                 });
+}
+
 } // namespace

@@ -69,10 +69,10 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"Show [05 of 12].avi", "Show", "05", false, false, 12},
         {"Show [5 OF 12].avi", "Show", "5", false, false, -1}, // the total needs a lower-case " of "
         {"[Grp] Show [05 of 12].avi", "Show", "01", false, true, -1},
-        {"[Grp] Show [07].mkv", "Show", "7", false, true, -1},
+        {"[Grp] Show [07].mkv", "Show", "7", false, false, -1},
         {"[Grp] Movie Title [BD 1080p].mkv", "Movie Title", "01", false, true, -1},
-        {"[Grp] Movie [2009].mkv", "Movie", "01", false, true, -1},      // a year is no episode
-        {"[Grp] Movie [2009][03].mkv", "Movie", "3", false, true, -1},
+        {"[Grp] Movie [2009].mkv", "Movie 2009", "01", false, true, -1}, // a year is no episode
+        {"[Grp] Movie [2009][03].mkv", "Movie 2009", "3", false, false, -1},
         {"01 Some Title.mkv", "Some Title", "01", false, false, -1},
         {"01 Some Title 2.mkv", "01 Some Title", "2", false, false, -1}, // a digit later: stays
         {"Show OAV2.mkv", "Show OAV", "2", false, false, -1},
@@ -176,7 +176,7 @@ TEST_F(ReleaseParser, EpisodeForms) {
 TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
     PlgOpt_Recognition_UsePlayer = false;
     expectParses({"Show 2.5", "Show", "2", false, false, -1}); // a half episode, not "Show 2" episode 5
-    expectParses({"Show 2.7", "Show 2", "7", false, false, -1});
+    expectParses({"Show 2.7", "Show", "2", false, false, -1}); // a part episode of any fraction
     PlgOpt_Recognition_UsePlayer = true;
     expectParses({"Show 2.7", "Show", "2", false, false, -1});
 }
