@@ -56,6 +56,31 @@ void BM_ParseReleaseName(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseReleaseName);
 
+// A window title of the given size made of one piece repeated: the parse must take time in
+// proportion to the length (a title is outside input and may be of any size).
+void parseLongTitle(benchmark::State& state, const QString& piece) {
+    PlgOpt_Recognition_UsePlayer = true;
+    PlgOpt_Recognition_UseWeb = false;
+    QString title;
+    while (title.size() < state.range(0))
+        title += piece;
+    title += QStringLiteral(" - 05.mkv");
+    NameEpSet r;
+    for (auto _ : state) {
+        ParseReleaseName(title, r);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(state.iterations() * title.size() * qint64(sizeof(QChar)));
+}
+
+void BM_ParseLongTitleVersionMarks(benchmark::State& state) { parseLongTitle(state, QStringLiteral("05v2 ")); }
+BENCHMARK(BM_ParseLongTitleVersionMarks)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLongTitleMixed(benchmark::State& state) {
+    parseLongTitle(state, QStringLiteral("[Grp] Show 2.5 No.9 (2020) - 01-02 x264 AAC2.0 OVA2 Vol.3 Ep 4 ~ "));
+}
+BENCHMARK(BM_ParseLongTitleMixed)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

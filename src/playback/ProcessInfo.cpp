@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "core/libunit.h"
 
 TProcessItem::TProcessItem(const ProcessEntry& entry)
@@ -198,9 +200,10 @@ void GetPidOpenFiles(quint32 pid, QStringList& list, bool mapPaths) {
            namesOf(platformProcesses().mappedFiles(pid), mapPaths);
 }
 
-QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
-                            const std::function<bool(const QString&)>& wanted) {
-    const std::vector<quint32> pids = processesOf(exeName, processInfo, reuse);
+namespace {
+// The first open file of the processes that `wanted` accepts: every descriptor first, then every
+// mapped file.
+QString findOpenFile(const std::vector<quint32>& pids, const std::function<bool(const QString&)>& wanted) {
     for (const quint32 pid : pids)
         for (const QString& name : namesOf(platformProcesses().descriptorFiles(pid), true))
             if (wanted(name))
@@ -212,11 +215,36 @@ QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, b
     return {};
 }
 
-QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
-    const QString name = FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, [](const QString& n) {
-        const QString fileName = ExtractAfterLastBackslash(n);
-        const qsizetype dot = fileName.lastIndexOf(u'.');
-        return dot >= 0 && IsVideoExtension(fileName.mid(dot));
-    });
+bool isVideoFileName(const QString& n) {
+    const QString fileName = ExtractAfterLastBackslash(n);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot >= 0 && IsVideoExtension(fileName.mid(dot));
+}
+
+QString withoutUnresolvedPath(const QString& name) {
     return name.contains(QLatin1String(UnresolvedPathMarker)) ? ExtractAfterLastBackslash(name) : name;
+}
+} // namespace
+
+QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, bool reuse,
+                            const std::function<bool(const QString&)>& wanted) {
+    return findOpenFile(processesOf(exeName, processInfo, reuse), wanted);
+}
+
+QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo) {
+    return withoutUnresolvedPath(FindProcessOpenFile(exeName, processInfo, processInfo != nullptr, isVideoFileName));
+}
+
+QString GetPlayerFamilyVideoFile(const QString& exeName, TProcessInfo* processInfo) {
+    std::unique_ptr<TProcessInfo> temporary;
+    const TProcessCollection& snapshot = snapshotFor(processInfo, processInfo != nullptr, temporary);
+    std::vector<quint32> family;
+    for (const TProcessItem* item : snapshot.ItemsOf(exeName))
+        family.push_back(item->ProcessID);
+    // The children of each member join the family, each process once.
+    for (size_t i = 0; i < family.size(); ++i)
+        for (const TProcessItem& item : snapshot)
+            if (item.ParentProcessID == family[i] && std::find(family.begin(), family.end(), item.ProcessID) == family.end())
+                family.push_back(item.ProcessID);
+    return withoutUnresolvedPath(findOpenFile(family, isVideoFileName));
 }

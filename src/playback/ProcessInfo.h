@@ -128,3 +128,6 @@ QString FindProcessOpenFile(const QString& exeName, TProcessInfo* processInfo, b
 // that no longer resolves (UnresolvedPathMarker) gives only its file name. Empty when none.
 // With `processInfo`, its snapshot is used instead of a fresh one.
 QString GetPlayerVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);
+// The same over the executable's processes and the processes they started, at any depth (a front
+// end plays through an engine of its own, which holds the file).
+QString GetPlayerFamilyVideoFile(const QString& exeName, TProcessInfo* processInfo = nullptr);

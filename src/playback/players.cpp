@@ -63,6 +63,7 @@ public:
     }
 
     QString videoFile(const QString& exe) { return GetPlayerVideoFile(exe, &processes()); }
+    QString familyVideoFile(const QString& exe) { return GetPlayerFamilyVideoFile(exe, &processes()); }
 
 private:
     TProcessInfo info_;
@@ -180,6 +181,12 @@ void detectByTitle(Scan& scan, const TitlePlayer& p, QString& suffix, QString& m
     if (!scan.running(p.exe))
         return;
     setPlayer(suffix, p.suffix, p.exe);
+    // The title shows the media's own title tag where the file has one, not the release name:
+    // the video file that the player, or the engine it plays through, holds open comes first.
+    if (const QString file = scan.familyVideoFile(p.exe); !file.isEmpty()) {
+        media = file + QLatin1String(p.suffix);
+        return;
+    }
     const QString title = scan.taskbarTitle(p.exe);
     if (!InStrNoCase(QString::fromLatin1(p.mark), title))
         return;

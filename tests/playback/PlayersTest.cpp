@@ -217,6 +217,44 @@ TEST_F(Players, OpenFilePlayersReadTheirVideoFile) {
     EXPECT_EQ(suffix, " - VLC media player");
 }
 
+// A title player shows the media's title tag, not the release name: the video file that it or a
+// process it started (the engine it plays through) holds open is read first, the title second.
+TEST_F(Players, TitlePlayersReadTheVideoFileOfTheirFamilyFirst) {
+    const QString video = dir.write("[Grp] Show - 12.mkv", "");
+    const auto poll = [] {
+        QString suffix, media;
+        DetectPlayerMedia("15#", suffix, media);
+        return media;
+    };
+    // the engine, a child of the front end, holds the file
+    procs.clear();
+    wins.list.clear();
+    const quint32 front = procs.add("smplayer");
+    ProcessEntry engine;
+    engine.pid = front + 1;
+    engine.parentPid = front;
+    engine.comm = engine.exeName = engine.argv0Name = "mpv";
+    procs.add(engine, {{dir.write("cover.jpg", ""), false}, {video, false}});
+    ProcessEntry unrelated = engine;
+    unrelated.pid = front + 2;
+    unrelated.parentPid = 1;
+    procs.add(unrelated, {{dir.write("Other - 01.mkv", ""), false}});
+    wins.add(front, "smplayer", "Episode Title Tag - SMPlayer");
+    EXPECT_EQ(poll(), video + " - SMPlayer");
+    // the front end's own file
+    procs.clear();
+    const quint32 own = procs.add("smplayer", {{video, false}});
+    wins.list.clear();
+    wins.add(own, "smplayer", "Episode Title Tag - SMPlayer");
+    EXPECT_EQ(poll(), video + " - SMPlayer");
+    // no file open anywhere in the family: the title
+    procs.clear();
+    const quint32 bare = procs.add("smplayer");
+    wins.list.clear();
+    wins.add(bare, "smplayer", "Show - 08.mkv - SMPlayer");
+    EXPECT_EQ(poll(), "Show - 08.mkv - SMPlayer");
+}
+
 TEST_F(Players, BrowserTitleOnTheChosenSiteWinsOverThePlayer) {
     procs.add("mpv", {{dir.write("Show - 02.mkv", ""), false}});
     const quint32 chrome = procs.add("chrome");
