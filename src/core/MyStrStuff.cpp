@@ -40,6 +40,22 @@ qsizetype find(QStringView sub, QStringView s, qsizetype from, bool noCase) {
 void replaceRepeated(QString& s, QStringView search, QStringView replacement, bool noCase) {
     if (search.isEmpty()) return;
     const qsizetype len = search.size();
+    if (replacement.isEmpty()) {
+        // Deleting: one pass that drops the text each time the kept characters end with it, which
+        // also takes an occurrence that a deletion forms. Time in proportion to the length,
+        // however many occurrences there are.
+        if (find(search, s, 0, noCase) < 0) return;
+        QString out;
+        out.reserve(s.size());
+        for (const QChar c : std::as_const(s)) {
+            out += c;
+            if (out.size() >= len &&
+                (noCase ? equalsNoCase(QStringView(out).right(len), search) : QStringView(out).right(len) == search))
+                out.chop(len);
+        }
+        s = std::move(out);
+        return;
+    }
     if (find(search, replacement, 0, noCase) >= 0) {
         QString out;
         qsizetype from = 0;
@@ -448,11 +464,20 @@ void DeleteBetween(QString& s, const QString& open, const QString& close) {
 void RemoveEnclosed(QString& s, const QString& open, const QString& close) {
     qsizetype o = Pos(open, s), c = Pos(close, s);
     if (o == 0 || c == 0 || c < o + 2) return;
-    while (o > 0 && c > o) {
-        Delete(s, o, c - o + close.size());
-        o = Pos(open, s);
-        c = Pos(close, s);
+    // Each deletion leaves the text after its closing marker as it was: the next first opening
+    // and closing markers are the first ones after it, so one pass over the text does it all.
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0; // 0-based: where the text not yet copied starts
+    qsizetype at = o - 1, end = c - 1;
+    while (at >= 0 && end > at) {
+        out += QStringView(s).mid(from, at - from);
+        from = end + close.size();
+        at = s.indexOf(open, from);
+        end = s.indexOf(close, from);
     }
+    out += QStringView(s).mid(from);
+    s = std::move(out);
 }
 
 QString GetEnclosingGroup(const QString& text, QChar open, qsizetype pos, QChar close) {

@@ -518,12 +518,21 @@ void keepTitleNumbers(QString& s, bool technicalDropped, bool web) {
         if (titleWordsAfter || (i + 1 == n && isYear(t)))
             edits.append({tok.begin, tok.end, false});
     }
-    for (qsizetype k = edits.size() - 1; k >= 0; --k) {
-        if (edits[k].drop)
-            s.remove(edits[k].from, edits[k].to - edits[k].from);
-        else
-            keepDigits(s, edits[k].from, edits[k].to);
-    }
+    if (edits.isEmpty())
+        return;
+    for (const Edit& e : edits)
+        if (!e.drop)
+            keepDigits(s, e.from, e.to);
+    QString out;
+    out.reserve(s.size());
+    qsizetype at = 0;
+    for (const Edit& e : edits)
+        if (e.drop) {
+            out += QStringView(s).mid(at, e.from - at);
+            at = e.to;
+        }
+    out += QStringView(s).mid(at);
+    s = std::move(out);
 }
 
 // "[2023]", "(2023)": a year in brackets is part of the title, never the episode (bracket groups
@@ -702,21 +711,23 @@ QString CleanTitleChars(const QString& text) {
 }
 
 qint32 BracketEpisodeNumber(const QString& name) {
-    QString t = name;
-    for (;;) {
-        const qsizetype open = t.indexOf(u'[');
-        const qsizetype close = t.indexOf(u']');
+    // The text not yet looked at starts at `from`.
+    for (qsizetype from = 0;;) {
+        const qsizetype open = name.indexOf(u'[', from);
+        const qsizetype close = name.indexOf(u']', from);
         if (open < 0 || close <= open)
             return 0;
-        t.remove(0, open + 1);
-        if (t.isEmpty())
+        from = open + 1;
+        if (from >= name.size())
             return 0;
-        const qsizetype end = t.indexOf(u']');
-        const QString group = t.left(end);
-        t.remove(0, end + 1);
+        const qsizetype end = name.indexOf(u']', from);
+        const QString group = name.mid(from, end < 0 ? -1 : end - from);
         qint32 value = 0;
         if (toInt32(group, value) && value < 500)
             return value;
+        if (end < 0)
+            return 0;
+        from = end + 1;
     }
 }
 
