@@ -41,18 +41,33 @@ void replaceRepeated(QString& s, QStringView search, QStringView replacement, bo
     if (search.isEmpty()) return;
     const qsizetype len = search.size();
     if (replacement.isEmpty()) {
-        // Deleting: one pass that drops the text each time the kept characters end with it, which
-        // also takes an occurrence that a deletion forms. Time in proportion to the length,
+        // Deleting: the pass below drops the text each time the kept characters end with it, which
+        // also takes an occurrence that a deletion forms; time in proportion to the length,
         // however many occurrences there are.
-        if (find(search, s, 0, noCase) < 0) return;
-        QString out;
-        out.reserve(s.size());
-        for (const QChar c : std::as_const(s)) {
-            out += c;
-            if (out.size() >= len &&
-                (noCase ? equalsNoCase(QStringView(out).right(len), search) : QStringView(out).right(len) == search))
-                out.chop(len);
+        // A few occurrences are deleted in place; a text with many of them is rewritten in one pass.
+        qsizetype first = find(search, s, 0, noCase);
+        for (int k = 0; k < 4 && first >= 0; ++k) {
+            s.remove(first, len);
+            first = find(search, s, std::max<qsizetype>(0, first - len + 1), noCase);
         }
+        if (first < 0) return;
+        const qsizetype size = s.size();
+        QString out(size, Qt::Uninitialized);
+        char16_t* const o = reinterpret_cast<char16_t*>(out.data());
+        const char16_t* const in = reinterpret_cast<const char16_t*>(s.utf16());
+        std::copy(in, in + first, o);
+        const auto fold = [noCase](char16_t c) { return noCase ? foldAscii(c) : c; };
+        const char16_t lastOfSearch = fold(search.back().unicode());
+        qsizetype n = first;
+        for (qsizetype i = first; i < size; ++i) {
+            o[n++] = in[i];
+            if (n < len || fold(o[n - 1]) != lastOfSearch) continue;
+            qsizetype k = 0;
+            while (k < len && fold(o[n - len + k]) == fold(search[k].unicode()))
+                ++k;
+            if (k == len) n -= len;
+        }
+        out.truncate(n);
         s = std::move(out);
         return;
     }
@@ -386,11 +401,16 @@ QString WithoutBlanks(const QString& s) {
 }
 
 void CollapseBlanks(QString& s) {
-    QString r;
-    r.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (!(s[i] == Blank && i > 0 && s[i - 1] == Blank)) r += s[i];
-    s = r;
+    const qsizetype size = s.size();
+    qsizetype i = 1;
+    while (i < size && !(s[i] == Blank && s[i - 1] == Blank))
+        ++i;
+    if (i >= size) return; // no run of blanks: the text stays as it is
+    QChar* const d = s.data();
+    qsizetype n = i;
+    for (; i < size; ++i)
+        if (!(d[i] == Blank && d[n - 1] == Blank)) d[n++] = d[i];
+    s.truncate(n);
 }
 
 void RemoveChar(QString& s, QChar ch, bool IgnoreCase) {

@@ -141,6 +141,8 @@ void tokensOf(const QString& s, Tokens& out) {
             return true;
         return c == u'.' && !(k > 0 && k + 1 < n && isDigit(s[k - 1]) && isDigit(s[k + 1]));
     };
+    if (n > 256) // a long text: one allocation for all its words
+        out.reserve(1 + std::count_if(s.cbegin(), s.cend(), [](QChar c) { return c == Blank || c == u'.'; }));
     qsizetype i = 0;
     while (i < n) {
         while (i < n && separates(i))
@@ -415,6 +417,8 @@ void keepDigits(QString& s, qsizetype from, qsizetype to) {
 }
 
 void restoreKeptDigits(QString& s) {
+    if (std::none_of(s.cbegin(), s.cend(), isKeptDigit))
+        return; // most names: no copy of the text
     for (QChar& c : s)
         if (isKeptDigit(c))
             c = QChar(char16_t(u'0' + (c.unicode() - KeptDigitBase)));
@@ -582,6 +586,18 @@ void titleFromBracketGroups(QString& s) {
     struct Group {
         qsizetype open, close;
     };
+    // Most names have their title outside any group: a look at the characters tells at once.
+    {
+        int depth = 0;
+        for (const QChar c : std::as_const(s)) {
+            if (c == u'[')
+                ++depth;
+            else if (c == u']')
+                depth = std::max(0, depth - 1);
+            else if (depth == 0 && (c.unicode() >= 256 || isAsciiLetter(c)))
+                return;
+        }
+    }
     QVarLengthArray<Group, 8> groups;
     QString outside;
     qsizetype at = 0;
@@ -596,7 +612,10 @@ void titleFromBracketGroups(QString& s) {
         groups.append({open, close});
         at = close + 1;
     }
-    if (groups.size() < 1 || std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter(); }))
+    // Outside the groups only digits and separators: anything else there (a letter, a symbol of
+    // another script) may be the title.
+    if (groups.size() < 1 ||
+        std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 256; }))
         return;
     QString title, episode;
     bool skippedGroup = !s.startsWith(u'[');
@@ -733,13 +752,15 @@ qint32 BracketEpisodeNumber(const QString& name) {
 
 static void normalizeName(QString& s, NameEpSet& r) {
     // Full-width brackets are brackets.
-    for (QChar& c : s) {
-        const char16_t u = c.unicode();
-        if (u == 0x3010 || u == 0x300C || u == 0x300E)
-            c = u'[';
-        else if (u == 0x3011 || u == 0x300D || u == 0x300F)
-            c = u']';
-    }
+    const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
+    if (std::any_of(s.cbegin(), s.cend(), fullWidthBracket))
+        for (QChar& c : s) {
+            const char16_t u = c.unicode();
+            if (u == 0x3010 || u == 0x300C || u == 0x300E)
+                c = u'[';
+            else if (u == 0x3011 || u == 0x300D || u == 0x300F)
+                c = u']';
+        }
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension
@@ -777,7 +798,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
 
     // 6. separators; a dash between blanks stays a mark of its own for the number rules
     s.replace(u'_', Blank);
-    s.replace(QLatin1String(" - "), QStringLiteral(" \x1F "));
+    if (s.contains(QLatin1String(" - ")))
+        s.replace(QLatin1String(" - "), QStringLiteral(" \x1F "));
     s.replace(u'-', Blank);
 
     // 7. "[05 of 12]"
