@@ -170,6 +170,8 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         }
         if (allDigits(w)) {
             if (w.size() > 9) continue; // no number a title carries
+            // "part 2": the parser drops such words from every name, so a key's part says nothing
+            if (i > 0 && words[i - 1] == u"part") continue;
             if (seasonBefore)
                 addSeason(w);
             else

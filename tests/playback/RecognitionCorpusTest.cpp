@@ -251,6 +251,7 @@ TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
                      {318, "Star Garden Recap", {}, 1},
                      {319, "Night Gate", {}, 12},
                      {320, "Night Gate ONA", {}, 6},
+                     {323, "Mirai Walker Final Season Part 2", {}, 12},
                      {321, "Heaven Fortress", {"Tenkuu Yousai Chronicle"}, 12},
                      {322, "Heaven Fortress OVA", {"Tenkuu Yousai Chronicle OVA"}, 3},
                  },
@@ -281,6 +282,8 @@ TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
                      {"Night Gate ONA - 03.mkv", 320, 3},
                      {"Night Gate Web ONA - 03.mkv", 320, 3},
                      {"Night Gate Web - 03.mkv", 319, 3},
+                     // a part number is dropped from every name, so it does not count on the list's side
+                     {"[Grp] Mirai Walker Final Season - 05.mkv", 323, 5},
                      // the synonym matcher keeps the kinds apart as well
                      {"[Grp] Tenkuu Yousai OVA - 02 (BD).mkv", 322, 2},
                      {"[Grp] Tenkuu Yousai - 02 (BD).mkv", 321, 2},
