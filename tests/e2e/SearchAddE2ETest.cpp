@@ -2,10 +2,7 @@
 // list service, the program sees a real mpv play an episode of a show that is not in the list,
 // opens the search window on its own and searches the service for it; the user picks the result
 // with the keyboard and adds it as watching, and the fake receives the list-status update.
-#include <QBuffer>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +11,7 @@
 
 #include "core/AppCore.h"
 #include "core/Settings.h"
+#include "ProgramProfile.h"
 #include "support/FakeListService.h"
 #include "support/TestUtil.h"
 
@@ -38,21 +36,12 @@ protected:
         zeta["main_picture"] = QJsonObject{{"medium", fake.http().baseUrl() + "/images/anime/1/201.jpg"}};
         fake.putCatalogueAnime(zeta);
         fake.http().route("GET", "/images/anime/1/{name}", [](const FakeHttpServer::Request&) {
-            QImage img(100, 150, QImage::Format_RGB32);
-            img.fill(Qt::darkMagenta);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "jpeg");
-            return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
+            return FakeHttpServer::Response::jpeg(Qt::darkMagenta);
         });
 
         // A profile past its first start, signed in (stored tokens), logging in at start and
         // watching mpv.
-        const QString root = home.path() + "/data/Sorvane 2/";
-        QDir().mkpath(root + "Users/e2e/Settings");
-        writeFile(root + "defuser", "e2e\r\n");
-        writeFile(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+        const QString profile = ProgramProfile::create(home.path());
         const auto [access, refresh] = fake.grantTokens();
         SetDefaults();
         Sys_AccessToken = access;
@@ -69,25 +58,13 @@ protected:
         PlgOpt_Recognition_AutoSearch = true;
         PlgRecognitionPlayers = {"24# MPV"};
         const QString savedUserDir = UserDir;
-        UserDir = root + "Users/e2e/";
+        UserDir = profile;
         ASSERT_TRUE(SaveSettings(false, 0, true));
         UserDir = savedUserDir;
 
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        env.insert("QT_QPA_PLATFORM", "xcb");
         // The list service is the fake (its addresses are in this process's environment while it
         // lives); nothing else may leave the machine.
-        env.insert("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9");
-        env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(ProgramProfile::environment(home.path(), false));
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(TestUtil::binaryDir() + "/src/sorvane", {});
         ASSERT_TRUE(program.waitForStarted(10000));
@@ -99,12 +76,6 @@ protected:
             p->kill();
             p->waitForFinished(10000);
         }
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 
     // The requests the fake received with this method and path.

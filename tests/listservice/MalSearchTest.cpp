@@ -1,6 +1,5 @@
 // The search window: reading the service's search answers, sorting, the guards, and searches, a
 // cover and an add against the loopback fake of the list service.
-#include <QBuffer>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -211,13 +210,7 @@ protected:
         plugins.load(PlugMALUpdates);
         plugins.load(PlugRecognition);
         fake.http().route("GET", "/images/anime/3/{name}", [](const FakeHttpServer::Request&) {
-            QImage img(100, 150, QImage::Format_RGB32);
-            img.fill(Qt::darkCyan);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "jpeg");
-            return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
+            return FakeHttpServer::Response::jpeg(Qt::darkCyan);
         });
     }
     void TearDown() override {
