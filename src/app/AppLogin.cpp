@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
@@ -43,7 +44,23 @@ void networkRecovered() {
 bool refreshRunning = false;
 bool refreshAgain = false;
 
+// Without a client id the service refuses every sign-in: no browser is opened for it, and the
+// user learns what is missing and where to set it, in a message box and on the status line (the
+// login label beside the login button says it in short).
+bool clientIdMissing() {
+    if (!MALApi->mAuth->OAData.ClientID.trimmed().isEmpty()) return false;
+    SetStatusLabel(QStringLiteral("No client id set."), kRed, true, QStringLiteral("ConnState"));
+    SetStatusBarText(NoClientIdMessage());
+    Dialogs::message(NoClientIdMessage(), QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
+    return true;
+}
+
 } // namespace
+
+QString NoClientIdMessage() {
+    return QStringLiteral("Cannot sign in: no MyAnimeList client id is set. Set SORVANE_MAL_CLIENT_ID "
+                          "(see \"Pointing the program at your client id\" in the README).");
+}
 
 QString NetworkErrorLabel(int httpCode, const QString& message) {
     QString reason;
@@ -140,7 +157,7 @@ void RefreshAfterLogin() {
             // The anime fetch keeps the event loop running too.
             if (MALApi && MALApi->AuthReady && PlgMangaListLoaded && PlgMangaList)
                 PlgMangaList->RetrieveMangaList2();
-        } else {
+        } else if (!clientIdMissing()) {
             LoginPending = true;
             MALApi->Login();
         }

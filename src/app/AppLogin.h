@@ -22,4 +22,6 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller);
 // the client's message when no HTTP status explains it (time-out, refused connection,
 // unreadable answer).
 QString NetworkErrorLabel(int httpCode, const QString& message);
+// What the user is told when a sign-in cannot start because no client id is set.
+QString NoClientIdMessage();
 void LogOff();

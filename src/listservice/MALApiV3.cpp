@@ -259,6 +259,7 @@ QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M) {
     return FormBody(f);
 }
 
+// One request whose success is reported with the caller's name (updates, deletions, searches).
 bool TMALApi::modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller) {
     if (!call(url, body, type)) return false;
     const bool ok = mAuth->Response.Success;
@@ -293,4 +294,28 @@ bool TMALApi::Api_DeleteUserManga(const QString& MangaID) {
     LastCommand = 33;
     LastURL = entryPath("manga", MangaID);
     return modify(LastURL, {}, callDELETE, QStringLiteral("Api_DeleteUserManga"));
+}
+
+const QString TMALApi::AnimeSearchFields = QStringLiteral(
+    "alternative_titles,num_episodes,mean,media_type,status,start_date,end_date,synopsis,main_picture");
+const QString TMALApi::MangaSearchFields = QStringLiteral(
+    "alternative_titles,num_chapters,num_volumes,mean,media_type,status,start_date,end_date,synopsis,main_picture");
+
+bool TMALApi::search(const char* kind, const QString& query, const QString& fields, const QString& caller) {
+    LastCommand = 40;
+    // The query text is the user's: every character outside the unreserved set is percent-encoded,
+    // so that nothing in it adds or changes a parameter.
+    LastURL = api(QLatin1Char('/') + QLatin1String(kind)) + QStringLiteral("?q=") +
+              QString::fromLatin1(QUrl::toPercentEncoding(query)) + QStringLiteral("&limit=") +
+              QString::number(SearchLimit) + QStringLiteral("&offset=0&fields=") + fields +
+              QStringLiteral("&nsfw=true");
+    return modify(LastURL, {}, callGET, caller);
+}
+
+bool TMALApi::Api_SearchAnime(const QString& Query) {
+    return search("anime", Query, AnimeSearchFields, QStringLiteral("Api_SearchAnime"));
+}
+
+bool TMALApi::Api_SearchManga(const QString& Query) {
+    return search("manga", Query, MangaSearchFields, QStringLiteral("Api_SearchManga"));
 }

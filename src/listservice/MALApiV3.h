@@ -26,6 +26,15 @@ public:
     bool Api_UpdateMangaEntry(const TMangaEntry& M);
     bool Api_DeleteUserAnime(const QString& AnimeID);
     bool Api_DeleteUserManga(const QString& MangaID);
+    // One page of the service's title search (at most SearchLimit titles) with the members the
+    // search window shows; true when the service answered 200, the answer then in `Response.Body`
+    // of `mAuth`. A failure is reported through the callback as every failed call is.
+    bool Api_SearchAnime(const QString& Query);
+    bool Api_SearchManga(const QString& Query);
+    static constexpr int SearchLimit = 100;
+    // The members a search asks for, beside the id and title the service always sends.
+    static const QString AnimeSearchFields;
+    static const QString MangaSearchFields;
 
     // The form body of a list-status update.
     static QByteArray AnimeUpdateBody(const TAnimeEntry& A);
@@ -40,6 +49,8 @@ public:
     TAddDebug FAddDebug;
     TCallbackEvent FAuthCallback;
     std::unique_ptr<TOA> mAuth;
+    // 1 sign-in, 3 user information, 10 list fetch, 11/21 anime/manga update, 13/33 anime/manga
+    // delete, 40 title search.
     qint32 LastCommand = 0;
     QString LastURL;
     RUserInfo MyInfo;
@@ -62,6 +73,7 @@ private:
     // running inside the wait may do that), in which case the caller must touch nothing.
     bool call(const QString& url, const QByteArray& params, CallTypes type);
     bool modify(const QString& url, const QByteArray& body, CallTypes type, const QString& caller);
+    bool search(const char* kind, const QString& query, const QString& fields, const QString& caller);
 };
 
 // The program's one list-service client (created by the start-up with the stored tokens).

@@ -27,7 +27,10 @@
 #include "core/ServiceAddresses.h"
 #include "core/TopWnd.h"
 #include "core/libunit.h"
+#include "listservice/JsonTree.h"
+#include "listservice/MALApi.Helpers.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
+#include "listservice/TMangaObject.h"
 #include "playback/PluginRecognition.h"
 
 QPointer<TMalSearchWindow> MalSearchWindow;
@@ -93,6 +96,79 @@ QList<QStringList> ReadSearchRows(const QStringList& answer, bool manga, const s
             << xml.GetItem(QStringLiteral("status"));
         const bool listed = IsNumeric(id) && inList && inList(strToIntDef(id, 0));
         row << (listed ? QStringLiteral("yes") : QStringLiteral("no"));
+        rows << row;
+    }
+    return rows;
+}
+
+namespace {
+
+// A count of the service, "?" while it is unknown (0 or absent).
+QString countText(const JsonItem& node, const char* name) {
+    const QString n = MALJsonText(node, QLatin1StringView(name));
+    return n.isEmpty() || n == QLatin1String("0") ? QStringLiteral("?") : n;
+}
+
+// The caption of the service's media type word; a word the program has no caption for is shown
+// as it came.
+QString typeCaption(const QString& word, bool manga) {
+    const QString caption = manga ? CaptionOf(MangaTypeNames, MALMangaTypes.toValue(word))
+                                  : CaptionOf(AnimeTypeNames, MALAnimeTypes.toValue(word));
+    return caption.isEmpty() ? word : caption;
+}
+
+QString statusCaption(const QString& word, bool manga) {
+    if (!manga) {
+        const qint32 status = MALAiringStatus.toValue(word);
+        return MALAiringStatus.toWord(status).compare(word, Qt::CaseInsensitive) == 0 ? MALAiringCaption(status) : word;
+    }
+    static const struct {
+        const char* word;
+        const char* caption;
+    } publishing[] = {{"finished", "Finished"},
+                      {"currently_publishing", "Publishing"},
+                      {"not_yet_published", "Not yet published"},
+                      {"on_hiatus", "On Hiatus"},
+                      {"discontinued", "Discontinued"}};
+    for (const auto& p : publishing)
+        if (word == QLatin1String(p.word)) return QLatin1String(p.caption);
+    return word;
+}
+
+// The season of a start date; the service gives "yyyy-MM-dd", "yyyy-MM" or "yyyy", and a month
+// without a day still names its season.
+QString seasonOf(const QString& date) {
+    return DateToSeasonName(date.size() == 7 ? date + QStringLiteral("-01") : date);
+}
+
+} // namespace
+
+QList<QStringList> ReadApiSearchRows(const QByteArray& answer, bool manga, const std::function<bool(int)>& inList,
+                                     bool hideMyList) {
+    const JsonTree doc(answer);
+    const JsonItem data = doc.root().value(QLatin1StringView("data"));
+    QList<QStringList> rows;
+    for (const JsonItem item : data.toArray()) {
+        const JsonItem node = item.toObject().value(QLatin1StringView("node"));
+        const QString id = MALJsonText(node, QLatin1StringView("id"));
+        if (!node.isObject() || !IsNumeric(id)) continue;
+        const bool listed = inList && inList(strToIntDef(id, 0));
+        if (listed && hideMyList) continue;
+        QString synopsis = MALJsonText(node, QLatin1StringView("synopsis"));
+        Ellipsize(synopsis, manga ? 350 : 800);
+        const QString mean = MALJsonText(node, QLatin1StringView("mean"));
+        QStringList row{id, synopsis,
+                        MALJsonText(node.value(QLatin1StringView("main_picture")), QLatin1StringView("medium")),
+                        MALJsonText(node, QLatin1StringView("title")),
+                        typeCaption(MALJsonText(node, QLatin1StringView("media_type")), manga)};
+        if (manga)
+            row << countText(node, "num_chapters") << countText(node, "num_volumes");
+        else
+            row << countText(node, "num_episodes");
+        row << (mean.isEmpty() || mean == QLatin1String("0") ? QStringLiteral("N/A") : mean)
+            << seasonOf(MALJsonText(node, QLatin1StringView("start_date")))
+            << statusCaption(MALJsonText(node, QLatin1StringView("status")), manga)
+            << (listed ? QStringLiteral("yes") : QStringLiteral("no"));
         rows << row;
     }
     return rows;

@@ -1,6 +1,6 @@
 #pragma once
 // The search window ("Add Anime and Manga to your list"): searches the service for anime and
-// manga over its older XML search, lists the results with a cover and synopsis of the selected
+// manga through its API, lists the results with a cover and synopsis of the selected
 // one, and adds a result to the user's list with a chosen status through the update plug-in's
 // add requests. The searches themselves (SearchAnimeOnMal, SearchMangaOnMal) live with
 // recognition, which also runs the anime search on its own for media not in the list.
@@ -29,6 +29,13 @@ class QWidget;
 // chapters, volumes, score, season, status, in-your-list. `inList` tells whether an id is in the
 // user's list.
 QList<QStringList> ReadSearchRows(const QStringList& answer, bool manga, const std::function<bool(int)>& inList);
+
+// The result rows of an answer of the service's API search (a "data" array of "node" objects), in
+// answer order and in the same columns as ReadSearchRows. An unknown episode, chapter or volume
+// count shows "?", a title without a mean score "N/A". With `hideMyList` the titles in the user's
+// list are left out. No rows for an answer that is not such a page.
+QList<QStringList> ReadApiSearchRows(const QByteArray& answer, bool manga, const std::function<bool(int)>& inList,
+                                     bool hideMyList);
 
 // Sorts rows by a column click: column 5 (episodes, chapters) by number, descending, by
 // exchanging rows ("?" and other non-numbers read as 0, an empty value is never compared);

@@ -192,6 +192,35 @@ bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Erro
     return ok;
 }
 
+bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Error) {
+    Answer.clear();
+    if (!IsLoggedIn())
+        return false;
+    // The service refuses a query of fewer than 3 characters: the user is told so, and nothing is
+    // sent.
+    if (Query.trimmed().size() < MinSearchLength) {
+        Error = QStringLiteral("Search Failed: type at least %1 characters").arg(MinSearchLength);
+        return false;
+    }
+    bool ok = false;
+    if (MALApi) {
+        BusyGuard busy;
+        ServiceCallUi ui(QStringLiteral("Searching..."), QStringLiteral("Idle"));
+        const QString query = Query.trimmed();
+        ok = Manga ? MALApi->Api_SearchManga(query) : MALApi->Api_SearchAnime(query);
+        // The call keeps the event loop running: the client may be gone afterwards.
+        if (ok && MALApi)
+            Answer = MALApi->mAuth->Response.Body.toUtf8();
+        // Only a page of results is an answer (a proxy's or a maintenance page is not).
+        ok = ok && MALApi && JsonTree(Answer).root().value(QLatin1StringView("data")).isArray();
+    }
+    if (!ok) {
+        Answer.clear();
+        Error = QStringLiteral("Search Failed");
+    }
+    return ok;
+}
+
 bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QString& Error, bool HideMyList) {
     if (!IsLoggedIn())
         return false;

@@ -2,7 +2,8 @@
 // Every change of a list entry on the service goes through UpdateListEntry: an update record
 // names only the fields to change ("#####" leaves a field as it is), the full entry is built from
 // the live list entry with the record applied, and the API client sends it (or deletes the
-// entry). Also the service's older XML search and the season caption of a date text.
+// entry). Also the service's title search through its API, the older XML search (kept, but no
+// longer called: the service retired it) and the season caption of a date text.
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,12 @@ bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r);
 // other action updates it (0 an entry in the list, 1 a new entry). True on success; on failure
 // `Error` is "Update Failed".
 bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga);
+
+// The service's title search through its API (signed in as every API call): `Answer` receives the
+// JSON answer of one page. False with "Search Failed" when the call fails, and without a request
+// when the query has fewer than MinSearchLength characters (the service refuses those).
+inline constexpr int MinSearchLength = 3;
+bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Error);
 
 // The service's older XML search (on its web site, with the user's name and password). Results
 // receives the answer's lines. False with "Search Failed" unless the answer is an XML document;

@@ -845,9 +845,10 @@ void searchOnMal(bool manga, const QString& Q, bool H) {
     list->clear();
     (manga ? w->SButtonMangaAdd : w->SButtonAdd)->setEnabled(false);
     (manga ? w->SButtonMangaInfo : w->SButtonInfo)->setEnabled(false);
-    QStringList answer;
+    // The service's API search; the older XML search it once offered no longer answers.
+    QByteArray answer;
     QString error;
-    const bool ok = LegacyXmlSearch(manga, Q, answer, error, H);
+    const bool ok = ApiSearch(manga, Q, answer, error);
     if (!ok) {
         SendEvent(EvTrayNotify, 1, 1, 3500, manga ? QStringLiteral("Manga search failed") : QStringLiteral("Anime search failed"),
                   error, QStringLiteral("btError"), QStringLiteral("Recognition Search Failed"));
@@ -858,7 +859,7 @@ void searchOnMal(bool manga, const QString& Q, bool H) {
         if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->GetIndexByMangaID(id) >= 0;
         return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->IsADBidValid(id);
     };
-    TMalSearchWindow::FillResults(manga ? w->MalMangaSearchLV : w->MalSearchLV, ReadSearchRows(answer, manga, inList));
+    TMalSearchWindow::FillResults(list, ReadApiSearchRows(answer, manga, inList, H));
 }
 } // namespace
 

@@ -186,7 +186,7 @@ private:
 int RecognizeMedia(const TitleMatcher& matcher, const QString& media, NameEpSet& parsed, int level,
                    bool onlyTags);
 
-// The search window's searches: the service's older XML search for the query Q (H: hide the
-// user's own entries) into the window's anime or manga result list; a failure shows a balloon.
+// The search window's searches: the service's API search for the query Q (H: hide the user's own
+// entries) into the window's anime or manga result list; a failure shows a balloon.
 void SearchAnimeOnMal(const QString& Q, bool H);
 void SearchMangaOnMal(const QString& Q, bool H);

@@ -16,6 +16,7 @@
 #include "support/CoreHarness.h"
 #include "support/FakeListService.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/main.h"
 
@@ -133,6 +134,36 @@ TEST_F(Login, WithoutTokensTheBrowserSignInLeadsToTheUserInformation) {
     EXPECT_EQ(Sys_AccessToken, fake.issuedAccessTokens.last());
     EXPECT_FALSE(Sys_RefToken.isEmpty());
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+}
+
+TEST_F(Login, WithoutAClientIdNoBrowserOpensAndTheUserIsToldWhereToSetIt) {
+    for (const char* id : {"", "   "}) {
+        SCOPED_TRACE(std::string("client id \"") + id + "\"");
+        Browser browser;
+        ScriptedDialogs dialogs;
+        createApi(false);
+        MALApi->mAuth->OAData.ClientID = id;
+        h.window->DoLogin();
+        EXPECT_TRUE(browser.opened().isEmpty());
+        EXPECT_TRUE(fake.http().requests().isEmpty());
+        EXPECT_FALSE(MALApi->mAuth->WebSrv.isListening());
+        EXPECT_FALSE(LoginPending);
+        ASSERT_EQ(dialogs.count(), 1);
+        const QString text = dialogs.asked()[0].text;
+        EXPECT_TRUE(text.contains("client id")) << text.toStdString();
+        EXPECT_TRUE(text.contains("SORVANE_MAL_CLIENT_ID")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"Pointing the program at your client id\" in the README")) << text.toStdString();
+        // The status line says the same, the login label in short, and no network error is
+        // reported on top of them.
+        EXPECT_EQ(h.window->StatusLab->text(), "Status: " + text);
+        EXPECT_EQ(h.window->StatusLabel->text(), "No client id set.");
+        EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+        EXPECT_TRUE(h.window->LoginButton->isEnabled());
+        // The README's section that the message names exists.
+        EXPECT_TRUE(TestUtil::readAll(TestUtil::sourceDir() + "/README.md").contains("## Pointing the program at your client id"));
+        delete MALApi;
+        MALApi = nullptr;
+    }
 }
 
 TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {

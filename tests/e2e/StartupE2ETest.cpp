@@ -10,6 +10,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "ProgramProfile.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -20,32 +21,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
         ASSERT_FALSE(QStandardPaths::findExecutable("wmctrl").isEmpty()) << "wmctrl is not installed";
         // A profile that exists already, past its first start (no prompts).
-        const QString root = home.path() + "/data/Sorvane 2/";
-        QDir().mkpath(root + "Users/e2e/Settings");
-        QFile d(root + "defuser");
-        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-        d.write("e2e\r\n");
-        d.close();
-        QFile p(root + "Users/e2e/Settings/PreInit");
-        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
-        p.write("System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
-        p.close();
-        settingsDir = root + "Users/e2e/Settings/";
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // Nothing may reach a real service.
-        env.insert("SORVANE_MAL_AUTH_URL", "http://127.0.0.1:9/v1/oauth2");
-        env.insert("SORVANE_MAL_API_URL", "http://127.0.0.1:9/v2");
-        env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
-        environment = env;
+        settingsDir = ProgramProfile::create(home.path()) + "Settings/";
+        environment = ProgramProfile::environment(home.path(), true);
         start(program);
         ASSERT_TRUE(program.waitForStarted(10000));
     }

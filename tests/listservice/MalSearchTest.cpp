@@ -1,22 +1,22 @@
-// The search window: reading the search answer, sorting, the guards, and a search, a cover and an
-// add against the service's older search served over TLS on loopback.
-#include <QBuffer>
+// The search window: reading the service's search answers, sorting, the guards, and searches, a
+// cover and an add against the loopback fake of the list service.
+#include <QCheckBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "UpdatesFixture.h"
 #include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
 #include "listservice/MalSearch.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/PluginMangaList.h"
 #include "playback/PluginRecognition.h"
 #include "support/RecordingUrlOpener.h"
-#include "support/TestCertificate.h"
 
 namespace {
 
@@ -115,49 +115,107 @@ TEST(SearchGuard, FirstFailingGuardWins) {
     }
 }
 
-// The window against the service's older search over TLS on loopback, with a signed-in program.
+// A search answer of the service, as its API gives it.
+QByteArray apiAnswer(const QJsonArray& nodes) {
+    QJsonArray data;
+    for (const QJsonValue n : nodes) data.append(QJsonObject{{"node", n}});
+    return QJsonDocument(QJsonObject{{"data", data}, {"paging", QJsonObject()}}).toJson();
+}
+
+TEST(SearchRows, ReadFromAnApiAnswer) {
+    const QJsonObject full{{"id", 7},
+                           {"title", "Tom & Jerry"},
+                           {"main_picture", QJsonObject{{"medium", "https://cdn.example/images/anime/3/77.jpg"},
+                                                        {"large", "https://cdn.example/images/anime/3/77l.jpg"}}},
+                           {"alternative_titles", QJsonObject{{"synonyms", QJsonArray{"T&J"}}, {"en", "Tom and Jerry"}}},
+                           {"num_episodes", 0},
+                           {"mean", 8.1},
+                           {"media_type", "tv"},
+                           {"status", "currently_airing"},
+                           {"start_date", "2024-01-15"},
+                           {"end_date", "2024-03-30"},
+                           {"synopsis", QString("A cat & a mouse.\n") + QString(900, 'x')}};
+    const QJsonArray nodes{
+        full,
+        // Only what the service always sends; a month without a day still names its season.
+        QJsonObject{{"id", 101}, {"title", "Show Name"}, {"start_date", "2019-04"}, {"media_type", "tv_special"},
+                    {"status", "some_new_state"}},
+        QJsonObject{{"title", "No id"}},
+        QJsonObject{{"id", "12; DROP"}, {"title", "Not a number"}},
+        QJsonObject{{"id", 55}, {"title", "Movie"}, {"media_type", "movie"}, {"num_episodes", 1}, {"mean", 7},
+                    {"status", "finished_airing"}, {"start_date", "1999"}},
+    };
+    const auto inList = [](int id) { return id == 101; };
+    const QList<QStringList> rows = ReadApiSearchRows(apiAnswer(nodes), false, inList, false);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].mid(2), (QStringList{"https://cdn.example/images/anime/3/77.jpg", "Tom & Jerry", "TV", "?",
+                                           "8.1", "2023 Winter", "Currently Airing", "no"}));
+    EXPECT_EQ(rows[0][0], "7");
+    EXPECT_EQ(rows[0][1].size(), 800);
+    EXPECT_TRUE(rows[0][1].startsWith("A cat & a mouse.\n"));
+    EXPECT_EQ(rows[1], (QStringList{"101", "", "", "Show Name", "tv_special", "?", "N/A", "2019 Spring",
+                                    "some_new_state", "yes"}));
+    EXPECT_EQ(rows[2].mid(3), (QStringList{"Movie", "Movie", "1", "7", "No Data", "Finished Airing", "no"}));
+
+    // Hiding the user's titles leaves out exactly those.
+    const QList<QStringList> hidden = ReadApiSearchRows(apiAnswer(nodes), false, inList, true);
+    ASSERT_EQ(hidden.size(), 2);
+    EXPECT_EQ(hidden[0][0], "7");
+    EXPECT_EQ(hidden[1][0], "55");
+
+    // Manga rows: chapters and volumes, the publishing captions, a shorter synopsis.
+    const QJsonArray manga{QJsonObject{{"id", 9},
+                                       {"title", "Berserk"},
+                                       {"media_type", "light_novel"},
+                                       {"num_chapters", 380},
+                                       {"num_volumes", 0},
+                                       {"mean", 9.47},
+                                       {"status", "currently_publishing"},
+                                       {"synopsis", QString(400, 'y')}}};
+    const QList<QStringList> m = ReadApiSearchRows(apiAnswer(manga), true, {}, true);
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].size(), 11);
+    EXPECT_EQ(m[0][1].size(), 350);
+    EXPECT_EQ(m[0].mid(3), (QStringList{"Berserk", "Light Novel", "380", "?", "9.47", "No Data", "Publishing", "no"}));
+
+    for (const QByteArray& bad : {QByteArray(), QByteArray("<html>"), QByteArray("{\"data\":{}}"), QByteArray("[]")})
+        EXPECT_TRUE(ReadApiSearchRows(bad, false, {}, false).isEmpty()) << bad.toStdString();
+}
+
+// The window against the loopback fake of the list service, with a signed-in program.
 class SearchWindow : public UpdatesFixture {
 protected:
     void SetUp() override {
         UpdatesFixture::SetUp();
-        cert = TestCertificate::generate();
-        ASSERT_FALSE(cert.isNull()) << cert.error.toStdString();
-        web.setTls(cert.certificate, cert.key);
-        ASSERT_TRUE(web.listen());
-        savedTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusted = savedTls;
-        trusted.addCaCertificate(cert.certificate);
-        QSslConfiguration::setDefaultConfiguration(trusted);
-        savedWeb = qgetenv("SORVANE_MAL_WEB_URL");
-        qputenv("SORVANE_MAL_WEB_URL", web.baseUrl().toUtf8());
         savedDataRoot = DataRoot;
         DataRoot = dir.path() + "/data/";
-        Opt_System_UserBox = "viewer";
-        PasswordBox_Text = "pw";
         put({101, "Show Name"});
+        // A title of the service that is not in the list; its cover is served by the fake too.
+        QJsonObject tom = FakeListService::animeNode(7, "Tom & Jerry Show");
+        tom["main_picture"] = QJsonObject{{"medium", fake.http().baseUrl() + "/images/anime/3/77.jpg"}};
+        tom["num_episodes"] = 0;
+        tom["mean"] = 8.1;
+        tom["status"] = "currently_airing";
+        tom["start_date"] = "2024-01-15";
+        tom["synopsis"] = "A cat & a mouse.\nMore.";
+        fake.putCatalogueAnime(tom);
+        QJsonObject other = FakeListService::animeNode(8, "Something Else");
+        other.remove("main_picture");
+        fake.putCatalogueAnime(other);
+        // The list's own title would show a picture from elsewhere: none in these tests.
+        QJsonObject listed = FakeListService::animeNode(101, "Show Name");
+        listed.remove("main_picture");
+        fake.putAnime(listed, FakeListService::animeListStatus("watching", 0));
         // The update and recognition plug-ins are recorded: the add request is seen, not sent.
         plugins.load(PlugMALUpdates);
         plugins.load(PlugRecognition);
-        web.route("GET", "/api/anime/search.xml", [this](const FakeHttpServer::Request&) {
-            QStringList answer = kAnswer;
-            answer[5] = "<image>" + web.baseUrl() + "/images/anime/3/77.jpg</image>";
-            return FakeHttpServer::Response::text(200, answer.join("\r\n").toUtf8(), "text/xml");
-        });
-        web.route("GET", "/images/anime/3/{name}", [](const FakeHttpServer::Request&) {
-            QImage img(100, 150, QImage::Format_RGB32);
-            img.fill(Qt::darkCyan);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "jpeg");
-            return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
+        fake.http().route("GET", "/images/anime/3/{name}", [](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Response::jpeg(Qt::darkCyan);
         });
     }
     void TearDown() override {
         delete MalSearchWindow.data();
         DataRoot = savedDataRoot;
-        qputenv("SORVANE_MAL_WEB_URL", savedWeb);
-        QSslConfiguration::setDefaultConfiguration(savedTls);
         UpdatesFixture::TearDown();
     }
     QList<RecordingPlugins::Call> events(int ev) const {
@@ -166,12 +224,16 @@ protected:
             if (c.kind == RecordingPlugins::Event && c.ev == ev && c.id == PlugMALUpdates) out << c;
         return out;
     }
+    QList<FakeHttpServer::Request> searches(const char* kind = "anime") {
+        return fake.http().requests("GET", QString("/v2/") + kind);
+    }
+    static QStringList ids(const QTreeWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+        return out;
+    }
 
     RecordingPlugins plugins{{PlugMALUpdates, PlugRecognition}};
-    TestCertificate cert;
-    FakeHttpServer web;
-    QSslConfiguration savedTls;
-    QByteArray savedWeb;
     QString savedDataRoot;
 };
 
@@ -185,14 +247,26 @@ TEST_F(SearchWindow, SearchSelectAndAdd) {
     EXPECT_EQ(w->SearchPageControl->currentIndex(), 0);
 
     w->ButtonMALSearchClick(); // an empty text asks nothing
-    EXPECT_TRUE(web.requests().isEmpty());
+    EXPECT_TRUE(searches().isEmpty());
 
-    w->MALSearchEdit->setText("Tom & Jerry");
+    w->MALSearchEdit->setText("show");
     w->ButtonMALSearchClick();
-    ASSERT_EQ(web.requests("GET", "/api/anime/search.xml").size(), 1);
-    EXPECT_EQ(web.requests()[0].queryValue("q"), "Tom & Jerry");
+    ASSERT_EQ(searches().size(), 1);
+    // The API's search, signed in, for the members the rows show.
+    const FakeHttpServer::Request r = searches()[0];
+    EXPECT_EQ(r.queryValue("q"), "show");
+    EXPECT_EQ(r.queryValue("limit"), "100");
+    EXPECT_EQ(r.header("Authorization"), "Bearer " + api->mAuth->Tokens.access_token.toUtf8());
+    const QStringList fields = r.queryValue("fields").split(',');
+    for (const char* f : {"alternative_titles", "num_episodes", "mean", "media_type", "status", "start_date",
+                          "end_date", "synopsis", "main_picture"})
+        EXPECT_TRUE(fields.contains(f)) << f;
     EXPECT_TRUE(w->ButtonMALSearch->isEnabled());
-    ASSERT_EQ(w->MalSearchLV->topLevelItemCount(), 2);
+    EXPECT_EQ(ids(w->MalSearchLV), (QStringList{"7", "101"}));
+    EXPECT_EQ(w->MalSearchLV->topLevelItem(0)->text(3), "Tom & Jerry Show");
+    EXPECT_EQ(w->MalSearchLV->topLevelItem(0)->text(5), "?");
+    EXPECT_EQ(w->MalSearchLV->topLevelItem(0)->text(6), "8.1");
+    EXPECT_EQ(w->MalSearchLV->topLevelItem(0)->text(7), "2023 Winter");
     EXPECT_EQ(w->MalSearchLV->topLevelItem(1)->text(9), "yes");
 
     // A title already in the list can be looked at but not added.
@@ -205,14 +279,16 @@ TEST_F(SearchWindow, SearchSelectAndAdd) {
     EXPECT_TRUE(w->SButtonAdd->isEnabled());
     EXPECT_TRUE(QFile::exists(DataRoot + "AnimePics/7_77_NP.jpg"));
     EXPECT_EQ(w->APanelImage->pixmap().size(), QSize(175, 230));
-    EXPECT_EQ(w->APanelAnimeCaption->text(), "A cat & a mouse.\r\nMore.");
+    EXPECT_EQ(w->APanelAnimeCaption->text(), "A cat & a mouse.\nMore.");
 
+    const QString web = ServiceAddresses::malWebUrl();
     RecordingUrlOpener opener;
     w->SButtonInfoClick();
+    w->MALSearchEdit->setText("Tom & Jerry");
     w->Button1Click();
     ASSERT_EQ(opener.opened().size(), 2);
-    EXPECT_EQ(opener.opened()[0].toString(), web.baseUrl() + "/anime/7");
-    EXPECT_EQ(opener.opened()[1].toString(QUrl::FullyEncoded), web.baseUrl() + "/anime.php?q=Tom%20%26%20Jerry");
+    EXPECT_EQ(opener.opened()[0].toString(), web + "/anime/7");
+    EXPECT_EQ(opener.opened()[1].toString(QUrl::FullyEncoded), web + "/anime.php?q=Tom%20%26%20Jerry");
 
     w->AddSelected(false, 6);
     const auto adds = events(EvAddAnimeRequest);
@@ -220,7 +296,7 @@ TEST_F(SearchWindow, SearchSelectAndAdd) {
     EXPECT_EQ(adds[0].v1, 7);
     EXPECT_EQ(adds[0].v2, 6);
     EXPECT_EQ(adds[0].v3, 0); // "?" episodes
-    EXPECT_EQ(adds[0].st1, "Tom & Jerry");
+    EXPECT_EQ(adds[0].st1, "Tom & Jerry Show");
     EXPECT_EQ(adds[0].st2, "TV");
     EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 1);
 
@@ -229,27 +305,84 @@ TEST_F(SearchWindow, SearchSelectAndAdd) {
     ASSERT_TRUE(TestUtil::waitUntil([] { return MalSearchWindow.isNull(); }));
 }
 
-TEST_F(SearchWindow, AFailedSearchOrAFailedGuardIsABalloon) {
+TEST_F(SearchWindow, HideMyListLeavesOutTheTitlesInTheList) {
     ShowSearchWindow(1);
     TMalSearchWindow* w = MalSearchWindow;
-    web.route("GET", "/api/anime/search.xml",
-              [](const FakeHttpServer::Request&) { return FakeHttpServer::Response::text(500, "down"); });
-    w->MALSearchEdit->setText("x");
+    w->MALSearchEdit->setText("show");
+    w->HideMyAnimeEntries->setChecked(true);
     w->ButtonMALSearchClick();
-    auto balloons = events(EvTrayNotify);
-    ASSERT_EQ(balloons.size(), 1);
-    EXPECT_EQ(balloons[0].st1, "Anime search failed");
-    EXPECT_EQ(balloons[0].st3, "btError");
-    EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0);
+    EXPECT_EQ(ids(w->MalSearchLV), QStringList{"7"});
+    w->HideMyAnimeEntries->setChecked(false);
+    w->ButtonMALSearchClick();
+    EXPECT_EQ(ids(w->MalSearchLV), (QStringList{"7", "101"}));
+}
 
+TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
+    // The service refuses a query shorter than 3 characters...
+    EXPECT_FALSE(api->Api_SearchAnime("ab"));
+    EXPECT_EQ(api->mAuth->Response.HTTPCode, 400);
+    EXPECT_TRUE(api->mAuth->Response.ErrorMsg.contains("invalid q")) << api->mAuth->Response.ErrorMsg.toStdString();
+    fake.http().clearLog();
+    // ...so the window does not send one, and says why.
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
+    w->MALSearchEdit->setText("show");
+    w->ButtonMALSearchClick();
+    ASSERT_EQ(w->MalSearchLV->topLevelItemCount(), 2);
+
+    const struct {
+        const char* name;
+        QString query;
+        std::function<void()> fault;
+        int requests; // searches that reach the service
+        QString text;
+    } cases[] = {
+        {"a query the service refuses", " ab ", [] {}, 0, "Search Failed: type at least 3 characters"},
+        {"the service fails", "show",
+         [this] {
+             fake.http().route("GET", "/v2/anime", [](const FakeHttpServer::Request&) {
+                 return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
+             });
+         },
+         1, "Search Failed"},
+        {"an answer that is no page", "show",
+         [this] {
+             fake.http().route("GET", "/v2/anime", [](const FakeHttpServer::Request&) {
+                 return FakeHttpServer::Response::text(200, "<html>down for maintenance</html>", "text/html");
+             });
+         },
+         1, "Search Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugins.clear();
+        fake.http().clearLog();
+        c.fault();
+        w->MALSearchEdit->setText(c.query);
+        w->ButtonMALSearchClick();
+        EXPECT_EQ(searches().size(), c.requests);
+        EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0); // the earlier results are gone
+        EXPECT_FALSE(w->SButtonAdd->isEnabled());
+        EXPECT_TRUE(w->ButtonMALSearch->isEnabled());
+        const auto balloons = events(EvTrayNotify);
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_EQ(balloons[0].st1, "Anime search failed");
+        EXPECT_EQ(balloons[0].st2, c.text);
+        EXPECT_EQ(balloons[0].st3, "btError");
+    }
+}
+
+TEST_F(SearchWindow, AFailedGuardIsABalloonAndAsksNothing) {
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
     plugins.clear();
-    w->MALMangaSearchEdit->setText("x");
+    w->MALMangaSearchEdit->setText("show");
     w->ButtonMALMangaSearchClick(); // no manga list
-    balloons = events(EvTrayNotify);
+    const auto balloons = events(EvTrayNotify);
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons[0].st1, "MangaList plugin is disabled");
     EXPECT_EQ(balloons[0].st3, "btWarning");
-    EXPECT_EQ(web.requests("GET", "/api/manga/search.xml").size(), 0);
+    EXPECT_TRUE(searches("manga").isEmpty());
 }
 
 TEST_F(SearchWindow, MediaNotInTheListIsSearchedForWhenAsked) {
@@ -259,15 +392,16 @@ TEST_F(SearchWindow, MediaNotInTheListIsSearchedForWhenAsked) {
         PlgOpt_Recognition_AutoSearch = false;
         recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
         EXPECT_FALSE(MalSearchWindow);
+        EXPECT_TRUE(searches().isEmpty());
 
         PlgOpt_Recognition_AutoSearch = true;
         recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
         ASSERT_TRUE(MalSearchWindow);
         EXPECT_EQ(MalSearchWindow->SearchPageControl->currentIndex(), 0);
         EXPECT_EQ(MalSearchWindow->MALSearchEdit->text(), "Tom & Jerry");
-        ASSERT_EQ(web.requests("GET", "/api/anime/search.xml").size(), 1);
-        EXPECT_EQ(web.requests()[0].queryValue("q"), "Tom & Jerry");
-        EXPECT_EQ(MalSearchWindow->MalSearchLV->topLevelItemCount(), 2);
+        ASSERT_EQ(searches().size(), 1);
+        EXPECT_EQ(searches()[0].queryValue("q"), "Tom & Jerry");
+        EXPECT_EQ(ids(MalSearchWindow->MalSearchLV), QStringList{"7"});
     }
     TPlgRecognition::SetMediaSource(previous);
 }
@@ -278,16 +412,24 @@ TEST_F(SearchWindow, MangaResultsTellWhichAreInTheMangaList) {
     m->manga_mangadb_id = 7;
     m->manga_title = "Tom & Jerry";
     PlgMangaList->CurrentMangas.push_back(std::move(m));
-    web.route("GET", "/api/manga/search.xml", [](const FakeHttpServer::Request&) {
-        QStringList answer = kAnswer;
-        answer[3] = "<id>7</id><title>Tom</title><type>Manga</type><chapters>9</chapters><volumes>1</volumes>";
-        return FakeHttpServer::Response::text(200, answer.join("\r\n").toUtf8(), "text/xml");
-    });
+    QJsonObject tom = FakeListService::mangaNode(7, "Tom & Jerry");
+    tom.remove("main_picture");
+    tom["num_chapters"] = 9;
+    tom["num_volumes"] = 1;
+    fake.putCatalogueManga(tom);
+    QJsonObject other = FakeListService::mangaNode(101, "Tom's Other Tale");
+    other.remove("main_picture");
+    fake.putCatalogueManga(other);
     ShowSearchWindow(2);
     TMalSearchWindow* w = MalSearchWindow;
     w->MALMangaSearchEdit->setText("Tom");
     w->ButtonMALMangaSearchClick();
+    ASSERT_EQ(searches("manga").size(), 1);
+    const QStringList fields = searches("manga")[0].queryValue("fields").split(',');
+    EXPECT_TRUE(fields.contains("num_chapters") && fields.contains("num_volumes"));
     ASSERT_EQ(w->MalMangaSearchLV->topLevelItemCount(), 2);
+    EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(0)->text(5), "9");
+    EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(0)->text(6), "1");
     EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(0)->text(10), "yes");
     EXPECT_EQ(w->MalMangaSearchLV->topLevelItem(1)->text(10), "no");
     w->MalMangaSearchLV->setCurrentItem(w->MalMangaSearchLV->topLevelItem(1));
@@ -296,10 +438,34 @@ TEST_F(SearchWindow, MangaResultsTellWhichAreInTheMangaList) {
     ASSERT_EQ(adds.size(), 1);
     EXPECT_EQ(adds[0].v1, 101);
     EXPECT_EQ(adds[0].v2, 1);
-    EXPECT_EQ(adds[0].st1, "Show Name");
+    EXPECT_EQ(adds[0].st1, "Tom's Other Tale");
     TPlgMangaList* list = PlgMangaList;
     PlgMangaList = nullptr;
     delete list;
+}
+
+// The fake answers the search as the service's reference describes it: pages, and only the
+// members asked for beside the id and title.
+TEST_F(SearchWindow, TheFakeServicePagesItsSearch) {
+    for (int i = 1; i <= 5; ++i) fake.putCatalogueAnime(FakeListService::animeNode(300 + i, QString("Paged %1").arg(i)));
+    QString url = fake.apiBase() + "/anime?q=paged&limit=2&fields=mean,num_episodes";
+    QStringList seen;
+    while (!url.isEmpty()) {
+        api->mAuth->ApiCall(url, {}, callGET, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(api->mAuth->Response.Success) << url.toStdString();
+        const QJsonObject page = QJsonDocument::fromJson(api->mAuth->Response.Body.toUtf8()).object();
+        for (const QJsonValue item : page.value("data").toArray()) {
+            const QJsonObject node = item.toObject().value("node").toObject();
+            EXPECT_EQ(QStringList(node.keys()), (QStringList{"id", "mean", "num_episodes", "title"}));
+            seen << node.value("title").toString();
+        }
+        url = page.value("paging").toObject().value("next").toString();
+    }
+    EXPECT_EQ(seen, (QStringList{"Paged 1", "Paged 2", "Paged 3", "Paged 4", "Paged 5"}));
+    for (const char* bad : {"/anime?q=paged&limit=101", "/anime?q=pa", "/anime?limit=5"}) {
+        api->mAuth->ApiCall(fake.apiBase() + bad, {}, callGET, "application/x-www-form-urlencoded");
+        EXPECT_EQ(api->mAuth->Response.HTTPCode, 400) << bad;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/FakeHttpServer.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonObject>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -59,6 +61,16 @@ FakeHttpServer::Response FakeHttpServer::Response::text(int status, const QByteA
     r.headers.append({"Content-Type", type});
     r.body = body;
     return r;
+}
+
+FakeHttpServer::Response FakeHttpServer::Response::jpeg(const QColor& fill) {
+    QImage img(100, 150, QImage::Format_RGB32);
+    img.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "jpeg");
+    return text(200, bytes, "image/jpeg");
 }
 
 FakeHttpServer::Response FakeHttpServer::Response::redirect(const QByteArray& location, int status) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QColor;
 class QTcpServer;
 class QTcpSocket;
 
@@ -55,6 +56,8 @@ public:
         static Response json(int status, const QJsonObject& object) { return json(status, QJsonDocument(object)); }
         static Response text(int status, const QByteArray& body, const QByteArray& type = "text/plain");
         static Response redirect(const QByteArray& location, int status = 302);
+        // A 100 x 150 JPEG picture of one colour (a cover), status 200.
+        static Response jpeg(const QColor& fill);
     };
 
     using Handler = std::function<Response(const Request&)>;

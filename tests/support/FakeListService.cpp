@@ -43,6 +43,8 @@ FakeListService::FakeListService() {
     });
     http_.route("GET", "/v2/users/{user}/animelist", [this](const Request& r) { return listPage(r, anime_); });
     http_.route("GET", "/v2/users/{user}/mangalist", [this](const Request& r) { return listPage(r, manga_); });
+    http_.route("GET", "/v2/anime", [this](const Request& r) { return search(r, true); });
+    http_.route("GET", "/v2/manga", [this](const Request& r) { return search(r, false); });
     http_.route("PATCH", "/v2/anime/{id}/my_list_status", [this](const Request& r) { return patch(r, anime_, true); });
     http_.route("PATCH", "/v2/manga/{id}/my_list_status", [this](const Request& r) { return patch(r, manga_, false); });
     http_.route("DELETE", "/v2/anime/{id}/my_list_status", [this](const Request& r) { return remove(r, anime_); });
@@ -296,6 +298,59 @@ Response FakeListService::listPage(const Request& r, const QList<Item>& items) {
     };
     if (offset > 0) paging.insert("previous", link(qMax(0, offset - limit)));
     if (offset + limit < items.size()) paging.insert("next", link(offset + limit));
+    return Response::json(200, QJsonObject{{"data", data}, {"paging", paging}});
+}
+
+// The title search as the public reference describes it: "q" of at least 3 characters, "limit"
+// 1 to 100 (default 100), "offset", the node's "id" and "title" always and its other members only
+// when "fields" names them; "paging" links to the neighbouring pages. A title matches when each
+// word of the query is part of its title or of one of its alternative titles, case ignored.
+Response FakeListService::search(const Request& r, bool anime) {
+    if (!authorized(r)) return unauthorized();
+    const QString q = r.queryValue("q");
+    if (q.size() < 3) return error(400, "bad_request", "invalid q");
+    bool ok = true;
+    const int limit = r.query.hasQueryItem("limit") ? r.queryValue("limit").toInt(&ok) : 100;
+    if (!ok || limit < 1 || limit > 100) return error(400, "bad_request", "invalid limit");
+    const int offset = r.query.hasQueryItem("offset") ? r.queryValue("offset").toInt(&ok) : 0;
+    if (!ok || offset < 0) return error(400, "bad_request", "invalid offset");
+
+    QList<QJsonObject> titles = anime ? catalogueAnime_ : catalogueManga_;
+    for (const Item& i : anime ? anime_ : manga_) titles.append(i.node);
+    const auto matches = [&q](const QJsonObject& node) {
+        QStringList names{node.value("title").toString()};
+        const QJsonObject alt = node.value("alternative_titles").toObject();
+        names << alt.value("en").toString() << alt.value("ja").toString();
+        for (const QJsonValue s : alt.value("synonyms").toArray()) names << s.toString();
+        const QString all = names.join('\n');
+        for (const QString& word : q.split(' ', Qt::SkipEmptyParts))
+            if (!all.contains(word, Qt::CaseInsensitive)) return false;
+        return true;
+    };
+    const QStringList fields = r.queryValue("fields").split(',', Qt::SkipEmptyParts);
+    QList<QJsonObject> found;
+    QSet<int> seen;
+    for (const QJsonObject& node : titles)
+        if (matches(node) && !seen.contains(idOf(node))) {
+            seen.insert(idOf(node));
+            found.append(node);
+        }
+    QJsonArray data;
+    for (int i = offset; i < qMin<int>(found.size(), offset + limit); ++i) {
+        QJsonObject node{{"id", found[i].value("id")}, {"title", found[i].value("title")}};
+        for (const QString& f : fields)
+            if (found[i].contains(f.trimmed())) node.insert(f.trimmed(), found[i].value(f.trimmed()));
+        data.append(QJsonObject{{"node", node}});
+    }
+    QJsonObject paging;
+    auto link = [&](int at) {
+        QUrlQuery next = r.query;
+        next.removeAllQueryItems("offset");
+        next.addQueryItem("offset", QString::number(at));
+        return apiBase() + r.path.mid(3) + "?" + next.query(QUrl::FullyEncoded);
+    };
+    if (offset > 0) paging.insert("previous", link(qMax(0, offset - limit)));
+    if (offset + limit < found.size()) paging.insert("next", link(offset + limit));
     return Response::json(200, QJsonObject{{"data", data}, {"paging", paging}});
 }
 

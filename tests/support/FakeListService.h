@@ -1,7 +1,8 @@
 #pragma once
 // A loopback fake of the list service, on a FakeHttpServer: the OAuth 2 authorize and token
 // endpoints (authorization code with PKCE "plain", refresh), "/v2/users/@me", the user's paged
-// anime and manga lists, PATCH and DELETE of an entry's list status, and bearer-token checks.
+// anime and manga lists, the title search ("/v2/anime?q=", "/v2/manga?q="), PATCH and DELETE of
+// an entry's list status, and bearer-token checks.
 // Its answers have the real service's JSON shapes. While it lives, the service addresses and the
 // client id point at it (environment overrides).
 #include <QByteArray>
@@ -38,6 +39,10 @@ public:
     QJsonObject animeStatus(int id) const;
     QJsonObject mangaStatus(int id) const;
     void removeAnime(int id);
+    // Titles of the service that are not in the user's list; the search finds these and the
+    // list's own titles.
+    void putCatalogueAnime(const QJsonObject& node) { catalogueAnime_.append(node); }
+    void putCatalogueManga(const QJsonObject& node) { catalogueManga_.append(node); }
     // A realistic anime or manga node and list status, for tests that need many entries.
     static QJsonObject animeNode(int id, const QString& title);
     static QJsonObject animeListStatus(const QString& status, int watched, int score = 0);
@@ -83,9 +88,11 @@ private:
     FakeHttpServer::Response listPage(const FakeHttpServer::Request& r, const QList<Item>& items);
     FakeHttpServer::Response patch(const FakeHttpServer::Request& r, QList<Item>& items, bool anime);
     FakeHttpServer::Response remove(const FakeHttpServer::Request& r, QList<Item>& items);
+    FakeHttpServer::Response search(const FakeHttpServer::Request& r, bool anime);
 
     FakeHttpServer http_;
     QList<Item> anime_, manga_;
+    QList<QJsonObject> catalogueAnime_, catalogueManga_;
     struct Grant {
         QString challenge, redirectUri;
     };

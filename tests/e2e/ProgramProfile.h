@@ -1,0 +1,47 @@
+#pragma once
+// The real program run by an end-to-end test: a profile "e2e" under a temporary home that is past
+// its first start (no prompts), and the environment that points the program at that home.
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace ProgramProfile {
+
+// Creates the profile under `home` and returns its folder (".../Users/e2e/", with "Settings/").
+inline QString create(const QString& home) {
+    const QString root = home + "/data/Sorvane 2/";
+    QDir().mkpath(root + "Users/e2e/Settings");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
+    write(root + "defuser", "e2e\r\n");
+    write(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return root + "Users/e2e/";
+}
+
+// This process's environment with the home folders at `home`, Qt on the X server, and the maker's
+// host on a closed loopback port. The list service's addresses are taken as they are here (a
+// test's fake sets them) unless `closedListService` points them at the closed port too.
+inline QProcessEnvironment environment(const QString& home, bool closedListService) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // Nothing may reach a real service.
+    if (closedListService) {
+        env.insert("SORVANE_MAL_AUTH_URL", "http://127.0.0.1:9/v1/oauth2");
+        env.insert("SORVANE_MAL_API_URL", "http://127.0.0.1:9/v2");
+    }
+    env.insert("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9");
+    env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
+    return env;
+}
+
+} // namespace ProgramProfile
