@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QImage>
+#include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QHelpEvent>
@@ -279,7 +281,10 @@ bool ProgramStart(const QString& resourceModulePath) {
     });
     // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    AppTitle = QStringLiteral("Sorvane v2.991 - ") + QUrl(ServiceAddresses::makerUrl()).host();
+    // The title names the maker's site after the version; without one it ends at the version.
+    AppTitle = QStringLiteral("Sorvane v2.991");
+    if (ServiceAddresses::hasMakerService())
+        AppTitle += QStringLiteral(" - ") + QUrl(ServiceAddresses::makerUrl()).host();
     QGuiApplication::setApplicationDisplayName(AppTitle);
     NoSaveOnExit = false;
     sessionQuerySaved = false;
@@ -331,6 +336,11 @@ bool ProgramStart(const QString& resourceModulePath) {
         ReleaseInstanceGuard();
         return false;
     }
+
+    // The program's own icon for its windows (the desktop entry names the same icon).
+    QImage appIcon;
+    if (LoadGraphicFromResource(appIcon, QStringLiteral("APPICON"), true))
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(appIcon)));
 
     // 13: the splash.
     ShowSplash = RawShowSplash(settingsFile);
@@ -427,7 +437,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     if (Opt_System_G15x) SorvMain->g15Timer->start();
 
     // 28: after an update, the change log.
-    if (hasParam(QStringLiteral("/postupdate"))) OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
+    if (hasParam(QStringLiteral("/postupdate"))) OpenMakerPage(ServiceAddresses::ChangeLogPath);
 
     // The desktop session ending: save when asked, end when the quit follows.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { SessionSaveRequested(); });

@@ -14,6 +14,7 @@
 
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/IrcClientLink.h"
@@ -198,6 +199,14 @@ bool OpenURL(const QString& Url) {
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
     UrlOpener::open(url);
     return true;
+}
+
+bool OpenMakerPage(const char* Path) {
+    if (!ServiceAddresses::hasMakerService()) {
+        SetStatusBarText(ServiceAddresses::NoMakerServiceText());
+        return false;
+    }
+    return OpenURL(ServiceAddresses::makerAddress(Path));
 }
 
 void OpenFolderInExplorer(const QString& Path) { UrlOpener::open(QUrl::fromLocalFile(Path)); }

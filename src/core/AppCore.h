@@ -160,6 +160,9 @@ void HideFormWindows(QWidget* form);
 
 // Opens a web link in the browser; only http and https links are opened (false otherwise).
 bool OpenURL(const QString& Url);
+// Opens a page of the maker's web site (a path of ServiceAddresses); without a maker's host the
+// status line says that none is set instead (false then).
+bool OpenMakerPage(const char* Path);
 // Opens a folder in the file manager.
 void OpenFolderInExplorer(const QString& Path);
 

@@ -49,7 +49,8 @@ TLoginHandler::~TLoginHandler() {
 void TLoginHandler::TimerTick() { CheckNow(false); }
 
 void TLoginHandler::CheckNow(bool manual) {
-    if (Running) return;
+    // Without a maker's host there is nobody to ask: no request, and no error to report.
+    if (Running || !ServiceAddresses::hasMakerService()) return;
     Running = true;
     Timer->setInterval(VersionRetryMs);
     Manual = manual;

@@ -21,8 +21,16 @@ inline QString malWebUrl() { return fromEnv("SORVANE_MAL_WEB_URL", QStringLitera
 inline QString torrentIndexUrl() { return fromEnv("SORVANE_TORRENT_INDEX_URL", QStringLiteral("https://www.tokyotosho.info")); }
 // The second torrent feed site (the first is the torrent index above).
 inline QString torrentFeed2Url() { return fromEnv("SORVANE_TORRENT_FEED2_URL", QStringLiteral("https://nyaa.si")); }
-// The maker's web host (version check, season data, statistics, reports, web pages).
-inline QString makerUrl() { return fromEnv("SORVANE_MAKER_URL", QStringLiteral("https://www.sorvane.net")); }
+// The maker's web host (version check, season data, statistics, chat presence, reports, web
+// pages). Nobody runs one by default: it is empty unless SORVANE_MAKER_URL names one, and then
+// every feature that needs it sends nothing and says so (NoMakerServiceText).
+inline QString makerUrl() { return qEnvironmentVariable("SORVANE_MAKER_URL").trimmed(); }
+// A maker's host is set.
+inline bool hasMakerService() { return !makerUrl().isEmpty(); }
+// The one line a feature that needs the maker's host shows when none is set.
+inline QString NoMakerServiceText() {
+    return QStringLiteral("No maker service is set: set SORVANE_MAKER_URL to use this (see the README).");
+}
 // The IRC server of the per-anime chat rooms and its port.
 // The music service whose track pages the IRC audio announcement links.
 inline QString musicServiceUrl() { return fromEnv("SORVANE_MUSIC_URL", QStringLiteral("http://www.last.fm")); }
@@ -53,14 +61,16 @@ inline QString twitterConsumerSecret() {
     return fromEnv("SORVANE_TWITTER_CONSUMER_SECRET", QStringLiteral("BJ5om8uqZ8guR6NMcX9Lt85naIsylJ9uwcFxhr3xA"));
 }
 // An address on the maker's host: its base (without a trailing "/") followed by one of the
-// paths below.
+// paths below; empty when no maker's host is set.
 inline QString makerAddress(const char* path) {
     QString base = makerUrl();
+    if (base.isEmpty()) return {};
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + QLatin1String(path);
 }
-// The maker's home address, sent as the referring page (Referer header) with that user agent.
+// The maker's home address, sent as the referring page (Referer header) with that user agent;
+// a null text without a maker's host, so that the header is left out.
 inline QString makerHome() { return makerAddress("/"); }
 
 // Requests to the maker's services (paths on the maker's host).

@@ -187,6 +187,18 @@ const SideList kSideListFiles[] = {
     {"PlgTorrentsGlobalDiscardStorage", &PlgTorrentsGlobalDiscardStorage, ListTorrents, "PlgSounds"},
 };
 
+} // namespace
+
+QStringList SettingsFileMasks() {
+    QStringList masks{QStringLiteral("SettingsExtended.xml"), QStringLiteral("SettingsExtended.xml.unreadable-*"),
+                      QStringLiteral("Settings.xml"), QStringLiteral("PreInit")};
+    for (const SideList& s : kSideListFiles)
+        masks << QLatin1String(s.file);
+    return masks;
+}
+
+namespace {
+
 // A side list file: one entry per line; a last line break adds no entry.
 QStringList readListFile(const QString& path) {
     QFile file(path);

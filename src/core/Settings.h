@@ -62,6 +62,10 @@ void PluginStateChanged(int ev, Plugins plug);
 
 // The profile's settings folder, UserDir + "Settings/".
 QString SettingsFolder();
+// Name masks ("*" wild) of every file the store keeps in a settings folder: the settings file
+// (which holds the tokens and the password) and its kept-aside unreadable copies, the window
+// placements, "PreInit" and the side lists. What "Reset All" removes.
+QStringList SettingsFileMasks();
 
 // Reads SettingsExtended.xml and the side lists. A missing file, section or key leaves defaults
 // as the loading rules say: a missing section keeps all its defaults; in a present section a

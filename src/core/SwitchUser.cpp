@@ -91,12 +91,21 @@ bool IsValidProfileName(const QString& name) {
     return true;
 }
 
-void InitDataFolders(const QString& exePath) {
-    const QFileInfo exe(exePath.isEmpty() ? QCoreApplication::applicationFilePath() : exePath);
-    QString base = exe.fileName().toLower();
+bool IsPortableProgram(const QString& exePath) {
+    QString base = QFileInfo(exePath).fileName().toLower();
     if (base.endsWith(QLatin1String(".exe"))) base.chop(4);
-    IsPortable = base == QLatin1String("sorvaneportable");
-    DataRoot = IsPortable ? exe.absolutePath() + QStringLiteral("/AppData/") : GetAppDataFolder() + QLatin1Char('/') + kAppFolder;
+    return base == QLatin1String("sorvaneportable");
+}
+
+QString DataRootOf(const QString& exePath) {
+    return IsPortableProgram(exePath) ? QFileInfo(exePath).absolutePath() + QStringLiteral("/AppData/")
+                                      : GetAppDataFolder() + QLatin1Char('/') + kAppFolder;
+}
+
+void InitDataFolders(const QString& exePath) {
+    const QString exe = exePath.isEmpty() ? QCoreApplication::applicationFilePath() : exePath;
+    IsPortable = IsPortableProgram(exe);
+    DataRoot = DataRootOf(exe);
     CommonDataRoot = GetCommonAppDataFolder() + QLatin1Char('/') + kAppFolder;
     ThemesFolder = DataRoot + QStringLiteral("Themes/");
 

@@ -14,6 +14,11 @@ extern bool IsPortable;
 // The data folder of all users + "Sorvane 2/" (with a trailing "/").
 extern QString CommonDataRoot;
 
+// The program at `exePath` is the portable one ("SorvanePortable"): its data lie beside it.
+bool IsPortableProgram(const QString& exePath);
+// The data root (with a trailing "/") of the program at `exePath`: beside a portable program,
+// else "Sorvane 2/" in the user's data folder.
+QString DataRootOf(const QString& exePath);
 // Start-up: sets IsPortable, DataRoot, CommonDataRoot and ThemesFolder from the executable's
 // path (empty = this program's) and creates the shared folders. Failures show a message only.
 void InitDataFolders(const QString& exePath = {});

@@ -2,6 +2,8 @@
 
 #include <QSystemTrayIcon>
 
+#include "DesktopNotifications.h"
+
 namespace {
 int availableOverride = -1;
 SystemTray::BalloonSink balloonSink;
@@ -29,6 +31,8 @@ SystemTray::SystemTray(QObject* parent) : QObject(parent) {
         }
     });
     connect(tray_, &QSystemTrayIcon::messageClicked, this, &SystemTray::balloonClicked);
+    notices_ = new DesktopNotifications(this);
+    connect(notices_, &DesktopNotifications::clicked, this, &SystemTray::balloonClicked);
 }
 
 SystemTray::~SystemTray() = default;
@@ -56,7 +60,18 @@ void SystemTray::showMessage(const Balloon& b) {
         return;
     }
     const int kind = (b.kind >= 0 && b.kind <= 3) ? b.kind : 0;
+    if (DesktopNotifications::serviceRuns() && notices_->show({b.title, b.text, balloonIconName(kind), b.timeoutMs}))
+        return;
     tray_->showMessage(b.title, b.text, QSystemTrayIcon::MessageIcon(kind), b.timeoutMs);
+}
+
+QString SystemTray::balloonIconName(int kind) {
+    switch (kind) {
+    case 1: return QStringLiteral("dialog-information");
+    case 2: return QStringLiteral("dialog-warning");
+    case 3: return QStringLiteral("dialog-error");
+    default: return QString::fromLatin1(DesktopNotifications::DesktopEntry);
+    }
 }
 
 bool SystemTray::available() {

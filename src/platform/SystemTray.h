@@ -1,13 +1,15 @@
 #pragma once
-// The notification-area icon: a QSystemTrayIcon whose balloons become desktop notifications.
-// Mouse clicks arrive as press/release pairs by button. Tests divert balloons to a sink and can
-// say whether a tray host exists.
+// The notification-area icon: a QSystemTrayIcon. Its balloons go to the desktop's notification
+// service whenever one runs (with or without a tray host: a desktop without a tray still shows
+// them), and to Qt's own tray balloon only where none runs. Mouse clicks arrive as press/release
+// pairs by button. Tests divert balloons to a sink and can say whether a tray host exists.
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QString>
 #include <functional>
 
+class DesktopNotifications;
 class QSystemTrayIcon;
 
 class SystemTray : public QObject {
@@ -32,6 +34,8 @@ public:
     void setVisible(bool on);
     bool isVisible() const { return visible_; }
     void showMessage(const Balloon& balloon);
+    // The freedesktop icon name of a balloon kind (0 is the program's own icon).
+    static QString balloonIconName(int kind);
 
     // Whether a tray host (a status-notifier or system-tray owner) exists on this desktop.
     static bool available();
@@ -46,6 +50,7 @@ signals:
 
 private:
     QSystemTrayIcon* tray_ = nullptr;
+    DesktopNotifications* notices_ = nullptr;
     QIcon icon_;
     QString toolTip_;
     bool visible_ = false;

@@ -36,7 +36,7 @@ void LauncherEntryTaskbar::emitUpdate() {
 namespace {
 TaskbarBackend* installed = nullptr;
 LauncherEntryTaskbar& desktop() {
-    static LauncherEntryTaskbar d(QStringLiteral("sorvane.desktop"));
+    static LauncherEntryTaskbar d(QStringLiteral("sorvane2.desktop")); // the installed desktop entry
     return d;
 }
 } // namespace

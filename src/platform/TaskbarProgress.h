@@ -15,7 +15,7 @@ public:
     virtual void setProgressState(int state) = 0;
 };
 
-// The LauncherEntry signal for the desktop entry `desktopId` (e.g. "sorvane.desktop").
+// The LauncherEntry signal for the desktop entry `desktopId` (e.g. "sorvane2.desktop").
 class LauncherEntryTaskbar : public TaskbarBackend {
 public:
     explicit LauncherEntryTaskbar(QString desktopId);

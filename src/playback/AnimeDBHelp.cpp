@@ -50,11 +50,20 @@ TAnimeDB::TAnimeDB(QWidget* parent) : QDialog(parent) {
     Button1 = new QPushButton(QStringLiteral("Send"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     layout->addWidget(Button1);
+    // The reports go to the maker's host: without one the window says so and cannot send.
+    if (!ServiceAddresses::hasMakerService()) {
+        auto* none = new QLabel(ServiceAddresses::NoMakerServiceText(), this);
+        none->setObjectName(QStringLiteral("NoMakerService"));
+        none->setWordWrap(true);
+        layout->addWidget(none);
+        Button1->setEnabled(false);
+    }
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(Button1, &QPushButton::clicked, this, [this] { SendRecognitionReport(); });
 }
 
 bool TAnimeDB::SendRecognitionReport() {
+    if (!ServiceAddresses::hasMakerService()) return false;
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
         Dialogs::message(QStringLiteral("Please fill in all the details"), windowTitle());
         return false;

@@ -289,6 +289,11 @@ void TPlgNowPlaying::setStatsButtons(bool enabled) {
 
 void TPlgNowPlaying::ListMostWatchedXML(int N) {
     if (statsReply_) return; // one list at a time: the buttons are off while it loads
+    // The statistics are the maker's: without its host the list says so instead.
+    if (!ServiceAddresses::hasMakerService()) {
+        if (SorvMain && SorvMain->StatsLabel) SorvMain->StatsLabel->setText(ServiceAddresses::NoMakerServiceText());
+        return;
+    }
     setStatsButtons(false);
     statsBusy_ = std::make_unique<BusyGuard>();
     if (SorvMain && SorvMain->PlayStatsLV) SorvMain->PlayStatsLV->clear();
@@ -331,6 +336,11 @@ void TPlgNowPlaying::mostWatchedDone(QNetworkReply* reply) {
 
 void TPlgNowPlaying::ListFriendsNowPlaying() {
     if (friendsReply_) return;
+    // What each friend watches comes from the maker's statistics: nothing to ask without them.
+    if (!ServiceAddresses::hasMakerService()) {
+        if (SorvMain && SorvMain->FriendsLabel) SorvMain->FriendsLabel->setText(ServiceAddresses::NoMakerServiceText());
+        return;
+    }
     friendsBusy_ = std::make_unique<BusyGuard>();
     if (SorvMain) {
         if (SorvMain->BtCheckFriends) SorvMain->BtCheckFriends->setEnabled(false);

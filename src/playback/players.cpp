@@ -62,6 +62,17 @@ public:
         return w ? w->title.left(256) : QString();
     }
 
+    // Under Wine a Windows player's window carries no Windows class: Wine names its X11 class
+    // after the executable ("mpc-hc64.exe"). The text (at most 256 characters) of the first
+    // taskbar window of that class; empty when none.
+    QString wineTitle(const QString& exe) {
+        for (const WindowEntry& w : windows())
+            if (w.onTaskbar && (w.className.compare(exe, Qt::CaseInsensitive) == 0 ||
+                                w.instanceName.compare(exe, Qt::CaseInsensitive) == 0))
+                return w.title.left(256);
+        return {};
+    }
+
     QString videoFile(const QString& exe) { return GetPlayerVideoFile(exe, &processes()); }
     QString familyVideoFile(const QString& exe) { return GetPlayerFamilyVideoFile(exe, &processes()); }
 
@@ -148,17 +159,22 @@ void setPlayer(QString& suffix, const char* s, const QString& exe) {
 }
 
 void detectMpc(Scan& scan, QString& suffix, QString& media) {
-    bool runs = false;
+    QStringList running;
     for (const char* exe : MpcExecutables)
-        if (scan.running(exe)) {
-            runs = true;
-            break;
-        }
-    if (!runs)
+        if (scan.running(exe))
+            running << QLatin1String(exe);
+    if (running.isEmpty())
         return;
     setPlayer(suffix, " - Media Player Classic", "mplayerc.exe");
-    const QString title = scan.hasClassWindow("MediaPlayerClassicW") ? scan.classTitle("MediaPlayerClassicW")
-                                                                     : scan.classTitle("MPC-BE");
+    QString title;
+    if (scan.hasClassWindow("MediaPlayerClassicW"))
+        title = scan.classTitle("MediaPlayerClassicW");
+    else if (scan.hasClassWindow("MPC-BE"))
+        title = scan.classTitle("MPC-BE");
+    else // under Wine
+        for (const QString& exe : running)
+            if (title = scan.wineTitle(exe); !title.isEmpty())
+                break;
     QString m = CutAfterVideoExtension(title);
     for (const char* mark : {" - Media Player Classic", " - Media Player Classic Homecinema", " - MPC-HC", " - MPC-BE"})
         if (const qsizetype at = m.indexOf(QLatin1String(mark)); at >= 0) {
@@ -207,7 +223,8 @@ void detectOther(Scan& scan, const QString& code, QString& suffix, QString& medi
         if (!scan.running("gom.exe"))
             return;
         setPlayer(suffix, " - GOM Player", "gom.exe");
-        const QString title = scan.classTitle("GomPlayer1.x");
+        const QString title =
+            scan.hasClassWindow("GomPlayer1.x") ? scan.classTitle("GomPlayer1.x") : scan.wineTitle("gom.exe");
         if (InStrNoCase(u" - GOM Player", title))
             media = fileNameIfExists(title);
     } else if (code == "07#") { // no alive test: the taskbar window is the test
@@ -331,40 +348,72 @@ namespace {
 
 struct Browser {
     const char* name;
-    const char* exe;
-    const char* windowClass; // empty: the taskbar title of the process
+    const char* exe;         // alternatives separated by "|": the first that runs
+    const char* windowClass; // alternatives separated by "|": the first that has a window;
+                             // empty: the taskbar title of the process
     const char* mark;        // the title must contain it; empty: none
     const char* appended;    // appended to the title before the tests
     const char* suffix;
 };
 
+// The browsers by the Windows programs' process names and window classes, then as the Linux
+// programs they are (tried when the Windows form finds nothing): Firefox's X11 windows are of
+// class "Navigator" (or "firefox") and end their titles with an em dash; Chrome's Linux title
+// already ends in " - Google Chrome", Chromium's in " - Chromium", Opera's in " - Opera".
 constexpr Browser Browsers[] = {
     {"Firefox", "firefox.exe", "MozillaUIWindowClass", " - Mozilla Firefox", "", " - Mozilla Firefox"},
+    {"Firefox", "firefox|firefox-esr", "Navigator|firefox|firefox-esr", " \u2014 Mozilla Firefox", "",
+     " \u2014 Mozilla Firefox"},
     {"Chrome", "chrome.exe", "", "", " - Google Chrome", " - Google Chrome"},
+    {"Chrome", "chromium", "", " - Chromium", "", " - Chromium"},
     {"IE", "iexplore.exe", "IEFrame", " - Windows Internet Explorer", "", " - Windows Internet Explorer"},
     {"Opera", "opera.exe", "OpWindow", " - Opera", "", " - Opera"},
+    {"Opera", "opera", "", " - Opera", "", " - Opera"},
     {"Safari", "safari.exe", "{1C03B488-D53B-4a81-97F8-754559640193}", "", " - Safari", " - Safari"},
     {"Luna", "luna.exe", "Lunascape5MainWnd", "Lunascape5 Alpha - ", "", "Lunascape5 Alpha - "},
 };
+
+QStringList alternatives(const char* list) { return QString::fromUtf8(list).split(u'|', Qt::SkipEmptyParts); }
+
+// The browser's title by one row of the table; empty when it does not run or shows no such title.
+QString browserTitle(Scan& scan, const Browser& b, const QString& pattern) {
+    QString exe;
+    for (const QString& candidate : alternatives(b.exe))
+        if (scan.running(candidate)) {
+            exe = candidate;
+            break;
+        }
+    if (exe.isEmpty())
+        return {};
+    QString title;
+    if (!*b.windowClass)
+        title = scan.taskbarTitle(exe);
+    for (const QString& windowClass : alternatives(b.windowClass))
+        if (scan.hasClassWindow(windowClass)) {
+            title = scan.classTitle(windowClass);
+            break;
+        }
+    if (title.isEmpty())
+        return {};
+    title += QString::fromUtf8(b.appended);
+    if ((*b.mark && !title.contains(QString::fromUtf8(b.mark))) || !title.contains(pattern))
+        return {};
+    return title;
+}
 
 } // namespace
 
 void GetBrowserMedia(const QString& browser, const QString& pattern, QString& suffix, QString& media) {
     media.clear();
+    ScanScope scan;
     for (const Browser& b : Browsers) {
         if (browser != QLatin1String(b.name))
             continue;
-        ScanScope scan;
-        if (!scan->running(b.exe))
-            return;
-        QString title = *b.windowClass ? scan->classTitle(b.windowClass) : scan->taskbarTitle(b.exe);
+        const QString title = browserTitle(*scan, b, pattern);
         if (title.isEmpty())
-            return;
-        title += QLatin1String(b.appended);
-        if ((*b.mark && !title.contains(QLatin1String(b.mark))) || !title.contains(pattern))
-            return;
+            continue;
         media = title;
-        suffix = QLatin1String(b.suffix);
+        suffix = QString::fromUtf8(b.suffix);
         return;
     }
 }

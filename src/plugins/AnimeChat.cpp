@@ -348,6 +348,9 @@ void TAnimeChatWindow::IrcTimerTimer() {
 
 void TAnimeChatWindow::ChatTimerTimer() {
     ChatTimer->stop();
+    // Presence goes to the maker's host: without one nothing is reported (the window said so
+    // when it opened) and the timer stays off.
+    if (!ServiceAddresses::hasMakerService()) return;
     QString failure;
     const QUrl url(ServiceAddresses::makerAddress(ServiceAddresses::ChatPresencePath));
     if (presenceReply_ && presenceReply_->isRunning()) {
@@ -403,6 +406,8 @@ TAnimeChatWindow* OpenChatWindow(int AnimeId, const QString& Title, int Episode)
     w->Episode = Episode;
     w->Anime = Title;
     w->AddLine(QStringLiteral("Chatroom: ") + w->Chan);
+    if (!ServiceAddresses::hasMakerService())
+        w->AddLine(QStringLiteral("Presence reports are off. ") + ServiceAddresses::NoMakerServiceText());
     w->show();
     w->raise();
     w->activateWindow();

@@ -16,7 +16,10 @@ namespace {
 
 QByteArray userField(const QString& user) { return URLEncodeLetters(user).toUtf8(); }
 
-void reportNotStarted(const QString& why) {
+void reportNotStarted(QString& lastReported, const QString& why) {
+    // One notice per cause: every further episode with the same bad address stays quiet.
+    if (why == lastReported) return;
+    lastReported = why;
     SendEvent(EvTrayNotify, 0, 1, 2000, QStringLiteral("Error Sending PHP Sig Data"), why, QStringLiteral("btWarning"),
               QStringLiteral("Plug PHP Sig"));
 }
@@ -119,13 +122,14 @@ void TPlgPHPSignature::post(const QByteArray& body) {
     const QUrl url(PlgOpt_PHPSignature_PHPSigURL.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (PlgOpt_PHPSignature_PHPSigURL.trimmed().isEmpty()) {
-        reportNotStarted(QStringLiteral("No address is set for the signature service"));
+        reportNotStarted(notStarted_, QStringLiteral("No address is set for the signature service"));
         return;
     }
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        reportNotStarted(QStringLiteral("Not a web address: ") + PlgOpt_PHPSignature_PHPSigURL);
+        reportNotStarted(notStarted_, QStringLiteral("Not a web address: ") + PlgOpt_PHPSignature_PHPSigURL);
         return;
     }
+    notStarted_.clear();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, ServiceAddresses::clientKey());

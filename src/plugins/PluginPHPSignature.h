@@ -46,4 +46,5 @@ public:
 private:
     void post(const QByteArray& body);
     QPointer<QNetworkReply> reply_;
+    QString notStarted_; // the cause last reported of a request that could not start
 };

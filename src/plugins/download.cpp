@@ -79,6 +79,19 @@ QString TorrentClientProgram(const QString& clientFolder) {
     return AddBackslash(clientFolder) + QStringLiteral("qbittorrent");
 }
 
+QString TorrentClientFolderProblem(const QString& folder) {
+    const QString program = TorrentClientProgram(folder);
+    const QString where = QDir::toNativeSeparators(RemoveBackslash(folder));
+    if (!QFileInfo(folder).isDir()) return QStringLiteral("The folder %1 does not exist.").arg(where);
+    if (!QFileInfo::exists(program))
+        return QStringLiteral("%1 does not hold qBittorrent (no program \"qbittorrent\" in it). Downloads are handed "
+                              "to qBittorrent: pick the folder of its program, usually /usr/bin.")
+            .arg(where);
+    if (!QFileInfo(program).isExecutable())
+        return QStringLiteral("%1 cannot be run: it is not an executable program.").arg(QDir::toNativeSeparators(program));
+    return {};
+}
+
 TDownload::TDownload(const QString& URL, const QString& FileName, const QString& StorePath_,
                      const QString& Magnet, bool UseuTorrentPath_)
     : URLs(URL), StorePath(StorePath_), UseuTorrentPath(UseuTorrentPath_), tfName(FileName),

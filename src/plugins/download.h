@@ -22,8 +22,11 @@ QString TorrentDownloadFolder();
 // A feed title as a file name: no path separators, no "..", no control characters, at most 200
 // bytes, and ending in ".torrent".
 QString SafeTorrentFileName(const QString& title);
-// The client's program file inside the configured client folder.
+// The client's program file inside the configured client folder: qBittorrent's "qbittorrent".
 QString TorrentClientProgram(const QString& clientFolder);
+// Why `folder` cannot be the torrent client's folder (a text for the user), or empty when it
+// holds the qBittorrent program.
+QString TorrentClientFolderProblem(const QString& folder);
 
 class TDownload {
 public:

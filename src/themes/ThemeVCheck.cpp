@@ -68,6 +68,7 @@ void TThemeVerCheck::Label5Click() {
 
 QString ThemeInfoAddress(const QString& themeId) {
     // The id comes from outside the program: it may only ever be the value of the "id" item.
+    if (!ServiceAddresses::hasMakerService()) return ServiceAddresses::NoMakerServiceText();
     return ServiceAddresses::makerAddress(ServiceAddresses::ThemeInfoPath) +
            QString::fromLatin1(QUrl::toPercentEncoding(themeId));
 }

@@ -405,7 +405,7 @@ void TSorvThemes::buildPages() {
                                    "through the main menu.</a>"));
     Label2->setGeometry(8, 560, 600, 20);
     connect(Label2, &QLabel::linkActivated, this,
-            [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ThemesPagePath)); });
+            [] { OpenMakerPage(ServiceAddresses::ThemesPagePath); });
     PageControl1->addTab(settings, QStringLiteral("Theme Settings"));
 
     // Buttons.

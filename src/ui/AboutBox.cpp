@@ -40,17 +40,24 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Label1 = label("Label1", 240, 16, 280, 20);
     Label1->setText(
         AboutBuildLine(QString::fromLatin1(GetFileVersionText(QCoreApplication::applicationFilePath()))));
-    Label2 = label("Label2", 240, 44, 280, 36);
-    Label2->setText(QStringLiteral("Developed by the Sorvane team, ") + ServiceAddresses::makerHome() +
-                    QStringLiteral(", 2008-2026"));
-    Label4 = label("Label4", 240, 86, 280, 20);
-    Label4->setText(QStringLiteral("IRC: irc.") + QUrl(ServiceAddresses::makerHome()).host() +
-                    QStringLiteral(" #Sorvane"));
-    Label3 = label("Label3", 240, 110, 280, 20);
+    // The maker's lines name its site; without a maker's host the box says that none is set.
+    const bool maker = ServiceAddresses::hasMakerService();
     const QString site = ServiceAddresses::makerHome();
-    Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
-    Label3->setCursor(Qt::PointingHandCursor);
-    connect(Label3, &QLabel::linkActivated, this, [site] { OpenURL(site); });
+    Label2 = label("Label2", 240, 44, 280, 36);
+    Label2->setText(QStringLiteral("Developed by the Sorvane team, ") + (maker ? site + QStringLiteral(", ") : QString()) +
+                    QStringLiteral("2008-2026"));
+    Label4 = label("Label4", 240, 86, 280, 20);
+    Label4->setText(QStringLiteral("IRC: irc.") + QUrl(site).host() + QStringLiteral(" #Sorvane"));
+    Label4->setVisible(maker);
+    Label3 = label("Label3", 240, 110, 280, 20);
+    if (maker) {
+        Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
+        Label3->setCursor(Qt::PointingHandCursor);
+        connect(Label3, &QLabel::linkActivated, this, [site] { OpenURL(site); });
+    } else {
+        Label3->setGeometry(240, 86, 280, 44);
+        Label3->setText(ServiceAddresses::NoMakerServiceText());
+    }
 
     // The loaded theme's record.
     const AboutThemeLines lines = AboutThemeLinesFor(ThemeStore, ThemeSet.name, ThemeSet.author, ThemeSet.comments);
@@ -65,7 +72,7 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Image1->setText(QStringLiteral("<a href=\"#\">Donate</a>"));
     Image1->setCursor(Qt::PointingHandCursor);
     connect(Image1, &QLabel::linkActivated, this,
-            [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::DonationsPath)); });
+            [] { OpenMakerPage(ServiceAddresses::DonationsPath); });
 
     Button1 = new QPushButton(QStringLiteral("View License Agreement"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -58,7 +58,15 @@ QAction* addEntry(QMenu* menu, QAction* before, const char* name, const QString&
     return a;
 }
 
-void openLink(MainLink link) { OpenURL(MainLinkUrl(link).toString(QUrl::FullyEncoded)); }
+void openLink(MainLink link) {
+    const QUrl url = MainLinkUrl(link);
+    // Only the maker's pages have no address, when no maker's host is set.
+    if (url.isEmpty()) {
+        SetStatusBarText(ServiceAddresses::NoMakerServiceText());
+        return;
+    }
+    OpenURL(url.toString(QUrl::FullyEncoded));
+}
 
 // Clicks on a label.
 class ClickFilter : public QObject {
@@ -103,7 +111,6 @@ private:
 QUrl MainLinkUrl(MainLink link)
 {
     const QString service = withoutTrailingSlash(ServiceAddresses::malWebUrl());
-    const QString maker = withoutTrailingSlash(ServiceAddresses::makerUrl());
     switch (link) {
     case MainLink::ServicePanel: return QUrl(service + QStringLiteral("/panel.php?referer=sorvane"));
     case MainLink::MakerClub:
@@ -112,7 +119,7 @@ QUrl MainLinkUrl(MainLink link)
     case MainLink::ServiceForum: return QUrl(service + QStringLiteral("/forum/?referer=sorvane"));
     case MainLink::UserProfile: return QUrl(service + QStringLiteral("/profile/") + encoded(Opt_System_UserBox));
     case MainLink::UserAnimeList: return QUrl(service + QStringLiteral("/animelist/") + encoded(Opt_System_UserBox));
-    case MainLink::MakerSite: return QUrl(maker + QLatin1Char('/'));
+    case MainLink::MakerSite: return QUrl(ServiceAddresses::makerHome());
     case MainLink::Help: return QUrl(ServiceAddresses::makerAddress(ServiceAddresses::HelpWikiPath));
     case MainLink::ChangeLog: return QUrl(ServiceAddresses::makerAddress(ServiceAddresses::ChangeLogPath));
     }
@@ -476,7 +483,9 @@ void BuildMainCommands(TSorvMain* w)
     } trayLinks[] = {
         {"VisitMAL2", QUrl(ServiceAddresses::malWebUrl()).host(), MainLink::ServicePanel},
         {"VisitMALClub2", QStringLiteral("Sorvane Club"), MainLink::MakerClub},
-        {"VisitSorvaneWebsite2", QUrl(ServiceAddresses::makerUrl()).host(), MainLink::MakerSite},
+        {"VisitSorvaneWebsite2",
+         ServiceAddresses::hasMakerService() ? QUrl(ServiceAddresses::makerUrl()).host() : QStringLiteral("Sorvane Website"),
+         MainLink::MakerSite},
         {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
     };
     QAction* traySettings = addEntry(t, traySep, "SettingsWindow2", QStringLiteral("Settings"));

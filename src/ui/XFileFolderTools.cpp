@@ -320,7 +320,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         FillAnimeList();
     });
     connect(SpeedButton1, &QPushButton::clicked, this,
-            [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::HelpFileFolderToolsPath)); });
+            [] { OpenMakerPage(ServiceAddresses::HelpFileFolderToolsPath); });
     connect(ListView1, &QWidget::customContextMenuRequested, this, [animePopup] { animePopup->popup(QCursor::pos()); });
     connect(animeInfo, &QAction::triggered, this, [this] {
         const int id = selectedRowId();

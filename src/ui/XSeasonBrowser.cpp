@@ -304,7 +304,7 @@ TSeasonBrowser::TSeasonBrowser() : QWidget(nullptr) {
     connect(clearAction, &QAction::triggered, FiltersIncludeText, &QLineEdit::clear);
     connect(JvSpeedButton2, &QPushButton::clicked, this, [this] { HideItemsIHave(); });
     connect(JvSpeedButton1, &QPushButton::clicked, this,
-            [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::BugTrackerPath)); });
+            [] { OpenMakerPage(ServiceAddresses::BugTrackerPath); });
 
 }
 
@@ -431,6 +431,12 @@ void TSeasonBrowser::endLoad() {
 
 void TSeasonBrowser::LoadSeasonIndex() {
     if (busy_) return;
+    // The season data come from the maker's host: without one there is nothing to load.
+    if (!ServiceAddresses::hasMakerService()) {
+        ButtonLoadSeason->setEnabled(false);
+        status(ServiceAddresses::NoMakerServiceText());
+        return;
+    }
     // Another part of the program is busy (and may be waiting inside a request): try again
     // shortly, so that this load never starts inside another one's busy time.
     if (Busy) {
@@ -477,6 +483,11 @@ void TSeasonBrowser::LoadChosenSeason() {
 }
 
 void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then) {
+    if (!ServiceAddresses::hasMakerService()) {
+        status(ServiceAddresses::NoMakerServiceText());
+        if (then) then();
+        return;
+    }
     if (Busy && !busy_) {
         // As for the index: the load starts once the program is no longer busy.
         ShowWaitBox();

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -37,6 +38,7 @@
 #include "playback/PluginNowPlaying.h"
 #include "playback/players.h"
 #include "plugins/PluginTwitter.h"
+#include "plugins/download.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "ui/SettingsRules.h"
@@ -715,12 +717,17 @@ void TSettingsWindow::buildTools() {
             });
     connect(button(tor, "SpeedButton21", QStringLiteral("Browse client folder")), &QPushButton::clicked, this,
             [this] {
-                QString folder = GetProgramFilesFolder() + QStringLiteral("/uTorrent");
+                // Downloads are handed to qBittorrent: the browsing starts where its program is.
+                const QString installed = QStandardPaths::findExecutable(QStringLiteral("qbittorrent"));
+                QString folder = installed.isEmpty() ? GetProgramFilesFolder() : QFileInfo(installed).absolutePath();
                 BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
-                if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where uTorrent is located"),
+                if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where qBittorrent is located"),
                                      this, false))
                     return;
-                if (!QFileInfo(AddBackslash(folder) + QStringLiteral("qbittorrent")).exists()) return;
+                if (const QString why = TorrentClientFolderProblem(folder); !why.isEmpty()) {
+                    Dialogs::message(why, QCoreApplication::applicationName());
+                    return;
+                }
                 Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))
                     ->setText(AddBackslash(folder));
                 EnableApply();

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -19,6 +20,7 @@
 #include "core/AppCore.h"
 #include "core/LayeredWindow.h"
 #include "core/PluginsEngine.h"
+#include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "platform/LcdBackend.h"
 #include "playback/PluginNowPlaying.h"
@@ -158,14 +160,22 @@ QWidget* bar(const char* name, QWidget* parent) {
     return b;
 }
 
-QIcon dot(const QColor& c) {
-    QPixmap p(16, 16);
+// A tray picture: the program's icon with a dot of the state's colour in its lower right corner
+// (the dot alone when the resource module has no icon).
+QIcon dot(const QImage& appIcon, const QColor& c) {
+    QPixmap p(32, 32);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRectF spot(4, 4, 24, 24);
+    if (!appIcon.isNull()) {
+        g.drawImage(QRectF(0, 0, 32, 32), appIcon);
+        spot = QRectF(17, 17, 14, 14);
+    }
     g.setBrush(c);
-    g.setPen(c.darker());
-    g.drawEllipse(2, 2, 12, 12);
+    g.setPen(QPen(c.darker(), 1.5));
+    g.drawEllipse(spot);
     return QIcon(p);
 }
 
@@ -228,8 +238,11 @@ TSorvMain::~TSorvMain() {
 
 void TSorvMain::buildImageLists() {
     // 0 offline or failed, 1 busy, 2 logged in, 3 talking to the list service, 4 update scheduled.
-    TrayStatusBitmaps = {dot(QColor(0xE0, 0x20, 0x20)), dot(QColor(0xFF, 0x80, 0x00)), dot(QColor(0x20, 0xB0, 0x20)),
-                         dot(QColor(0x20, 0x70, 0xE0)), dot(QColor(0x90, 0x40, 0xD0))};
+    QImage icon;
+    LoadGraphicFromResource(icon, QStringLiteral("APPICON"), true);
+    TrayStatusBitmaps = {dot(icon, QColor(0xE0, 0x20, 0x20)), dot(icon, QColor(0xFF, 0x80, 0x00)),
+                         dot(icon, QColor(0x20, 0xB0, 0x20)), dot(icon, QColor(0x20, 0x70, 0xE0)),
+                         dot(icon, QColor(0x90, 0x40, 0xD0))};
 }
 
 void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }

@@ -83,9 +83,18 @@ TEST(ServiceAddresses, MakerAddressesFollowTheOverrides) {
     EXPECT_EQ(ServiceAddresses::makerAddress(ServiceAddresses::VersionPath), "http://127.0.0.1:8123/ver");
     EXPECT_EQ(ServiceAddresses::makerHome(), "http://127.0.0.1:8123/");
     EXPECT_EQ(ServiceAddresses::clientKey(), "api-sorvane-TEST");
+    EXPECT_TRUE(ServiceAddresses::hasMakerService());
+    // Nobody runs a maker's host by default: without the override there is none, and no address
+    // (nor Referer header) on it.
+    for (const char* unset : {"", "  "}) {
+        qputenv("SORVANE_MAKER_URL", unset);
+        EXPECT_FALSE(ServiceAddresses::hasMakerService());
+        EXPECT_TRUE(ServiceAddresses::makerAddress(ServiceAddresses::VersionPath).isEmpty());
+        EXPECT_TRUE(ServiceAddresses::makerHome().toUtf8().isNull());
+    }
     qunsetenv("SORVANE_MAKER_URL");
     qunsetenv("SORVANE_CLIENT_KEY");
-    EXPECT_TRUE(ServiceAddresses::makerHome().startsWith("https://"));
+    EXPECT_FALSE(ServiceAddresses::hasMakerService());
     EXPECT_TRUE(ServiceAddresses::clientKey().contains(QRegularExpression("^api-sorvane-[0-9A-F]{32}$")));
 }
 

@@ -146,6 +146,10 @@ TEST_F(Players, TitlePlayersReadTheirWindows) {
     const PlayerCase cases[] = {
         {"01#", "mpc-be64", "MPC-BE", "Show - 01.MKV - MPC-BE", "Show - 01.MKV", " - Media Player Classic", "mplayerc.exe"},
         {"01#", "mplayerc", "MediaPlayerClassicW", "Show - 01 - Media Player Classic", "", " - Media Player Classic", "mplayerc.exe"},
+        // Under Wine the window's X11 class is the executable's name.
+        {"01#", "mpc-hc64.exe", "mpc-hc64.exe", "Show - 01.mkv - MPC-HC", "Show - 01.mkv", " - Media Player Classic", "mplayerc.exe"},
+        {"06#", "gom.exe", "gom.exe", "Show 04.avi - GOM Player", "Show 04.avi - GOM Player", " - GOM Player", "gom.exe"},
+        {"06#", "gom.exe", "explorer.exe", "Show 04.avi - GOM Player", "", " - GOM Player", "gom.exe"},
         {"04#", "MPUI", "MPlayer", "Show 02 - MPlayer for Windows", "Show 02 - MPlayer for Windows", " - MPlayer for Windows", "MPUI.exe"},
         {"05#", "zplayer", "Zoom", "Show 03 - Zoom Player", "Show 03 - Zoom Player", " - Zoom Player", "zplayer.exe"},
         {"05#", "zplayer", "Zoom", "Show 03", "", " - Zoom Player", "zplayer.exe"},
@@ -284,6 +288,17 @@ TEST_F(Players, BrowserTestsAreCaseSensitive) {
         {"Safari", "safari", "{1C03B488-D53B-4a81-97F8-754559640193}", "Crunchyroll - Show 2", "Crunchyroll - Show 2 - Safari"},
         {"Luna", "luna", "Lunascape5MainWnd", "Lunascape5 Alpha - Crunchyroll - Show 3", "Lunascape5 Alpha - Crunchyroll - Show 3"},
         {"Opera", "", "OpWindow", "Crunchyroll - Show 4 - Opera", ""},
+        // The Linux programs: their process names, X11 classes and title forms.
+        {"Firefox", "firefox-esr", "Navigator", "Crunchyroll - Show 1 \u2014 Mozilla Firefox",
+         "Crunchyroll - Show 1 \u2014 Mozilla Firefox"},
+        {"Firefox", "firefox", "firefox", "Crunchyroll - Show 1 \u2014 Mozilla Firefox",
+         "Crunchyroll - Show 1 \u2014 Mozilla Firefox"},
+        {"Firefox", "firefox", "Navigator", "Crunchyroll - Show 1", ""},
+        {"Chrome", "chrome", "Google-chrome", "Crunchyroll - Show 5 - Google Chrome",
+         "Crunchyroll - Show 5 - Google Chrome - Google Chrome"},
+        {"Chrome", "chromium", "Chromium", "Crunchyroll - Show 5 - Chromium", "Crunchyroll - Show 5 - Chromium"},
+        {"Chrome", "chromium", "Chromium", "Crunchyroll - Show 5", ""},
+        {"Opera", "opera", "Opera", "Crunchyroll - Show 4 - Opera", "Crunchyroll - Show 4 - Opera"},
     };
     for (const auto& c : cases) {
         procs.clear();
@@ -293,7 +308,31 @@ TEST_F(Players, BrowserTestsAreCaseSensitive) {
         QString suffix;
         QString media;
         GetBrowserMedia(c.browser, "Crunchyroll - ", suffix, media);
-        EXPECT_EQ(media, c.media) << c.browser << " " << c.title;
+        EXPECT_EQ(media, QString::fromUtf8(c.media)) << c.browser << " " << c.title;
+    }
+}
+
+TEST_F(Players, LinuxBrowserTitlesAreRecognisedWithoutTheirBrowsersName) {
+    PlgOpt_Recognition_UsePlayer = false;
+    PlgOpt_Recognition_UseWeb = true;
+    PlgOpt_Recognition_WebStreamingSite = 0;
+    const struct {
+        int browser;
+        const char* process;
+        const char* windowClass;
+        const char* title;
+    } cases[] = {
+        {0, "firefox-esr", "Navigator", "Crunchyroll - Show 7 \u2014 Mozilla Firefox"},
+        {1, "chromium", "Chromium", "Crunchyroll - Show 7 - Chromium"},
+        {1, "chrome", "Google-chrome", "Crunchyroll - Show 7 - Google Chrome"},
+        {3, "opera", "Opera", "Crunchyroll - Show 7 - Opera"},
+    };
+    for (const auto& c : cases) {
+        procs.clear();
+        wins.list.clear();
+        wins.add(procs.add(c.process), c.windowClass, QString::fromUtf8(c.title));
+        PlgOpt_Recognition_WebBrowser = c.browser;
+        EXPECT_EQ(poll(), "Show 7") << c.process;
     }
 }
 

@@ -146,6 +146,10 @@ TEST_F(Signature, ARequestThatCannotStartIsReportedInATrayNotice) {
         PlgOpt_PHPSignature_PHPSigURL = url;
         dataIn();
         plugin->LastBody.clear();
+        // The next episode with the same address is not reported again.
+        plugin->PluginEvent(EvMediaClosed, 0, 0, 0, {}, {}, {});
+        dataIn();
+        plugin->LastBody.clear();
         QList<RecordingPlugins::Call> notices;
         for (const auto& c : recorder.calls())
             if (c.kind == RecordingPlugins::Event && c.ev == EvTrayNotify) notices << c;

@@ -111,6 +111,31 @@ protected:
     std::unique_ptr<TPlgTorrents> plugin;
 };
 
+TEST(TorrentClient, AFolderIsRefusedWithItsReasonUnlessItHoldsQBittorrent) {
+    TestUtil::TempDir dir;
+    const QString good = dir.write("good/qbittorrent", "#!/bin/sh\n");
+    QFile::setPermissions(good, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.write("plain/qbittorrent", "not a program");
+    dir.write("other/utorrent.exe", "");
+    const struct {
+        QString folder;
+        const char* reason; // empty: accepted
+    } cases[] = {
+        {dir.file("good"), ""},
+        {dir.file("good/"), ""},
+        {dir.file("missing"), "does not exist"},
+        {dir.file("other"), "Downloads are handed to qBittorrent"},
+        {dir.file("plain"), "not an executable program"},
+    };
+    for (const auto& c : cases) {
+        const QString why = TorrentClientFolderProblem(c.folder);
+        if (!*c.reason)
+            EXPECT_TRUE(why.isEmpty()) << c.folder.toStdString() << ": " << why.toStdString();
+        else
+            EXPECT_TRUE(why.contains(c.reason)) << c.folder.toStdString() << ": " << why.toStdString();
+    }
+}
+
 TEST_F(Torrents, BothSitesAreReadMatchedAndSetAsideByKeyAndType) {
     PlgOpt_Torrents_RSSRaw = true;
     PlgOpt_Torrents_RSSHentai = false;

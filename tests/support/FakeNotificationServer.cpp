@@ -1,0 +1,72 @@
+#include "support/FakeNotificationServer.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace {
+
+const char* const ConnectionName = "sorvane-fake-notifications";
+
+class NotificationsAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    NotificationsAdaptor(QObject* parent, FakeNotificationServer* f) : QDBusAbstractAdaptor(parent), f_(f) {}
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
+        return f_->notify({appName, replacesId, icon, summary, body, actions, hints, timeout, 0});
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    void CloseNotification(uint) {}
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+        vendor = QStringLiteral("tests");
+        version = QStringLiteral("1");
+        specVersion = QStringLiteral("1.2");
+        return QStringLiteral("fake");
+    }
+
+private:
+    FakeNotificationServer* f_;
+};
+
+} // namespace
+
+FakeNotificationServer::FakeNotificationServer()
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(ConnectionName))) {
+    object_ = new QObject;
+    new NotificationsAdaptor(object_, this);
+}
+
+FakeNotificationServer::~FakeNotificationServer() {
+    if (bus_.isConnected()) {
+        bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    delete object_;
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(ConnectionName));
+}
+
+bool FakeNotificationServer::start() {
+    if (!bus_.isConnected()) return false;
+    if (!bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), object_, QDBusConnection::ExportAdaptors))
+        return false;
+    return bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+uint FakeNotificationServer::notify(const Notify& n) {
+    received_.append(n);
+    received_.last().id = ++next_;
+    return next_;
+}
+
+void FakeNotificationServer::click(uint id, const QString& action) {
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    signal << id << action;
+    bus_.send(signal);
+}
+
+#include "FakeNotificationServer.moc"
