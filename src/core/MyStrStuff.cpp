@@ -26,6 +26,17 @@ bool equalsNoCase(QStringView a, QStringView b) {
     return true;
 }
 
+int compareTextNoCase(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z') x -= 32;
+        if (y >= u'a' && y <= u'z') y -= 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 namespace {
 
 qsizetype find(QStringView sub, QStringView s, qsizetype from, bool noCase) {

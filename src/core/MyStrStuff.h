@@ -36,6 +36,9 @@ void Insert(const QString& sub, QString& s, qsizetype index);
 QString asciiLower(QStringView s);
 // True when the texts are equal with ASCII letters compared without case.
 bool equalsNoCase(QStringView a, QStringView b);
+// Orders two texts with ASCII letters folded to upper case (so "_" sorts after the letters):
+// below 0, 0 or above 0 as `a` comes before, with or after `b`.
+int compareTextNoCase(QStringView a, QStringView b);
 // 0-based index of `sub` in `s` at or after `from`, ASCII letters compared without case; -1
 // when absent or `sub` is empty.
 qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from = 0);

@@ -1,6 +1,7 @@
 #include "listservice/ColorPickerButton.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -552,22 +553,69 @@ void TColorPickerButton::SetShowSystemColors(bool show) {
     FColorPopup->Relayout();
 }
 
+void TColorPickerButton::SetPopupSpacing(int spacing) {
+    FColorPopup->FSpacing = std::max(spacing, 0);
+    FColorPopup->Relayout();
+}
+
+void TColorPickerButton::SetFlat(bool flat) {
+    FFlat = flat;
+    update();
+}
+
+void TColorPickerButton::SetIndicatorBorder(TIndicatorBorder border) {
+    FIndicatorBorder = border;
+    update();
+}
+
+void TColorPickerButton::SetDropDownArrowColor(quint32 colorRef) {
+    FDropDownArrowColor = colorRef;
+    update();
+}
+
+QRect TColorPickerButton::IndicatorRect() const {
+    return QRect(4, height() - 7, width() - FDropDownWidth - 8, 4);
+}
+
+QPoint TColorPickerButton::ArrowCentre() const {
+    return QPoint(width() - FDropDownWidth - 1 + FDropDownWidth / 2, height() / 2);
+}
+
 void TColorPickerButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect face = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(face, palette().color(FPressed || FDroppedDown ? QPalette::Mid : QPalette::Button));
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawRect(face);
+    const bool down = ShowsDown();
+    p.fillRect(rect(), palette().color(down ? QPalette::Mid : QPalette::Button));
+    // A flat button draws its edges only while hot or pressed.
+    const bool edges = !FFlat || FMouseInControl || down;
     const QRect main(0, 0, width() - FDropDownWidth, height());
-    p.drawLine(main.right(), 2, main.right(), height() - 3);
+    if (edges) {
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(face);
+        p.drawLine(main.right(), 2, main.right(), height() - 3);
+    }
     p.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
     p.drawText(main.adjusted(2, 0, 0, -5), Qt::AlignCenter, caption_);
-    const QRect bar(4, height() - 7, main.width() - 8, 4);
+    const QRect bar = IndicatorRect();
     p.fillRect(bar, qColorOf(FSelectionColor));
-    const int cx = main.right() + FDropDownWidth / 2, cy = height() / 2;
+    if (FIndicatorBorder != ibNone) {
+        const QRect edge = bar.adjusted(-1, -1, 0, 0);
+        const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+        const QColor topLeft = FIndicatorBorder == ibRaised ? light : dark;
+        const QColor bottomRight = FIndicatorBorder == ibSunken ? light : dark;
+        p.setPen(topLeft);
+        p.drawLine(edge.topLeft(), edge.topRight());
+        p.drawLine(edge.topLeft(), edge.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(edge.bottomLeft(), edge.bottomRight());
+        p.drawLine(edge.topRight(), edge.bottomRight());
+    }
+    const QPoint c = ArrowCentre();
     QPolygon arrow;
-    arrow << QPoint(cx - 3, cy - 1) << QPoint(cx + 3, cy - 1) << QPoint(cx, cy + 2);
-    p.setBrush(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
+    arrow << QPoint(c.x() - 3, c.y() - 1) << QPoint(c.x() + 3, c.y() - 1) << QPoint(c.x(), c.y() + 2);
+    const QColor arrowColour = isEnabled() ? qColorOf(FDropDownArrowColor) : palette().color(QPalette::PlaceholderText);
+    p.setPen(arrowColour);
+    p.setBrush(arrowColour);
     p.drawPolygon(arrow);
 }
 
@@ -580,14 +628,39 @@ void TColorPickerButton::mousePressEvent(QMouseEvent* e) {
         return;
     }
     FPressed = true;
+    FPressedInside = true;
     update();
+}
+
+void TColorPickerButton::mouseMoveEvent(QMouseEvent* e) {
+    // While held, the face shows down with the pointer inside and up outside.
+    if (!FPressed)
+        return;
+    const bool inside = rect().contains(e->position().toPoint());
+    if (inside != FPressedInside) {
+        FPressedInside = inside;
+        update();
+    }
 }
 
 void TColorPickerButton::mouseReleaseEvent(QMouseEvent* e) {
     if (!FPressed)
         return;
     FPressed = false;
+    FPressedInside = false;
     update();
     if (rect().contains(e->position().toPoint()))
         emit clicked();
+}
+
+void TColorPickerButton::enterEvent(QEnterEvent* e) {
+    FMouseInControl = true;
+    update();
+    QWidget::enterEvent(e);
+}
+
+void TColorPickerButton::leaveEvent(QEvent* e) {
+    FMouseInControl = false;
+    update();
+    QWidget::leaveEvent(e);
 }

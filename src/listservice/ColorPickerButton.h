@@ -137,7 +137,25 @@ public:
     void SetDefaultText(const QString& text);
     void SetCustomText(const QString& text);
     void SetShowSystemColors(bool show);
+    // The pop-up's spacing around its grid (a negative value becomes 0).
+    void SetPopupSpacing(int spacing);
     TColorPopup* Popup() const { return FColorPopup; }
+
+    // The look: a flat button shows its edges only while the mouse is over it (hot) or it is
+    // pressed; the colour bar gets an edge of its own; the drop-down arrow its colour.
+    enum TIndicatorBorder { ibNone, ibFlat, ibSunken, ibRaised };
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool flat);
+    TIndicatorBorder IndicatorBorder() const { return FIndicatorBorder; }
+    void SetIndicatorBorder(TIndicatorBorder border);
+    quint32 DropDownArrowColor() const { return FDropDownArrowColor; }
+    void SetDropDownArrowColor(quint32 colorRef);
+    // The face shows pressed: held down with the pointer inside, or dropped down.
+    bool ShowsDown() const { return (FPressed && FPressedInside) || FDroppedDown; }
+    bool MouseInControl() const { return FMouseInControl; }
+    // Where the colour bar lies and where the arrow's centre is.
+    QRect IndicatorRect() const;
+    QPoint ArrowCentre() const;
 
 signals:
     void changed();
@@ -148,13 +166,21 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
     QString caption_;
     quint32 FSelectionColor = 0;
     bool FDroppedDown = false;
     bool FPressed = false;
+    bool FPressedInside = false;
+    bool FFlat = false;
+    bool FMouseInControl = false;
+    TIndicatorBorder FIndicatorBorder = ibFlat;
+    quint32 FDropDownArrowColor = 0; // black
     int FDropDownWidth = 15;
     TColorPopup* FColorPopup;
 };

@@ -19,6 +19,7 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
+#include "core/SortedTreeItem.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "listservice/NPluginTagsEditor.h"
@@ -70,27 +71,6 @@ QString TagMarkText(bool marked) { return marked ? QStringLiteral("yes") : QStri
 namespace {
 
 enum Column { ColId, ColName, ColTags, ColStatus, ColMark };
-
-// Sorting compares the texts of the sorted column ignoring the case of ASCII letters.
-class TagItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return CompareTextNoCase(text(c), other.text(c)) < 0;
-    }
-    static int CompareTextNoCase(const QString& a, const QString& b) {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            char16_t x = a[i].unicode(), y = b[i].unicode();
-            if (x >= u'a' && x <= u'z') x -= 32;
-            if (y >= u'a' && y <= u'z') y -= 32;
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    }
-};
 
 void paintRow(QTreeWidgetItem* item) {
     const QColor bg = TagRowBackground(item->text(ColMark) == u"yes", item->text(ColTags));
@@ -305,7 +285,7 @@ void fillPage(bool manga) {
     list->setSortingEnabled(false);
     QList<QTreeWidgetItem*> items;
     for (const TagRow& r : rows) {
-        auto* item = new TagItem(
+        auto* item = new TextSortedItem(
             QStringList{QString::number(r.Id), r.Name, r.Tags, r.Status, TagMarkText(r.Marked)});
         paintRow(item);
         items << item;

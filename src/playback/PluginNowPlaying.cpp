@@ -268,6 +268,13 @@ void TPlgNowPlaying::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         }
         if (NowPlaySet.MyAnimeDB == v1 && v1 != 0) obj.DataUpdated();
         break;
+    case EvAnimeFolderUpdated:
+        // A folder assigned or removed while the anime plays: the open-folder link follows it.
+        if (NowPlaySet.MyAnimeDB == v1) {
+            const QString folder = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_AnimeFolder(v1) : QString();
+            obj.ADataWindow->NPElements_OpenFolder->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+        }
+        break;
     case EvAnimeRemoved:
         if (NowPlaySet.MyAnimeDB == v1)
             SendEventCode(EvForceMediaCheck, QStringLiteral("NowPlaying Anime Removed"));

@@ -172,7 +172,7 @@ void TPlgPlayNext::autoAssignFolder(int id, const QString& folder) {
     const QString current = PlgAnimeList->AnimeInfobyID_AnimeFolder(id);
     if (sameFolderText(current, folder)) return;
     if (current.isEmpty()) {
-        if (SetAnimeFolder(id, folder)) SaveSettings(true, ListPlayNextFolders, false);
+        if (SetAnimeFolder(id, folder)) SaveSettings(true, ListPlayNextFolders, true);
         return;
     }
     // An existing folder is kept; it is corrected only once it no longer exists.
@@ -180,7 +180,7 @@ void TPlgPlayNext::autoAssignFolder(int id, const QString& folder) {
     if (PlgOpt_PlayNext_SkipRootFolders)
         for (const QString& root : PlgPlayNextRootFolders)
             if (sameFolderText(root, folder)) return;
-    if (SetAnimeFolder(id, folder)) SaveSettings(true, ListPlayNextFolders, false);
+    if (SetAnimeFolder(id, folder)) SaveSettings(true, ListPlayNextFolders, true);
 }
 
 // ---- life ----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <optional>
@@ -326,37 +327,75 @@ void FillTorrentFiltersList(QTreeWidget* list) {
         box("PluginOptions_Torrents_FiltersDontShowCompleted", PlgOpt_Torrents_FiltersDontShowCompleted);
     auto* edit = w->findChild<QLineEdit*>(QStringLiteral("PluginTorrents_FiltersIncludeText"));
     const QString include = edit ? edit->text() : QString();
+    // The rows are filed by the anime's type under collapsible headings, each type in its colour.
+    QTreeWidgetItem* groups[TorrentSubsGroupCount] = {};
+    for (int g = 0; g < TorrentSubsGroupCount; ++g) {
+        groups[g] = new QTreeWidgetItem(list, {QString::fromLatin1(TorrentSubsGroupNames[g])});
+        groups[g]->setFirstColumnSpanned(true);
+        groups[g]->setFlags(Qt::ItemIsEnabled);
+        groups[g]->setForeground(0, TorrentSubsTypeColour(g + 1));
+        QFont bold = groups[g]->font(0);
+        bold.setBold(true);
+        groups[g]->setFont(0, bold);
+    }
     for (const auto& a : PlgAnimeList->CurrentAnimes) {
         if (onlyAiring && a->series_airingstatus != 2) continue;
         if (noCompleted && (a->my_status == 2 || a->my_rewatching)) continue;
         const QString title = entryTitle(*a);
         if (!include.isEmpty() && !title.contains(include, Qt::CaseInsensitive)) continue;
-        auto* row = new QTreeWidgetItem(list);
-        const int type = a->series_type;
-        row->setText(0, QString::number(a->series_animedb_id));
-        row->setText(1, title);
-        row->setText(2, type >= 0 && type < int(AnimeTypeNames.size())
-                            ? QString::fromLatin1(AnimeTypeNames[type])
-                            : QString());
-        row->setData(0, Qt::UserRole, type);
-    }
-    for (int r = list->topLevelItemCount() - 1; r >= 0; --r) {
-        QTreeWidgetItem* row = list->topLevelItem(r);
-        const QString id = row->text(0);
+        const QString id = QString::number(a->series_animedb_id);
+        QString subs, extra, exclude;
         bool found = false;
         for (const QString& line : PlgTorrentsSubs) {
             if (!line.contains(QStringLiteral("[|#|") + id + QStringLiteral("|#|][|"))) continue;
             int pid;
-            QString s, e, x;
-            ParseSubsLine(line, pid, s, e, x);
+            ParseSubsLine(line, pid, subs, extra, exclude);
             if (QString::number(pid) != id) continue;
-            row->setText(3, s);
-            row->setText(4, e);
-            row->setText(5, x);
             found = true;
             break;
         }
-        if (!found && PlgOpt_Torrents_FiltersShowOnlyAssigned) delete row;
+        if (!found) {
+            subs.clear();
+            extra.clear();
+            exclude.clear();
+            if (PlgOpt_Torrents_FiltersShowOnlyAssigned) continue;
+        }
+        const int type = a->series_type;
+        const bool grouped = type >= 1 && type <= TorrentSubsGroupCount;
+        auto* row = grouped ? new QTreeWidgetItem(groups[type - 1]) : new QTreeWidgetItem(list);
+        row->setText(0, id);
+        row->setText(1, title);
+        row->setText(2, type >= 0 && type < int(AnimeTypeNames.size()) ? QString::fromLatin1(AnimeTypeNames[type])
+                                                                        : QString());
+        row->setText(3, subs);
+        row->setText(4, extra);
+        row->setText(5, exclude);
+        row->setData(0, Qt::UserRole, type);
+        if (grouped)
+            for (int c = 0; c < 6; ++c)
+                row->setForeground(c, TorrentSubsTypeColour(type));
+    }
+    for (QTreeWidgetItem* g : groups) {
+        g->setHidden(g->childCount() == 0);
+        g->setExpanded(true);
+    }
+}
+
+QList<QTreeWidgetItem*> TorrentSubsRows(QTreeWidget* list) {
+    QList<QTreeWidgetItem*> rows;
+    if (!list) return rows;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if ((*it)->flags() & Qt::ItemIsSelectable) rows << *it; // the headings cannot be chosen
+    return rows;
+}
+
+QColor TorrentSubsTypeColour(int type) {
+    switch (type) {
+    case 1: return fromColorRef(0xFF0000); // TV: blue
+    case 2: return fromColorRef(0x0000FF); // OVA: red
+    case 3: return fromColorRef(0x008000); // Movie: green
+    case 4: return fromColorRef(0x800080); // Special: purple
+    default: return fromColorRef(0x000000); // ONA and the rest: black
     }
 }
 
@@ -730,9 +769,8 @@ bool TPlgTorrents::SetAnimeSubs(int AnimeID, const QString& Subs, const QString&
         if (QWidget* w = TorrentsSettings.settingsWindow())
             if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs"))) {
                 bool found = false;
-                for (int r = 0; r < l->topLevelItemCount(); ++r) {
-                    QTreeWidgetItem* row = l->topLevelItem(r);
-                    if (!row->text(0).contains(QString::number(AnimeID))) continue;
+                for (QTreeWidgetItem* row : TorrentSubsRows(l)) {
+                    if (row->text(0) != QString::number(AnimeID)) continue;
                     row->setText(3, Subs);
                     row->setText(4, Extra);
                     row->setText(5, Exclude);

@@ -4,6 +4,8 @@
 // states, sets aside what was fetched, discarded or filtered out before, lists the rest (the
 // torrents window shows that list), announces new items and fetches them on request or by itself,
 // handing each .torrent file or magnet link to the torrent client.
+#include <QColor>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,7 @@ class TLibXML2;
 class TTokyoToshoWindow;
 class TaskbarBackend;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // One feed item.
@@ -91,6 +94,15 @@ extern TorrentsSettingsLinks TorrentsSettings;
 // Fills the settings window's subscription list (one row per anime of the list, its
 // subscription in columns 3 to 5). Reads the list page's filter boxes when they exist.
 void FillTorrentFiltersList(QTreeWidget* list);
+// The subscription list's headings: the anime types 1 to 5 ("TV", "OVA", "Movie", "Special",
+// "ONA"), each a collapsible group of its rows.
+inline constexpr int TorrentSubsGroupCount = 5;
+inline constexpr const char* TorrentSubsGroupNames[TorrentSubsGroupCount] = {"TV", "OVA", "Movie", "Special", "ONA"};
+// The text colour of a subscription row by its anime's type: TV blue, OVA red, Movie green,
+// Special purple, ONA (and any other type) black.
+QColor TorrentSubsTypeColour(int type);
+// The anime rows of the subscription list (the headings left out), in list order.
+QList<QTreeWidgetItem*> TorrentSubsRows(QTreeWidget* list);
 
 class TPlgTorrents {
 public:

@@ -31,6 +31,8 @@ const char* const TorrentGroupNames[4] = {"Anime", "Raw", "Non-English", "Hentai
 
 namespace {
 const QString kPlacement = QStringLiteral("Software/Sorvane2/TorrentWindow/");
+// The log panel's gradient colour, kept with the placement.
+const QString kLogMarkValue = QStringLiteral("CategoryPanelGroup1.GradientBaseColor");
 const QString kSetAside = QStringLiteral("-----");
 // The plug-in row an item of the list shows; group headings carry none.
 constexpr int kRowRole = Qt::UserRole + 1;
@@ -181,6 +183,7 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
     setLogExpanded(false);
 
     WindowPlacements::restore(kPlacement, this);
+    setLogMark(QColor(WindowPlacements::value(kPlacement, kLogMarkValue)));
     LoadTorrentsLog(ListView2);
     TorrentsLogRows.clear();
     for (int r = 0; r < ListView2->topLevelItemCount(); ++r) {
@@ -195,12 +198,20 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
 
 TTokyoToshoWindow::~TTokyoToshoWindow() {
     WindowPlacements::store(kPlacement, this);
+    WindowPlacements::storeValue(kPlacement, kLogMarkValue, logMark_.isValid() ? logMark_.name() : QString());
     SaveTorrentsLog(ListView2);
 }
 
 void TTokyoToshoWindow::setLogExpanded(bool expanded) {
     ListView2->setVisible(expanded);
     CategoryPanel1->setFixedHeight(TorrentsLogPanelHeight(expanded));
+    if (expanded && ListView2->topLevelItemCount() > 0) setLogMark(TorrentsLogMarkColour(true));
+}
+
+void TTokyoToshoWindow::setLogMark(const QColor& colour) {
+    logMark_ = colour;
+    CategoryPanel1->setStyleSheet(colour.isValid() ? QStringLiteral("QGroupBox { background: %1; }").arg(colour.name())
+                                                   : QString());
 }
 
 void TTokyoToshoWindow::Refresh() {
@@ -215,8 +226,7 @@ void TTokyoToshoWindow::Refresh() {
     for (; loggedRows_ < TorrentsLogRows.size(); ++loggedRows_) {
         auto* item = new QTreeWidgetItem(ListView2, TorrentsLogRows[loggedRows_]);
         (void)item;
-        CategoryPanel1->setStyleSheet(QStringLiteral("QGroupBox { background: %1; }")
-                                          .arg(TorrentsLogMarkColour(CategoryPanel1->isChecked()).name()));
+        setLogMark(TorrentsLogMarkColour(CategoryPanel1->isChecked()));
     }
     if (TorrentsLogRows.size() < loggedRows_) loggedRows_ = TorrentsLogRows.size();
 }
@@ -300,7 +310,7 @@ void TTokyoToshoWindow::ButtonTorrentClearLogClick() {
     TorrentsLogRows.clear();
     loggedRows_ = 0;
     if (!Opt_System_SSDSafe) SaveTorrentsLog(ListView2);
-    CategoryPanel1->setStyleSheet({});
+    setLogMark(QColor(0xF0, 0xF0, 0xF0));
 }
 
 void TTokyoToshoWindow::BringUp() {

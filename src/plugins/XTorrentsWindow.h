@@ -76,6 +76,8 @@ public:
     void ButtonTorrentClearLogClick();
     // Brings the window to the front (tray click, new-torrents balloon).
     void BringUp();
+    // The log panel's gradient colour (kept with the window's place; invalid while none is set).
+    QColor LogMark() const { return logMark_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -83,6 +85,8 @@ protected:
 
 private:
     void setLogExpanded(bool expanded);
+    void setLogMark(const QColor& colour);
+    QColor logMark_;
     void rebuildRows();
     TPlgTorrents* plugin_;
     size_t loggedRows_ = 0;

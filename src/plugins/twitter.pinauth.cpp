@@ -14,6 +14,7 @@
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
+#include "core/ResourceModule.h"
 #include "plugins/PluginTwitter.h"
 
 QPointer<Ttwitterauth> twitterauth;
@@ -27,6 +28,11 @@ Ttwitterauth::Ttwitterauth(QWidget* parent)
     setWindowTitle(QStringLiteral("Twitter login"));
     setAttribute(Qt::WA_DeleteOnClose);
 
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    QImage picture;
+    if (LoadGraphicFromResource(picture, QStringLiteral("TWITTERPIN"), true))
+        Image1->setPixmap(QPixmap::fromImage(picture));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(
@@ -49,13 +55,17 @@ Ttwitterauth::Ttwitterauth(QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(PinEdit, 1);
     bottom->addWidget(Button1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Image1);
+    top->addWidget(Label1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addLayout(top);
     layout->addLayout(bottom);
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 
-    // The window body and its label drag the window.
+    // The window body, its label and its picture drag the window.
     Label1->installEventFilter(this);
+    Image1->installEventFilter(this);
     installEventFilter(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

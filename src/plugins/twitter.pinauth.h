@@ -14,6 +14,7 @@ public:
     explicit Ttwitterauth(QWidget* parent = nullptr);
     ~Ttwitterauth() override;
 
+    QLabel* Image1 = nullptr; // the window's picture
     QLabel* Label1 = nullptr;
     QLineEdit* PinEdit = nullptr;
     QPushButton* Button1 = nullptr; // "OK"

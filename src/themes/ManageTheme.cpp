@@ -439,9 +439,17 @@ QRegion KeyColourRegion(const QImage& shot, quint32 keyColorRef) {
     return QRegion(QBitmap::fromImage(argb.createAlphaMask()));
 }
 
+QImage UnmaskedShot(QWidget* w) {
+    QImage shot(w->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    w->render(&shot, QPoint(), QRegion(),
+              QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return shot;
+}
+
 void ApplyKeyColourMask(QWidget* w, quint32 keyColorRef) {
     if (!w) return;
-    w->setMask(KeyColourRegion(w->grab().toImage(), keyColorRef));
+    w->setMask(KeyColourRegion(UnmaskedShot(w), keyColorRef));
 }
 
 void SaveBasicThemeSet(TSorvMain* window) {

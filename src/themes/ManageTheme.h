@@ -274,6 +274,9 @@ void ApplyFontText(QWidget* control, const QString& text);
 QRegion KeyColourRegion(const QImage& shot, quint32 keyColorRef);
 // Cuts the key colour out of a window as it paints itself now, as a shape mask.
 void ApplyKeyColourMask(QWidget* w, quint32 keyColorRef);
+// What `w` paints over its whole area, the parts its mask leaves out included (so a cut can be
+// taken again after the content changed).
+QImage UnmaskedShot(QWidget* w);
 
 // Window transparency (0..255, 255 opaque) of the main window and its theme's picture window.
 void SetMainAlpha(int alpha);

@@ -25,6 +25,7 @@
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
+#include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "playback/PluginNowPlaying.h"
@@ -326,6 +327,12 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     APanelLegend = named<QWidget>("APanelLegend", this);
     auto* legend = new QHBoxLayout(APanelLegend);
     legend->setContentsMargins(2, 0, 2, 0);
+    // The legend picture explains the row colours of the list.
+    APanelLegendPicture = named<QLabel>("APanelLegendPicture", APanelLegend);
+    QImage legendPicture;
+    if (LoadGraphicFromResource(legendPicture, QStringLiteral("LEGEND"), true))
+        APanelLegendPicture->setPixmap(QPixmap::fromImage(legendPicture));
+    legend->addWidget(APanelLegendPicture);
     legend->addStretch(1);
     SpeedButton1 = button("SpeedButton1", "Hide forever", APanelLegend);
     legend->addWidget(SpeedButton1);
@@ -444,6 +451,8 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         d->setCalendarPopup(true);
         d->setDate(QDate::currentDate());
     }
+    // The "from" date stays within 1950 .. 2050; the "to" date keeps the editor's own range.
+    FiltersDateStart->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
     for (QWidget* w : std::initializer_list<QWidget*> {FiltersDateStarted2, FiltersDateBetween2,
                                                        AFiltersAiredAnyDates2, FiltersDateStart, FiltersDateEnd})
         ga->addWidget(w);
@@ -575,7 +584,7 @@ void TAnimePanels::buildPanelMenu()
     SearchinTokyoToshoAlternatename1 =
         action(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
     SendCommentstoAnimeForum1 = action(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
-    SendCommentstoAnimeForum1->setEnabled(false);
+    SendCommentstoAnimeForum1->setEnabled(false); // until a row is chosen
     AnimeForuminMAL1 = action(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
     EditAnimeinMAL1 = action(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
     Setalternatenames1 = action(APanelMenu, "Setalternatenames1", "Override Anime Name");
@@ -615,6 +624,12 @@ void TAnimePanels::buildPanelMenu()
         send(EvIrcChatRequest, APanelContainerTag, watched(), 0, QString(), QStringLiteral("Plug APanels Irc Req Chat"));
     });
     connect(SearchinTokyoToshoAlternatename1, &QAction::triggered, this, [this] { SearchAlternateNameClick(); });
+    connect(SendCommentstoAnimeForum1, &QAction::triggered, this, [this] {
+        const TAnime* a = shownEntry(this);
+        if (a)
+            send(EvForumCommentsRequest, a->series_animedb_id, a->my_watched_episodes, a->series_episodes, a->show_title,
+                 QStringLiteral("Plug APanels Forum Comments"));
+    });
     connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
         openWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
     });
@@ -1071,19 +1086,20 @@ void TAnimePanels::PrepareAPanelMenu()
     const int n = a ? a->series_episodes : 0;
     for (int i = 1; i <= n; ++i)
         PlayEpisode1->addAction(QString::number(i))->setData(i);
-    for (QAction* x : {PlayNextEpisode2, PlayCurrentEpisode1, PlayPreviousEpisode1, SetAnimeFolder1})
+    for (QAction* x : {PlayNextEpisode2, PlayCurrentEpisode1, PlayPreviousEpisode1, SetAnimeFolder1,
+                       SendCommentstoAnimeForum1})
         x->setEnabled(true);
     PlayEpisode1->setEnabled(true);
     MoveAnimeFolder1->setEnabled(!APanelButtonOpenFolderGreyed);
     const QString folder = animeFolder(APanelContainerTag);
     if (folderExists(folder)) {
         SetAnimeFolder1->setText(QStringLiteral("[Set] Edit Anime Folder"));
-        SetAnimeFolder1->setToolTip(folder);
-        OpenAnimeFolder1->setToolTip(folder);
+        SetAnimeFolder1->setStatusTip(folder);
+        OpenAnimeFolder1->setStatusTip(folder);
     } else {
         SetAnimeFolder1->setText(QStringLiteral("Set Anime Folder"));
-        SetAnimeFolder1->setToolTip(QString());
-        OpenAnimeFolder1->setToolTip(QString());
+        SetAnimeFolder1->setStatusTip(QString());
+        OpenAnimeFolder1->setStatusTip(QString());
     }
     SendToIRC->setEnabled(IsPluginLoaded(PlugIRCVideo));
 }
@@ -1106,8 +1122,8 @@ void TAnimePanels::SetAnimeFolderClick()
     }
     SetOpenFolderGreyed(false);
     MoveAnimeFolder1->setEnabled(true);
-    SetAnimeFolder1->setToolTip(folder);
-    OpenAnimeFolder1->setToolTip(folder);
+    SetAnimeFolder1->setStatusTip(folder);
+    OpenAnimeFolder1->setStatusTip(folder);
     SetAnimeFolder1->setText(QStringLiteral("[Set] Edit Anime Folder"));
     send(EvSetAnimeFolderRequest, id, 0, 0, folder, QStringLiteral("Plug APanels Set AFolder"));
     SaveSettings(true, ListPlayNextFolders, true);

@@ -116,6 +116,7 @@ public:
     QPushButton* RelatedVisitButton;
     bool RelatedShowsBlocked = false; // the list shows the blocked entries
     QWidget* APanelLegend;
+    QLabel* APanelLegendPicture; // the legend picture
     QPushButton* SpeedButton1;
 
     // Filter bar.

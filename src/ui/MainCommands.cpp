@@ -587,7 +587,7 @@ void BuildMainCommands(TSorvMain* w)
     auto* hints = new TMenuHints(w->PopupHints, w);
     for (QMenu* menu : {w->MainMenuPopup, w->TrayIconMenu, w->MenuLinksAndFolders, w->IRCMenu_Audio,
                         w->IRCMenu_SysInfo}) {
-        MakeBarMenu(menu, QStringLiteral("Sorvane"));
+        MakeBarMenu(menu, menu == w->MenuLinksAndFolders ? QStringLiteral("Links & Folders") : QStringLiteral("Sorvane"));
         hints->watch(menu);
     }
     if (MangaPanelsPage)

@@ -247,6 +247,8 @@ void TMangaPanels::buildFilters(QWidget* host)
         d->setCalendarPopup(true);
         d->setDate(QDate::currentDate());
     }
+    // The "from" date stays within 1950 .. 2050; the "to" date keeps the editor's own range.
+    MFiltersDateStart->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
     MFiltersNotScored = check("MFiltersNotScored", "Not Scored", MCategoryPanelBody, false);
     MFiltersNotStarted = check("MFiltersNotStarted", "Not Started", MCategoryPanelBody, false);
     MFiltersOnlyNewEps = check("MFiltersOnlyNewEps", "New Chapters", MCategoryPanelBody, false);
@@ -515,29 +517,37 @@ void TMangaPanels::MPanelVolKeyEnter()
 void TMangaPanels::MPanelChpBackClick()
 {
     const TManga* m = shownEntry(this);
-    if (m && m->my_read_chapters >= 1)
-        sendCount(EvUpdateChapterRequest, m->my_read_chapters - 1, "Plug MPanels Req Update Chapter");
+    if (!m || m->my_read_chapters < 1)
+        return;
+    MPanelChpBack->setEnabled(false);
+    sendCount(EvUpdateChapterRequest, m->my_read_chapters - 1, "Plug MPanels Req Update Chapter");
 }
 
 void TMangaPanels::MPanelChpPlusClick()
 {
     const TManga* m = shownEntry(this);
-    if (m && (m->my_read_chapters < m->manga_chapters || m->data_UnknownChaps))
-        sendCount(EvUpdateChapterRequest, m->my_read_chapters + 1, "Plug MPanels Req Update Chapter");
+    if (!m || (m->my_read_chapters >= m->manga_chapters && !m->data_UnknownChaps))
+        return;
+    MPanelChpPlus->setEnabled(false);
+    sendCount(EvUpdateChapterRequest, m->my_read_chapters + 1, "Plug MPanels Req Update Chapter");
 }
 
 void TMangaPanels::MPanelVolBackClick()
 {
     const TManga* m = shownEntry(this);
-    if (m && m->my_read_volumes >= 1)
-        sendCount(EvUpdateVolumeRequest, m->my_read_volumes - 1, "Plug MPanels Req Update Vol");
+    if (!m || m->my_read_volumes < 1)
+        return;
+    MPanelVolBack->setEnabled(false);
+    sendCount(EvUpdateVolumeRequest, m->my_read_volumes - 1, "Plug MPanels Req Update Vol");
 }
 
 void TMangaPanels::MPanelVolPlusClick()
 {
     const TManga* m = shownEntry(this);
-    if (m && (m->my_read_volumes < m->manga_volumes || m->data_UnknownVols))
-        sendCount(EvUpdateVolumeRequest, m->my_read_volumes + 1, "Plug MPanels Req Update Vol");
+    if (!m || (m->my_read_volumes >= m->manga_volumes && !m->data_UnknownVols))
+        return;
+    MPanelVolPlus->setEnabled(false);
+    sendCount(EvUpdateVolumeRequest, m->my_read_volumes + 1, "Plug MPanels Req Update Vol");
 }
 
 void TMangaPanels::MPanelChpsControlDrag(int x)

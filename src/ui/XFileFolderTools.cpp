@@ -32,6 +32,7 @@
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
+#include "core/SortedTreeItem.h"
 #include "core/Settings.h"
 #include "core/TopWnd.h"
 #include "core/libunit.h"
@@ -53,6 +54,22 @@ const QStringList kVideoMask = {"*.avi", "*.mpg", "*.mp4", "*.rmvb", "*.mkv", "*
                                 "*.divx", "*.vob", "*.wmv", "*.flv", "*.rm", "*.3gp"};
 
 enum Column { ColId = 0, ColName, ColType, ColFolder, ColSeason };
+
+// Colours a row by its entry, its folder and its check, as they stand now.
+void paintRow(QTreeWidgetItem* it) {
+    const int id = it->text(ColId).toInt();
+    const int status = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_status(id) : 0;
+    const int airing = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_series_airingstatus(id) : 0;
+    const QString folder = it->text(ColFolder);
+    const qint64 back = FolderToolRowBackground(!folder.isEmpty() && !QFileInfo(folder).isDir(),
+                                                it->checkState(ColId) == Qt::Checked, airing);
+    const QBrush text(fromColorRef(FolderToolRowTextColor(status)));
+    const QBrush fill = back >= 0 ? QBrush(fromColorRef(quint32(back))) : QBrush();
+    for (int c = ColId; c <= ColSeason; ++c) {
+        it->setForeground(c, text);
+        it->setBackground(c, fill);
+    }
+}
 
 void setFilterEditColour(QLineEdit* edit, quint32 colorRef) {
     QPalette p = edit->palette();
@@ -327,7 +344,12 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         if (id > 0) OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/anime/") + QString::number(id));
     });
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { rowSelectionChanged(); });
-    connect(ListView1, &QTreeWidget::itemChanged, this, [this] { ListView1->viewport()->update(); });
+    // A check, a folder or the ID column's toggle changes a row: its colours follow at once.
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it) {
+        const QSignalBlocker block(ListView1);
+        paintRow(it);
+        ListView1->viewport()->update();
+    });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == ColId && ListView1->topLevelItemCount() > 0) {
             const bool on = ListView1->topLevelItem(0)->checkState(ColId) != Qt::Checked;
@@ -351,6 +373,8 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         FilesView->setRootIndex(files_->setRootPath(path));
         setStatus(path);
     });
+    // The status bar names the folder the file list shows, however it got there.
+    connect(files_, &QFileSystemModel::rootPathChanged, this, [this](const QString& path) { setStatus(path); });
     connect(SelectAllButton, &QPushButton::clicked, this, [this] { FilesView->selectAll(); });
     connect(RenameFiles, &QPushButton::clicked, this, [this] { RenameSelectedFiles(); });
     connect(RemoveTags, &QPushButton::clicked, this, [this] { RemoveSelectedTags(); });
@@ -394,15 +418,9 @@ void TFileFolderTools::showRows(const std::vector<FolderToolRow>& rows) {
     const QSignalBlocker block(ListView1);
     ListView1->clear();
     for (const FolderToolRow& r : rows) {
-        auto* it = new QTreeWidgetItem(ListView1, {QString::number(r.id), r.name, r.type, r.folder, r.season});
+        auto* it = new TextSortedItem(ListView1, {QString::number(r.id), r.name, r.type, r.folder, r.season});
         it->setCheckState(ColId, r.checked ? Qt::Checked : Qt::Unchecked);
-        const int status = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_status(r.id) : 0;
-        const int airing = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_series_airingstatus(r.id) : 0;
-        const qint64 back = FolderToolRowBackground(!r.folder.isEmpty() && !QFileInfo(r.folder).isDir(), r.checked, airing);
-        for (int c = 0; c < 5; ++c) {
-            it->setForeground(c, fromColorRef(FolderToolRowTextColor(status)));
-            if (back >= 0) it->setBackground(c, fromColorRef(quint32(back)));
-        }
+        paintRow(it);
     }
     ListView1->viewport()->update();
 }

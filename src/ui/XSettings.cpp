@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -37,6 +39,7 @@
 #include "platform/PostedMessages.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/players.h"
+#include "plugins/PluginTorrents.h"
 #include "plugins/PluginTwitter.h"
 #include "plugins/download.h"
 #include "themes/AlphaWindShadow.h"
@@ -102,6 +105,20 @@ protected:
 
 private:
     std::function<bool(QObject*, Qt::MouseButton)> f_;
+};
+
+// Hands the keys pressed in a widget to `f`, which tells whether it took the key.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, std::function<bool(int key)> f) : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        return e->type() == QEvent::KeyPress && f_(static_cast<QKeyEvent*>(e)->key());
+    }
+
+private:
+    std::function<bool(int)> f_;
 };
 
 int mainAlpha() {
@@ -606,18 +623,29 @@ void TSettingsWindow::buildTools() {
         const QString edit = QString::fromLatin1(d.edit);
         connect(button(QString::fromLatin1(d.page), d.autoButton, QStringLiteral("Auto-detect")),
                 &QPushButton::clicked, this, [this, edit] {
-                    QString exe;
+                    // mIRC names its service in its settings file; the clients reached here
+                    // (HexChat over D-Bus, WeeChat through its FIFO) go by their own names.
+                    QString exe, client;
                     try {
-                        for (const ProcessEntry& p : platformProcesses().processes()) {
+                        const QList<ProcessEntry> running = platformProcesses().processes();
+                        for (const ProcessEntry& p : running) {
                             if (!processMatchesExe(p, QStringLiteral("mirc.exe"))) continue;
                             if (platformProcesses().executablePath(p.pid, exe)) break;
                             exe.clear();
                         }
+                        for (const QString& name : {QStringLiteral("HexChat"), QStringLiteral("WeeChat")})
+                            for (const ProcessEntry& p : running)
+                                if (client.isEmpty() && processMatchesExe(p, name.toLower())) client = name;
                     } catch (const ProcessListError&) {
                         exe.clear();
                     }
+                    if (exe.isEmpty() && !client.isEmpty()) {
+                        Control<QLineEdit>(edit)->setText(client);
+                        EnableApply();
+                        return;
+                    }
                     if (exe.isEmpty()) {
-                        Dialogs::message(QStringLiteral("mirc is not running"),
+                        Dialogs::message(QStringLiteral("No IRC client is running (mIRC, HexChat or WeeChat)"),
                                          QCoreApplication::applicationName());
                         return;
                     }
@@ -770,14 +798,18 @@ void TSettingsWindow::buildTools() {
     auto* subs = new QTreeWidget(pageContent(tor));
     subs->setObjectName(QStringLiteral("PluginOptions_Torrents_AssignedSubs"));
     subs->setHeaderLabels({"ID", "Name", "Type", "Subs Group", "Extra (+) filter", "Discard (-) filter"});
-    subs->setRootIsDecorated(false);
     subs->setMinimumHeight(150);
+    for (const auto& [column, width] : {std::pair{0, 40}, {1, 230}, {3, 80}, {4, 100}, {5, 100}})
+        subs->setColumnWidth(column, width);
     placeIn(pageContent(tor), subs, true);
     auto refill = [subs] {
         if (SettingsLinks.fillTorrentFiltersList) SettingsLinks.fillTorrentFiltersList(subs);
     };
     connect(filterText, &QLineEdit::textChanged, this, refill);
-    connect(subs, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
+    // Double-click or Enter edits a row's three values; Delete clears them. The type headings
+    // only fold their rows.
+    const auto editSubs = [](QTreeWidgetItem* item) {
+        if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if (!IsPluginLoaded(PlugTorrents)) {
             Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
                              QCoreApplication::applicationName());
@@ -814,7 +846,30 @@ void TSettingsWindow::buildTools() {
         }
         for (int i = 0; i < 3; ++i)
             item->setText(3 + i, values[i]);
-    });
+    };
+    const auto clearSubs = [](QTreeWidgetItem* item) {
+        if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
+        if ((item->text(3) + item->text(4) + item->text(5)).isEmpty()) return;
+        if (!IsPluginLoaded(PlugTorrents)) {
+            Dialogs::message(QStringLiteral("Torrents plugin is disabled"), QCoreApplication::applicationName());
+            return;
+        }
+        if (SettingsLinks.setAnimeSubs && SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))
+            for (int c = 3; c < 6; ++c)
+                item->setText(c, {});
+    };
+    connect(subs, &QTreeWidget::itemDoubleClicked, this, editSubs);
+    subs->installEventFilter(new KeyFilter(subs, [subs, editSubs, clearSubs](int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editSubs(subs->currentItem());
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            clearSubs(subs->currentItem());
+            return true;
+        }
+        return false;
+    }));
     connect(button(tor, "Button1", QStringLiteral("Clear all filters")), &QPushButton::clicked, this, [subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
             Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
@@ -825,8 +880,7 @@ void TSettingsWindow::buildTools() {
                              QCoreApplication::applicationName(), Dialogs::OkCancel) != Dialogs::IdOk)
             return;
         subs->setEnabled(false);
-        for (int i = 0; i < subs->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = subs->topLevelItem(i);
+        for (QTreeWidgetItem* item : TorrentSubsRows(subs)) {
             if ((item->text(3) + item->text(4) + item->text(5)).isEmpty() || !SettingsLinks.setAnimeSubs)
                 continue;
             if (SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))

@@ -270,6 +270,11 @@ QWidget* TSettingsWizard::page(int step) {
     return Pages->widget(step - 1);
 }
 
+void TSettingsWizard::mouseMoveEvent(QMouseEvent* e) {
+    if ((e->buttons() & Qt::LeftButton) && windowHandle()) windowHandle()->startSystemMove();
+    QDialog::mouseMoveEvent(e);
+}
+
 void TSettingsWizard::FillFromSettings() {
     const OlderSettingsSource& src = olderSource();
     QRadioButton* radios[3] = {RadioButton1, RadioButton2, RadioButton3};

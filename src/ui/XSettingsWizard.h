@@ -53,6 +53,10 @@ public:
     // Creation's filling, also rerun after an import.
     void FillFromSettings();
 
+protected:
+    // A left-button drag on the window's background moves it (also in Linux mode).
+    void mouseMoveEvent(QMouseEvent* e) override;
+
 private:
     QWidget* page(int step);
 };

@@ -239,7 +239,7 @@ void TStatusWindow::cutKeyColour() {
     // The text and the picture's opaque pixels stay; the thumbnail stays whole, whatever
     // colours the player shows.
     Thumbnail->hide();
-    QRegion keep = KeyColourRegion(grab().toImage(), kKeyColour);
+    QRegion keep = KeyColourRegion(UnmaskedShot(this), kKeyColour);
     if (LiveThumbnail) {
         Thumbnail->show();
         keep += Thumbnail->geometry();

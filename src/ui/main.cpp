@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QSpinBox>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -23,6 +24,7 @@
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "platform/LcdBackend.h"
+#include "platform/PointerButtons.h"
 #include "playback/PluginNowPlaying.h"
 #include "plugins/g15stuff.h"
 #include "themes/AlphaWindShadow.h"
@@ -204,8 +206,11 @@ TSorvMain::TSorvMain(QWidget* parent) : QWidget(parent) {
     FriendsTimer->setInterval(1000);
 
     sizeMoveEnd_.setSingleShot(true);
-    sizeMoveEnd_.setInterval(300);
-    connect(&sizeMoveEnd_, &QTimer::timeout, this, &TSorvMain::ExitSizeMove);
+    sizeMoveEnd_.setInterval(100);
+    connect(&sizeMoveEnd_, &QTimer::timeout, this, &TSorvMain::SizeMoveTick);
+    keyColourCut_.setSingleShot(true);
+    keyColourCut_.setInterval(0);
+    connect(&keyColourCut_, &QTimer::timeout, this, [] { ThemeKeyColourChanged(); });
 
     BuildMainCommands(this);
 
@@ -351,6 +356,7 @@ void TSorvMain::buildPages() {
     connect(MainTabs_, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget* page = MainTabs_->widget(index);
         if (page && CoreMainTabs == MainTabs_) SelectMainPage(page, false);
+        KeyColourAreasChanged();
     });
 
     // The anime page; it shows once the anime panels are loaded.
@@ -437,14 +443,14 @@ void TSorvMain::buildBars(QWidget* host) {
     UpdatesBar = bar("UpdatesBar", host);
     AppUpdateCaption = named<QLabel>("AppUpdateCaption");
     WhatsNewPic = named<QLabel>("WhatsNewPic");
-    AppUpdateButton = named<QPushButton>("AppUpdateButton", QStringLiteral("Update"));
-    AppUpdateCancelButton = named<QPushButton>("AppUpdateCancelButton", QStringLiteral("Cancel"));
+    AppUpdateButton = named<QPushButton>("AppUpdateButton", QStringLiteral("Update Sorvane now"));
+    AppUpdateCancelButton = named<QPushButton>("AppUpdateCancelButton", QStringLiteral("Update some other time"));
     add(UpdatesBar, {AppUpdateCaption, WhatsNewPic, AppUpdateButton, AppUpdateCancelButton});
     UpdatesBar->setProperty("Tag", 0);
 
     BarMALUpdates = bar("BarMALUpdates", host);
     BarProgressMALUpdates = named<QProgressBar>("BarProgressMALUpdates");
-    ButtonMALUpdatesUpdateNow = named<QPushButton>("ButtonMALUpdatesUpdateNow", QStringLiteral("Update now"));
+    ButtonMALUpdatesUpdateNow = named<QPushButton>("ButtonMALUpdatesUpdateNow", QStringLiteral("Update Now"));
     ButtonMALUpdatesCancel = named<QPushButton>("ButtonMALUpdatesCancel", QStringLiteral("Cancel"));
     add(BarMALUpdates, {BarProgressMALUpdates, ButtonMALUpdatesUpdateNow, ButtonMALUpdatesCancel});
 
@@ -466,9 +472,9 @@ void TSorvMain::buildBars(QWidget* host) {
     IRCAudioMarquee->SetScrollStyle(ssScroll);
     IRCAudioMarquee->SetScrollText(QStringLiteral("No Song"));
     IRCAudioMarquee->SetActive(false);
-    ButtonIRCAudioSend = named<QPushButton>("ButtonIRCAudioSend", QStringLiteral("Send"));
+    ButtonIRCAudioSend = named<QPushButton>("ButtonIRCAudioSend", QStringLiteral("Send to IRC"));
     ButtonIRCAudioSetup = named<QPushButton>("ButtonIRCAudioSetup", QStringLiteral("Setup"));
-    ButtonIRCAudioUnPlug = named<QPushButton>("ButtonIRCAudioUnPlug", QStringLiteral("Unplug"));
+    ButtonIRCAudioUnPlug = named<QPushButton>("ButtonIRCAudioUnPlug", QStringLiteral("UnPlug"));
     add(BarIRCAudio, {IRCAudioMarquee, ButtonIRCAudioSend, ButtonIRCAudioSetup, ButtonIRCAudioUnPlug});
 
     BarSysInfo = bar("BarSysInfo", host);
@@ -476,9 +482,9 @@ void TSorvMain::buildBars(QWidget* host) {
     DiskFreeLabel = named<QLabel>("DiskFreeLabel");
     RamUsage = named<QProgressBar>("RamUsage");
     RamFreeLabel = named<QLabel>("RamFreeLabel");
-    JvSpeedButton7 = named<QPushButton>("JvSpeedButton7", QStringLiteral("Send"));
+    JvSpeedButton7 = named<QPushButton>("JvSpeedButton7", QStringLiteral("Send SysInfo to IRC"));
     XiButton2 = named<QPushButton>("XiButton2", QStringLiteral("Setup"));
-    XiButton3 = named<QPushButton>("XiButton3", QStringLiteral("Unplug"));
+    XiButton3 = named<QPushButton>("XiButton3", QStringLiteral("UnPlug"));
     add(BarSysInfo, {DiskUsage, DiskFreeLabel, RamUsage, RamFreeLabel, JvSpeedButton7, XiButton2, XiButton3});
 
     for (QWidget* b : {UpdatesBar, BarMALUpdates, BarIRCVideo, BarIRCAudio, BarSysInfo}) v->addWidget(b);
@@ -594,10 +600,22 @@ void TSorvMain::FormMouseMove(QWidget*, Qt::MouseButtons buttons) {
     if (handle && handle->startSystemMove()) EnterSizeMove();
 }
 
+bool TSorvMain::IsDragSurface(const QWidget* w) const {
+    // The status labels, the page area, the cover pictures and both list views.
+    if (w == StatusLabel || w == StatusLab || w == MenuButtonsCaption || w == MainTabs) return true;
+    if (AnimePanelsPage && AnimePanelsPage->window() == this &&
+        (w == AnimePanelsPage->APanelImage || w == AnimePanelsPage->AnimeListView2->viewport()))
+        return true;
+    return MangaPanelsPage && MangaPanelsPage->window() == this &&
+           (w == MangaPanelsPage->MPanelImage || w == MangaPanelsPage->MangaListView->viewport());
+}
+
 void TSorvMain::EnterSizeMove() {
     if (inSizeMove_) return;
     inSizeMove_ = true;
     raise();
+    lastSizeMove_.start();
+    sizeMoveEnd_.start();
     if (Opt_Visual_DisableSystemFades) return;
     SavedMainAlpha = windowOpacity();
     TThemeAlphaWindow* layer = ThemeSet.fLayerWindow;
@@ -609,7 +627,31 @@ void TSorvMain::EnterSizeMove() {
         else
             layer->setWindowOpacity(150 / 255.0);
     }
-    sizeMoveEnd_.start();
+}
+
+void TSorvMain::SizeMoveTick() {
+    if (!inSizeMove_) return;
+    // The move or resize lasts while a mouse button is held; where the button state cannot be
+    // asked, it ends once the window has rested for a moment.
+    const std::optional<bool> held = PointerButtons::anyHeld();
+    if (held ? *held : lastSizeMove_.isValid() && lastSizeMove_.elapsed() < 300) {
+        sizeMoveEnd_.start();
+        return;
+    }
+    ExitSizeMove();
+}
+
+void TSorvMain::WindowMovedOrResized() {
+    if (inSizeMove_) {
+        lastSizeMove_.start();
+        return;
+    }
+    // The window manager moves or resizes the window while the user drags its frame.
+    if (isVisible() && PointerButtons::anyHeld().value_or(false)) EnterSizeMove();
+}
+
+void TSorvMain::KeyColourAreasChanged() {
+    if (ThemeSet.themetype > 0) keyColourCut_.start();
 }
 
 void TSorvMain::ExitSizeMove() {
@@ -730,11 +772,13 @@ void TSorvMain::resizeEvent(QResizeEvent* e) {
     FormResize();
     const int h = AppStatusBar->sizeHint().height();
     AppStatusBar->setGeometry(0, height() - h, width(), h);
+    KeyColourAreasChanged();
+    WindowMovedOrResized();
 }
 
 void TSorvMain::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    if (inSizeMove_) sizeMoveEnd_.start(); // the move goes on; end it once the window rests
+    WindowMovedOrResized();
     // The theme's picture window travels with the window.
     if (ThemeSet.themetype != 0 && ThemeSet.fLayerWindow) ThemeSet.fLayerWindow->FollowMainForm();
 }
@@ -805,9 +849,16 @@ bool TSorvMain::eventFilter(QObject* watched, QEvent* event) {
         ForwardMainWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true; // the wheel is always handled here
     }
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A notification bar coming or going changes what the themed window shows.
+        if (watched == UpdatesBar || watched == BarMALUpdates || watched == BarIRCVideo || watched == BarIRCAudio ||
+            watched == BarSysInfo)
+            KeyColourAreasChanged();
+        break;
     case QEvent::MouseMove:
         if (watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
-            (watched == StatusLabel || watched == StatusLab || watched == MenuButtonsCaption || watched == MainTabs))
+            IsDragSurface(static_cast<QWidget*>(watched)))
             FormMouseMove(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event)->buttons());
         break;
     default:

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -196,11 +197,19 @@ public:
     void TabButtonAPMouseLeave();
     // The window-move idiom: a left-button drag on a passive surface moves the window.
     void FormMouseMove(QWidget* surface, Qt::MouseButtons buttons);
+    // The passive surfaces whose left-button drags move the window.
+    bool IsDragSurface(const QWidget* w) const;
     // A move or resize of the window started / ended: the window turns half transparent while
     // it moves, unless system fades are off.
     void EnterSizeMove();
     void ExitSizeMove();
     bool InSizeMove() const { return inSizeMove_; }
+    // Every move or resize event: one the window manager makes while a mouse button is held
+    // starts the half-transparent look; one during a move keeps it going.
+    void WindowMovedOrResized();
+    // What the themed window shows changed (a page, a bar, its size): the key colour's see-through
+    // parts are cut again once the change has been laid out.
+    void KeyColourAreasChanged();
 
     // The keyboard display. InitG15 is the tick of g15Timer: it starts the display once the
     // display manager runs, or after ten further tries 500 ms apart without it. A soft-button
@@ -245,6 +254,9 @@ private:
     WheelNotches wheel_;
     bool inSizeMove_ = false;
     QTimer sizeMoveEnd_;
+    QElapsedTimer lastSizeMove_;
+    void SizeMoveTick();
+    QTimer keyColourCut_;
 };
 
 extern TSorvMain* SorvMain;

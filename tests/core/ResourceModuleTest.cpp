@@ -27,7 +27,8 @@ TEST_F(ResourceModule, NamedPicturesAreReadable) {
         const char* name;
         bool alpha;
     } pictures[] = {{"RUVIDIR", true},   {"TRAY", false},      {"SETTINGS", false}, {"SCHEDULE", false},
-                    {"THUMBNOTAVAIL", false}, {"FOXYALPHA", true}, {"FOXYFULL", false}};
+                    {"THUMBNOTAVAIL", false}, {"FOXYALPHA", true}, {"FOXYFULL", false},
+                    {"LEGEND", false},  {"TWITTERPIN", true}};
     for (const auto& p : pictures) {
         QImage picture;
         ASSERT_TRUE(LoadGraphicFromResource(picture, p.name, true)) << p.name;

@@ -1,6 +1,8 @@
 // The colour picker button: which cell a colour selects, the honeycomb and grey row of the custom
 // area, the keyboard moves, and the pop-up's choices as the button reports them.
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,4 +151,86 @@ TEST(ColorPicker, PopupChoicesReachTheButton) {
 
     EXPECT_EQ(ColorRefToHexRGB(0x0000FF), "FF0000");
     EXPECT_EQ(ColorRefToHexRGB(0x336699), "996633");
+}
+
+TEST(ColorPicker, TheButtonsLookFollowsItsProperties) {
+    TColorPickerButton button;
+    button.resize(60, 22);
+    button.SetSelectionColor(ColorRef(0, 200, 0));
+    QPalette pal = button.palette();
+    pal.setColor(QPalette::Button, QColor(240, 240, 240));
+    pal.setColor(QPalette::Dark, QColor(100, 100, 100));
+    pal.setColor(QPalette::Light, QColor(255, 255, 255));
+    button.setPalette(pal);
+    auto pixel = [&button](QPoint at) { return QColor(button.grab().toImage().pixel(at)); };
+    const QColor face(240, 240, 240), dark(100, 100, 100), light(255, 255, 255);
+
+    // Flat: the edges show only while the mouse is over the button.
+    const struct {
+        bool flat, hot;
+        QColor corner;
+    } looks[] = {{false, false, dark}, {false, true, dark}, {true, false, face}, {true, true, dark}};
+    for (const auto& l : looks) {
+        button.SetFlat(l.flat);
+        if (l.hot) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(&button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&button, &leave);
+        }
+        EXPECT_EQ(button.MouseInControl(), l.hot);
+        EXPECT_EQ(pixel(QPoint(0, 0)), l.corner) << l.flat << l.hot;
+    }
+
+    // The colour bar's edge: none, flat, sunken (dark above, light below) or raised.
+    const QRect bar = button.IndicatorRect();
+    const QPoint above(bar.center().x(), bar.top() - 1), below(bar.center().x(), bar.bottom());
+    const struct {
+        TColorPickerButton::TIndicatorBorder border;
+        QColor top, bottom;
+    } borders[] = {{TColorPickerButton::ibNone, face, QColor(0, 200, 0)},
+                   {TColorPickerButton::ibFlat, dark, dark},
+                   {TColorPickerButton::ibSunken, dark, light},
+                   {TColorPickerButton::ibRaised, light, dark}};
+    for (const auto& b : borders) {
+        button.SetIndicatorBorder(b.border);
+        EXPECT_EQ(pixel(above), b.top) << b.border;
+        EXPECT_EQ(pixel(below), b.bottom) << b.border;
+    }
+
+    // The arrow takes its colour; disabled, it greys.
+    button.SetDropDownArrowColor(ColorRef(255, 0, 0));
+    EXPECT_EQ(pixel(button.ArrowCentre()), QColor(255, 0, 0));
+    button.setEnabled(false);
+    EXPECT_NE(pixel(button.ArrowCentre()), QColor(255, 0, 0));
+    button.setEnabled(true);
+}
+
+TEST(ColorPicker, AHeldButtonShowsDownOnlyWhileThePointerIsInside) {
+    TColorPickerButton button;
+    button.resize(60, 22);
+    QSignalSpy clicks(&button, &TColorPickerButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(button.ShowsDown());
+    QMouseEvent out(QEvent::MouseMove, QPointF(200, 10), QPointF(200, 10), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&button, &out);
+    EXPECT_FALSE(button.ShowsDown());
+    QMouseEvent in(QEvent::MouseMove, QPointF(12, 10), QPointF(12, 10), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&button, &in);
+    EXPECT_TRUE(button.ShowsDown());
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(12, 10));
+    EXPECT_FALSE(button.ShowsDown());
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(ColorPicker, PopupSpacingMovesTheGridAndNeverGoesBelowZero) {
+    TColorPickerButton button;
+    button.SetPopupSpacing(8);
+    const int at8 = button.Popup()->CellRect(0).left();
+    button.SetPopupSpacing(20);
+    EXPECT_EQ(button.Popup()->CellRect(0).left(), at8 + 12);
+    button.SetPopupSpacing(-5);
+    EXPECT_EQ(button.Popup()->FSpacing, 0);
+    EXPECT_EQ(button.Popup()->CellRect(0).left(), at8 - 8);
 }

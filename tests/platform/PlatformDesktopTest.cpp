@@ -8,6 +8,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "platform/PointerButtons.h"
 #include "platform/PostedMessages.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
@@ -74,6 +75,17 @@ TEST(TerminationSignals, TermAndHupArriveOnTheMainThreadFromTheLoop) {
     ASSERT_TRUE(TestUtil::waitUntil([&] { return got.size() == 2; }));
     EXPECT_EQ(got, (QList<int>{SIGTERM, SIGHUP}));
     TerminationSignals::uninstall();
+}
+
+TEST(PointerButtons, TheDisplayAnswersAndTheSeamOverrides) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+    EXPECT_TRUE(PointerButtons::anyHeld().has_value()) << "the X server tells the button state";
+    PointerButtons::setOverride(1);
+    EXPECT_EQ(PointerButtons::anyHeld(), std::optional<bool>(true));
+    PointerButtons::setOverride(-2);
+    EXPECT_FALSE(PointerButtons::anyHeld().has_value());
+    PointerButtons::setOverride(-1);
+    EXPECT_TRUE(PointerButtons::anyHeld().has_value());
 }
 
 #include "PlatformDesktopTest.moc"

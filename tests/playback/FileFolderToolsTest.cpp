@@ -315,10 +315,14 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 #include <QAction>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 #include "playback/PluginPlayNext.h"
 #include "support/CoreHarness.h"
@@ -372,6 +376,66 @@ TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
     // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
     EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
     for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+TEST_F(FileFolderToolsWindow, RowColoursFollowChecksAndFolderChanges) {
+    ASSERT_TRUE(FileFolderTools);
+    QTreeWidget* view = FileFolderTools->ListView1;
+    auto row = [view](int id) {
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            if (view->topLevelItem(i)->text(0) == QString::number(id)) return view->topLevelItem(i);
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    auto background = [&row](int id) {
+        const QBrush b = row(id)->background(2);
+        return b.style() == Qt::NoBrush ? QString("none") : b.color().name();
+    };
+    const QString airing = fromColorRef(5632715).name(), checked = fromColorRef(16115681).name(),
+                  missing = fromColorRef(0xC080FF).name();
+    ASSERT_TRUE(row(101) && row(105));
+    EXPECT_EQ(row(101)->foreground(1).color(), fromColorRef(0xFF0000)) << "watching: blue text";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString show101, show105; // 101 is airing, 105 is not
+    } steps[] = {
+        {"as filled", [] {}, airing, "none"},
+        {"a row checked", [&] { row(105)->setCheckState(0, Qt::Checked); }, airing, checked},
+        {"checked again off", [&] { row(105)->setCheckState(0, Qt::Unchecked); }, airing, "none"},
+        {"the ID column checks every row", [&] { emit view->header()->sectionClicked(0); },
+         checked, checked},
+        {"and unchecks them", [&] { emit view->header()->sectionClicked(0); }, airing, "none"},
+        {"a folder that is missing comes back",
+         [&] { SendEvent(EvAnimeFolderUpdated, 101, 0, 0, roots.file("gone"), {}, {}); }, missing, "none"},
+        {"an existing folder", [&] { SendEvent(EvAnimeFolderUpdated, 101, 0, 0, roots.file("Kanon"), {}, {}); },
+         airing, "none"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(background(101), s.show101);
+        EXPECT_EQ(background(105), s.show105);
+    }
+}
+
+TEST_F(FileFolderToolsWindow, SortingIgnoresTheCaseOfLettersAndTheStatusBarFollowsTheFolder) {
+    ASSERT_TRUE(FileFolderTools);
+    list.entry(103).pd_NameOverride = "apple";
+    list.entry(106).pd_NameOverride = "banana";
+    list.entry(104).pd_NameOverride = "Cherry";
+    list.entry(105).pd_NameOverride = "Zebra";
+    FileFolderTools->FillAnimeList();
+    QTreeWidget* view = FileFolderTools->ListView1;
+    emit view->header()->sectionClicked(1);
+    QStringList names;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) names << view->topLevelItem(i)->text(1);
+    EXPECT_EQ(names, (QStringList{"apple", "banana", "Cherry", "Kanon", "Show Name", "Zebra"}));
+    EXPECT_EQ(FolderToolsSortColumn, 1);
+
+    for (const QString& folder : {roots.file("Kanon"), roots.file("Unrelated")}) {
+        FileFolderTools->GoToFolder(folder);
+        EXPECT_EQ(QDir::cleanPath(FileFolderTools->JvStatusBar1->text()), QDir::cleanPath(folder));
+    }
 }
 
 TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {

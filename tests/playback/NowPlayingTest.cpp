@@ -135,6 +135,32 @@ TEST_F(NowPlaying, TheFolderFoundByRecognitionIsUsedWhenTheFileLiesThere) {
     EXPECT_TRUE(plugin->NowPlaySet.PlayingFolder.isEmpty());
 }
 
+TEST_F(NowPlaying, TheOpenFolderLinkFollowsAFolderChangeOfThePlayingAnime) {
+    TestUtil::TempDir dir;
+    const QString missing = dir.file("gone/");
+    matched(101, 5, "Show Name", kFile);
+    QWidget* link = plugin->NowPlayWindow->ADataWindow->NPElements_OpenFolder;
+    const struct {
+        const char* name;
+        int id;
+        QString folder;
+        bool before, enabled;
+    } cases[] = {
+        {"a folder assigned", 101, dir.path() + "/", false, true},
+        {"the assignment removed", 101, "", true, false},
+        {"a folder that does not exist", 101, missing, true, false},
+        {"another anime's folder leaves the link", 102, dir.path() + "/", false, false},
+        {"nor does it switch it off", 102, "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->setEnabled(c.before);
+        list.entry(c.id).pd_AnimeFolder = c.folder;
+        SendEvent(EvAnimeFolderUpdated, c.id, 0, 0, c.folder, {}, {});
+        EXPECT_EQ(link->isEnabled(), c.enabled);
+    }
+}
+
 TEST_F(NowPlaying, ScheduledUpdateAndRemovalOfThePlayingEntry) {
     matched(101, 6, "Show Name", kFile);
     SendEvent(EvUpdateScheduled, 101, 6, 0, "Show Name", {}, {});

@@ -180,12 +180,19 @@ TEST_F(PlayNext, FolderFoundAssignsByTheRules) {
 }
 
 TEST_F(PlayNext, AnAssignedFolderIsSavedAtOnce) {
-    const QString found = folder("Show");
+    // Also with "SSD safe" on: a folder assignment is a forced save, not one kept until exit.
     start();
-    SendEvent(EvAnimeFolderFound, 101, 0, 0, found, {}, {});
-    PlgPlayNextFolders.clear();
-    LoadSettings();
-    EXPECT_EQ(PlgPlayNextFolders, QStringList{AnimeFolderLine(101, found)});
+    for (const bool ssdSafe : {false, true}) {
+        SCOPED_TRACE(ssdSafe ? "SSD safe" : "plain");
+        const QString found = folder(ssdSafe ? "Show B" : "Show A");
+        Opt_System_SSDSafe = ssdSafe;
+        PlgPlayNextFolders.clear();
+        list.entry(101).pd_AnimeFolder.clear();
+        SendEvent(EvAnimeFolderFound, 101, 0, 0, found, {}, {});
+        PlgPlayNextFolders.clear();
+        LoadSettings();
+        EXPECT_EQ(PlgPlayNextFolders, QStringList{AnimeFolderLine(101, found)});
+    }
 }
 
 // ---- playing an episode ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QGroupBox>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -393,6 +394,30 @@ TEST(TorrentsWindowRules, RowColoursAndLogPanel) {
     EXPECT_EQ(TorrentsLogMarkColour(false), QColor(0xFF, 0x80, 0xFF));
 }
 
+TEST_F(Torrents, TheLogPanelsColourFollowsTheLogAndIsKeptWithThePlace) {
+    TorrentsLogRows.clear();
+    {
+        TTokyoToshoWindow& w = *load().Window;
+        w.CategoryPanel1->setChecked(true);
+        EXPECT_FALSE(w.LogMark().isValid()) << "an empty log opens unmarked";
+        w.CategoryPanel1->setChecked(false);
+        TorrentsLogRows.push_back({"2026-01-01", "Show Name", "6", "[G] Show Name - 06.mkv"});
+        w.Refresh();
+        EXPECT_EQ(w.LogMark(), QColor(0xFF, 0x80, 0xFF)) << "a fetch while the panel is shut";
+        w.CategoryPanel1->setChecked(true);
+        EXPECT_EQ(w.LogMark(), QColor(0xFF, 0xB5, 0x91)) << "opened with rows";
+    }
+    plugin.reset();
+    {
+        TTokyoToshoWindow& w = *load().Window;
+        EXPECT_EQ(w.LogMark(), QColor(0xFF, 0xB5, 0x91)) << "kept with the window's place";
+        w.ButtonTorrentClearLogClick();
+        EXPECT_EQ(w.LogMark(), QColor(0xF0, 0xF0, 0xF0));
+    }
+    plugin.reset();
+    EXPECT_EQ(load().Window->LogMark(), QColor(0xF0, 0xF0, 0xF0));
+}
+
 // Restores the real tray answer at the end of a test that forced it.
 struct TrayAvailability {
     explicit TrayAvailability(int value) { SystemTray::setAvailableOverride(value); }
@@ -455,6 +480,54 @@ TEST_F(TorrentDownload, WindowActsOnTheRowUnderTheCursorAndClosingKeepsThePlugin
     EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 2);
     again.Window->ButtonTorrentClearLogClick();
     EXPECT_EQ(again.Window->ListView2->topLevelItemCount(), 0);
+}
+
+TEST_F(Torrents, SubscriptionListFilesItsRowsUnderTypeHeadingsInTheTypesColours) {
+    load();
+    PlgOpt_Torrents_FiltersDontShowCompleted = false; // 102 is completed
+    // 101 TV, 102 OVA, 103 Movie, 104 Special, 105 ONA, 106 Music: no heading of its own.
+    int type = 1;
+    for (int id : {101, 102, 103, 104, 105, 106}) list->entry(id).series_type = type++;
+    PlgTorrentsSubs = {"[|#|101|#|][|[G]|][|720p|][|LQ|]", "[|#|1|#|][|wrong|][||][||]"};
+    QWidget host;
+    auto* subs = new QTreeWidget(&host);
+    subs->setColumnCount(6);
+    FillTorrentFiltersList(subs);
+    const struct {
+        const char* heading;
+        int id;
+        QColor colour;
+    } cases[] = {
+        {"TV", 101, QColor(0, 0, 255)},     {"OVA", 102, QColor(255, 0, 0)},
+        {"Movie", 103, QColor(0, 128, 0)},  {"Special", 104, QColor(128, 0, 128)},
+        {"ONA", 105, QColor(0, 0, 0)},
+    };
+    for (int g = 0; g < 5; ++g) {
+        const auto& c = cases[g];
+        SCOPED_TRACE(c.heading);
+        QTreeWidgetItem* heading = subs->topLevelItem(g);
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(0), c.heading);
+        EXPECT_TRUE(heading->isExpanded());
+        EXPECT_FALSE(heading->flags() & Qt::ItemIsSelectable);
+        ASSERT_EQ(heading->childCount(), 1);
+        EXPECT_EQ(heading->child(0)->text(0), QString::number(c.id));
+        EXPECT_EQ(heading->child(0)->foreground(1).color(), c.colour);
+    }
+    // Each row shows its own anime's values (the line of anime 1 is not the line of 101).
+    EXPECT_EQ(subs->topLevelItem(0)->child(0)->text(3), "[G]");
+    EXPECT_EQ(subs->topLevelItem(5)->text(0), "106");
+    QStringList ids;
+    for (QTreeWidgetItem* row : TorrentSubsRows(subs)) ids << row->text(0);
+    EXPECT_EQ(ids, (QStringList{"101", "102", "103", "104", "105", "106"}));
+
+    // Only the headings that hold rows show.
+    PlgOpt_Torrents_FiltersShowOnlyAssigned = true;
+    FillTorrentFiltersList(subs);
+    EXPECT_FALSE(subs->topLevelItem(0)->isHidden());
+    for (int g = 1; g < 5; ++g) EXPECT_TRUE(subs->topLevelItem(g)->isHidden()) << g;
+    EXPECT_EQ(TorrentSubsRows(subs).size(), 1);
+    PlgOpt_Torrents_FiltersShowOnlyAssigned = false;
 }
 
 TEST_F(Torrents, WithoutATrayHostClosingOnlyMinimises) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/AppCore.h"
+#include "core/ResourceModule.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
@@ -379,6 +380,16 @@ TEST_F(TwitterPlugin, UnloadingDuringAPostClosesCleanly) {
     TestUtil::pumpEvents(400);
     EXPECT_TRUE(seen(EvTwitterUpdated).isEmpty());
     EXPECT_TRUE(seen(EvTwitterSendFailed).isEmpty());
+}
+
+TEST(TwitterPinWindow, ShowsItsPictureBesideTheInstructions) {
+    ASSERT_TRUE(LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc"));
+    ShowTwitterAuth();
+    ASSERT_TRUE(twitterauth);
+    EXPECT_FALSE(twitterauth->Image1->pixmap().isNull());
+    EXPECT_TRUE(twitterauth->Image1->isVisible());
+    CloseTwitterAuth();
+    FreeResourceModule();
 }
 
 } // namespace

@@ -130,6 +130,27 @@ TEST_F(ThemeLoadTest, ThemeTypesShapeTheMainWindow) {
     }
 }
 
+TEST_F(ThemeLoadTest, TheKeyColourIsCutAgainWhenTheWindowChanges) {
+    install(QStringLiteral("Night"), withPicture(1));
+    LoadTheme(QStringLiteral("Night"));
+    ASSERT_EQ(w->size(), QSize(60, 40));
+    // Something opaque that the first cut could not see: it lies beyond the window's size then.
+    auto* patch = new QLabel(w);
+    patch->setAutoFillBackground(true);
+    QPalette red = patch->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    patch->setPalette(red);
+    patch->setGeometry(70, 45, 10, 10);
+    patch->show();
+    EXPECT_FALSE(w->mask().contains(QPoint(75, 50)));
+    w->setFixedSize(100, 60);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return w->mask().contains(QPoint(75, 50)); }, 2000));
+    // The parts cut before stay cut; the opaque picture stays whole.
+    EXPECT_FALSE(w->mask().contains(QPoint(1, 1)));
+    EXPECT_TRUE(w->mask().contains(QPoint(30, 30)));
+    delete patch;
+}
+
 TEST_F(ThemeLoadTest, ByNameOrByPathAlike) {
     install(QStringLiteral("Night"), design(1));
     LoadTheme(ThemesFolder + "Night.sorv2theme");

@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QImageWriter>
+#include <QLabel>
 #include <QHeaderView>
 #include <QTest>
 #include <QUrlQuery>
@@ -9,6 +12,7 @@
 
 #include "core/AppCore.h"
 #include "core/MySysStuff.h"
+#include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "support/FakeHttpServer.h"
 #include "support/RecordingIrcLink.h"
@@ -18,6 +22,7 @@
 #include "support/TestUtil.h"
 #include "ui/AnimeFixture.h"
 #include "ui/AnimePanels.h"
+#include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
 
 namespace {
@@ -451,7 +456,20 @@ TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
     assigned = folder;
     page->PrepareAPanelMenu();
     EXPECT_EQ(page->SetAnimeFolder1->text(), "[Set] Edit Anime Folder");
-    EXPECT_EQ(page->OpenAnimeFolder1->toolTip(), folder);
+    // Both folder entries show the folder in the menu's hint balloon.
+    TMenuHints hints;
+    hints.watch(page->APanelMenu);
+    for (QAction* entry : {page->SetAnimeFolder1, page->OpenAnimeFolder1}) {
+        emit page->APanelMenu->hovered(entry);
+        ASSERT_TRUE(hints.PopupHints->isActive());
+        hints.PopupHintsTimer();
+        ASSERT_TRUE(hints.balloon());
+        QStringList shown;
+        for (const QLabel* l : hints.balloon()->findChildren<QLabel*>())
+            shown << l->text();
+        EXPECT_TRUE(shown.contains(folder)) << shown.join('|').toStdString();
+    }
+    hints.Cancel();
 
     rec.clear();
     dialogs.answer(Dialogs::IdOk, "My Bravo");
@@ -460,6 +478,42 @@ TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
     EXPECT_EQ(events(EvNameOverrideChanged)[0].st1, "My Bravo");
     EXPECT_EQ(dialogs.asked().last().text, "Original show name: Bravo Days");
     UserDir.clear();
+}
+
+TEST(AnimePanelsLegend, ShowsTheLegendPictureOfTheResourceFile)
+{
+    ASSERT_TRUE(LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc"));
+    QWidget host;
+    auto* page = new TAnimePanels(&host);
+    ASSERT_FALSE(page->APanelLegendPicture->pixmap().isNull());
+    EXPECT_GT(page->APanelLegendPicture->pixmap().width(), 100);
+    EXPECT_TRUE(page->APanelLegendPicture->isVisibleTo(page->APanelLegend));
+    delete page;
+    FreeResourceModule();
+}
+
+TEST_F(AnimePanelsTest, SendEpisodeDiscussionOpensTheForumCommentsWindow)
+{
+    EXPECT_FALSE(page->SendCommentstoAnimeForum1->isEnabled()) << "nothing chosen yet";
+    SelectAnimeInList(2); // "Bravo Days", 3 of 6 watched
+    page->PrepareAPanelMenu();
+    ASSERT_TRUE(page->SendCommentstoAnimeForum1->isEnabled());
+    rec.clear();
+    page->SendCommentstoAnimeForum1->trigger();
+    ASSERT_EQ(events(EvForumCommentsRequest).size(), 1);
+    const auto c = events(EvForumCommentsRequest)[0];
+    EXPECT_EQ(c.v1, 2);
+    EXPECT_EQ(c.v2, 3);
+    EXPECT_EQ(c.v3, 6);
+    EXPECT_EQ(c.st1, "Bravo Days");
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ForumComments" && w->isVisible())
+            window = w;
+    ASSERT_NE(window, nullptr) << "the core opens the window on the request";
+    EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), "Bravo Days");
+    EXPECT_EQ(window->findChild<QComboBox*>("ComboBox1")->currentText(), "3");
+    window->close();
 }
 
 TEST_F(AnimePanelsTest, TheCoverIsFetchedOnceAndAMissingOneRetriedOnTheNextListParse)

@@ -191,6 +191,29 @@ TEST(MainCommands, BarButtonsChangeTheirColourSchemeUnderTheMouse)
     EXPECT_FALSE(other->property("ColorScheme").isValid());
 }
 
+TEST(MainCommands, BarButtonsAndTheLinksMenuCarryTheirCaptions)
+{
+    CoreHarness h;
+    const struct {
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {"AppUpdateButton", "Update Sorvane now"},  {"AppUpdateCancelButton", "Update some other time"},
+        {"ButtonMALUpdatesUpdateNow", "Update Now"}, {"ButtonMALUpdatesCancel", "Cancel"},
+        {"ButtonIRCVideoCancel", "Cancel"},          {"ButtonIRCAudioSend", "Send to IRC"},
+        {"ButtonIRCAudioSetup", "Setup"},            {"ButtonIRCAudioUnPlug", "UnPlug"},
+        {"JvSpeedButton7", "Send SysInfo to IRC"},   {"XiButton2", "Setup"},
+        {"XiButton3", "UnPlug"},
+    };
+    for (const auto& c : cases) {
+        auto* b = h.window->findChild<QPushButton*>(c.name);
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->text(), c.caption) << c.name;
+    }
+    EXPECT_EQ(h.window->MenuLinksAndFolders->property("BarCaption").toString(), "Links & Folders");
+    EXPECT_EQ(h.window->MainMenuPopup->property("BarCaption").toString(), "Sorvane");
+}
+
 TEST(MainCommands, OfflineEpisodeEditTakesOnlyDigits)
 {
     CoreHarness h;

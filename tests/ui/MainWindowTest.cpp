@@ -1,20 +1,26 @@
 // The main window: its named components, key and wheel forwarding, closing, the move alpha rule
 // and the theme hand-over check.
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "platform/PointerButtons.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
+#include "ui/MangaPanels.h"
 #include "ui/main.h"
 
 TEST(MainWindowRules, KeyDownArguments) {
@@ -241,6 +247,80 @@ TEST(MainWindow, MovingMakesTheWindowHalfTransparentUnlessFadesAreOff) {
     h.window->EnterSizeMove();
     EXPECT_TRUE(TestUtil::waitUntil([&] { return !h.window->InSizeMove(); }, 2000));
     EXPECT_NEAR(h.window->windowOpacity(), 0.9, 0.01);
+}
+
+TEST(MainWindow, TheFromDatesOfBothPagesStayWithin1950And2050) {
+    CoreHarness h;
+    QDateEdit* from[] = {AnimePanelsPage->FiltersDateStart, MangaPanelsPage->MFiltersDateStart};
+    QDateEdit* to[] = {AnimePanelsPage->FiltersDateEnd, MangaPanelsPage->MFiltersDateEnd};
+    const struct {
+        QDate set, from, to;
+    } cases[] = {
+        {QDate(1949, 12, 31), QDate(1950, 1, 1), QDate(1949, 12, 31)},
+        {QDate(1950, 1, 1), QDate(1950, 1, 1), QDate(1950, 1, 1)},
+        {QDate(2050, 12, 31), QDate(2050, 12, 31), QDate(2050, 12, 31)},
+        {QDate(2051, 1, 1), QDate(2050, 12, 31), QDate(2051, 1, 1)},
+    };
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(from[page]->date(), QDate::currentDate());
+        for (const auto& c : cases) {
+            from[page]->setDate(c.set);
+            to[page]->setDate(c.set);
+            EXPECT_EQ(from[page]->date(), c.from) << page << " " << c.set.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(to[page]->date(), c.to) << page << " " << c.set.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(MainWindow, AMoveOrResizeByTheWindowManagerLooksHalfTransparentUntilTheButtonIsReleased) {
+    CoreHarness h;
+    h.window->show();
+    h.window->setWindowOpacity(0.9);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"moved", [&] { h.window->move(h.window->pos() + QPoint(7, 5)); }},
+        {"resized", [&] { h.window->resize(h.window->size() + QSize(9, 4)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerButtons::setOverride(0); // a move without a button held: the program's own
+        c.change();
+        TestUtil::pumpEvents(50);
+        EXPECT_FALSE(h.window->InSizeMove());
+        PointerButtons::setOverride(1); // the user drags the frame
+        c.change();
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return h.window->InSizeMove(); }, 2000));
+        EXPECT_NEAR(h.window->windowOpacity(), 150 / 255.0, 0.01);
+        TestUtil::pumpEvents(250);
+        EXPECT_TRUE(h.window->InSizeMove()) << "the button is still down";
+        PointerButtons::setOverride(0);
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return !h.window->InSizeMove(); }, 2000));
+        EXPECT_NEAR(h.window->windowOpacity(), 0.9, 0.01);
+    }
+    PointerButtons::setOverride(-1);
+}
+
+TEST(MainWindow, TheWindowIsDraggedByItsPassiveSurfaces) {
+    CoreHarness h;
+    TSorvMain* w = h.window;
+    const struct {
+        QWidget* surface;
+        bool drags;
+    } cases[] = {
+        {w->StatusLabel, true},
+        {w->StatusLab, true},
+        {w->MainTabs, true},
+        {AnimePanelsPage->APanelImage, true},
+        {AnimePanelsPage->AnimeListView2->viewport(), true},
+        {MangaPanelsPage->MPanelImage, true},
+        {MangaPanelsPage->MangaListView->viewport(), true},
+        {w->FiltersIncludeText, false},
+        {AnimePanelsPage->APanelEp, false},
+        {w->LoginButton, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(w->IsDragSurface(c.surface), c.drags) << c.surface->objectName().toStdString();
 }
 
 TEST(MainWindow, OnlyExistingThemeFilesAreAcceptedFromALaterInstance) {

@@ -2,6 +2,7 @@
 // panel, and the requests its controls send.
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -148,6 +149,36 @@ TEST_F(MangaPanelsTest, InfoPanelAndChapterControls)
     SendEvent(EvChapterUpdated, 2, 77, 0, {}, {}, {});
     EXPECT_EQ(page->MPanelContainerTag, 2);
     EXPECT_EQ(page->MPanelEp->text(), "77");
+}
+
+TEST_F(MangaPanelsTest, EachStepButtonSendsOneRequestUntilThePanelIsRefreshed)
+{
+    // "Alpha Blade": 5 of 20 chapters, 1 of 3 volumes. A double click sends one request.
+    const struct {
+        const char* name;
+        QPushButton* TMangaPanels::*button;
+        int ev, value;
+    } cases[] = {
+        {"chapter -", &TMangaPanels::MPanelChpBack, EvUpdateChapterRequest, 4},
+        {"chapter +", &TMangaPanels::MPanelChpPlus, EvUpdateChapterRequest, 6},
+        {"volume -", &TMangaPanels::MPanelVolBack, EvUpdateVolumeRequest, 0},
+        {"volume +", &TMangaPanels::MPanelVolPlus, EvUpdateVolumeRequest, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectMangaInList(1);
+        RefreshMangaInfoPanel();
+        rec.clear();
+        QPushButton* b = page->*c.button;
+        ASSERT_TRUE(b->isEnabled());
+        b->click();
+        b->click();
+        ASSERT_EQ(events(c.ev).size(), 1);
+        EXPECT_EQ(events(c.ev)[0].v3, c.value);
+        EXPECT_FALSE(b->isEnabled());
+        RefreshMangaInfoPanel(); // the update's result shows the entry again
+        EXPECT_TRUE(b->isEnabled());
+    }
 }
 
 TEST_F(MangaPanelsTest, StatusBoxDeleteAsksFirstAndScoreFollowsTheUser)

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
@@ -22,7 +24,9 @@
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/TopWnd.h"
+#include "plugins/PluginTorrents.h"
 #include "support/CoreHarness.h"
+#include "support/FakePlatformProcesses.h"
 #include "support/RecordingPlugins.h"
 #include "app/PluginTable.h"
 #include "support/RecordingIrcLink.h"
@@ -479,7 +483,87 @@ TEST_F(SettingsWindowTest, PageToolsFillTheirControls) {
     control<QPushButton>("Button12")->click();
     EXPECT_TRUE(dialogs.texts().contains("Sounds plugin is disabled"));
     EXPECT_TRUE(dialogs.texts().contains("Enable plugin first"));
-    EXPECT_TRUE(dialogs.texts().contains("mirc is not running"));
+    EXPECT_TRUE(dialogs.texts().contains("No IRC client is running (mIRC, HexChat or WeeChat)"));
+}
+
+TEST_F(SettingsWindowTest, AutoDetectFindsTheIrcClientsTheProgramReaches) {
+    ScriptedDialogs dialogs;
+    FakePlatformProcesses processes;
+    open();
+    const struct {
+        const char* process;
+        const char* button;
+        const char* edit;
+        const char* service;
+    } cases[] = {
+        {"hexchat", "Button12", "PluginOptions_IRCVideo_IRCDDE", "HexChat"},
+        {"weechat", "Button13", "PluginOptions_IRCMusic_IRCDDE", "WeeChat"},
+        {"HexChat", "Button14", "PluginOptions_SysInfo_IRCDDE", "HexChat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.process);
+        processes.clear();
+        processes.add("bash");
+        processes.add(c.process);
+        control<QLineEdit>(c.edit)->setText("mIRC");
+        SettingsWindow->ButtonApply->setEnabled(false);
+        control<QPushButton>(c.button)->click();
+        EXPECT_EQ(control<QLineEdit>(c.edit)->text(), c.service);
+        EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+    }
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    processes.clear();
+    control<QPushButton>("Button12")->click();
+    EXPECT_EQ(dialogs.texts(), "No IRC client is running (mIRC, HexChat or WeeChat)");
+}
+
+TEST_F(SettingsWindowTest, SubscriptionRowsAreEditedWithEnterAndClearedWithDelete) {
+    ScriptedDialogs dialogs;
+    open();
+    auto* subs = control<QTreeWidget>("PluginOptions_Torrents_AssignedSubs");
+    for (const auto& [column, width] : {std::pair{0, 40}, {1, 230}, {3, 80}, {4, 100}, {5, 100}})
+        EXPECT_EQ(subs->columnWidth(column), width) << column;
+    QList<QStringList> stored;
+    const auto oldSet = SettingsLinks.setAnimeSubs;
+    SettingsLinks.setAnimeSubs = [&stored](int id, const QString& s, const QString& e, const QString& x) {
+        stored << QStringList{QString::number(id), s, e, x};
+        return true;
+    };
+    const bool wasLoaded = PlgTorrentsLoaded;
+    PlgTorrentsLoaded = true;
+    subs->clear();
+    auto* heading = new QTreeWidgetItem(subs, {"TV"});
+    heading->setFlags(Qt::ItemIsEnabled);
+    auto* assigned = new QTreeWidgetItem(heading, {"101", "Show", "TV", "[G]", "h264", "LQ"});
+    auto* bare = new QTreeWidgetItem(heading, {"102", "Other", "TV", "", "", ""});
+    subs->setFocus();
+
+    subs->setCurrentItem(bare);
+    QTest::keyClick(subs, Qt::Key_Delete);
+    EXPECT_TRUE(stored.isEmpty()) << "nothing to clear";
+    subs->setCurrentItem(assigned);
+    QTest::keyClick(subs, Qt::Key_Delete);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0], (QStringList{"101", "", "", ""}));
+    EXPECT_EQ(assigned->text(3) + assigned->text(4) + assigned->text(5), "");
+
+    dialogs.answer(Dialogs::IdOk, "[eclipse]");
+    dialogs.answer(Dialogs::IdOk, "h264,mkv");
+    dialogs.answer(Dialogs::IdOk, "LQ");
+    QTest::keyClick(subs, Qt::Key_Return);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1], (QStringList{"101", "[eclipse]", "h264 mkv", "LQ"}));
+    EXPECT_EQ(assigned->text(3), "[eclipse]");
+
+    // A heading only folds its rows.
+    const int asked = dialogs.asked().size();
+    subs->setCurrentItem(heading);
+    QTest::keyClick(subs, Qt::Key_Enter);
+    EXPECT_EQ(dialogs.asked().size(), asked);
+    EXPECT_EQ(stored.size(), 2);
+
+    PlgTorrentsLoaded = wasLoaded;
+    SettingsLinks.setAnimeSubs = oldSet;
 }
 
 TEST_F(SettingsWindowTest, IrcLinkTestsAskTheClientNamedOnTheirPage) {
