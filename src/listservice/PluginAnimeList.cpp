@@ -407,7 +407,7 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     return true;
 }
 
-void TPlgAnimeList::ParseAnimeList(bool FromCache)
+void TPlgAnimeList::ParseAnimeList(bool FromCache, bool KeepUnlisted)
 {
     {
         TLibXML2 xml;
@@ -432,6 +432,8 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
             a->series_related = AnimeInfoByID_Related(a->series_animedb_id);
             Animes.push_back(std::move(a));
         }
+        if (KeepUnlisted)
+            AddUnlistedCopies();
         SortEntries<AnimeTraits>(Animes);
 
         // Entries that the list settings keep out of the live list bring their local data back.
@@ -461,7 +463,8 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
         AnimeMatches.resize(static_cast<qsizetype>(CurrentAnimes.size()));
 
         if (FromCache) {
-            BlockedRelatedShows.clear();
+            if (!KeepUnlisted)
+                BlockedRelatedShows.clear();
             xml.SetMainNode(QStringLiteral("BlockedRelated"));
             xml.SetItemOrder(kBlockedRelatedItemOrder);
             for (quint32 n = 1; n <= xml.Nodes; ++n) {
@@ -478,7 +481,11 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
                 r.ShowID = xml.GetItemIntCase(QStringLiteral("ShowID"));
                 r.ShowName = xml.GetItemCase(QStringLiteral("ShowName"));
                 r.MainParentShowName = xml.GetItemCase(QStringLiteral("MainParentShowName"));
-                BlockedRelatedShows.append(r);
+                const bool known = std::any_of(BlockedRelatedShows.begin(), BlockedRelatedShows.end(), [&](const auto& b) {
+                    return b.ShowID == r.ShowID && b.MainParentShowID == r.MainParentShowID;
+                });
+                if (!known)
+                    BlockedRelatedShows.append(r);
             }
             SortBlockRelated(rlStName);
         }
@@ -491,6 +498,24 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache)
     SetStatusLabel(QString(), 0, false, QStringLiteral("PlgAnimeList"));
     SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
               QStringLiteral("ParseAnimeList"));
+}
+
+void TPlgAnimeList::AddUnlistedCopies()
+{
+    // The merge drops what the parsed list lacks; a full copy of every such entry (live or left
+    // out by the list settings) keeps it, unchanged, with its local data.
+    QSet<int> listed;
+    for (const auto& a : Animes)
+        listed.insert(a->series_animedb_id);
+    for (const auto* list : {&CurrentAnimes, &ExcludedAnimes})
+        for (const auto& a : *list) {
+            if (listed.contains(a->series_animedb_id))
+                continue;
+            listed.insert(a->series_animedb_id);
+            auto copy = std::make_unique<TAnime>();
+            copy->Assign(*a, false, false);
+            Animes.push_back(std::move(copy));
+        }
 }
 
 void TPlgAnimeList::MergeAnimes()
@@ -582,7 +607,8 @@ void TPlgAnimeList::ImportXMLList()
                              QStringLiteral("XML files (*.xml)"), path))
         return;
     // The file holds the list in the form the export writes (the cache's form), local data
-    // included; it is merged into the live list like a fetch.
+    // included; it is merged into the live list like a fetch, except that entries it does not
+    // hold stay.
     TLibXML2 xml(path);
     xml.SetMainNode(QStringLiteral("anime"));
     if (xml.Nodes == 0) {
@@ -590,7 +616,8 @@ void TPlgAnimeList::ImportXMLList()
         return;
     }
     HTMLParseStrings = xml.Data;
-    ParseAnimeList(true);
+    // An import adds and updates entries; it removes none.
+    ParseAnimeList(true, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,7 +818,10 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
         }
         SendEvent(EvTrayNotify, 1, 1, 3500, QStringLiteral("Anime Deleted"), QString(), QStringLiteral("btInfo"),
                   QStringLiteral("PlgAnimeList"));
-        CurrentAnimes.erase(CurrentAnimes.begin() + GetIndexByAnimeID(v1));
+        // The entry is looked up again: the notice may have run other code meanwhile, which may
+        // have removed it or moved it.
+        if (const int i = GetIndexByAnimeID(v1); i >= 0)
+            CurrentAnimes.erase(CurrentAnimes.begin() + i);
         SendEvent(EvAnimeRemoved, v1, 0, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
         return;
     case EvNameOverrideChanged:

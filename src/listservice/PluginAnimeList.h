@@ -134,11 +134,15 @@ public:
     void RetrieveAnimeList2();
     // Turns the API client's last fetched list into the list text and parses it.
     void LoadSocketData();
-    void ParseAnimeList(bool FromCache);
+    // KeepUnlisted (an imported file): entries the text does not hold stay as they are, with their
+    // local data, instead of leaving the list as they do at a fetch.
+    void ParseAnimeList(bool FromCache, bool KeepUnlisted = false);
     bool ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool FromCache);
     // The merge step of ParseAnimeList: updates CurrentAnimes from the parsed entries in Animes
     // (new entries move out of Animes, which is discarded next).
     void MergeAnimes();
+    // Adds to Animes a copy of every live or left-out entry whose id it does not hold.
+    void AddUnlistedCopies();
     // Moves the live entries, and those the grouping left out, into Animes for regrouping.
     void CopyCurrentToAnimes();
     void BuildCurrentAnimes();

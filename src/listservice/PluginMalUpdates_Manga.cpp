@@ -42,6 +42,10 @@ void updated(const QString& name, const QString& what)
 
 bool set(const QString& field) { return field != UpdateUnchanged; }
 
+// Completing sets the volumes read to the manga's volume count, but only to a known one: an
+// unknown count is stored as a guess (read + 10) that must never reach the service.
+bool knownVolumesDiffer(const TManga& m) { return !m.data_UnknownVols && m.manga_volumes != m.my_read_volumes; }
+
 } // namespace
 
 void TPlgMALUpdates_Manga::MReqUpdateChapter(int AnID, int, int Ch, const QString& AName)
@@ -62,7 +66,7 @@ void TPlgMALUpdates_Manga::MReqUpdateChapter(int AnID, int, int Ch, const QStrin
     if (PlgOpt_MALUpdates_SetComplete && m.my_status != 2 && last) {
         r.Status = QStringLiteral("2");
         completed = true;
-        if (m.manga_volumes != m.my_read_volumes)
+        if (knownVolumesDiffer(m))
             r.Volume = QString::number(m.manga_volumes);
         if (m.my_rereading) {
             r.EnableReReading = QStringLiteral("0");
@@ -125,7 +129,7 @@ void TPlgMALUpdates_Manga::MReqUpdateScore(int AnID, int, int Scr, const QString
         && m.manga_chapters == m.my_read_chapters) {
         r.Status = QStringLiteral("2");
         completed = true;
-        if (m.manga_volumes != m.my_read_volumes)
+        if (knownVolumesDiffer(m))
             r.Volume = QString::number(m.manga_volumes);
         if (m.my_rereading) {
             r.EnableReReading = QStringLiteral("0");
@@ -173,7 +177,8 @@ void TPlgMALUpdates_Manga::MReqUpdateStatus(int AnID, int, int St, const QString
     bool rereadOff = false;
     if (St == 2 && !m.data_UnknownChaps) {
         chapters = m.manga_chapters;
-        volumes = m.manga_volumes;
+        if (!m.data_UnknownVols)
+            volumes = m.manga_volumes;
         r.DateFinish = UpdateTodayText();
         if (m.my_rereading) {
             r.EnableReReading = QStringLiteral("0");

@@ -364,7 +364,10 @@ void TPlgPlayNext::playEpisode(int id, int episode) {
         return;
     }
     if (!PlgAnimeListLoaded || !PlgAnimeList || id == 0 || !PlgAnimeList->IsADBidValid(id)) return;
-    if (episode > PlgAnimeList->AnimeInfobyID_series_episodes(id)) return;
+    // An unknown episode count (an airing show) does not limit the episode: the count the list
+    // keeps for it is only a guess.
+    if (!PlgAnimeList->AnimeInfobyID_data_UnknownEps(id) && episode > PlgAnimeList->AnimeInfobyID_series_episodes(id))
+        return;
     if (PlgAnimeList->AnimeInfobyID_series_airingstatus(id) == 3) {
         SendEvent(EvEpisodeSearchFailed, id, episode, 0, QString(), QString(), QString(),
                   QStringLiteral("PlayNext Not Aired"));

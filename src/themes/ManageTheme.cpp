@@ -60,6 +60,17 @@ QStringList valuePieces(const QString& text) {
     return pieces;
 }
 
+// One key line of the index: " <key>value</key>". A value holding markup (a tag, a CDATA
+// marker) is written in the XML store's escaped form, which the same reader undoes, so that it
+// reads back as it was and can end neither its key nor its section; every other value stands
+// as it is.
+QString themeKeyLine(const QString& key, const QString& value) {
+    TLibXML2 xml;
+    xml.WNew();
+    xml.WAddChild(key, value);
+    return QLatin1Char(' ') + xml.Data.trimmed();
+}
+
 QByteArray pngBytes(const QImage& image) {
     QByteArray bytes;
     if (image.isNull()) return bytes;
@@ -169,30 +180,45 @@ QImage ThemeContainer::picture(const QString& key) const {
 std::optional<QRect> ParseThemeBoundsText(const QString& text) {
     const QStringList p = valuePieces(text);
     if (p.size() < 4) return std::nullopt;
+    // Only what a window can have: a place and a size within the largest a widget takes
+    // (QWIDGETSIZE_MAX), so that no edge (left + width) leaves the integer range.
+    constexpr int limit = QWIDGETSIZE_MAX;
     int v[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = p[i].toInt(&ok);
-        if (!ok) return std::nullopt;
+        if (!ok || v[i] > limit || v[i] < (i < 2 ? -limit : 0)) return std::nullopt;
     }
     return QRect(v[0], v[1], v[2], v[3]);
 }
 
 std::optional<ThemeFont> ParseThemeFontText(const QString& text) {
-    const QStringList p = valuePieces(text);
-    if (p.size() < 4) return std::nullopt;
-    bool okColour = false, okSize = false;
     ThemeFont f;
-    f.Color = p[0].toInt(&okColour);
-    f.Size = p[1].toInt(&okSize);
-    if (!okColour || !okSize) return std::nullopt;
-    f.Name = p[2];
-    static constexpr std::pair<const char*, ThemeFontStyle> styles[] = {{"fsBold", fsBold},
-                                                                        {"fsItalic", fsItalic},
-                                                                        {"fsUnderline", fsUnderline},
-                                                                        {"fsStrikeOut", fsStrikeOut}};
-    for (const auto& [name, bit] : styles)
-        if (p[3].contains(QLatin1String(name))) f.Style |= bit;
+    QString styles;
+    // The writer puts the face name between the size and the styles, which never hold a comma:
+    // a name with commas is everything between the second comma and the last one.
+    const QStringList raw = text.split(QLatin1Char(','));
+    bool okColour = false, okSize = false;
+    if (raw.size() > 4) {
+        f.Color = raw[0].trimmed().toInt(&okColour);
+        f.Size = raw[1].trimmed().toInt(&okSize);
+        f.Name = raw.mid(2, raw.size() - 3).join(QLatin1Char(',')).trimmed();
+        styles = raw.last().trimmed();
+    }
+    if (!okColour || !okSize || f.Name.isEmpty() || styles.isEmpty()) {
+        // Otherwise the four pieces left after empty ones are dropped, as hand-made texts are read.
+        const QStringList p = valuePieces(text);
+        if (p.size() < 4) return std::nullopt;
+        f.Color = p[0].toInt(&okColour);
+        f.Size = p[1].toInt(&okSize);
+        if (!okColour || !okSize) return std::nullopt;
+        f.Name = p[2];
+        styles = p[3];
+    }
+    static constexpr std::pair<const char*, ThemeFontStyle> styleNames[] = {
+        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+    for (const auto& [name, bit] : styleNames)
+        if (styles.contains(QLatin1String(name))) f.Style |= bit;
     return f;
 }
 
@@ -217,9 +243,7 @@ QString BoolToThemeText(bool value) {
 QByteArray BuildThemeFile(const ThemeDesign& d, QByteArray* indexText) {
     QStringList lines;
     QByteArray blockB;
-    const auto key = [&lines](const QString& k, const QString& v) {
-        lines << QStringLiteral(" <%1>%2</%1>").arg(k, v);
-    };
+    const auto key = [&lines](const QString& k, const QString& v) { lines << themeKeyLine(k, v); };
     const auto addItem = [&](const char* k, const QByteArray& bytes) {
         key(QLatin1String(k), QStringLiteral("%1|%2").arg(blockB.size()).arg(bytes.size()));
         blockB += bytes;

@@ -198,7 +198,10 @@ struct ThemeItemSpan {
 std::optional<ThemeItemSpan> ParseThemeItemValue(const QString& value, qint64 blockSize);
 
 // Bounds "Left,Top,Width,Height" and fonts "colour,size,face,styles": split at ",", pieces
-// trimmed, empty pieces dropped. A value with fewer pieces or non-numeric numbers is nothing.
+// trimmed, empty pieces dropped. A value with fewer pieces or non-numeric numbers is nothing, and
+// so are bounds no window can have: a place beyond +-QWIDGETSIZE_MAX, a negative size or one
+// above QWIDGETSIZE_MAX. A font face name may hold commas: with more than four pieces the name is
+// the text between the second comma and the last one.
 std::optional<QRect> ParseThemeBoundsText(const QString& text);
 std::optional<ThemeFont> ParseThemeFontText(const QString& text);
 QString ThemeBoundsText(const QRect& r);

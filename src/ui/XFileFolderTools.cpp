@@ -461,7 +461,9 @@ void TFileFolderTools::FillRootFolders() {
 }
 
 void TFileFolderTools::RequestSetFolder(int id, const QString& folder) {
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) return;
+    // Only a whole path names a folder for good: a relative one would change with the working
+    // folder.
+    if (!folder.isEmpty() && !(QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())) return;
     SendEvent(EvSetAnimeFolderRequest, id, 0, 0, folder, QString(), QString(),
               QStringLiteral("Plug FileFolders SetAnimeFolder"));
 }
@@ -478,6 +480,12 @@ void TFileFolderTools::FindFolders(bool full) {
     if (useRoots && PlgPlayNextRootFolders.isEmpty()) {
         Dialogs::message(QStringLiteral("There are no root Anime folders setup to search. Add them in PlayNext plugin."),
                          windowTitle());
+        return;
+    }
+    // The tree's folder, when chosen instead: never the program's working folder.
+    const QString selected = useRoots ? QString() : CurrentFolder();
+    if (!useRoots && (selected.isEmpty() || !QFileInfo(selected).isAbsolute() || !QFileInfo(selected).isDir())) {
+        Dialogs::message(QStringLiteral("You must select a folder on the left to search in."), windowTitle());
         return;
     }
     Running_ guard(this);
@@ -497,7 +505,7 @@ void TFileFolderTools::FindFolders(bool full) {
     FolderSearchDone = false;
     QStringList found;
     if (!current.empty()) {
-        const QStringList roots = useRoots ? PlgPlayNextRootFolders : QStringList{CurrentFolder()};
+        const QStringList roots = useRoots ? PlgPlayNextRootFolders : QStringList{selected};
         for (const QString& root : roots) {
             if (closed_ || FolderSearchDone) break;
             SearchFolders(found, root, false, false);

@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QWheelEvent>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -120,6 +121,44 @@ protected:
 private:
     std::function<bool(int)> f_;
 };
+
+// The wheel changes a spin box, a drop-down list or a track bar only while the control has the
+// focus: passing over one while scrolling a page must not change a setting. Over an unfocused
+// control the wheel scrolls the page the control stands on.
+class WheelNeedsFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* control = static_cast<QWidget*>(o);
+        if (e->type() != QEvent::Wheel || control->hasFocus()) return false;
+        QWidget* page = control->parentWidget();
+        while (page && !qobject_cast<QAbstractScrollArea*>(page)) page = page->parentWidget();
+        e->ignore();
+        if (page) {
+            const auto* wheel = static_cast<QWheelEvent*>(e);
+            QWidget* viewport = static_cast<QAbstractScrollArea*>(page)->viewport();
+            QWheelEvent forwarded(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                  wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                  wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+            QCoreApplication::sendEvent(viewport, &forwarded);
+            e->setAccepted(forwarded.isAccepted());
+        }
+        return true;
+    }
+};
+
+void wheelOnlyWithFocus(QWidget* window) {
+    auto* filter = new WheelNeedsFocus(window);
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QSlider*>(w))
+            continue;
+        // The wheel no longer gives such a control the focus: a click or the tab key does.
+        if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(filter);
+    }
+}
 
 int mainAlpha() {
     return MainFace.window ? qRound(MainFace.window->windowOpacity() * 255) : 255;
@@ -252,6 +291,7 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
     buildBindings();
     buildPluginButtons();
     buildTools();
+    wheelOnlyWithFocus(this);
 
     // Creation: the window exists, sound buttons reset, plug-in buttons coloured, the system
     // page shown, the background loaded.

@@ -1,6 +1,8 @@
 // The anime list plug-in: its cache file, the merge of fetched lists, the list events, the
 // queries, bookmarks and related shows.
 #include <QFile>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "app/AppLogin.h"
@@ -423,6 +425,42 @@ TEST_F(AnimeListTest, DeletedEntryLeavesWithNotice)
 
     SendEvent(EvAnimeDeleted, 7, 0, 0, {}, {}, {});
     EXPECT_EQ(dialogs.texts(), "unexpected error (2)");
+}
+
+// The deletion's notice runs other handlers, which may change the list; the entry is erased where it
+// is after them, and not at all when they removed it already.
+TEST_F(AnimeListTest, ADeletionFindsItsEntryAgainAfterTheNotice)
+{
+    const struct {
+        const char* name;
+        std::function<void(std::vector<std::unique_ptr<TAnime>>&)> duringNotice;
+        QList<int> left;
+    } cases[] = {
+        {"a handler removed it", [](auto& live) { live.erase(live.begin() + 1); }, {6, 8}},
+        {"a handler put another entry before it",
+         [](auto& live) {
+             auto a = std::make_unique<TAnime>();
+             a->series_animedb_id = 5;
+             live.insert(live.begin(), std::move(a));
+         },
+         {5, 6, 8}},
+    };
+    for (const auto& c : cases) {
+        load();
+        fetch({node(6, "A Six"), node(7, "B Seven"), node(8, "C Eight")});
+        ASSERT_EQ(liveIds(), (QList<int>{6, 7, 8})) << c.name;
+        bool once = true;
+        recorder.onEvent = [&](Plugins, int ev) {
+            if (ev == EvTrayNotify && std::exchange(once, false))
+                c.duringNotice(PlgAnimeList->CurrentAnimes);
+        };
+        ScriptedDialogs dialogs;
+        SendEvent(EvAnimeDeleted, 7, 0, 0, {}, {}, {});
+        recorder.onEvent = nullptr;
+        EXPECT_FALSE(once) << c.name;
+        EXPECT_EQ(liveIds(), c.left) << c.name;
+        unload();
+    }
 }
 
 TEST_F(AnimeListTest, QueriesAnswerNotFoundForUnknownIdsAndDuringShutDown)
@@ -886,7 +924,7 @@ TEST_F(AnimeListTest, ExportAndImportRoundTrip)
     dialogs.answer(Dialogs::IdOk, target);
     PlgAnimeList->ImportXMLList();
     EXPECT_EQ(dialogs.asked().last().title, "Select the EXTRACTED XML file (not gzipped)");
-    EXPECT_EQ(liveIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(liveIds(), (QList<int>{1, 3, 2})); // "Mine", "Three", "Two"
     EXPECT_EQ(entry(1).DisplayName(), "Mine");
     EXPECT_EQ(parsedFlags(), QList<int>{1});
 
@@ -894,5 +932,37 @@ TEST_F(AnimeListTest, ExportAndImportRoundTrip)
     dialogs.answer(Dialogs::IdOk, empty);
     PlgAnimeList->ImportXMLList();
     EXPECT_TRUE(dialogs.texts().startsWith("No anime list entries found in "));
-    EXPECT_EQ(liveIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(liveIds(), (QList<int>{1, 3, 2}));
+}
+
+// An import adds and updates entries and removes none: entries the file does not hold keep their
+// place and their local data, those the list settings leave out of the live list included.
+TEST_F(AnimeListTest, AnImportRemovesNoEntry)
+{
+    ScriptedDialogs dialogs;
+    load();
+    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24)});
+    const QString file = dir.path() + "/two-only.xml";
+    dialogs.answer(Dialogs::IdOk, file);
+    ExportAnimeListClick(); // the file holds "One" at 3 and "Two"
+
+    SendEvent(EvEpisodeUpdated, 1, 5, 0, {}, {}, {});
+    fetch({node(1, "One", 1, 12, 5), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    SendEvent(EvNameOverrideChanged, 3, 0, 0, "My Three", {}, {});
+    SendEvent(EvAnimeFolderUpdated, 3, 0, 0, "/videos/three", {}, {});
+    SendEvent(EvNameOverrideChanged, 4, 0, 0, "My Four", {}, {});
+    PlgOpt_AnimeList_IncludeDropped = false;
+    fetch({node(1, "One", 1, 12, 5), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    ASSERT_EQ(liveIds(), (QList<int>{3, 1, 2})); // "My Three", "One", "Two"; 4 is left out
+
+    dialogs.answer(Dialogs::IdOk, file);
+    PlgAnimeList->ImportXMLList();
+    EXPECT_EQ(liveIds(), (QList<int>{3, 1, 2}));
+    EXPECT_EQ(entry(1).my_watched_episodes, 3); // updated from the file
+    EXPECT_EQ(entry(3).DisplayName(), "My Three");
+    EXPECT_EQ(entry(3).pd_AnimeFolder, "/videos/three");
+
+    PlgOpt_AnimeList_IncludeDropped = true;
+    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_series_title(4), "My Four");
 }

@@ -25,6 +25,7 @@ protected:
         int score = 0;
         bool rereading = false;
         bool unknown = false;
+        bool unknownVolumes = false;
     };
 
     void SetUp() override {
@@ -51,8 +52,9 @@ protected:
         m->data_UnknownChaps = e.unknown;
         m->data_RealChaps = e.unknown ? 0 : e.chapters;
         m->manga_chapters = e.unknown ? e.read + 10 : e.chapters;
-        m->data_RealVols = e.volumes;
-        m->manga_volumes = e.volumes;
+        m->data_UnknownVols = e.unknownVolumes;
+        m->data_RealVols = e.unknownVolumes ? 0 : e.volumes;
+        m->manga_volumes = e.unknownVolumes ? e.readVolumes + 10 : e.volumes;
         m->my_read_chapters = e.read;
         m->my_read_volumes = e.readVolumes;
         m->my_status = e.status;
@@ -215,6 +217,40 @@ TEST_F(MangaUpdates, StatusRequests) {
     SendEvent(EvUpdateMangaTagsRequest, 21, 0, 0, "tag", QString(), QString());
     EXPECT_EQ(results(), QStringList{"7046"});
     EXPECT_EQ(patches(21).size(), 2);
+}
+
+// Completing a manga whose volume count is unknown leaves its volumes read as they are: the stored
+// count is only a guess (read + 10) and is never sent nor applied.
+TEST_F(MangaUpdates, CompletingWithUnknownVolumesKeepsTheVolumesRead) {
+    const struct {
+        const char* name;
+        int ev;
+        int value;
+        MEntry entry;
+        QStringList events;
+    } cases[] = {
+        {"by the last chapter", EvUpdateChapterRequest, 20,
+         {.id = 50, .title = "ByChapter", .chapters = 20, .read = 19, .readVolumes = 3, .unknownVolumes = true},
+         {"7031:20", todayEvent(EvMangaFinishDateUpdated), "7033:2"}},
+        {"by the score", EvUpdateMangaScoreRequest, 8,
+         {.id = 51, .title = "ByScore", .chapters = 20, .read = 20, .readVolumes = 3, .unknownVolumes = true},
+         {"7032:8", todayEvent(EvMangaFinishDateUpdated), "7033:2"}},
+        {"by the status", EvUpdateMangaStatusRequest, 2,
+         {.id = 52, .title = "ByStatus", .chapters = 20, .read = 5, .readVolumes = 3, .score = 7,
+          .unknownVolumes = true},
+         {"7033:2", todayEvent(EvMangaFinishDateUpdated), "7031:20"}},
+    };
+    for (const auto& c : cases) {
+        put(c.entry);
+        request(c.ev, c.entry.id, c.value, c.entry.title);
+        ASSERT_EQ(patches(c.entry.id).size(), 1) << c.name;
+        const QUrlQuery form = patches(c.entry.id)[0];
+        EXPECT_EQ(form.queryItemValue("status"), "completed") << c.name;
+        EXPECT_EQ(form.queryItemValue("num_volumes_read"), "3") << c.name;
+        EXPECT_EQ(results(), c.events) << c.name;
+        EXPECT_EQ(live(c.entry.id).my_read_volumes, 3) << c.name;
+        EXPECT_EQ(live(c.entry.id).my_status, 2) << c.name;
+    }
 }
 
 TEST_F(MangaUpdates, AFailedUpdateChangesNothingLocally) {

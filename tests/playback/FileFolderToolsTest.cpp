@@ -438,6 +438,43 @@ TEST_F(FileFolderToolsWindow, SortingIgnoresTheCaseOfLettersAndTheStatusBarFollo
     }
 }
 
+// "Use Selected Path in tool" scans the folder chosen in the tree and nothing else: without one
+// the scan is refused (it never falls back to the program's working folder), and only absolute
+// folders are ever assigned.
+TEST_F(FileFolderToolsWindow, TheSelectedPathScanNeedsAChosenFolder) {
+    ASSERT_TRUE(FileFolderTools);
+    TestUtil::TempDir work; // the working folder holds a folder that would match
+    QDir().mkpath(work.file("Kanon"));
+    const QString savedCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    FileFolderTools->UseSelectedPathintool1->trigger();
+    ASSERT_TRUE(FileFolderTools->UseSelectedPathintool1->isChecked());
+    FileFolderTools->FoldersTree->setCurrentIndex({});
+    ASSERT_TRUE(FileFolderTools->CurrentFolder().isEmpty());
+    checkAll();
+    FileFolderTools->FindFolders(false);
+    EXPECT_EQ(dialogs.texts(), "You must select a folder on the left to search in.");
+    for (int i = 0; i < FileFolderTools->ListView1->topLevelItemCount(); ++i)
+        EXPECT_EQ(FileFolderTools->ListView1->topLevelItem(i)->text(3), "") << i;
+
+    // A relative folder is never assigned, though it exists from the working folder.
+    const int before = h.events(EvSetAnimeFolderRequest).size();
+    FileFolderTools->RequestSetFolder(102, "Kanon");
+    FileFolderTools->RequestSetFolder(102, work.file("Kanon"));
+    FileFolderTools->RequestSetFolder(102, QString());
+    QStringList sent;
+    for (const auto& c : h.events(EvSetAnimeFolderRequest).mid(before)) sent << c.st1;
+    EXPECT_EQ(sent, (QStringList{work.file("Kanon"), QString()}));
+    QDir::setCurrent(savedCwd);
+
+    // With a folder chosen the scan proposes its sub-folders, by their whole path.
+    FileFolderTools->GoToFolder(roots.path());
+    FileFolderTools->FillAnimeList();
+    checkAll();
+    FileFolderTools->FindFolders(false);
+    EXPECT_EQ(FileFolderTools->ListView1->topLevelItem(0)->text(3), roots.file("[G] Show_Name (2009)"));
+}
+
 TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {
     ASSERT_TRUE(FileFolderTools);
     checkAll();

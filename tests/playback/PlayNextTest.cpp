@@ -341,7 +341,6 @@ TEST_F(PlayNext, RequestsThatNeverSearch) {
         {"episode beyond the count", 101, 13, 0},
         {"anime not in the list", 999, 1, 0},
         {"no anime", 0, 1, 0},
-        {"an entry of unknown length", 105, 1, 0},
         {"not yet aired", 106, 1, 1},
     };
     for (const auto& c : cases) {
@@ -357,6 +356,31 @@ TEST_F(PlayNext, RequestsThatNeverSearch) {
     EXPECT_EQ(seen(EvTrayNotify)[0].st1, "Search Failed");
     EXPECT_EQ(seen(EvTrayNotify)[0].st2, "Invalid Episode (0)");
     EXPECT_TRUE(played().isEmpty());
+}
+
+// An unknown episode count (an airing show) does not limit the episode, whether the entry holds
+// 0 or the list's guess (watched + 10) as its count.
+TEST_F(PlayNext, AnEntryOfUnknownLengthPlaysAnyEpisode) {
+    const QString early = file("Ext/[G] Show Name Extended - 01.mkv");
+    const QString late = file("Ext/[G] Show Name Extended - 75.mkv");
+    start();
+    const struct {
+        const char* name;
+        int storedCount;
+        int episode;
+        QString plays;
+    } cases[] = {
+        {"count 0, first episode", 0, 1, early},
+        {"count 0, a later episode", 0, 75, late},
+        {"the list's guess, beyond it", 50, 75, late},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.entry(105).series_episodes = c.storedCount;
+        const qsizetype before = played().size();
+        SendEvent(EvPlayEpisodeRequest, 105, c.episode, 0, {}, {}, {});
+        EXPECT_EQ(played().mid(before), QStringList{c.plays});
+    }
 }
 
 TEST_F(PlayNext, WithoutRootFoldersTheUserIsSentToTheSettings) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include "core/AppCore.h"
 #include "support/ScriptedDialogs.h"
@@ -150,7 +151,11 @@ TEST(ThemeContainer, ItemPastTheDataBlockIsAbsent) {
 TEST(ThemeContainer, BoundsAndFontTexts) {
     EXPECT_EQ(ParseThemeBoundsText(QStringLiteral("0,59,517,484")), QRect(0, 59, 517, 484));
     EXPECT_EQ(ParseThemeBoundsText(QStringLiteral(" 10 ,, 20,300 , 40 ,9")), QRect(10, 20, 300, 40));
-    for (const char* bad : {"", "1,2,3", "1,2,,3", "1,x,3,4", "1.5,2,3,4"})
+    EXPECT_EQ(ParseThemeBoundsText(QStringLiteral("-16777215,-20,16777215,0")), QRect(-16777215, -20, 16777215, 0));
+    // Outside what a window can have (and what an int holds once the edges are worked out).
+    for (const char* bad : {"", "1,2,3", "1,2,,3", "1,x,3,4", "1.5,2,3,4", "2147483647,0,1,1", "0,2147483647,1,1",
+                            "0,0,2147483647,2147483647", "-2147483648,0,1,1", "0,0,-1,5", "0,0,5,-1",
+                            "16777216,0,1,1", "0,-16777216,1,1", "0,0,16777216,1", "0,0,1,99999999999"})
         EXPECT_FALSE(ParseThemeBoundsText(QString::fromLatin1(bad))) << bad;
 
     struct Case {
@@ -246,6 +251,74 @@ TEST(ThemeContainer, BuildWritesTheIndexExactly) {
     EXPECT_TRUE(index.contains("caf\xe9 \x80")) << "single-byte Windows-1252 text";
     EXPECT_EQ(blockAText(file), decodeCp1252(index)) << "block A is the index, scrambled";
     EXPECT_EQ(file.size(), 4 + index.size() + offset) << "block B holds exactly the items";
+}
+
+// Every text the editor writes reads back unchanged, whatever markup or separators it holds:
+// tags of its own key, of its section and of other keys, CDATA markers, references, commas in
+// font names. Values of the Windows-1252 index (the container's code page) in generated
+// combinations, and the cases found in use.
+TEST(ThemeContainer, EveryTextReadsBackUnchanged) {
+    const QStringList pieces = {"a",           "Z",          " ",        ",",           "|",      "<",
+                                ">",           "&",          "&amp;",    "&lt;",        "]",      "]]>",
+                                "<![CDATA[",   "<![CDATA[]]>", "</themedata>", "<themedata>", "<comments>",
+                                "</comments>", "<files>",    "</themedata2>", "<b>",     "/",      "!",
+                                "#",           "fsBold",     "\u00e9",   "\u20ac",     "\t",    "\"",
+                                "'",           "0",          "-1"};
+    QRandomGenerator random(36);
+    const auto generated = [&] {
+        QString v;
+        for (int n = int(random.bounded(8)); n > 0; --n)
+            v += pieces[random.bounded(int(pieces.size()))];
+        return v;
+    };
+    struct Texts {
+        QString name, version, author, comments, font;
+    };
+    QList<Texts> cases = {
+        {"Night", "1", "<comments>Z</comments>", "see </themedata> here", "Sans, Condensed"},
+        {"a<b", "]]>", "<![CDATA[x]]>", "<![CDATA[]]>&lt;", ",Lead, and trail,"},
+        {"", "", "&amp;", "<themedata2></themedata2>", "Tahoma"},
+    };
+    for (int i = 0; i < 300; ++i) {
+        // A face name is never empty, nor starts or ends with a blank (font texts are trimmed).
+        QString font = generated().trimmed();
+        if (font.isEmpty()) font = QStringLiteral("F");
+        cases.append({generated(), generated(), generated(), generated(), font});
+    }
+    for (const Texts& c : cases) {
+        ThemeDesign d = design(1);
+        d.FileName = c.name;
+        d.Version = c.version;
+        d.Author = c.author;
+        d.Comments = c.comments;
+        for (size_t k = 0; k < d.LabelFonts.size(); ++k)
+            d.LabelFonts[k] = ThemeFont{c.font, 8 + int(k), 255, quint8(k)};
+        ThemeContainer t;
+        ASSERT_EQ(t.read(BuildThemeFile(d)), ThemeReadError::None) << c.comments.toStdString();
+        ThemeDesign back = design(1);
+        ReadThemeDesign(t, back);
+        const std::string what = (c.name + " | " + c.version + " | " + c.author + " | " + c.comments).toStdString();
+        EXPECT_EQ(back.FileName, d.FileName) << what;
+        EXPECT_EQ(back.Version, d.Version) << what;
+        EXPECT_EQ(back.Author, d.Author) << what;
+        EXPECT_EQ(back.Comments, d.Comments) << what;
+        EXPECT_EQ(back.LabelFonts, d.LabelFonts) << c.font.toStdString();
+        EXPECT_EQ(back.Bounds, d.Bounds) << what;
+        EXPECT_EQ(back.ThemeType, 1) << what;
+    }
+}
+
+// Values without markup are written as they always were, so that readers of older files read
+// what they read before.
+TEST(ThemeContainer, PlainValuesAreWrittenAsTheyStand) {
+    ThemeDesign d = design(1);
+    d.Comments = QStringLiteral("x > y & a < b [c] |, ok");
+    d.LabelFonts[0] = ThemeFont{QStringLiteral("Segoe UI"), 10, 16711680, fsBold};
+    QByteArray index;
+    BuildThemeFile(d, &index);
+    const QString text = decodeCp1252(index);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n <comments>x > y & a < b [c] |, ok</comments>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" <LoginLabelFont>16711680,10,Segoe UI,fsBold</LoginLabelFont>")));
 }
 
 TEST(ThemeContainer, RoundTripKeepsEverything) {

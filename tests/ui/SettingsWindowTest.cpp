@@ -12,6 +12,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <functional>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -313,6 +318,62 @@ TEST_F(SettingsWindowTest, PluginButtonsToggleOnLeftAndShowTheirPageOnRight) {
     release(control<QPushButton>("PlugButtonTwitterUpdates"), Qt::RightButton);
     EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "TwitterGroup");
     EXPECT_EQ(control<QLabel>("Label79")->text(), "Authentication required.");
+}
+
+// Scrolling a page over a spin box, a drop-down list or a track bar changes no setting: the wheel
+// changes a control only while it has the focus, and otherwise scrolls the page.
+TEST_F(SettingsWindowTest, TheWheelChangesOnlyTheFocusedControl) {
+    open();
+    const auto first = [](auto found, const auto& fits) {
+        for (auto* c : found)
+            if (c->isEnabled() && fits(c)) return c;
+        return decltype(found.value(0))(nullptr);
+    };
+    QSpinBox* spin = first(SettingsWindow->findChildren<QSpinBox*>(), [](auto*) { return true; });
+    QComboBox* combo = first(SettingsWindow->findChildren<QComboBox*>(), [](QComboBox* c) { return c->count() > 2; });
+    QSlider* bar = first(SettingsWindow->findChildren<QSlider*>(), [](auto*) { return true; });
+    ASSERT_TRUE(spin && combo && bar);
+    spin->setValue((spin->minimum() + spin->maximum()) / 2);
+    combo->setCurrentIndex(1);
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    const struct {
+        QWidget* control;
+        std::function<int()> value;
+    } cases[] = {
+        {spin, [spin] { return spin->value(); }},
+        {combo, [combo] { return combo->currentIndex(); }},
+        {bar, [bar] { return bar->value(); }},
+    };
+    const auto wheel = [](QWidget* w) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    QApplication::setActiveWindow(SettingsWindow);
+    for (const auto& c : cases) {
+        const std::string name = c.control->objectName().toStdString();
+        QWidget* page = c.control;
+        while (page && page->parentWidget() != SettingsWindow) page = page->parentWidget();
+        ASSERT_TRUE(qobject_cast<QGroupBox*>(page)) << name;
+        SettingsWindow->SetGroup(static_cast<QGroupBox*>(page));
+        SettingsWindow->ButtonApply->setFocus();
+        TestUtil::pumpEvents(5);
+        const int before = c.value();
+        QScrollBar* pageBar = page->findChild<QScrollArea*>()->verticalScrollBar();
+        pageBar->setValue(0);
+        wheel(c.control);
+        EXPECT_EQ(c.value(), before) << name;
+        EXPECT_FALSE(c.control->hasFocus()) << name;
+        if (pageBar->maximum() > 0) {
+            EXPECT_GT(pageBar->value(), 0) << name << ": the page scrolls";
+        }
+
+        c.control->setFocus();
+        ASSERT_TRUE(c.control->hasFocus()) << name;
+        wheel(c.control);
+        EXPECT_NE(c.value(), before) << name;
+    }
+    EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, AlphaPreviewIsUndoneByCancel) {
