@@ -9,9 +9,11 @@ PACKAGES=(
   # Qt 6 (widgets, network, D-Bus, multimedia) and the resource compiler
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-image-formats-plugins
   libgl-dev
-  # sounds: Qt Multimedia's GStreamer back-end needs the base (parsing, conversion, the
-  # pipeline) and good (MP3 and WAV decoding) plug-in sets
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # sounds: decoded by libmpg123, played through Qt Multimedia's audio output; the GStreamer
+  # plug-in sets a desktop has (its video players bring libav and bad) are installed too, so
+  # that the tests meet the machine users have
+  libmpg123-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # X11 through xcb
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xinput-dev
   libxkbcommon-dev

@@ -252,8 +252,11 @@ void detectOther(Scan& scan, const QString& code, QString& suffix, QString& medi
             return;
         setPlayer(suffix, " - BSPlayer", "bsplayer.exe");
         if (!scan.taskbarTitle("bsplayer.exe").isEmpty()) {
+            // A player that names no file shows no media: the suffix alone would hide every
+            // player after this one behind a name that cannot be recognised.
             GetBSPlayerFile(media);
-            media += QLatin1String(" - BSPlayer");
+            if (!media.isEmpty())
+                media += QLatin1String(" - BSPlayer");
         }
     } else if (code == "21#") {
         const bool lite = scan.running("SplashLite.exe");

@@ -171,6 +171,14 @@ void TPlgIRCAudio::HideSongBar() {
     if (SorvMain->BarIRCAudio) SorvMain->BarIRCAudio->setVisible(false);
 }
 
+static bool IsIdleMusicPlayerTitle(const QString& title) {
+    // What the players show while no song plays: the Last.fm player its name, Spotify its name
+    // with or without the kind of account.
+    static const QStringList idle = {QStringLiteral("Last.fm"), QStringLiteral("Spotify"),
+                                     QStringLiteral("Spotify Free"), QStringLiteral("Spotify Premium")};
+    return idle.contains(title);
+}
+
 void TPlgIRCAudio::PollSong() {
     SongScan scan;
     const bool winamp = PlgOpt_IRCMusic_IRCWinamp;
@@ -188,35 +196,39 @@ void TPlgIRCAudio::PollSong() {
         HideSongBar();
         return;
     }
+    // Each chosen player must show a song; a later player's song takes the place of an earlier
+    // one's, so the song of the poll is the last chosen player's.
+    QString player;
     if (lastfm) {
         ws = scan.taskbarTitle(QStringLiteral("LastFM.exe"));
         if (ws.isEmpty()) ws = scan.taskbarTitle(QStringLiteral("Last.FM.exe"));
-        if (ws.isEmpty() || ws == QLatin1String("Last.fm")) {
+        player = QStringLiteral("Last.fm");
+        if (ws.isEmpty() || IsIdleMusicPlayerTitle(ws)) {
+            ws.clear();
             HideSongBar();
             return;
         }
-        if (ws == WinampLastString) {
-            ShowSongBar();
-            return;
-        }
-        WinampLastString = ws;
-        myplayer = QStringLiteral("Last.fm");
     }
     if (spotify) {
         ws = scan.taskbarTitle(QStringLiteral("spotify.exe"));
         ws.remove(QStringLiteral("Spotify - "));
-        if (ws.isEmpty()) {
+        player = QStringLiteral("Spotify");
+        if (ws.isEmpty() || IsIdleMusicPlayerTitle(ws)) {
+            ws.clear();
             HideSongBar();
             return;
         }
-        if (ws == WinampLastString) {
-            ShowSongBar();
-            return;
-        }
-        WinampLastString = ws;
-        myplayer = QStringLiteral("Spotify");
     }
-    if (!ws.isEmpty()) ShowSongBar();
+    if (ws.isEmpty()) {
+        // No player chosen: no song.
+        HideSongBar();
+        return;
+    }
+    ShowSongBar();
+    if (ws == WinampLastString)
+        return; // shown again, announced once
+    WinampLastString = ws;
+    myplayer = player;
     if (PlgOpt_IRCMusic_IRCAutoSend) SongInfoToMirc(false, QString());
 }
 

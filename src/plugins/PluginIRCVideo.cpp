@@ -332,6 +332,9 @@ void TPlgIRCVideo::AnimeInfoToMirc(int AnimeID, int Episode, bool ToClipboard, c
 void TPlgIRCVideo::changeNick(int episode, const QString& title) {
     if (!IsOnline() || !PlgOpt_IRCVideo_IRCChangeNick) return;
     if (OriginalMircNick.isEmpty()) OriginalMircNick = DdeGetNickname(PlgOpt_IRCVideo_IRCDDE);
+    // A nick is changed only where it can be put back: a client that cannot tell the nick (the
+    // WeeChat link, a client that does not answer) keeps the one it has.
+    if (OriginalMircNick.isEmpty()) return;
     QString nick = PlgOpt_IRCVideo_IRCChangeNickEp;
     nick.replace(QStringLiteral("%NICK%"), OriginalMircNick);
     nick.replace(QStringLiteral("%EP%"), QString::number(episode));

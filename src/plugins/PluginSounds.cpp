@@ -1,8 +1,7 @@
 #include "plugins/PluginSounds.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
@@ -10,7 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
-#include <QUrl>
+
+#include <algorithm>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -18,6 +18,7 @@
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "platform/SoundDecoder.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -27,9 +28,7 @@ const char* const kSoundNames[20] = {"AUUU",  "AUUU2",      "IAAAHH",   "URUSAI"
                                      "KOREDEII", "MISC1",   "MISC2",    "NANI",   "POIPOI",  "PYON",  "TAIHEN"};
 
 constexpr int kReleaseDelayMs = 50;
-// Time a sound may take to load and start before it counts as stuck, and the margin past its
-// length before a playing sound does.
-constexpr int kLoadLimitMs = 20000;
+// The margin past a sound's length after which a playing sound counts as stuck.
 constexpr int kEndMarginMs = 5000;
 
 QString soundsFolder() {
@@ -106,20 +105,6 @@ QByteArray TPlgSounds::HelpFileText() {
 
 TPlgSounds::TPlgSounds() {
     PlgSounds = this;
-    SoundFilter = std::make_unique<QAudioDecoder>();
-    QObject::connect(SoundFilter.get(), &QAudioDecoder::bufferReady, SoundFilter.get(), [this] {
-        const QAudioBuffer buffer = SoundFilter->read();
-        if (!active_ || !buffer.isValid())
-            return;
-        if (!pcmFormat_.isValid())
-            pcmFormat_ = buffer.format();
-        if (buffer.format() == pcmFormat_)
-            pcm_->buffer().append(buffer.constData<char>(), buffer.byteCount());
-    });
-    QObject::connect(SoundFilter.get(), &QAudioDecoder::finished, SoundFilter.get(), [this] { decoded(); });
-    QObject::connect(SoundFilter.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), SoundFilter.get(),
-                     [this](QAudioDecoder::Error) { failed(SoundFilter->errorString()); });
-
     STimer = std::make_unique<QTimer>();
     STimer->setSingleShot(true);
     STimer->setInterval(kReleaseDelayMs);
@@ -146,7 +131,6 @@ TPlgSounds::~TPlgSounds() {
     STimer->stop();
     guard_->stop();
     release();
-    SoundFilter.reset();
     SendPluginSignal(SigPluginUnloaded, PlugSounds);
     if (PlgSounds == this)
         PlgSounds = nullptr;
@@ -174,7 +158,11 @@ void TPlgSounds::PlayDSSound(int snd, bool UseDLL, bool UseFile, const QString& 
         if (!FileAndFolderExist(SFile))
             return;
         fName = SFile;
+        QFile file(SFile);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
     } else {
+        // Built-in sounds are read from memory: no file is written for them.
         const QString name = SoundResourceName(snd);
         bytes = name.isEmpty() ? QByteArray() : ResourceData(name, UseDLL);
         if (bytes.isEmpty())
@@ -182,26 +170,13 @@ void TPlgSounds::PlayDSSound(int snd, bool UseDLL, bool UseFile, const QString& 
         fName = name;
     }
     active_ = true;
-    pcm_ = std::make_unique<QBuffer>();
-    pcmFormat_ = QAudioFormat();
-    guard_->start(kLoadLimitMs);
-    if (UseFile) {
-        SoundFilter->setSource(QUrl::fromLocalFile(SFile));
-    } else {
-        // Built-in sounds are read from memory: no file is written for them.
-        source_ = std::make_unique<QBuffer>();
-        source_->setData(bytes);
-        source_->open(QIODevice::ReadOnly);
-        SoundFilter->setSourceDevice(source_.get());
-    }
-    SoundFilter->start();
+    play(bytes);
 }
 
-void TPlgSounds::decoded() {
-    if (!active_ || STimer->isActive())
-        return;
-    if (pcm_->buffer().isEmpty() || !pcmFormat_.isValid()) {
-        failed(QStringLiteral("no sound found in the file"));
+void TPlgSounds::play(const QByteArray& encoded) {
+    const SoundDecoder::Pcm sound = SoundDecoder::decodeMp3(encoded);
+    if (!sound.ok()) {
+        failed(sound.error);
         return;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -210,20 +185,26 @@ void TPlgSounds::decoded() {
         completed();
         return;
     }
-    output_ = std::make_unique<QAudioSink>(device, pcmFormat_);
-    output_->setVolume(static_cast<qreal>(std::clamp(PlgOpt_Sounds_SoundVolume, 0, 10000)) / 10000.0);
-    QObject::connect(output_.get(), &QAudioSink::stateChanged, output_.get(), [this](QAudio::State state) {
+    QAudioFormat format;
+    format.setSampleRate(sound.sampleRate);
+    format.setChannelCount(sound.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    pcm_ = std::make_unique<QBuffer>();
+    pcm_->setData(sound.samples);
+    pcm_->open(QIODevice::ReadOnly);
+    SoundFilter = std::make_unique<QAudioSink>(device, format);
+    SoundFilter->setVolume(static_cast<qreal>(std::clamp(PlgOpt_Sounds_SoundVolume, 0, 10000)) / 10000.0);
+    QObject::connect(SoundFilter.get(), &QAudioSink::stateChanged, SoundFilter.get(), [this](QAudio::State state) {
         // Drained (every sample played) or stopped by a failing output: the sound is over.
         if (state == QAudio::IdleState || state == QAudio::StoppedState)
             completed();
     });
-    pcm_->open(QIODevice::ReadOnly);
-    output_->start(pcm_.get());
-    if (output_->error() != QAudio::NoError) {
+    SoundFilter->start(pcm_.get());
+    if (SoundFilter->error() != QAudio::NoError) {
         completed();
         return;
     }
-    const qint64 lengthMs = pcmFormat_.durationForBytes(pcm_->size()) / 1000;
+    const qint64 lengthMs = format.durationForBytes(pcm_->size()) / 1000;
     guard_->start(static_cast<int>(std::min<qint64>(lengthMs, 3600 * 1000)) + kEndMarginMs);
 }
 
@@ -247,19 +228,11 @@ void TPlgSounds::release() {
     if (!active_)
         return;
     active_ = false;
-    if (output_) {
+    if (SoundFilter) {
         // The output's last signals must not start a release of the next sound.
-        QObject::disconnect(output_.get(), nullptr, nullptr, nullptr);
-        output_->stop();
-        output_.reset();
+        QObject::disconnect(SoundFilter.get(), nullptr, nullptr, nullptr);
+        SoundFilter->stop();
+        SoundFilter.reset();
     }
-    SoundFilter->stop();
     pcm_.reset();
-    pcmFormat_ = QAudioFormat();
-    if (source_) {
-        // The decoder may still hold the device until it has wound down.
-        QBuffer* old = source_.release();
-        old->close();
-        old->deleteLater();
-    }
 }

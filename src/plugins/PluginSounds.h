@@ -6,10 +6,11 @@
 // asked for while another plays (or waits to be released) is dropped, not queued. The settings
 // window's test buttons call PlayDSSound.
 //
-// Built-in sounds are played from memory. Whatever ends a sound, its end, a file or stream that
-// cannot be decoded (reported in a message box), or an audio output that is missing, fails or
-// never answers, the player goes back to idle, so one bad sound never silences the later ones.
-#include <QAudioFormat>
+// A sound is decoded whole into memory by our own MP3 decoder (not by the media plug-ins the
+// machine happens to have), then played by an audio output. Whatever ends a sound, its end, a
+// file that cannot be decoded (reported in a message box), or an audio output that is missing,
+// fails or never answers, the player goes back to idle, so one bad sound never silences the
+// later ones.
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +18,6 @@
 
 #include "core/PluginsEngine_definitions.h"
 
-class QAudioDecoder;
 class QAudioSink;
 class QBuffer;
 class QTimer;
@@ -51,20 +51,16 @@ public:
     static QByteArray HelpFileText();
 
 private:
-    void decoded();
+    void play(const QByteArray& encoded);
     void completed();
     void failed(const QString& reason);
     void release();
 
-    // A sound is decoded whole into memory (SoundFilter), then played by an output (output_).
-    std::unique_ptr<QAudioDecoder> SoundFilter;
-    std::unique_ptr<QAudioSink> output_;
+    // The output playing the decoded sound; none while idle.
+    std::unique_ptr<QAudioSink> SoundFilter;
     std::unique_ptr<QTimer> STimer;
-    // Releases a sound whose output never reports its end: the sound's length and a margin
-    // once the length is known, a fixed time before that.
+    // Releases a sound whose output never reports its end: the sound's length and a margin.
     std::unique_ptr<QTimer> guard_;
-    std::unique_ptr<QBuffer> source_; // a built-in sound's bytes
-    std::unique_ptr<QBuffer> pcm_;    // the decoded samples the output reads
-    QAudioFormat pcmFormat_;
+    std::unique_ptr<QBuffer> pcm_; // the decoded samples the output reads
     bool active_ = false;
 };

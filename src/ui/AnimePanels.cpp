@@ -155,10 +155,15 @@ void applyGradient(TAnimePanels* p)
 {
     const QString from = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
     const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xFFF0EC).name();
-    p->APanelContainer->setStyleSheet(
+    const QString sheet =
         QStringLiteral("QFrame#APanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
                        "stop:1 %2); }")
-            .arg(from, to));
+            .arg(from, to);
+    // Setting a style sheet, even the same one, polishes every control of the panel anew with a
+    // new palette, and the style caches its button pictures per palette: every settings save
+    // (the first folder found for each anime played saves them) would leave new pictures behind.
+    if (p->APanelContainer->styleSheet() != sheet)
+        p->APanelContainer->setStyleSheet(sheet);
 }
 
 // The anime shown in the info panel, with its entry.

@@ -118,6 +118,19 @@ TEST_F(Players, PollTakesOneSnapshotAndEndsNotBusyWhenTheListFails) {
     EXPECT_FALSE(Busy);
 }
 
+// A player that runs but names no file (BSPlayer answers only window messages, which reach no
+// program here) gives no media, so the players after it in the list are still asked.
+TEST_F(Players, APlayerThatNamesNoFileLeavesTheWalkToTheNextPlayer) {
+    wins.add(procs.add("bsplayer"), "BSPlayer", "BS.Player");
+    procs.add("mpv", {{dir.write("Show - 04.mkv", ""), false}});
+    PlgRecognitionPlayers = {"10# BSPlayer", "24# MPV"};
+    EXPECT_EQ(poll(), dir.file("Show - 04.mkv"));
+    EXPECT_EQ(LastPlayerTitleSuffix, " - mpv");
+
+    PlgRecognitionPlayers = {"10# BSPlayer"};
+    EXPECT_EQ(poll(), "No players/media found");
+}
+
 TEST_F(Players, NetworkPlayerLineIsSkippedWhileReceivingIsOff) {
     procs.add("mpv", {{dir.write("Show - 02.mkv", ""), false}});
     PlgRecognitionPlayers = {"17# < Network Player >", "24# MPV"};
@@ -157,7 +170,7 @@ TEST_F(Players, TitlePlayersReadTheirWindows) {
         {"07#", "realplay", "Real", "RealPlayer: Show 05", "Show 05 - RealPlayer", " - RealPlayer", "realplay.exe"},
         {"08#", "winamp", "Winamp v1.x", "12. Show - 05 - Winamp", "", " - Winamp", "winamp.exe"},
         {"09#", "wmplayer", "WMP", "Windows Media Player", "abc.avi - Windows Media Player", " - Windows Media Player", "wmplayer.exe"},
-        {"10#", "bsplayer", "BSPlayer", "BS.Player", " - BSPlayer", " - BSPlayer", "bsplayer.exe"},
+        {"10#", "bsplayer", "BSPlayer", "BS.Player", "", " - BSPlayer", "bsplayer.exe"}, // it names no file here
         {"12#", "CorePlayer", "Core", "12. Show - 06 (Playing)", "Show - 06.avi - Core Media Player", " - Core Media Player", "CorePlayer.exe"},
         {"12#", "CorePlayer", "Core", "Show - 06", "", " - Core Media Player", "CorePlayer.exe"},
         {"13#", "KMPlayer", "KMP", "[3/12] Show - 07.mkv - The KMPlayer", "Show - 07.mkv - The KMPlayer", " - The KMPlayer", "KMPlayer.exe"},

@@ -310,6 +310,27 @@ TEST_F(IrcVideo, NickChangesWhilePlayingAndIsPutBack) {
     EXPECT_TRUE(plugin->OriginalMircNick.isEmpty());
 }
 
+// A client that cannot tell the nick (the WeeChat link answers no nick) keeps its nick: a changed
+// nick could never be put back.
+TEST_F(IrcVideo, NickIsChangedOnlyWhereItCanBePutBack) {
+    PlgOpt_IRCVideo_IRCChangeNick = true;
+    const struct {
+        const char* template_;
+    } cases[] = {{"%NICK%[%EP%_%ANIME%]"}, {"[%EP%_%ANIME%]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.template_);
+        link.commands.clear();
+        link.nickAnswer.clear();
+        PlgOpt_IRCVideo_IRCChangeNickEp = c.template_;
+        event(EvMatchFound, 5, 0, 0, "Title");
+        event(EvMediaClosed, 0, 0);
+        EXPECT_TRUE(link.commands.isEmpty()) << link.commands.join(" | ").toStdString();
+        EXPECT_TRUE(plugin->OriginalMircNick.isEmpty());
+    }
+    // The real WeeChat link answers no nick either.
+    EXPECT_TRUE(WeeChatFifoLink().nick().isEmpty());
+}
+
 // ---- the IRC audio line -----------------------------------------------------------------------
 
 TEST(IrcAudio, SongLookupEncodesTheQueryAndFallsBackToTheClubPage) {
@@ -378,6 +399,63 @@ TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
     windows.add(processes.add("LastFM"), "QWidget", "Last.fm");
     audio.PollSong();
     EXPECT_EQ(link.commands.size(), 1);
+}
+
+// Automatic announcements: one line per song change, only for a song that plays. Each case polls
+// once per entry of `polls` (the players' window titles at that poll; empty: no window).
+TEST(IrcAudio, AutoSendAnnouncesEachNewPlayingSongOnce) {
+    struct Poll {
+        const char* lastfm;
+        const char* spotify;
+    };
+    struct Case {
+        const char* name;
+        bool lastfm;
+        bool spotify;
+        QList<Poll> polls;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"no player chosen", false, false, {{"", ""}, {"", ""}, {"", ""}}, {}},
+        {"two players with different songs: the later player's song, once", true, true,
+         {{"Band - Alpha", "Spotify - Band - Beta"}, {"Band - Alpha", "Spotify - Band - Beta"},
+          {"Band - Alpha", "Spotify - Band - Beta"}},
+         {"Band - Beta [Spotify]"}},
+        {"idle player titles", true, true,
+         {{"Last.fm", "Band - Beta"}, {"Band - Alpha", "Spotify Premium"}, {"Band - Alpha", "Spotify Free"},
+          {"Band - Alpha", "Spotify"}},
+         {}},
+        {"each change once, a song back again is a change", false, true,
+         {{"", "Band - Alpha"}, {"", "Band - Alpha"}, {"", "Band - Beta"}, {"", "Spotify Premium"}, {"", "Band - Beta"},
+          {"", "Band - Alpha"}},
+         {"Band - Alpha [Spotify]", "Band - Beta [Spotify]", "Band - Alpha [Spotify]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLink link;
+        FakePlatformProcesses processes;
+        FakePlatformWindows windows;
+        SetDefaults();
+        PlgOpt_IRCMusic_IRCDDE = "Rec";
+        PlgOpt_IRCMusic_IRCAudioChannels = "music";
+        PlgOpt_IRCMusic_IRCString = "%SONG% [%PLAYER%] %SORV%";
+        PlgOpt_IRCMusic_IRCAutoSend = true;
+        PlgOpt_IRCMusic_IRCWinamp = false;
+        PlgOpt_IRCMusic_IRCLastFM = c.lastfm;
+        PlgOpt_IRCMusic_IRCSpotify = c.spotify;
+        const quint32 lastfm = processes.add("LastFM");
+        const quint32 spotify = processes.add("spotify");
+        TPlgIRCAudio audio;
+        for (const Poll& p : c.polls) {
+            windows.list.clear();
+            if (*p.lastfm) windows.add(lastfm, "QWidget", p.lastfm);
+            if (*p.spotify) windows.add(spotify, "Spotify", p.spotify);
+            audio.PollSong();
+        }
+        QStringList expected;
+        for (const QString& song : c.sent) expected << "/msg #music " + song + " - Sorvane 2";
+        EXPECT_EQ(link.commands.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    }
 }
 
 TEST(IrcWiring, SystemInformationAndTypedOverridesReachTheLinkAndTheVideoPlugin) {

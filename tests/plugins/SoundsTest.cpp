@@ -77,6 +77,21 @@ TEST_F(Sounds, OneSoundAtATimeAndNothingWrittenForIt) {
     EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
 }
 
+// Every built-in sound decodes on a desktop whatever media plug-ins it has (a decoder of the
+// machine's media framework handed samples its own pipeline refused, so every sound ended in the
+// error box).
+TEST_F(Sounds, EveryBuiltInSoundPlaysWithoutAnError) {
+    load();
+    for (int snd = 1; snd <= 20; ++snd) {
+        SCOPED_TRACE(snd);
+        plugin->PlayDSSound(snd, true, false, {});
+        EXPECT_TRUE(plugin->Active());
+        EXPECT_EQ(plugin->fName, TPlgSounds::SoundResourceName(snd));
+        ASSERT_TRUE(waitIdle());
+    }
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+}
+
 TEST_F(Sounds, SettingsChooseSilenceBuiltInOrCustomFile) {
     const struct {
         int setting;

@@ -416,6 +416,38 @@ TEST_F(AnimePanelsTest, OpenFolderGreyLooksTheSameEachTimeAndKeepsThePalette)
     EXPECT_EQ(b->palette().cacheKey(), key);
 }
 
+// A settings save (sent, among others, when the first folder of an anime being played is found)
+// that changes nothing the panel shows gives its controls no new palette or style: the style
+// caches button pictures per palette, so each new look would stay behind in that cache.
+TEST_F(AnimePanelsTest, SettingsSaveWithoutChangesGivesNoControlANewLook)
+{
+    struct LookChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            count += o->isWidgetType() && (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange);
+            return false;
+        }
+    } lookChanges;
+    const QList<QWidget*> controls = page->APanelContainer->findChildren<QWidget*>();
+    ASSERT_FALSE(controls.isEmpty());
+    for (QWidget* w : controls)
+        w->installEventFilter(&lookChanges);
+    const qint64 key = page->APanelEpPlus->palette().cacheKey();
+    for (int i = 0; i < 3; ++i)
+        AnimePanelsPluginEvent(EvSettingsSaved, 0, 0, 0, QStringLiteral("1"), {}, {});
+    EXPECT_EQ(lookChanges.count, 0);
+    EXPECT_EQ(page->APanelEpPlus->palette().cacheKey(), key);
+
+    // A changed setting still reaches the panel.
+    const QString before = page->APanelContainer->styleSheet();
+    Opt_Visual_DisableGradients = !Opt_Visual_DisableGradients;
+    AnimePanelsPluginEvent(EvSettingsSaved, 0, 0, 0, QStringLiteral("1"), {}, {});
+    EXPECT_NE(page->APanelContainer->styleSheet(), before);
+    for (QWidget* w : controls)
+        w->removeEventFilter(&lookChanges);
+}
+
 TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
 {
     TestUtil::TempDir profile;
