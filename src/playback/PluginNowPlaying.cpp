@@ -289,6 +289,8 @@ void TPlgNowPlaying::setStatsButtons(bool enabled) {
 
 void TPlgNowPlaying::ListMostWatchedXML(int N) {
     if (statsReply_) return; // one list at a time: the buttons are off while it loads
+    // Nothing starts inside another operation's wait (a list fetch keeps the event loop running).
+    if (Busy) return;
     setStatsButtons(false);
     statsBusy_ = std::make_unique<BusyGuard>();
     if (SorvMain && SorvMain->PlayStatsLV) SorvMain->PlayStatsLV->clear();
@@ -330,7 +332,7 @@ void TPlgNowPlaying::mostWatchedDone(QNetworkReply* reply) {
 }
 
 void TPlgNowPlaying::ListFriendsNowPlaying() {
-    if (friendsReply_) return;
+    if (friendsReply_ || Busy) return;
     friendsBusy_ = std::make_unique<BusyGuard>();
     if (SorvMain) {
         if (SorvMain->BtCheckFriends) SorvMain->BtCheckFriends->setEnabled(false);
