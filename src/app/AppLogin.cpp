@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QUrl>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -21,24 +22,37 @@ void enableLoginButton() {
     if (SorvMain) SorvMain->LoginButton->setEnabled(true);
 }
 
-// True while the status label shows the failure of a service call.
-bool failureShown = false;
+// What a failure or success was about: a failure stays on the label until work of the same
+// kind succeeds (a failed anime-list fetch is not cleared by the manga fetch after it).
+QString callKind(CallbackReasons Reason) {
+    if (Reason != crApiCallComplete || !MALApi) return QStringLiteral("sign-in");
+    switch (MALApi->LastCommand) {
+    case 3: return QStringLiteral("user information");
+    case 10:
+        return QUrl(MALApi->LastURL).path().endsWith(QLatin1String("/mangalist")) ? QStringLiteral("manga list")
+                                                                                 : QStringLiteral("anime list");
+    case 11:
+    case 13: return QStringLiteral("anime update");
+    case 21:
+    case 33: return QStringLiteral("manga update");
+    default: return QString::number(MALApi->LastCommand);
+    }
+}
 
-void networkError() {
+void networkError(CallbackReasons Reason) {
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
     SetConnectionState(5);
     // The label says why, not only that it failed.
-    SetStatusLabel(NetworkErrorLabel(code, msg), kRed, true, QStringLiteral("ConnState"));
-    failureShown = true;
+    ShowStatusFailure(callKind(Reason), NetworkErrorLabel(code, msg));
 }
 
-// A later call that succeeded takes the failure off the label.
-void networkRecovered() {
-    if (!failureShown) return;
-    failureShown = false;
-    SetStatusLabel(QString(), kOrange, true, QStringLiteral("ConnState"));
+// A later success of the same kind takes its failure off the label; an authorized call that
+// succeeded also shows that the sign-in works.
+void networkRecovered(CallbackReasons Reason) {
+    ClearStatusFailure(callKind(Reason));
+    if (Reason == crApiCallComplete) ClearStatusFailure(callKind(crAuthorized));
 }
 
 bool refreshRunning = false;
@@ -114,7 +128,9 @@ void SetConnectionState(int State) {
     }
     LoginState = st.loginState;
     if (st.endsAttempt) {
-        BusyOff();
+        // The end of a sign-in attempt does not end the protection of work still holding the
+        // program busy (a list fetch whose call failed holds it until it returns).
+        if (!BusyGuard::Held()) BusyOff();
         enableLoginButton();
     }
     if (State == 1) LoggedOff = false;
@@ -165,22 +181,31 @@ void RefreshAfterLogin() {
 }
 
 void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
-    Q_UNUSED(Caller);
     if (!MALApi) return;
     const ROAResponse& t = MALApi->mAuth->Tokens;
+    bool changed = Sys_AccessToken != t.access_token || Sys_RefToken != t.refresh_token ||
+                   Sys_AccTokenExpires != t.TokenRefreshTime || Sys_AccTokenLastRef != t.LastTokenRefresh;
     Sys_AccessToken = t.access_token;
     Sys_RefToken = t.refresh_token;
     Sys_AccTokenExpires = t.TokenRefreshTime;
     Sys_AccTokenLastRef = t.LastTokenRefresh;
+    // The signed-in user's name, from the service's user information, is kept with the tokens.
+    const QString& name = MALApi->MyInfo.Name;
+    if (Caller == QLatin1String("Api_GetUserInfo") && !name.isEmpty() && name != Opt_System_UserBox) {
+        Opt_System_UserBox = name;
+        changed = true;
+    }
+    // New tokens reach the disk at once: a crash or a killed session must not cost the sign-in.
+    if (changed) SaveSettingsFileNow();
     switch (Reason) {
     case crAuthTimeout:
     case crAuthFailed:
     case crRefreshFailed:
-        networkError();
+        networkError(Reason);
         if (MALApi) MALApi->AuthReady = false;
         break;
     case crAuthorized:
-        networkRecovered();
+        networkRecovered(Reason);
         if (SorvMain) {
             SorvMain->raise();
             SorvMain->activateWindow();
@@ -189,12 +214,12 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
         break;
     case crApiCallComplete:
         if (!MALApi->mAuth->Response.Success)
-            networkError();
+            networkError(Reason);
         else
-            networkRecovered();
+            networkRecovered(Reason);
         break;
     case crTokenRefreshed:
-        networkRecovered();
+        networkRecovered(Reason);
         break;
     default:
         break;

@@ -15,8 +15,10 @@ void CreateMALApi();
 // made while one runs (from a timer or click inside its network wait) does not nest: the
 // running one repeats once when it is done.
 void RefreshAfterLogin();
-// Turns failed calls into the network-error state, with the reason in the status label; a later
-// call that succeeds clears that label.
+// Turns failed calls into the network-error state, with the reason in the status label; the
+// reason stays there until a later success of the same kind (sign-in, user information, anime
+// list, manga list, anime or manga update) takes it off. Tokens and the signed-in user's name
+// are copied into the settings, and written to the disk at once when they changed.
 void MALApiCallback(CallbackReasons Reason, const QString& Caller);
 // The status label of a failed call: "Network Error: " and the HTTP status with its phrase, or
 // the client's message when no HTTP status explains it (time-out, refused connection,

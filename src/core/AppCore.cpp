@@ -1,6 +1,7 @@
 #include "core/AppCore.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
@@ -42,20 +43,32 @@ void BusyOff() {
     SendEventCode(EvBusyOff, QStringLiteral("BusyOff"));
 }
 
-BusyGuard::BusyGuard() : wasBusy_(Busy), exceptionsAtStart_(std::uncaught_exceptions()) { BusyOn(); }
+namespace {
+int busyHolders = 0;
+bool busyBeforeHolders = false; // the state the first of the living guards found
+} // namespace
+
+BusyGuard::BusyGuard() : exceptionsAtStart_(std::uncaught_exceptions()) {
+    if (busyHolders++ == 0) busyBeforeHolders = Busy;
+    BusyOn();
+}
+
+bool BusyGuard::Held() { return busyHolders > 0; }
 
 BusyGuard::~BusyGuard() noexcept(false) {
-    if (Busy == wasBusy_)
+    // Other holders keep the program busy; the last one gives back what the first one found.
+    const bool target = --busyHolders > 0 || busyBeforeHolders;
+    if (Busy == target)
         return;
     if (std::uncaught_exceptions() > exceptionsAtStart_) {
         try {
-            wasBusy_ ? BusyOn() : BusyOff();
+            target ? BusyOn() : BusyOff();
         } catch (...) {
             // Busy is already restored; the exception in flight is the one that matters.
         }
         return;
     }
-    wasBusy_ ? BusyOn() : BusyOff();
+    target ? BusyOn() : BusyOff();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,8 +134,17 @@ QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xF
 // ---------------------------------------------------------------------------------------------
 // Status texts, tray, windows
 
-void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag) {
-    Q_UNUSED(Tag);
+namespace {
+
+constexpr quint32 kFailureColour = 255; // red
+
+// The failures held on the connection label, by kind, the latest last.
+QList<std::pair<QString, QString>>& heldFailures() {
+    static QList<std::pair<QString, QString>> held;
+    return held;
+}
+
+void showOnLabel(const QString& Text, quint32 Color, bool UseColor) {
     QLabel* l = MainFace.statusLabel;
     if (!l) return;
     l->setText(Text);
@@ -130,6 +152,32 @@ void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QSt
     const QColor c = fromColorRef(UseColor ? Color : normal);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
     l->setVisible(!Text.isEmpty());
+}
+
+} // namespace
+
+void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag) {
+    Q_UNUSED(Tag);
+    if (Text.isEmpty() && !heldFailures().isEmpty())
+        showOnLabel(heldFailures().last().second, kFailureColour, true);
+    else
+        showOnLabel(Text, Color, UseColor);
+}
+
+void ShowStatusFailure(const QString& Kind, const QString& Text) {
+    ClearStatusFailure(Kind);
+    heldFailures().append({Kind, Text});
+    showOnLabel(Text, kFailureColour, true);
+}
+
+bool ClearStatusFailure(const QString& Kind) {
+    auto& held = heldFailures();
+    const auto it = std::find_if(held.begin(), held.end(), [&](const auto& f) { return f.first == Kind; });
+    if (it == held.end()) return false;
+    const bool shown = it + 1 == held.end();
+    held.erase(it);
+    if (shown) SetStatusLabel(QString(), 0, false, QString());
+    return true;
 }
 
 void SetStatusBarText(const QString& Text) {

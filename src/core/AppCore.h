@@ -28,8 +28,10 @@ extern bool Busy;
 void BusyOn();
 void BusyOff();
 
-// Holds the program busy for its scope and restores the busy state it found, so no exit path
-// leaves the program busy and an inner guard never ends an outer one.
+// Holds the program busy while it lives. The guards alive are counted: the program stays busy
+// while any of them lives, whatever order they end in (an asynchronous holder may outlive a
+// guard started before it), and when the last one ends the state the first one found is
+// restored. So no exit path leaves the program busy and no guard ends another's protection.
 class BusyGuard {
 public:
     BusyGuard();
@@ -39,8 +41,10 @@ public:
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
+    // True while any guard lives.
+    static bool Held();
+
 private:
-    bool wasBusy_;
     int exceptionsAtStart_;
 };
 
@@ -138,7 +142,15 @@ extern QString LastBalloonText;
 
 // The main window's connection label: Text (hidden when empty) in Color when UseColor, else in
 // the label's default colour. Tag names the caller only.
+// While a failure is held (below), an empty Text shows that failure instead of hiding the label.
 void SetStatusLabel(const QString& Text, quint32 Color, bool UseColor, const QString& Tag);
+// Shows Text in red on the connection label and holds it there for work of kind Kind (one
+// failure per kind, the latest shown): texts of other work show over it for their time, and
+// clearing the label brings it back, so the user sees why something did not load.
+void ShowStatusFailure(const QString& Kind, const QString& Text);
+// A success of kind Kind takes that kind's failure off the label (the label shows the next held
+// failure, or hides). Returns whether one was held.
+bool ClearStatusFailure(const QString& Kind);
 // The main window's status line: "Status: " + Text.
 void SetStatusBarText(const QString& Text);
 // Tray picture (0 offline/failed, 1 busy, 2 logged in) and, for a non-empty text, the hint

@@ -303,8 +303,10 @@ namespace {
 // Set when the settings file could not be read nor moved aside: it is then never overwritten.
 bool keepUnreadableSettings = false;
 
-// A settings file this program wrote holds its sections, each closed. One that cannot be opened,
-// is no file, holds no section or ends inside one (cut short) is not read as settings.
+// A settings file this program wrote holds every section, each closed, the last one at its end.
+// One that cannot be opened, is no file, ends inside a section or lacks the last section (cut
+// short, possibly just after another section's end) is not read as settings. A section missing
+// in between is a hand edit and only keeps its defaults.
 bool settingsTextReadable(const QString& file, TLibXML2& xml) {
     const QFileInfo info(file);
     QFile f(file);
@@ -312,18 +314,16 @@ bool settingsTextReadable(const QString& file, TLibXML2& xml) {
         return false;
     f.close();
     xml.LoadFromFile(file);
-    int sections = 0;
+    bool lastPresent = false;
     for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
         if (k->type != SettingType::Section)
             continue;
         xml.SetMainNode(QString::fromLatin1(k->name));
-        if (xml.Nodes == 0)
-            continue;
-        if (xml.NodeLocsEnd.first() == TLibXML2::UnclosedNode)
+        lastPresent = xml.Nodes > 0;
+        if (lastPresent && xml.NodeLocsEnd.first() == TLibXML2::UnclosedNode)
             return false;
-        ++sections;
     }
-    return sections > 0;
+    return lastPresent;
 }
 
 // Moves an unreadable settings file beside itself under a dated name, before anything can
@@ -385,54 +385,80 @@ void LoadSettings() {
     }
 }
 
+namespace {
+
+// The whole text of the settings file: every section in order, each key on its own line.
+QString settingsFileText() {
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    const char* section = nullptr;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type == SettingType::Section) {
+            if (section)
+                text += QStringLiteral(" </") + QLatin1String(section) + QLatin1Char('>') + crlf;
+            section = k->name;
+            text += QStringLiteral(" <") + QLatin1String(section) + QLatin1Char('>') + crlf;
+        } else {
+            const QString name = QString::fromLatin1(k->name);
+            text += QStringLiteral("   <") + name + QLatin1Char('>') + storedValue(*k) + QStringLiteral("</") + name +
+                    QLatin1Char('>') + crlf;
+        }
+    }
+    if (section)
+        text += QStringLiteral(" </") + QLatin1String(section) + QLatin1Char('>') + crlf;
+    return text;
+}
+
+bool reportSaveFailures(const QStringList& failures) {
+    if (failures.isEmpty())
+        return true;
+    Dialogs::message(QStringLiteral("Failed to save settings: ") + failures.join(QStringLiteral("; ")),
+                     QCoreApplication::applicationName());
+    return false;
+}
+
+// Writes the settings file unless an unreadable one is kept in its place; a failure joins `failures`.
+void writeMainSettingsFile(QStringList& failures) {
+    if (keepUnreadableSettings)
+        return;
+    QString error;
+    if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), settingsFileText().toUtf8(), &error))
+        failures.prepend(error);
+}
+
+} // namespace
+
 bool SaveSettings(bool OnlyList, int ListId, bool Force) {
     SendEvent(EvSettingsSaved, 0, 0, 0, Force ? QStringLiteral("1") : QStringLiteral("0"), QString(), QString(),
               QStringLiteral("SaveSettings"));
     if (!Force && Opt_System_SSDSafe)
         return true;
 
+    // The side lists, each group after the section it follows in the file.
     QStringList failures;
-    QString text;
-    const QString crlf = QStringLiteral("\r\n");
-    const char* section = nullptr;
-    auto closeSection = [&] {
-        if (!section)
-            return;
-        if (!OnlyList)
-            text += QStringLiteral(" </") + QLatin1String(section) + QLatin1Char('>') + crlf;
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
+        if (k->type != SettingType::Section)
+            continue;
         for (const SideList& s : kSideListFiles) {
-            if (qstrcmp(s.afterSection, section) != 0 || (OnlyList && s.group != ListId))
+            if (qstrcmp(s.afterSection, k->name) != 0 || (OnlyList && s.group != ListId))
                 continue;
             QString error;
             if (!writeSettingsFile(QLatin1String(s.file), listFileText(*s.list), &error))
                 failures << error;
         }
-    };
-    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
-        if (k->type == SettingType::Section) {
-            closeSection();
-            section = k->name;
-            if (!OnlyList)
-                text += QStringLiteral(" <") + QLatin1String(section) + QLatin1Char('>') + crlf;
-        } else if (!OnlyList) {
-            const QString name = QString::fromLatin1(k->name);
-            text += QStringLiteral("   <") + name + QLatin1Char('>') + storedValue(*k) + QStringLiteral("</") + name +
-                    QLatin1Char('>') + crlf;
-        }
     }
-    closeSection();
+    if (!OnlyList)
+        writeMainSettingsFile(failures);
+    return reportSaveFailures(failures);
+}
 
-    if (!OnlyList && !keepUnreadableSettings) {
-        QString error;
-        if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), text.toUtf8(), &error))
-            failures.prepend(error);
-    }
-    if (!failures.isEmpty()) {
-        Dialogs::message(QStringLiteral("Failed to save settings: ") + failures.join(QStringLiteral("; ")),
-                         QCoreApplication::applicationName());
+bool SaveSettingsFileNow() {
+    // Before a profile is chosen there is no settings folder to write to.
+    if (UserDir.isEmpty())
         return false;
-    }
-    return true;
+    QStringList failures;
+    writeMainSettingsFile(failures);
+    return reportSaveFailures(failures);
 }
 
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {

@@ -87,6 +87,10 @@ enum SettingsListId : int {
 // that cannot be written does not stop the rest; all failures are reported in one message
 // "Failed to save settings: ...". Returns whether everything it had to write was written.
 bool SaveSettings(bool OnlyList, int ListId, bool Force);
+// Writes the settings file now with the values in memory, without the side lists and without
+// the event: for values that must survive a crash, such as fresh sign-in tokens. A failure is
+// reported like the whole save's. Returns whether the file was written.
+bool SaveSettingsFileNow();
 
 // The two pre-init flags of the file "PreInit": each is on exactly when the file holds the line
 // "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,

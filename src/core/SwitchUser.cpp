@@ -28,8 +28,9 @@ const QString kAppFolder = QStringLiteral("Sorvane 2/");
 
 void error(const QString& text) { Dialogs::message(text, kTitle, Dialogs::Ok, Dialogs::IconError); }
 
-// Creates one folder level when missing; true when the folder exists afterwards.
-bool ensureFolder(const QString& path) { return QFileInfo(path).isDir() || QDir().mkdir(path); }
+// Creates one folder level when missing; true when the folder exists afterwards, also when
+// another process (a second instance starting at the same time) created it first.
+bool ensureFolder(const QString& path) { return QDir().mkdir(path) || QFileInfo(path).isDir(); }
 
 QString profileFolder(const QString& name) { return DataRoot + QStringLiteral("Users/") + name; }
 

@@ -140,7 +140,13 @@ void TMALApi::Api_GetUserInfo() {
     LastCommand = 3;
     LastURL = api(QStringLiteral("/users/@me")) + UserInfoQuery;
     if (!call(LastURL, {}, callGET)) return;
-    if (mAuth->Response.Success) report(crApiCallComplete, QStringLiteral("Api_GetUserInfo"));
+    if (!mAuth->Response.Success) return;
+    // Who signed in: the name names the user in links, announcements and requests.
+    const QJsonObject me = QJsonDocument::fromJson(mAuth->Response.Body.toUtf8()).object();
+    const QJsonValue id = me.value(QStringLiteral("id"));
+    MyInfo.ID = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+    MyInfo.Name = me.value(QStringLiteral("name")).toString();
+    report(crApiCallComplete, QStringLiteral("Api_GetUserInfo"));
 }
 
 void TMALApi::failFetch(const QString& message) {

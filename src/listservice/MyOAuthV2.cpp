@@ -244,8 +244,10 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
     if (RefRequired()) {
         RefreshToken();
         if (alive.expired()) return;
-        if (RefRequired()) {
-            Response.Success = false;
+        // A token that was just issued serves the call it was fetched for, even when it lives
+        // shorter than the refresh margin (it would count as due again at once). A failed
+        // refresh has reported itself.
+        if (!Response.Success) {
             Response.ErrorMsg = QStringLiteral("Error during token refresh");
             return;
         }

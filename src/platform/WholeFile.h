@@ -2,6 +2,8 @@
 // Replacing a file as a whole: the new content goes to a temporary file beside it, every write
 // is checked and the data is forced to the disk, and only then does the temporary file take the
 // old one's place. A full disk, a file-size limit or a crash leaves the old file as it was.
+// The name given is what gets replaced: a symbolic link there is replaced by the new file, and
+// the file it points to is never written.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>

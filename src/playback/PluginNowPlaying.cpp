@@ -296,6 +296,8 @@ void TPlgNowPlaying::setStatsButtons(bool enabled) {
 
 void TPlgNowPlaying::ListMostWatchedXML(int N) {
     if (statsReply_) return; // one list at a time: the buttons are off while it loads
+    // Nothing starts inside another operation's wait (a list fetch keeps the event loop running).
+    if (Busy) return;
     // The statistics are the maker's: without its host the list says so instead.
     if (!ServiceAddresses::hasMakerService()) {
         if (SorvMain && SorvMain->StatsLabel) SorvMain->StatsLabel->setText(ServiceAddresses::NoMakerServiceText());
@@ -342,7 +344,7 @@ void TPlgNowPlaying::mostWatchedDone(QNetworkReply* reply) {
 }
 
 void TPlgNowPlaying::ListFriendsNowPlaying() {
-    if (friendsReply_) return;
+    if (friendsReply_ || Busy) return;
     // What each friend watches comes from the maker's statistics: nothing to ask without them.
     if (!ServiceAddresses::hasMakerService()) {
         if (SorvMain && SorvMain->FriendsLabel) SorvMain->FriendsLabel->setText(ServiceAddresses::NoMakerServiceText());

@@ -43,9 +43,10 @@ public:
                      const QString& st3);
     void PluginSignal(int ev, Plugins plug);
 
-    // Fills the most-watched list with the first `N` shows (15, 30, 50 or 100).
+    // Fills the most-watched list with the first `N` shows (15, 30, 50 or 100). Does nothing
+    // while the program is busy (the click can be repeated once the other work is done).
     void ListMostWatchedXML(int N);
-    // Fills the friends list with what each friend watches.
+    // Fills the friends list with what each friend watches; nothing while the program is busy.
     void ListFriendsNowPlaying();
 
 private:

@@ -406,8 +406,10 @@ void BuildMainCommands(TSorvMain* w)
     });
     QAction* users = addEntry(m, afterPlugins, "ManageUsers1", QStringLiteral("Manage Users"));
     QObject::connect(users, &QAction::triggered, w, [w] {
-        TSwitchUserDialog dialog(w);
-        dialog.exec();
+        // The window frees itself when closed: it lives on the heap, shown modal.
+        auto* dialog = new TSwitchUserDialog(w);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
     });
     QAction* themesFolder = addEntry(m, afterPlugins, "Openthemesfolder1", QStringLiteral("Open themes folder"));
     QObject::connect(themesFolder, &QAction::triggered, w, [] { OpenThemesFolder(); });

@@ -1,6 +1,8 @@
 // Sign-in and the API client's callback, against the loopback fake of the list service.
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QAction>
+#include <QFile>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -190,17 +192,19 @@ TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {
         if (mode == Silent) r.delayMs = 3000;
         return r;
     });
+    const auto userInfo = [] { MALApi->Api_GetUserInfo(); };
+    const auto animeList = [] { MALApi->Api_GetUserAList("@me"); };
     const struct {
         const char* name;
         std::function<void()> fail;
         QString label;
+        std::function<void()> succeed; // the same kind of call
     } cases[] = {
-        {"HTTP status", [&] { mode = Down; MALApi->Api_GetUserInfo(); },
-         "Network Error: HTTP 503 Service Unavailable: maintenance"},
-        {"time-out", [&] { mode = Silent; MALApi->Api_GetUserInfo(); },
-         "Network Error: No answer within 0.3 seconds"},
-        {"unreadable answer", [&] { fake.garbagePage = 1; MALApi->Api_GetUserAList("@me"); },
-         "Network Error: Error in data response"},
+        {"HTTP status", [&] { mode = Down; userInfo(); }, "Network Error: HTTP 503 Service Unavailable: maintenance",
+         userInfo},
+        {"time-out", [&] { mode = Silent; userInfo(); }, "Network Error: No answer within 0.3 seconds", userInfo},
+        {"unreadable answer", [&] { fake.garbagePage = 1; animeList(); }, "Network Error: Error in data response",
+         animeList},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +213,7 @@ TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {
         mode = Fine;
         fake.garbagePage = 0;
         ASSERT_TRUE(TestUtil::waitUntil([] { return !MALApi->mAuth->Busy(); }));
-        MALApi->Api_GetUserInfo();
+        c.succeed();
         ASSERT_TRUE(MALApi->mAuth->Response.Success);
         EXPECT_EQ(h.window->StatusLabel->text(), "");
         EXPECT_TRUE(h.window->StatusLabel->isHidden());
@@ -305,4 +309,97 @@ TEST_F(Login, SignInFetchesTheAnimeAndTheMangaList) {
     TPlgAnimeList* a = PlgAnimeList;
     PlgAnimeList = nullptr;
     delete a;
+}
+
+// A failure stays on the label until the same kind of work succeeds: the manga fetch that follows
+// a failed anime fetch in one refresh does not take the anime fetch's reason away.
+TEST_F(Login, AFailureStaysOnTheLabelUntilTheSameKindSucceeds) {
+    createApi(true);
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putManga(FakeListService::mangaNode(2, "Book"), FakeListService::mangaListStatus("reading", 3));
+    const QString animeFailure = "Network Error: HTTP 500 Internal Server Error: Service temporarily unavailable";
+    fake.failPage = 1;
+    MALApi->Api_GetUserAList("@me");
+    EXPECT_EQ(h.window->StatusLabel->text(), animeFailure);
+    fake.failPage = 0;
+    // Other work shows its progress over the failure, and the failure comes back after it.
+    const struct {
+        const char* name;
+        std::function<void()> succeed;
+    } others[] = {
+        {"manga list", [] { MALApi->Api_GetUserMList("@me"); }},
+        {"user information", [] { MALApi->Api_GetUserInfo(); }},
+        {"progress text cleared", [] {
+             SetStatusLabel("Retrieving Manga List..", 0, false, "PlgMangaList");
+             SetStatusLabel(QString(), 0, false, "PlgMangaList");
+         }},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.name);
+        o.succeed();
+        EXPECT_EQ(h.window->StatusLabel->text(), animeFailure);
+        EXPECT_FALSE(h.window->StatusLabel->isHidden());
+    }
+    MALApi->Api_GetUserAList("@me");
+    ASSERT_TRUE(MALApi->mAuth->Response.Success);
+    EXPECT_EQ(h.window->StatusLabel->text(), "");
+    EXPECT_TRUE(h.window->StatusLabel->isHidden());
+}
+
+// New tokens are on the disk as soon as they arrive, so a crash later in the run keeps the sign-in.
+TEST_F(Login, NewTokensReachTheDiskAtOnce) {
+    TestUtil::TempDir dir;
+    UserDir = dir.path() + "/Users/me/";
+    const QString file = UserDir + "Settings/SettingsExtended.xml";
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"browser sign-in", [&] {
+             Browser browser;
+             createApi(false);
+             RefreshAfterLogin();
+             ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() >= 1 && !MALApi->mAuth->Busy(); }, 10000));
+         }},
+        {"refresh", [&] {
+             createApi(true);
+             MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+             RefreshAfterLogin();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        c.run();
+        ASSERT_FALSE(fake.issuedAccessTokens.isEmpty());
+        const QByteArray stored = TestUtil::readAll(file);
+        EXPECT_TRUE(stored.contains("<Sys_AccessToken>" + fake.issuedAccessTokens.last().toUtf8() + "</"));
+        EXPECT_TRUE(stored.contains("<Sys_RefToken>" + Sys_RefToken.toUtf8() + "</"));
+        EXPECT_FALSE(Sys_RefToken.isEmpty());
+        delete MALApi;
+        MALApi = nullptr;
+    }
+    UserDir.clear();
+}
+
+// The links and texts that name the user use the name the service gives for the signed-in user,
+// kept with the tokens.
+TEST_F(Login, TheSignedInUsersNameNamesTheUser) {
+    TestUtil::TempDir dir;
+    UserDir = dir.path() + "/Users/me/";
+    Opt_System_UserBox.clear();
+    createApi(true);
+    RefreshAfterLogin();
+    EXPECT_EQ(Opt_System_UserBox, "tester");
+    EXPECT_TRUE(TestUtil::readAll(UserDir + "Settings/SettingsExtended.xml").contains("<Opt_System_UserBox>tester</"));
+    RecordingUrlOpener opener;
+    for (const char* entry : {"MyProfile1", "MyAnimeList1"}) {
+        QAction* a = h.window->findChild<QAction*>(entry);
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
+    }
+    ASSERT_EQ(opener.opened().size(), 2);
+    EXPECT_EQ(opener.opened()[0].path(), "/profile/tester");
+    EXPECT_EQ(opener.opened()[1].path(), "/animelist/tester");
+    UserDir.clear();
 }

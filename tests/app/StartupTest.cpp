@@ -332,7 +332,8 @@ TEST_F(Startup, StoredThemeIsLoadedAndItsPictureWindowLivesWithTheProgram) {
     TestUtil::TempDir scratch;
     QFile::copy(scratch.write("d", "Erin\r\n"), dataRoot + "defuser");
     QFile::copy(scratch.write("p", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n"), dataRoot + "Users/Erin/Settings/PreInit");
-    QFile::copy(scratch.write("s", " <Themes>\r\n   <ThemeStore>Night</ThemeStore>\r\n </Themes>\r\n"),
+    QFile::copy(scratch.write("s", " <Themes>\r\n   <ThemeStore>Night</ThemeStore>\r\n </Themes>\r\n"
+                                      " <PlgTwitter>\r\n </PlgTwitter>\r\n"),
                 dataRoot + "Users/Erin/Settings/SettingsExtended.xml");
     ThemeDesign d;
     d.FileName = "Night";

@@ -1,6 +1,8 @@
 // The busy state and its scope guard, observed through the bus.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "core/AppCore.h"
@@ -75,6 +77,33 @@ TEST_F(BusyTest, GuardRestoresTheStateItFound) {
         }
         EXPECT_EQ(Busy, c.busyBefore);
         EXPECT_EQ(busyEvents(), c.events);
+    }
+}
+
+// An asynchronous holder (a reply being waited for) may start inside another guard and end after
+// it: the program stays busy while either lives, and is left as the first one found it.
+TEST_F(BusyTest, HoldersEndingInAnyOrderKeepTheProgramBusyUntilTheLast) {
+    const struct {
+        const char* name;
+        bool busyBefore;
+        bool firstEndsFirst;
+    } cases[] = {
+        {"inner holder outlives the outer guard", false, true},
+        {"nested order", false, false},
+        {"already busy, inner holder outlives", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Busy = c.busyBefore;
+        auto first = std::make_unique<BusyGuard>();
+        auto second = std::make_unique<BusyGuard>();
+        (c.firstEndsFirst ? first : second).reset();
+        EXPECT_TRUE(Busy);
+        (c.firstEndsFirst ? second : first).reset();
+        EXPECT_EQ(Busy, c.busyBefore);
+        // A later guard starts from a clean count.
+        { BusyGuard again; }
+        EXPECT_EQ(Busy, c.busyBefore);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/AppCore.h"
 #include "core/SwitchUser.h"
@@ -59,6 +61,45 @@ TEST(DataFolders, PortableModeAndFreshAccount) {
         for (const char* sub : {"Themes", "ThemeThumbs", "AnimePics", "MangaPics", "Users"}) EXPECT_TRUE(QFileInfo(DataRoot + sub).isDir()) << sub;
     }
     qputenv("XDG_DATA_HOME", savedHome);
+    DataRoot.clear();
+}
+
+// Instances started together on a data root without its folders: each finds some folders made
+// by another a moment before it creates them, and none of them reports an error.
+TEST(DataFolders, InstancesStartingTogetherAllSucceed) {
+    constexpr int kInstances = 6;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        TestUtil::TempDir dir;
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        QList<pid_t> children;
+        for (int i = 0; i < kInstances; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) < 0) {} // all start at once, when the gate closes
+                ScriptedDialogs dialogs;
+                InitDataFolders(dir.file("sorvaneportable"));
+                _exit(dialogs.count() == 0 ? 0 : 1);
+            }
+            children << child;
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        int failed = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            failed += WEXITSTATUS(status) != 0;
+        }
+        ASSERT_EQ(failed, 0);
+        for (const char* sub : {"Themes", "ThemeThumbs", "AnimePics", "MangaPics", "Users"})
+            EXPECT_TRUE(QFileInfo(dir.file(QString("AppData/") + sub)).isDir()) << sub;
+    }
     DataRoot.clear();
 }
 

@@ -223,6 +223,9 @@ TEST_F(SettingsFiles, UnreadableSettingsFileIsKeptAsideBeforeAnythingIsWritten) 
     } cases[] = {
         {"cut short", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml",
               " <Main>\r\n   <Sys_AccessToken>tok</Sys_AccessToken>\r\n   <Opt_Sys"); }, false},
+        {"cut just after a section's end", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml",
+              " <Themes>\r\n   <ThemeStore>No Theme</ThemeStore>\r\n </Themes>\r\n <Main>\r\n"
+              "   <Sys_AccessToken>tok</Sys_AccessToken>\r\n </Main>\r\n"); }, false},
         {"emptied", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml", ""); }, false},
         {"no settings at all", [this](const QString&) { dir.write("Users/me/Settings/SettingsExtended.xml",
               QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16)); }, false},
@@ -257,8 +260,10 @@ TEST_F(SettingsFiles, UnreadableSettingsFileIsKeptAsideBeforeAnythingIsWritten) 
 }
 
 TEST_F(SettingsFiles, ReadableSettingsFileIsReadWithoutAWord) {
+    // Sections may be missing in between (a hand edit); the file still ends with the last one.
     dir.write("Users/me/Settings/SettingsExtended.xml",
-              " <Main>\r\n   <Opt_System_UserBox>someone</Opt_System_UserBox>\r\n </Main>\r\n");
+              " <Main>\r\n   <Opt_System_UserBox>someone</Opt_System_UserBox>\r\n </Main>\r\n"
+              " <PlgTwitter>\r\n </PlgTwitter>");
     ScriptedDialogs dialogs;
     LoadSettings();
     EXPECT_EQ(dialogs.count(), 0);
@@ -267,3 +272,49 @@ TEST_F(SettingsFiles, ReadableSettingsFileIsReadWithoutAWord) {
 }
 
 } // namespace
+
+// A profile file that is a symbolic link is replaced as itself: the file the link points to (a
+// file of the user's elsewhere) keeps its content, whichever writer saves.
+TEST_F(SettingsFiles, ALinkInTheProfileIsReplacedNotWrittenThrough) {
+    const struct {
+        const char* file;
+        std::function<bool()> save;
+    } writers[] = {
+        {"SettingsExtended.xml", [] { return SaveSettings(false, 0, true); }},
+        {"PlgAnimeListBookmarks", [] {
+             PlgAnimeListBookmarks = QStringList{"1;2;a bookmark"};
+             return SaveSettings(true, ListBookmarks, true);
+         }},
+        {"Settings.xml", [] { return WindowPlacements::storeValue("x", "Left", "5"); }},
+        {"PreInit", [] {
+             WritePreInit();
+             return true;
+         }},
+    };
+    QDir().mkpath(SettingsFolder());
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.file);
+        const QString outside = dir.write(QString("elsewhere/") + w.file, "the user's own file");
+        const QString path = SettingsFolder() + w.file;
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(outside, path));
+        ScriptedDialogs dialogs;
+        EXPECT_TRUE(w.save());
+        EXPECT_EQ(TestUtil::readAll(outside), "the user's own file");
+        const QFileInfo written(path);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_NE(TestUtil::readAll(path), "the user's own file");
+        EXPECT_EQ(mode(path), 0600);
+        EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    }
+}
+
+// A rewrite keeps the permission bits an existing file had, unless the writer names them.
+TEST_F(SettingsFiles, RewriteKeepsTheExistingFilesPermissions) {
+    const QString file = dir.write("shared.txt", "old");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(WholeFile::write(file, "new"));
+    EXPECT_EQ(TestUtil::readAll(file), "new");
+    EXPECT_EQ(mode(file), 0640);
+}

@@ -341,6 +341,29 @@ TEST_F(Tokens, NoRefreshGrantWithoutARefreshToken) {
     }
 }
 
+// The service may issue tokens that live shorter than the refresh margin: each is due again as
+// soon as it arrives, yet it serves the call it was fetched for.
+TEST_F(Tokens, ATokenShorterThanTheRefreshMarginServesTheCallItWasFetchedFor) {
+    for (const qint64 lifetime : {20, 90, 0}) {
+        SCOPED_TRACE(lifetime);
+        fake.expiresIn = lifetime;
+        signedIn();
+        api->mAuth->Tokens.TokenRefreshTime = 0; // due
+        fake.http().clearLog();
+        calls.clear();
+        api->Api_GetUserInfo();
+        EXPECT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+        EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+        const auto sent = fake.http().requests("GET", "/v2/users/@me");
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + fake.issuedAccessTokens.last().toUtf8());
+        ASSERT_EQ(calls.size(), 2);
+        EXPECT_EQ(calls[0].reason, crTokenRefreshed);
+        EXPECT_EQ(calls[1].reason, crApiCallComplete);
+        EXPECT_TRUE(api->AuthReady);
+    }
+}
+
 class Tls : public ::testing::Test {};
 
 TEST_F(Tls, CertificateMustBeTrusted) {

@@ -118,6 +118,26 @@ TEST_F(Statistics, EveryFailedStatisticsRequestEndsWithTheProgramIdle) {
     }
 }
 
+// A click while another operation holds the program busy (a list fetch waiting for its answer)
+// starts nothing; once the program is idle the same click works and ends idle.
+TEST_F(Statistics, NothingStartsWhileAnotherOperationHoldsTheProgramBusy) {
+    maker.mostWatchedXml = FakeMakerService::mostWatchedDocument(2, 10, 2);
+    {
+        BusyGuard fetch;
+        plugin->ListMostWatchedXML(15);
+        TestUtil::pumpEvents(200);
+        EXPECT_TRUE(maker.http().requests().isEmpty());
+        EXPECT_TRUE(statsButtonsEnabled());
+    }
+    EXPECT_FALSE(Busy);
+    plugin->ListMostWatchedXML(15);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(maker.http().requests().size(), 1);
+    EXPECT_EQ(core.window->PlayStatsLV->topLevelItemCount(), 2);
+    TestUtil::pumpEvents(50);
+    EXPECT_FALSE(Busy);
+}
+
 class Friends : public Statistics {
 protected:
     void SetUp() override {

@@ -1,20 +1,25 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/SwitchUser.h"
 #include "support/CoreHarness.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
 #include "ui/MainCommands.h"
@@ -301,4 +306,47 @@ TEST(MainCommands, PrivacyLabelOpensTheSettingsOnTheNowPlayingGroup)
     ASSERT_NE(SettingsWindow->CurrentGroup, nullptr);
     EXPECT_EQ(SettingsWindow->CurrentGroup->objectName(), "NowPlayingGroup");
     FreeSettingsWindow();
+}
+
+TEST(MainCommands, ManageUsersClosesEveryWayWithoutEndingTheProgram)
+{
+    CoreHarness h;
+    TestUtil::TempDir dir;
+    const QString savedRoot = DataRoot, savedUser = UserDir;
+    DataRoot = dir.path() + "/";
+    UserDir = dir.path() + "/Users/Anna/";
+    QDir().mkpath(UserDir);
+    const auto open = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TSwitchUserDialog*>(w)) return d;
+        return static_cast<TSwitchUserDialog*>(nullptr);
+    };
+    const struct {
+        const char* name;
+        std::function<void(TSwitchUserDialog*)> close;
+    } ways[] = {
+        {"Escape", [](TSwitchUserDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"Cancel", [](TSwitchUserDialog* d) { d->bCancel->click(); }},
+        {"window close", [](TSwitchUserDialog* d) { d->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Closes the window once it shows, whether the entry waits for it or not.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            TSwitchUserDialog* d = open();
+            if (!d || !d->isVisible()) return;
+            closer.stop();
+            way.close(d);
+        });
+        closer.start();
+        entry(h.window, "ManageUsers1")->trigger();
+        EXPECT_TRUE(TestUtil::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return open() == nullptr;
+        }));
+    }
+    DataRoot = savedRoot;
+    UserDir = savedUser;
 }
