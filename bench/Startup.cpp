@@ -102,8 +102,24 @@ void BM_ExitWith10000And2000Entries(benchmark::State& state) {
     constexpr size_t animeEntries = 10000, mangaEntries = 2000;
     // One untimed start fills both lists; its shut-down writes them to the profile's caches,
     // which every later start reads.
-    if (!ProgramStart(resourceModule()) || !PlgAnimeList || !PlgMangaList) {
-        state.SkipWithError("the start-up ended early or has no anime or manga list");
+    if (!ProgramStart(resourceModule())) {
+        state.SkipWithError("the start-up ended early (resource file missing?)");
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (!PlgAnimeList || !PlgMangaList) {
+        // The very first start of a profile loads no list plug-ins: start once more.
+        shutDown();
+        if (!ProgramStart(resourceModule())) {
+            state.SkipWithError("the second start-up ended early");
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!PlgAnimeList || !PlgMangaList) {
+        qWarning("exit bench: anime list %d, manga list %d", PlgAnimeList != nullptr, PlgMangaList != nullptr);
+        state.SkipWithError("the start-up has no anime or manga list");
+        shutDown();
         return;
     }
     PlgAnimeList->HTMLParseStrings = fetchedList(int(animeEntries), 1);
@@ -120,6 +136,8 @@ void BM_ExitWith10000And2000Entries(benchmark::State& state) {
         QCoreApplication::processEvents();
         if (!SorvMain || !PlgAnimeList || PlgAnimeList->CurrentAnimes.size() != animeEntries || !PlgMangaList ||
             PlgMangaList->CurrentMangas.size() != mangaEntries) {
+            qWarning("exit bench: anime %d manga %d", PlgAnimeList ? int(PlgAnimeList->CurrentAnimes.size()) : -1,
+                     PlgMangaList ? int(PlgMangaList->CurrentMangas.size()) : -1);
             state.SkipWithError("no main window or the lists were not read from the caches");
             break;
         }
