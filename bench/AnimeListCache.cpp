@@ -32,8 +32,10 @@ void BM_CacheSave(benchmark::State& state)
     TPlgAnimeList list;
     list.HTMLParseStrings = fetchedList(kEntries, 1);
     list.ParseAnimeList(false);
-    for (auto _ : state)
+    for (auto _ : state) {
+        MeasuredCall measured;
         list.SaveAnimeListCache();
+    }
     list.CurrentAnimes.clear();
 }
 
@@ -46,7 +48,11 @@ void BM_CacheLoad(benchmark::State& state)
         writer.ParseAnimeList(false);
     } // the destructor writes the cache
     for (auto _ : state) {
-        auto list = std::make_unique<TPlgAnimeList>(); // reads and parses the cache
+        std::unique_ptr<TPlgAnimeList> list;
+        {
+            MeasuredCall measured;
+            list = std::make_unique<TPlgAnimeList>(); // reads and parses the cache
+        }
         state.PauseTiming();
         if (list->CurrentAnimes.size() != static_cast<size_t>(kEntries))
             state.SkipWithError("cache did not load");

@@ -5,6 +5,12 @@
 // are not timed. The application object is made once, as the program makes it before the
 // sequence starts. A second case starts with a profile whose anime list cache holds 10,000
 // entries (made by an untimed start before the loop), which the start-up reads in full.
+//
+// The exit: from the main window's close to the end of the program's shut-down (the last step
+// before main() returns), with a 10,000-entry anime list and a 2,000-entry manga list; the
+// settings file and both list caches are written and synced to the disk on the way. Each
+// iteration starts the program untimed first. Timed in wall-clock time: the syncs are part of
+// what the user waits for.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +19,13 @@
 
 #include "support/AnimeListSample.h"
 #include "support/BenchMain.h"
+#include "support/MangaListSample.h"
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "app/Sorvane.h"
 #include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
 #include "ui/main.h"
 
 namespace {
@@ -88,6 +96,67 @@ void BM_StartupWith10000EntryCache(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupWith10000EntryCache)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ExitWith10000And2000Entries(benchmark::State& state) {
+    if (!onX11(state)) return;
+    constexpr size_t animeEntries = 10000, mangaEntries = 2000;
+    // One untimed start fills both lists; its shut-down writes them to the profile's caches,
+    // which every later start reads.
+    if (!ProgramStart(resourceModule())) {
+        state.SkipWithError("the start-up ended early (resource file missing?)");
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (!PlgAnimeList || !PlgMangaList) {
+        // The very first start of a profile loads no list plug-ins: start once more.
+        shutDown();
+        if (!ProgramStart(resourceModule())) {
+            state.SkipWithError("the second start-up ended early");
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!PlgAnimeList || !PlgMangaList) {
+        qWarning("exit bench: anime list %d, manga list %d", PlgAnimeList != nullptr, PlgMangaList != nullptr);
+        state.SkipWithError("the start-up has no anime or manga list");
+        shutDown();
+        return;
+    }
+    PlgAnimeList->HTMLParseStrings = fetchedList(int(animeEntries), 1);
+    PlgAnimeList->ParseAnimeList(false);
+    PlgMangaList->HTMLParseStrings = fetchedMangaList(int(mangaEntries), 1);
+    PlgMangaList->ParseMangaList(false);
+    shutDown();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ProgramStart(resourceModule())) {
+            state.SkipWithError("the start-up ended early (resource file missing?)");
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (!SorvMain || !PlgAnimeList || PlgAnimeList->CurrentAnimes.size() != animeEntries || !PlgMangaList ||
+            PlgMangaList->CurrentMangas.size() != mangaEntries) {
+            qWarning("exit bench: anime %d manga %d", PlgAnimeList ? int(PlgAnimeList->CurrentAnimes.size()) : -1,
+                     PlgMangaList ? int(PlgMangaList->CurrentMangas.size()) : -1);
+            state.SkipWithError("no main window or the lists were not read from the caches");
+            break;
+        }
+        state.ResumeTiming();
+        bool closed = false;
+        {
+            MeasuredCall measured;
+            SorvMain->close(); // the close command: the shut-down up to the loop's end
+            closed = ShuttingDown;
+            ProgramEnd(); // what follows the loop's end in the program
+            QCoreApplication::processEvents();
+        }
+        if (!closed) {
+            state.SkipWithError("closing the main window did not end the program");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ExitWith10000And2000Entries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -185,12 +186,17 @@ const QString EscapedMarker = QStringLiteral("<![CDATA[]]>");
 
 // A value that could be taken for markup: a "<" with a ">" after it (a tag of any element), or
 // a CDATA marker. A lone "<" or ">" stays raw.
-bool needsEscape(const QString& v) {
+bool needsEscape(QStringView v) {
+    // Every tag and marker holds a "<" or a "]": most values (numbers, names, addresses) hold
+    // neither and are passed in one plain loop.
+    if (!std::any_of(v.utf16(), v.utf16() + v.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+        return false;
     const qsizetype open = v.indexOf(u'<');
     return (open >= 0 && v.indexOf(u'>', open + 1) > open) || v.contains(CDataOpen) || v.contains(CDataClose);
 }
 
-QString escapedValue(const QString& v) {
+// v with "&" and "<" written as "&amp;" and "&lt;".
+QString escapedValue(QStringView v) {
     QString out;
     out.reserve(v.size() + v.size() / 8 + 8);
     for (const QChar c : v) {
@@ -565,41 +571,106 @@ QString ReadSingleItem(const QString& Text, const QString& Item, const QString& 
 }
 
 // ---- writing ---------------------------------------------------------------------------------
+// Every line goes straight into Data in one step: its length is summed from its pieces, room is
+// made once (Data grows geometrically, so a document of n lines costs a few dozen reallocations
+// in all), and the pieces are copied in. No line is built as a text of its own first, and no
+// number becomes a text object.
+
+namespace {
+
+// The decimal digits of n, with a minus sign when negative, as QString::number writes them.
+struct Digits {
+    char16_t text[24];
+    qsizetype from = 24;
+    explicit Digits(qint64 n) {
+        quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+        do {
+            text[--from] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0) text[--from] = u'-';
+    }
+    QStringView view() const { return QStringView(text + from, 24 - from); }
+};
+
+// The fixed pieces of the lines, their lengths known at compile time.
+constexpr QStringView NodeOpen = u"<", SubNodeOpen = u"  <", ChildOpen = u"    <", TagEnd = u">", NodeClose = u"</",
+                      SubNodeClose = u"  </", CommentMark = u" // ";
+
+// " // " before a comment that is not empty, else nothing.
+QStringView commentMark(QStringView comment) {
+    return comment.isEmpty() ? QStringView() : CommentMark;
+}
+
+// Copies n characters. Most pieces of a line are a few characters long, where a library copy
+// call costs more than the copy itself.
+inline void copyChars(char16_t* out, const char16_t* in, qsizetype n) {
+    if (n > 8) {
+        std::memcpy(out, in, size_t(n) * sizeof(char16_t));
+        return;
+    }
+    switch (n) {
+    case 8: out[7] = in[7]; [[fallthrough]];
+    case 7: out[6] = in[6]; [[fallthrough]];
+    case 6: out[5] = in[5]; [[fallthrough]];
+    case 5: out[4] = in[4]; [[fallthrough]];
+    case 4: out[3] = in[3]; [[fallthrough]];
+    case 3: out[2] = in[2]; [[fallthrough]];
+    case 2: out[1] = in[1]; [[fallthrough]];
+    case 1: out[0] = in[0]; break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void TLibXML2::appendLine(std::initializer_list<QStringView> pieces) {
+    qsizetype length = 2; // CR LF
+    for (const QStringView p : pieces)
+        length += p.size();
+    const qsizetype at = Data.size();
+    if (Data.capacity() < at + length || !Data.isDetached())
+        Data.reserve(std::max(at + length, 2 * Data.capacity()));
+    Data.resize(at + length);
+    char16_t* out = reinterpret_cast<char16_t*>(Data.data()) + at;
+    for (const QStringView p : pieces) {
+        copyChars(out, p.utf16(), p.size());
+        out += p.size();
+    }
+    out[0] = u'\r';
+    out[1] = u'\n';
+}
 
 void TLibXML2::WNew() {
     Data.clear();
 }
 
 void TLibXML2::WAddData(const QString& s) {
-    Data += s;
-    Data += CrLf;
+    appendLine({s});
 }
 
 void TLibXML2::WOpenNode(const QString& node, const QString& comment) {
-    WAddData(u'<' + node + u'>' + (comment.isEmpty() ? QString() : QStringLiteral(" // ") + comment));
+    appendLine({NodeOpen, node, TagEnd, commentMark(comment), comment});
 }
 
 void TLibXML2::WOpenSubNode(const QString& node, const QString& comment) {
-    WAddData(QStringLiteral("  <") + node + u'>' +
-             (comment.isEmpty() ? QString() : QStringLiteral(" // ") + comment));
+    appendLine({SubNodeOpen, node, TagEnd, commentMark(comment), comment});
 }
 
-void TLibXML2::addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata) {
+void TLibXML2::addChildLine(QStringView child, QStringView value, QStringView comment, bool cdata) {
     // Values go out raw, except those that could be taken for markup: a value holding a tag
     // (of any element: its own closing tag, the closing tag of its node, another item) or a
     // CDATA marker. Such a value is written behind an empty CDATA section, with "&" and "<" as
     // "&amp;" and "&lt;": it holds no "<" any more, so it can neither end early nor form another
     // element, and the reader turns it back into the exact text.
-    QString line = QStringLiteral("    <") + child + u'>';
-    if (needsEscape(value))
-        line += EscapedMarker + escapedValue(value);
-    else if (cdata && !value.isEmpty())
-        line += CDataOpen + value + CDataClose;
-    else
-        line += value;
-    line += QStringLiteral("</") + child + u'>';
-    if (!comment.isEmpty()) line += QStringLiteral(" // ") + comment;
-    WAddData(line);
+    if (needsEscape(value)) {
+        const QString escaped = escapedValue(value);
+        appendLine({ChildOpen, child, TagEnd, EscapedMarker, escaped, NodeClose, child, TagEnd, commentMark(comment), comment});
+        return;
+    }
+    const bool wrap = cdata && !value.isEmpty();
+    appendLine({ChildOpen, child, TagEnd, wrap ? QStringView(CDataOpen) : QStringView(), value,
+                wrap ? QStringView(CDataClose) : QStringView(), NodeClose, child, TagEnd, commentMark(comment), comment});
 }
 
 void TLibXML2::WAddChild(const QString& child, const QString& xmldata) {
@@ -612,23 +683,23 @@ void TLibXML2::WAddChild(const QString& child, const QString& xmldata, const QSt
 }
 
 void TLibXML2::WAddChildInt(const QString& child, qint32 xmldata) {
-    addChildLine(child, QString::number(xmldata), {}, false);
+    addChildLine(child, Digits(xmldata).view(), {}, false);
 }
 
 void TLibXML2::WAddChildInt(const QString& child, qint32 xmldata, const QString& comment, bool IncludeCData) {
-    addChildLine(child, QString::number(xmldata), comment, IncludeCData);
+    addChildLine(child, Digits(xmldata).view(), comment, IncludeCData);
 }
 
 void TLibXML2::WAddChildInt64(const QString& child, qint64 xmldata) {
-    addChildLine(child, QString::number(xmldata), {}, false);
+    addChildLine(child, Digits(xmldata).view(), {}, false);
 }
 
 void TLibXML2::WCloseSubNode(const QString& node) {
-    WAddData(QStringLiteral("  </") + node + u'>');
+    appendLine({SubNodeClose, node, TagEnd});
 }
 
 void TLibXML2::WCloseNode(const QString& node) {
-    WAddData(QStringLiteral("</") + node + u'>');
+    appendLine({NodeClose, node, TagEnd});
 }
 
 bool TLibXML2::WSave(const QString& FileName, const QString& Header, QStringConverter::Encoding Encoding) {
@@ -637,9 +708,14 @@ bool TLibXML2::WSave(const QString& FileName, const QString& Header, QStringConv
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder));
     } else {
+        // The byte-order mark and the encoded text go into one buffer sized for the worst case.
+        const QString text = linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data);
         QStringEncoder encoder(Encoding);
-        const QByteArray bytes =
-            byteOrderMark(Encoding) + encoder(linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data));
+        QByteArray bytes = byteOrderMark(Encoding);
+        const qsizetype bom = bytes.size();
+        bytes.resize(bom + encoder.requiredSpace(text.size()));
+        char* end = encoder.appendToBuffer(bytes.data() + bom, text);
+        bytes.truncate(end - bytes.constData());
         QString reason;
         if (!WholeFile::write(FileName, bytes, &reason))
             error = QStringLiteral("Cannot save ") + reason;

@@ -10,6 +10,7 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 class TLibXML2 {
@@ -93,7 +94,10 @@ private:
     ItemRange findItem(QStringView it, bool ignoreCase);
     QString itemText(const QString& it, bool ignoreCase);
     std::optional<qint64> itemNumber(const QString& it, bool ignoreCase, qint64 min, qint64 max);
-    void addChildLine(const QString& child, const QString& value, const QString& comment, bool cdata);
+    // One line of the writer, appended to Data.
+    void addChildLine(QStringView child, QStringView value, QStringView comment, bool cdata);
+    // Appends the pieces and CR LF to Data as one line.
+    void appendLine(std::initializer_list<QStringView> pieces);
 
     // The tags of a node text, found once per node so that each item lookup only compares tag
     // names instead of searching the node from its start again. A tag is a "<" with the name

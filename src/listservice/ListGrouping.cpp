@@ -28,6 +28,12 @@ qint64 CacheSecondsOfDate(const QDate& d)
 {
     if (!d.isValid())
         return kNoDateSeconds;
+    // Midnight UTC of a day is a whole number of days from 1970-01-01 (Julian day 2440588): the
+    // same figure as through QDateTime, without its conversions (a cache write does this for
+    // every entry several times). Far outside the years a list holds, QDateTime decides.
+    constexpr qint64 unixEpochDay = 2440588;
+    if (const qint64 day = d.toJulianDay(); day > -34000000 && day < 38000000) // about 100,000 years either way
+        return (day - unixEpochDay) * 86400;
     return QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
 }
 

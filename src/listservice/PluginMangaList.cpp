@@ -80,6 +80,18 @@ void writeMangaNode(TLibXML2& xml, const TManga& m, const QString& synonyms, int
     xml.WCloseSubNode(QStringLiteral("manga"));
 }
 
+// The items of a "manga" node in the order writeMangaNode writes them, so that a reader walks
+// each node once.
+const QStringList kMangaItemOrder = {
+    QStringLiteral("series_mangadb_id"),   QStringLiteral("series_title"),       QStringLiteral("series_synonyms"),
+    QStringLiteral("series_type"),         QStringLiteral("series_chapters"),    QStringLiteral("series_volumes"),
+    QStringLiteral("series_Realchapters"), QStringLiteral("series_Realvolumes"), QStringLiteral("series_status"),
+    QStringLiteral("series_start"),        QStringLiteral("series_end"),         QStringLiteral("series_image"),
+    QStringLiteral("my_id"),               QStringLiteral("my_read_chapters"),   QStringLiteral("my_read_volumes"),
+    QStringLiteral("my_start_date"),       QStringLiteral("my_finish_date"),     QStringLiteral("my_score"),
+    QStringLiteral("my_status"),           QStringLiteral("my_rereading"),       QStringLiteral("my_tags"),
+    QStringLiteral("my_last_updated")};
+
 void touched(TManga& m)
 {
     m.my_last_updated = QDateTime::currentDateTimeUtc();
@@ -286,6 +298,7 @@ void TPlgMangaList::ParseMangaList(bool FromCache)
         AC = AH = AP = ACP = ADP = 0;
 
         xml.SetMainNode(QStringLiteral("manga"));
+        xml.SetItemOrder(kMangaItemOrder);
         const int nodes = static_cast<int>(xml.Nodes);
         Mangas.reserve(static_cast<size_t>(nodes));
         for (int n = 1; n <= nodes; ++n) {

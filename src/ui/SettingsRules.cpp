@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/MyStrStuff.h"
+#include "ui/SettingsTexts.h"
 
 namespace {
 
@@ -241,38 +242,14 @@ QStringList SettingsComboItems(const QString& control) {
 }
 
 QString SettingsCaptionOf(const QString& control) {
-    static const QHash<QString, QString> captions = {
-        {"Options_System_G15", "Use the G15 keyboard display"},
-        {"Options_System_StartUpWindows", "Start with the desktop session"},
-        {"Options_System_AlwaysOnTop", "Always on top"},
-        {"Options_System_UseProxy", "Use a proxy"},
-        {"Options_System_UseW7Taskbar", "Show progress on the taskbar"},
-        {"Options_System_SSDSafe", "Write settings only at exit (SSD safe)"},
-        {"Options_System_UseGzip", "Use HTTP compression"},
-        {"PluginOptions_IRCVideo_IRCOptions", "Announce automatically"},
-        {"PluginOptions_IRCVideo_IRCString3", "Announcement"},
-        {"PluginOptions_SysInfo_IRCString", "Announcement"},
-        {"PluginOptions_IRCMusic_IRCString", "Announcement"},
-        {"PluginOptions_Torrents_KeepTorrentsLog", "Keep the torrents log"},
-        {"PluginOptions_Sounds_ThemeLoadError", "Theme error"},
-    };
-    if (const auto it = captions.constFind(control); it != captions.constEnd()) return it.value();
-    // The part after "Prefix_Section_", words split where a lower-case letter meets a capital.
-    QString rest = control;
-    const int first = rest.indexOf(QLatin1Char('_'));
-    const int second = first < 0 ? -1 : rest.indexOf(QLatin1Char('_'), first + 1);
-    if (second > 0)
-        rest = rest.mid(second + 1);
-    else if (first > 0)
-        rest = rest.mid(first + 1);
-    rest.replace(QLatin1Char('_'), QLatin1Char(' '));
-    QString out;
-    for (int i = 0; i < rest.size(); ++i) {
-        const QChar c = rest[i];
-        if (i > 0 && c.isUpper() && rest[i - 1].isLower()) out += QLatin1Char(' ');
-        out += c;
+    for (const SettingsBinding& b : SettingsBindings()) {
+        if (b.control != control) continue;
+        if (b.kind == SettingsControlKind::PluginButton)
+            for (const PluginButtonRow& row : PluginButtonRows())
+                if (control == QLatin1String(row.button)) return QString::fromLatin1(row.caption);
+        return SettingsKeyCaption(QString::fromLatin1(b.key->name));
     }
-    return out;
+    return {};
 }
 
 const QStringList& SettingsPages() {

@@ -62,8 +62,8 @@ struct SettingsRange {
 };
 SettingsRange SettingsControlRange(const QString& control);
 QStringList SettingsComboItems(const QString& control);
-// A readable caption made from a control name ("PluginOptions_MALUpdates_SetComplete" ->
-// "Set Complete"), or the caption the window gives it.
+// The caption of a control bound to a key (SettingsTexts: the key's caption; a plug-in button:
+// its plug-in's name), or empty for any other control name.
 QString SettingsCaptionOf(const QString& control);
 
 // ---- Pages and plug-in buttons ----

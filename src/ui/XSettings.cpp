@@ -46,6 +46,7 @@
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/XStatusUpdate.h"
 
@@ -350,9 +351,7 @@ void TSettingsWindow::buildPages() {
     for (const QString& page : SettingsPages()) {
         auto* g = new QGroupBox(this);
         g->setObjectName(page);
-        QString title = page;
-        title.chop(5); // "Group"
-        g->setTitle(title);
+        g->setTitle(SettingsPageHeading(page));
         g->setGeometry(120, 10, 670, 420);
         auto* outer = new QVBoxLayout(g);
         auto* scroll = new QScrollArea(g);
@@ -933,8 +932,9 @@ void TSettingsWindow::buildTools() {
     // Sounds.
     const QString snd = QStringLiteral("SoundsGroup");
     for (const SoundTestRow& row : SoundTestRows()) {
-        QPushButton* b = button(snd, row.button,
-                                QStringLiteral("Test ") + SettingsCaptionOf(QString::fromLatin1(row.combo)));
+        QString sound = SettingsCaptionOf(QString::fromLatin1(row.combo));
+        if (!sound.isEmpty()) sound[0] = sound[0].toLower();
+        QPushButton* b = button(snd, row.button, QStringLiteral("Test the ") + sound);
         b->setFlat(true);
         const QString combo = QString::fromLatin1(row.combo);
         const QString file = QString::fromLatin1(row.customFile);

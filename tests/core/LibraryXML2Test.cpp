@@ -10,6 +10,7 @@
 #include "core/LibraryXML2.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "XmlWriterReference.h"
 
 namespace {
 
@@ -512,6 +513,106 @@ TEST(Store, ItemOrderReadsAsTheSearchDoes) {
                 EXPECT_EQ(walked.GetItemIntCase(name), searched.GetItemIntCase(name)) << what;
                 EXPECT_EQ(walked.GetItem(name).isNull(), searched.GetItem(name).isNull()) << what;
             }
+        }
+    }
+}
+
+// The writer must give, call for call, the text and the saved bytes the line-by-line writer gave:
+// generated documents in the list caches' own shapes (every field of an anime and a manga entry
+// and of a blocked related show, as text, CDATA text or number), with values that need escaping,
+// CDATA markers, line breaks, comments, non-ASCII text and free lines between them.
+TEST(Store, WriterAgreesWithTheLineByLineWriter) {
+    enum Kind { Text, CData, Int, Int64 };
+    struct Field {
+        const char* name;
+        Kind kind;
+    };
+    const QList<QPair<QString, QList<Field>>> nodes = {
+        {"anime",
+         {{"series_animedb_id", Int},   {"series_title", CData},       {"series_synonyms", CData},
+          {"series_type", Int},         {"series_episodes", Int},      {"series_Realepisodes", Int},
+          {"series_status", Int},       {"series_start", Int64},       {"series_end", Int64},
+          {"apiSeason", Text},          {"apiSeasonYear", Int},        {"series_image", Text},
+          {"series_genres", Text},      {"my_id", Int},                {"my_watched_episodes", Int},
+          {"my_start_date", Int64},     {"my_finish_date", Int64},     {"my_score", Int},
+          {"my_status", Int},           {"my_rewatching", Text},       {"my_tags", Text},
+          {"my_last_updated", Int64},   {"pd_DiskEpisodes", Int},      {"pd_NameOverride", Text}}},
+        {"manga",
+         {{"series_mangadb_id", Int},   {"series_title", CData},       {"series_synonyms", CData},
+          {"series_type", Int},         {"series_chapters", Int},      {"series_volumes", Int},
+          {"series_Realchapters", Int}, {"series_Realvolumes", Int},   {"series_status", Int},
+          {"series_start", Int64},      {"series_end", Int64},         {"series_image", Text},
+          {"my_id", Int},               {"my_read_chapters", Int},     {"my_read_volumes", Int},
+          {"my_start_date", Int64},     {"my_finish_date", Int64},     {"my_score", Int},
+          {"my_status", Int},           {"my_rereading", Text},        {"my_tags", Text},
+          {"my_last_updated", Int64}}},
+        {"BlockedRelated",
+         {{"ShowName", CData}, {"MainParentShowName", CData}, {"ShowID", Int}, {"MainParentShowID", Int}}}};
+    const QStringList values = {"",          "plain",          "Café Voyage;LV",    "a < b & \"c\"",  "a</t>b",
+                                "x]]>y",     "<![CDATA[z",     "<![CDATA[]]>",      "two\r\nlines",   "lone\rcr\nlf",
+                                "&lt;&amp;", "<b>bold</b>",    "</anime><anime>",   "日本語 ✓",        "  blanks  ",
+                                ">only",     "<only",          "https://cdn.example/images/anime/1/73245l.jpg"};
+    const qint64 numbers[] = {0, 1, -1, 24, 9999, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min(),
+                              -2208988800LL, 1700000000LL, std::numeric_limits<qint64>::min(),
+                              std::numeric_limits<qint64>::max()};
+    quint32 seed = 2026;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const auto value = [&] { return values[int(next() % values.size())]; };
+    const auto number = [&] { return numbers[next() % std::size(numbers)]; };
+    for (int round = 0; round < 60; ++round) {
+        TLibXML2 xml;
+        xmlref::Writer ref;
+        const auto both = [&](auto call) {
+            call(xml);
+            call(ref);
+        };
+        both([](auto& w) { w.WNew(); });
+        const QString comment = next() % 4 ? QString() : value();
+        both([&](auto& w) { w.WOpenNode("myanimelist", comment); });
+        for (int entry = int(next() % 40); entry > 0; --entry) {
+            const auto& [node, fields] = nodes[int(next() % nodes.size())];
+            const QString nodeComment = next() % 6 ? QString() : value();
+            both([&](auto& w) { w.WOpenSubNode(node, nodeComment); });
+            for (const Field& f : fields) {
+                const QString name = QString::fromLatin1(f.name);
+                const QString c = next() % 8 ? QString() : value();
+                const QString v = value();
+                const qint64 n = number();
+                const bool cdata = f.kind == CData || next() % 5 == 0;
+                switch (f.kind) {
+                case Text:
+                case CData:
+                    if (next() % 2)
+                        both([&](auto& w) { w.WAddChild(name, v); });
+                    else
+                        both([&](auto& w) { w.WAddChild(name, v, c, cdata); });
+                    break;
+                case Int:
+                    if (next() % 2)
+                        both([&](auto& w) { w.WAddChildInt(name, qint32(n)); });
+                    else
+                        both([&](auto& w) { w.WAddChildInt(name, qint32(n), c, cdata); });
+                    break;
+                case Int64:
+                    both([&](auto& w) { w.WAddChildInt64(name, n); });
+                    break;
+                }
+            }
+            both([&](auto& w) { w.WCloseSubNode(node); });
+            if (next() % 10 == 0) {
+                const QString line = value();
+                both([&](auto& w) { w.WAddData(line); });
+            }
+        }
+        both([](auto& w) { w.WCloseNode("myanimelist"); });
+        ASSERT_EQ(xml.Data, ref.Data) << "round " << round;
+
+        TestUtil::TempDir dir;
+        const QString header = round % 7 == 0 ? QStringLiteral("<?xml version=\"1.0\"?>") : QString();
+        for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Latin1}) {
+            ASSERT_TRUE(xml.WSave(dir.file("doc.xml"), header, encoding));
+            EXPECT_EQ(TestUtil::readAll(dir.file("doc.xml")), ref.Saved(header, encoding))
+                << "round " << round << ", encoding " << int(encoding);
         }
     }
 }

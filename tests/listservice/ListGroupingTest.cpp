@@ -1,6 +1,8 @@
 // The grouping shared by the anime and the manga list. Its sort merges the sorted runs a
 // regrouped list comes back as, and must give exactly what std::stable_sort gives, equal entries
 // in their order included; its merge and regrouping must give what their plain forms give.
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -270,4 +272,22 @@ TEST(ListGrouping, MergeAndRegroupGiveWhatThePlainFormsGive)
         ASSERT_EQ(described(scratch), described(plainScratch)) << what.toStdString();
         ASSERT_TRUE(std::equal(std::begin(counters), std::end(counters), std::begin(plainCounters))) << what.toStdString();
     }
+}
+
+// The cache's day figure is midnight UTC in Unix seconds, as QDateTime gives it, for every day a
+// list can hold and far beyond; no date is the fixed figure of 1900-01-01.
+TEST(ListGrouping, CacheSecondsOfDateEqualMidnightUtc)
+{
+    for (const QDate d : {QDate(1900, 1, 1), QDate(1969, 12, 31), QDate(1970, 1, 1), QDate(2024, 2, 29),
+                          QDate(2038, 1, 19), QDate(1, 1, 1), QDate(-4713, 1, 2), QDate(9999, 12, 31),
+                          QDate(99999, 6, 1), QDate(-99999, 6, 1), QDate(250000, 1, 1)}) {
+        EXPECT_EQ(CacheSecondsOfDate(d), QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch()) << d.toString().toStdString();
+        if (d.year() > 0 && d.year() < 10000) {
+            EXPECT_EQ(CacheDateOfSeconds(CacheSecondsOfDate(d)), d) << d.toString().toStdString();
+        }
+    }
+    for (qint64 day = QDate(1899, 1, 1).toJulianDay(); day < QDate(2101, 1, 1).toJulianDay(); day += 7)
+        ASSERT_EQ(CacheSecondsOfDate(QDate::fromJulianDay(day)),
+                  QDateTime(QDate::fromJulianDay(day), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(CacheSecondsOfDate(QDate()), CacheSecondsOfDate(QDate(1900, 1, 1)));
 }

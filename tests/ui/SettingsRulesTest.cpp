@@ -6,6 +6,7 @@
 
 #include "core/Settings.h"
 #include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 
 namespace {
 
@@ -110,6 +111,72 @@ TEST(SettingsBindings, DefaultsFitTheirControls) {
             EXPECT_LE(*b.key->i32, r.max) << b.key->name;
         } else if (b.kind == SettingsControlKind::Combo) {
             EXPECT_LT(*b.key->i32, SettingsComboItems(b.control).size()) << b.key->name;
+        }
+    }
+}
+
+// A key's name split into words where a capital follows a lower-case letter, after its prefix
+// and section ("PlgOpt_PlayNext_DontPlayRaws" -> "Dont Play Raws"): what the window once showed.
+QString splitAtCapitals(QString name) {
+    const qsizetype first = name.indexOf('_'), second = first < 0 ? -1 : name.indexOf('_', first + 1);
+    name = name.mid(second > 0 ? second + 1 : first + 1).replace('_', ' ');
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (i > 0 && name[i].isUpper() && name[i - 1].isLower()) out += ' ';
+        out += name[i];
+    }
+    return out;
+}
+
+TEST(SettingsTexts, EveryControlHasACaptionWrittenForPeople) {
+    EXPECT_EQ(splitAtCapitals("PlgOpt_PlayNext_DontPlayRaws"), "Dont Play Raws");
+    QSet<QString> keysWithCaption;
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const QString key = QString::fromLatin1(b.key->name);
+        const QString caption = SettingsCaptionOf(b.control);
+        ASSERT_FALSE(caption.trimmed().isEmpty()) << key.toStdString();
+        if (b.kind == SettingsControlKind::PluginButton) {
+            // A plug-in button carries its plug-in's name, not a caption of the key's own.
+            EXPECT_TRUE(SettingsKeyCaption(key).isEmpty()) << key.toStdString();
+            continue;
+        }
+        keysWithCaption.insert(key);
+        EXPECT_EQ(caption, SettingsKeyCaption(key));
+        EXPECT_NE(caption.toLower(), splitAtCapitals(key).toLower()) << key.toStdString();
+        EXPECT_NE(caption.toLower(), splitAtCapitals(b.control).toLower()) << key.toStdString();
+        EXPECT_FALSE(caption.contains('_')) << key.toStdString();
+        EXPECT_LE(caption.size(), 60) << key.toStdString();
+    }
+    // Keys the window does not show have no caption that could pass for one.
+    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k)
+        if (k->type != SettingType::Section && !keysWithCaption.contains(QLatin1String(k->name))) {
+            EXPECT_TRUE(SettingsKeyCaption(QLatin1String(k->name)).isEmpty()) << k->name;
+        }
+    // The torrent client's folder asks for the client the downloads go to.
+    EXPECT_TRUE(SettingsCaptionOf("PluginOptions_Torrents_uTorrentPath").contains("qBittorrent"));
+    EXPECT_EQ(SettingsCaptionOf("PluginOptions_PlayNext_DontPlayRaws"), "Skip raw releases");
+    EXPECT_TRUE(SettingsCaptionOf("NoSuchControl").isEmpty());
+}
+
+TEST(SettingsTexts, EveryPageIsHeadedByItsButtonsCaption) {
+    QSet<QString> headed;
+    const auto oneLine = [](QString caption) { return caption.replace('\n', ' ').replace("&&", "&"); };
+    for (const SettingsPageButton& b : SettingsPageButtons()) {
+        EXPECT_EQ(SettingsPageHeading(b.page), oneLine(b.caption)) << b.page;
+        headed.insert(b.page);
+    }
+    for (const PluginButtonRow& r : PluginButtonRows()) {
+        EXPECT_EQ(SettingsPageHeading(r.page), oneLine(r.caption)) << r.page;
+        headed.insert(r.page);
+    }
+    EXPECT_EQ(SettingsPageHeading("MalUpdatesGroup"), "MAL Updates");
+    EXPECT_EQ(SettingsPageHeading("PlayNextGroup"), "PlayNext & Folders");
+    for (const QString& page : SettingsPages()) {
+        const QString heading = SettingsPageHeading(page);
+        EXPECT_FALSE(heading.isEmpty()) << page.toStdString();
+        EXPECT_FALSE(heading.contains("Group")) << page.toStdString();
+        if (!headed.contains(page)) {
+            EXPECT_EQ(page, "RemoteControlGroup"); // the one page no button opens
         }
     }
 }

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <tuple>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +45,7 @@
 #include "ui/AboutBox.h"
 #include "ui/PluginNotifications.h"
 #include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/XStatusUpdate.h"
@@ -174,6 +178,32 @@ TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
         EXPECT_TRUE(SettingsWindow->Group(b.page)->isAncestorOf(w)) << b.control.toStdString();
     }
     EXPECT_EQ(SettingsWindow->findChildren<QGroupBox*>(QRegularExpression("Group$")).size(), 24);
+}
+
+// What the window shows is what the texts say: every page's heading, every check box's and
+// radio button's text, and the label beside every other bound control.
+TEST_F(SettingsWindowTest, ControlsAndPagesShowTheirCaptions) {
+    open();
+    for (const QString& page : SettingsPages())
+        EXPECT_EQ(SettingsWindow->Group(page)->title(), SettingsPageHeading(page));
+    for (const SettingsBinding& b : SettingsBindings()) {
+        QWidget* w = SettingsWindow->findChild<QWidget*>(b.control);
+        ASSERT_NE(w, nullptr) << b.control.toStdString();
+        const QString caption = SettingsCaptionOf(b.control);
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_EQ(button->text(), caption) << b.control.toStdString();
+            continue;
+        }
+        // The label leads the control's row (a bar's row holds the bar and its value label).
+        const auto leadingLabel = [](QWidget* row) -> QLabel* {
+            QLayoutItem* first = row->layout() ? row->layout()->itemAt(0) : nullptr;
+            return first ? qobject_cast<QLabel*>(first->widget()) : nullptr;
+        };
+        QWidget* row = w->parentWidget();
+        while (row && !leadingLabel(row)) row = row->parentWidget();
+        ASSERT_NE(row, nullptr) << b.control.toStdString();
+        EXPECT_EQ(leadingLabel(row)->text(), caption) << b.control.toStdString();
+    }
 }
 
 TEST_F(SettingsWindowTest, LoadThenSaveKeepsEveryValue) {
