@@ -265,44 +265,54 @@ const QStringList& SettingsPages() {
 }
 
 const QList<SettingsPageButton>& SettingsPageButtons() {
-    static const QList<SettingsPageButton> buttons = {
-        {"ButtonSystem", "System", "SystemGroup", "System Settings"},
-        {"ButtonVisual", "Visual", "VisualGroup", "Visual Settings"},
-        {"ButtonPlugins", "Plugins", "PluginsGroup", "Enable and Configure Plugins"},
-        {"ButtonMALUpdates", "MAL\nUpdates", "MalUpdatesGroup",
-         "Setup how episodes and other data is updated in MAL"},
-        {"ButtonRecognition", "Anime\nRecognition", "RecognitionGroup",
-         "Setup players, web streaming sites, and recognition options."},
-        {"ButtonPlayNext", "PlayNext &&\nFolders", "PlayNextGroup",
-         "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new "
-         "episodes "
-         "in your hard disks."},
-        {"ButtonNowPlaying", "NowPlaying", "NowPlayingGroup",
-         "Setup various options about what's displayed and notified while you watching Anime"},
-        {"ButtonNotifications", "Notifications", "NotificationsGroup",
-         "Displays messages about updates, errors, etc.."},
-    };
+    // Captions and hints are the window's texts (SettingsTexts), by the button's name.
+    static const QList<SettingsPageButton> buttons = [] {
+        const struct {
+            const char* button;
+            const char* page;
+        } rows[] = {
+            {"ButtonSystem", "SystemGroup"},         {"ButtonVisual", "VisualGroup"},
+            {"ButtonPlugins", "PluginsGroup"},       {"ButtonMALUpdates", "MalUpdatesGroup"},
+            {"ButtonRecognition", "RecognitionGroup"}, {"ButtonPlayNext", "PlayNextGroup"},
+            {"ButtonNowPlaying", "NowPlayingGroup"}, {"ButtonNotifications", "NotificationsGroup"},
+        };
+        QList<SettingsPageButton> list;
+        for (const auto& r : rows)
+            list.append({r.button, SettingsTextChars(r.button), r.page, SettingsHintChars(r.button)});
+        return list;
+    }();
     return buttons;
 }
 
 const QList<PluginButtonRow>& PluginButtonRows() {
-    static const QList<PluginButtonRow> rows = {
-        {"PlugButtonAnimeList", "Anime List", PlugAnimeList, "AnimeListGroup"},
-        {"PlugButtonMangaList", "Manga List", PlugMangaList, "MangaListGroup"},
-        {"PlugButtonNetworkPlayer", "Network Player", PlugNetworkPlayer, "NetworkPlayerGroup"},
-        {"PlugButtonFileProcessing", "File Processing", PlugFileProcessing, "FileProcessingGroup"},
-        {"PlugButtonTorrents", "Torrents", PlugTorrents, "TorrentsGroup"},
-        {"PlugButtonIRCVideo", "IRC Video", PlugIRCVideo, "IRCVideoGroup"},
-        {"PlugButtonIRCAudio", "IRC Audio", PlugIRCAudio, "IRCAudioGroup"},
-        {"PlugButtonMSNVideo", "MSN Video", PlugMSNVideo, "MSNVideoGroup"},
-        {"PlugButtonPHPSignature", "PHP Signature", PlugPHPSignature, "PHPSignatureGroup"},
-        {"PlugButtonHotKeys", "Hot-Keys", PlugHotkeys, "HotKeysGroup"},
-        {"PlugButtonSysInfo", "System Info", PlugSystemInfo, "SysInfoGroup"},
-        {"PlugButtonSounds", "Sounds", PlugSounds, "SoundsGroup"},
-        {"PlugButtonLogging", "Logging", PlugLogging, "LoggingGroup"},
-        {"PlugButtonMalMessages", "Mal Messages", PlugMalMessages, "MalMessagesGroup"},
-        {"PlugButtonTwitterUpdates", "Twitter Updates", PlugTwitter, "TwitterGroup"},
-    };
+    // Captions are the window's texts (SettingsTexts), by the button's name.
+    static const QList<PluginButtonRow> rows = [] {
+        const struct {
+            const char* button;
+            Plugins plugin;
+            const char* page;
+        } table[] = {
+            {"PlugButtonAnimeList", PlugAnimeList, "AnimeListGroup"},
+            {"PlugButtonMangaList", PlugMangaList, "MangaListGroup"},
+            {"PlugButtonNetworkPlayer", PlugNetworkPlayer, "NetworkPlayerGroup"},
+            {"PlugButtonFileProcessing", PlugFileProcessing, "FileProcessingGroup"},
+            {"PlugButtonTorrents", PlugTorrents, "TorrentsGroup"},
+            {"PlugButtonIRCVideo", PlugIRCVideo, "IRCVideoGroup"},
+            {"PlugButtonIRCAudio", PlugIRCAudio, "IRCAudioGroup"},
+            {"PlugButtonMSNVideo", PlugMSNVideo, "MSNVideoGroup"},
+            {"PlugButtonPHPSignature", PlugPHPSignature, "PHPSignatureGroup"},
+            {"PlugButtonHotKeys", PlugHotkeys, "HotKeysGroup"},
+            {"PlugButtonSysInfo", PlugSystemInfo, "SysInfoGroup"},
+            {"PlugButtonSounds", PlugSounds, "SoundsGroup"},
+            {"PlugButtonLogging", PlugLogging, "LoggingGroup"},
+            {"PlugButtonMalMessages", PlugMalMessages, "MalMessagesGroup"},
+            {"PlugButtonTwitterUpdates", PlugTwitter, "TwitterGroup"},
+        };
+        QList<PluginButtonRow> list;
+        for (const auto& r : table)
+            list.append({r.button, SettingsTextChars(r.button), r.plugin, r.page});
+        return list;
+    }();
     return rows;
 }
 

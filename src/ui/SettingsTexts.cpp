@@ -231,6 +231,185 @@ constexpr KeyCaption kKeyCaptions[] = {
 
 #undef KEY
 
+struct WindowText {
+    const char* name;    // the control's object name, or the name a message is filed under
+    const char* text;    // its caption or the message
+    const char* hint;    // its hint, when it has one
+};
+
+// The window's own texts, grouped as the window shows them.
+constexpr WindowText kWindowTexts[] = {
+    // The window, its page buttons and its bottom row.
+    {"SettingsWindow", "Sorvane Settings", nullptr},
+    {"ButtonSystem", "System", "System Settings"},
+    {"ButtonVisual", "Visual", "Visual Settings"},
+    {"ButtonPlugins", "Plugins", "Enable and Configure Plugins"},
+    {"ButtonMALUpdates", "MAL\nUpdates", "Setup how episodes and other data is updated in MAL"},
+    {"ButtonRecognition", "Anime\nRecognition", "Setup players, web streaming sites, and recognition options."},
+    {"ButtonPlayNext", "PlayNext &&\nFolders",
+     "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new "
+     "episodes in your hard disks."},
+    {"ButtonNowPlaying", "NowPlaying",
+     "Setup various options about what's displayed and notified while you watching Anime"},
+    {"ButtonNotifications", "Notifications", "Displays messages about updates, errors, etc.."},
+    {"ButtonWizard", "Settings Wizard", nullptr},
+    {"SpeedButton14", "Cancel", nullptr},
+    {"ButtonApply", "Apply", "Apply Settings"},
+    {"CloseButton", "Save", "Apply Settings and Close"},
+    // The one page no button opens.
+    {"RemoteControlGroup", "Remote Control", nullptr},
+
+    // The Plugins page.
+    {"PluginsNote", "Left-click a plugin to switch it on or off; right-click it to set it up.", nullptr},
+    {"PlugButtonAnimeList", "Anime List", nullptr},
+    {"PlugButtonMangaList", "Manga List", nullptr},
+    {"PlugButtonNetworkPlayer", "Network Player", nullptr},
+    {"PlugButtonFileProcessing", "File Processing", nullptr},
+    {"PlugButtonTorrents", "Torrents", nullptr},
+    {"PlugButtonIRCVideo", "IRC Video", nullptr},
+    {"PlugButtonIRCAudio", "IRC Audio", nullptr},
+    {"PlugButtonMSNVideo", "MSN Video", nullptr},
+    {"PlugButtonPHPSignature", "PHP Signature", nullptr},
+    {"PlugButtonHotKeys", "Hot-Keys", nullptr},
+    {"PlugButtonSysInfo", "System Info", nullptr},
+    {"PlugButtonSounds", "Sounds", nullptr},
+    {"PlugButtonLogging", "Logging", nullptr},
+    {"PlugButtonMalMessages", "Mal Messages", nullptr},
+    {"PlugButtonTwitterUpdates", "Twitter Updates", nullptr},
+    {"PluginButton", nullptr, "Left-click: enable or disable. Right-click: settings."},
+
+    // Template presets.
+    {"Button9", "Preset 1", nullptr},
+    {"Button10", "Preset 2", nullptr},
+    {"Button11", "Preset 3", nullptr},
+    {"Button4", "Preset", nullptr},
+    {"Button8", "Preset", nullptr},
+    {"SpeedButton9", "Default text", nullptr},
+    {"SpeedButton23", "Default pattern", nullptr},
+
+    // The announcement style builder.
+    {"ListBox2", nullptr, "Double-click to remove"},
+    {"IrcStyles", "Style", nullptr},
+    {"ircvstyle1", "Style 1", nullptr},
+    {"ircvstyle2", "Style 2", nullptr},
+    {"ircvstyle3", "Style 3", nullptr},
+    {"SpeedButton15", "Use style 1", nullptr},
+    {"SpeedButton16", "Use style 2", nullptr},
+    {"SpeedButton17", "Use style 3", nullptr},
+    {"Button3", "Build and Set", nullptr},
+
+    // The IRC client's service name and the connection tests.
+    {"Button12", "Auto-detect", nullptr},
+    {"Button13", "Auto-detect", nullptr},
+    {"Button14", "Auto-detect", nullptr},
+    {"Button5", "Test", nullptr},
+    {"Button6", "Test", nullptr},
+    {"Button7", "Test", nullptr},
+    {"NoIrcClientRunning", "No IRC client is running (mIRC, HexChat or WeeChat)", nullptr},
+    {"AutoSettingFailed", "auto-setting failed", nullptr},
+    {"IrcLinkMissing", "The IRC client link is not available.", nullptr},
+
+    // Recognition.
+    {"ListBox4", nullptr, "Don't enable more than 1 unless necessary (for better performance)"},
+    {"SelectWmp12", "For Windows 7 you must select WMP12", nullptr},
+    {"SpeedButton20", "Up", nullptr},
+    {"SpeedButton22", "Down", nullptr},
+
+    // Play-next.
+    {"SpeedButton4", "Add", nullptr},
+    {"PickRootFolder", "Pick a root Anime folder. Sub-folders are already included", nullptr},
+    {"SpeedButton6", "Remove", nullptr},
+    {"SpeedButton18", "Up", nullptr},
+    {"SpeedButton19", "Down", nullptr},
+    {"SpeedButton27", "Choose player...", nullptr},
+    {"ChoosePlayer", "Choose the player", nullptr},
+
+    // Torrents.
+    {"SpeedButton5", "Browse global folder", nullptr},
+    {"PickFolder", "Pick a folder", nullptr},
+    {"SpeedButton21", "Browse client folder", nullptr},
+    {"PickClientFolder", "Browse to the folder where qBittorrent is located", nullptr},
+    {"SpeedButton24", "Add filter", nullptr},
+    {"AddFilter", "Add a filter", nullptr},
+    {"AddFilterText", "Add single word filters to automatically discard globally. Example: XviD, LQ, avi.. (one at a time)",
+     nullptr},
+    {"SpeedButton25", "Remove filter", nullptr},
+    {"TorrentButtonRemoveDownloaded", "Remove", nullptr},
+    {"TorrentButtonClearDownloaded", "Clear", nullptr},
+    {"SubsColumnId", "ID", nullptr},
+    {"SubsColumnName", "Name", nullptr},
+    {"SubsColumnType", "Type", nullptr},
+    {"SubsColumnGroup", "Subs Group", nullptr},
+    {"SubsColumnExtra", "Extra (+) filter", nullptr},
+    {"SubsColumnDiscard", "Discard (-) filter", nullptr},
+    {"AskSubsGroup", "Anime Subs (or misc words).", nullptr},
+    {"AskSubsGroupText",
+     "Enter the name of (only) 1 fansub group. This will discard any other subs for this Anime. Use [ ] for "
+     "better accuracy, example: [eclipse]",
+     nullptr},
+    {"AskExtraFilters", "Optional: Extra Filters.", nullptr},
+    {"AskExtraFiltersText",
+     "Enter some more filters to include in the search, like H264, HD, 1280, etc. Example: h264 mkv (ALL "
+     "should be found to match)",
+     nullptr},
+    {"AskExcludeFilters", "Optional: Exclude Filters.", nullptr},
+    {"AskExcludeFiltersText",
+     "Enter some filters to discard torrents you don't want downloaded, like certain groups or filetypes. "
+     "Example: [aero] LQ XviD (you don't want ANY of those)",
+     nullptr},
+    {"SubsUpdateFailed", "Subs update failed", nullptr},
+    {"TorrentsDisabled", "Torrents plugin is disabled", nullptr},
+    {"Button1", "Clear all filters", nullptr},
+    {"ClearAllFilters", "Warning! This will clear all your filters", nullptr},
+
+    // Sounds.
+    {"SoundsButtonNetwork", "Test the network error sound", nullptr},
+    {"SoundsButtonTorrents", "Test the new torrents sound", nullptr},
+    {"SoundsButtonUpdateError", "Test the update error sound", nullptr},
+    {"SoundsButtonUpdateRequired", "Test the new version sound", nullptr},
+    {"SoundsButtonFileError", "Test the missing file sound", nullptr},
+    {"SoundsButtonStartUp", "Test the start-up sound", nullptr},
+    {"SoundsButtonThemeError", "Test the theme error sound", nullptr},
+    {"SoundsButtonNewTheme", "Test the new theme sound", nullptr},
+    {"SoundsButtonMediaNotFound", "Test the unrecognised media sound", nullptr},
+    {"SoundsDisabled", "Sounds plugin is disabled", nullptr},
+    {"SpeedButton3", "Open the Sounds folder", nullptr},
+    {"SoundsFolderDisabled", "Sounds Plugin is disabled", nullptr},
+
+    // Twitter.
+    {"Button15", "Sign in to Twitter", nullptr},
+    {"EnablePluginFirst", "Enable plugin first", nullptr},
+
+    // The remote-control page.
+    {"PS3BDRemote", "Use the PS3 Blu-ray remote", nullptr},
+    {"PS3EnterPlayNext", "ENTER on the remote plays the next episode", nullptr},
+    {"Ps3DemoMode", "Test", nullptr},
+    {"Ps3Idle", "Idle.", nullptr},
+    {"Ps3Waiting", "Waiting.. press ENTER on the PS3 remote", nullptr},
+
+    // Links.
+    {"Label10", "Help", nullptr},
+    {"Label43", "Help", nullptr},
+    {"Label76", "Help", nullptr},
+    {"Label51", "File processing help", nullptr},
+    {"Label7", "Get themes", nullptr},
+    {"Label53", "File/Folder tools", nullptr},
+    {"Button2", "File/Folder tools", nullptr},
+
+    // Manage Settings, on the system page.
+    {"GroupBox2", "Manage Settings", nullptr},
+    {"SpeedButton2", "Export", nullptr},
+    {"SpeedButton7", "Import", nullptr},
+    {"SpeedButton8", "Reset All", "Reset all the Sorvane settings, including your password"},
+    {"ResetToolFailed", "The reset tool could not be started: ", nullptr},
+};
+
+const WindowText* windowText(const char* name) {
+    for (const WindowText& t : kWindowTexts)
+        if (qstrcmp(t.name, name) == 0) return &t;
+    return nullptr;
+}
+
 // One line of a button's caption: its line breaks become blanks and "&&" (a literal "&" on a
 // button) becomes "&".
 QString oneLine(const char* caption) {
@@ -254,6 +433,37 @@ QString SettingsPageHeading(const QString& page) {
     for (const PluginButtonRow& r : PluginButtonRows())
         if (page == QLatin1String(r.page)) return oneLine(r.caption);
     // The one page no button opens: the settings of a plug-in this program does not have.
-    if (page == QLatin1String("RemoteControlGroup")) return QStringLiteral("Remote Control");
+    if (page == QLatin1String("RemoteControlGroup")) return SettingsText("RemoteControlGroup");
     return {};
+}
+
+const char* SettingsTextChars(const char* name) {
+    const WindowText* t = windowText(name);
+    return t && t->text ? t->text : name;
+}
+
+QString SettingsText(const char* name) {
+    return QString::fromUtf8(SettingsTextChars(name));
+}
+
+const char* SettingsHintChars(const char* name) {
+    const WindowText* t = windowText(name);
+    return t && t->hint ? t->hint : "";
+}
+
+QString SettingsHint(const char* name) {
+    return QString::fromUtf8(SettingsHintChars(name));
+}
+
+QStringList SettingsWindowTexts() {
+    QStringList texts;
+    for (const KeyCaption& c : kKeyCaptions)
+        texts << QString::fromUtf8(c.caption);
+    for (const QString& page : SettingsPages())
+        texts << SettingsPageHeading(page);
+    for (const WindowText& t : kWindowTexts) {
+        if (t.text) texts << QString::fromUtf8(t.text);
+        if (t.hint) texts << QString::fromUtf8(t.hint);
+    }
+    return texts;
 }

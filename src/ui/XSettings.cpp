@@ -218,7 +218,7 @@ QString helpTopicUrl() {
 TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SettingsWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("Sorvane Settings"));
+    setWindowTitle(SettingsText("SettingsWindow"));
     setFixedSize(800, 500);
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
@@ -261,7 +261,7 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
         const QString page = QString::fromLatin1(p.page);
         connect(b, &QPushButton::clicked, this, [this, page] { SetGroup(page); });
     }
-    ButtonWizard = new QPushButton(QStringLiteral("Settings Wizard"), this);
+    ButtonWizard = new QPushButton(SettingsText("ButtonWizard"), this);
     ButtonWizard->setObjectName(QStringLiteral("ButtonWizard"));
     ButtonWizard->setGeometry(8, y, 104, 30);
     ButtonWizard->hide();
@@ -272,18 +272,18 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    SpeedButton14 = new QPushButton(QStringLiteral("Cancel"), this);
+    SpeedButton14 = new QPushButton(SettingsText("SpeedButton14"), this);
     SpeedButton14->setObjectName(QStringLiteral("SpeedButton14"));
     SpeedButton14->setGeometry(575, 455, 68, 32);
-    ButtonApply = new QPushButton(QStringLiteral("Apply"), this);
+    ButtonApply = new QPushButton(SettingsText("ButtonApply"), this);
     ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
     ButtonApply->setGeometry(648, 455, 68, 32);
-    ButtonApply->setToolTip(QStringLiteral("Apply Settings"));
+    ButtonApply->setToolTip(SettingsHint("ButtonApply"));
     ButtonApply->setEnabled(false);
-    CloseButton = new QPushButton(QStringLiteral("Save"), this);
+    CloseButton = new QPushButton(SettingsText("CloseButton"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CloseButton->setGeometry(721, 455, 68, 32);
-    CloseButton->setToolTip(QStringLiteral("Apply Settings and Close"));
+    CloseButton->setToolTip(SettingsHint("CloseButton"));
     connect(SpeedButton14, &QPushButton::clicked, this, &TSettingsWindow::CancelClick);
     connect(ButtonApply, &QPushButton::clicked, this, &TSettingsWindow::ButtonApplyClick);
     connect(CloseButton, &QPushButton::clicked, this, &TSettingsWindow::CloseButtonClick);
@@ -528,16 +528,16 @@ void TSettingsWindow::buildBindings() {
 
 void TSettingsWindow::buildPluginButtons() {
     QWidget* area = pageContent(QStringLiteral("PluginsGroup"));
-    auto* note = new QLabel(
-        QStringLiteral("Left-click a plugin to switch it on or off; right-click it to set it up."), area);
+    auto* note = new QLabel(SettingsText("PluginsNote"), area);
+    note->setObjectName(QStringLiteral("PluginsNote"));
     note->setWordWrap(true);
     placeIn(area, note, true);
     for (const PluginButtonRow& row : PluginButtonRows()) {
-        auto* b = new QPushButton(QString::fromLatin1(row.caption), area);
+        auto* b = new QPushButton(QString::fromUtf8(row.caption), area);
         b->setObjectName(QLatin1String(row.button));
         b->setMinimumHeight(30);
         b->setAutoFillBackground(true);
-        b->setToolTip(QStringLiteral("Left-click: enable or disable. Right-click: settings."));
+        b->setToolTip(SettingsHint("PluginButton"));
         placeIn(area, b, false);
         b->installEventFilter(new ReleaseFilter(b, [this, b](QObject*, Qt::MouseButton button) {
             pluginButtonReleased(b, button);
@@ -562,11 +562,11 @@ void TSettingsWindow::pluginButtonReleased(QPushButton* b, Qt::MouseButton butto
 }
 
 void TSettingsWindow::buildTools() {
-    auto button = [this](const QString& page, const char* name, const QString& caption,
-                         QWidget* area = nullptr) {
+    // A tool's button, captioned from the window's texts by its name.
+    auto button = [this](const QString& page, const char* name, QWidget* area = nullptr) {
         QWidget* where = area ? area : this->areaFor(QString::fromLatin1(name));
         if (!where) where = pageContent(page);
-        auto* b = new QPushButton(caption, where);
+        auto* b = new QPushButton(SettingsText(name), where);
         b->setObjectName(QLatin1String(name));
         placeIn(where, b, false);
         return b;
@@ -578,11 +578,10 @@ void TSettingsWindow::buildTools() {
         placeIn(pageContent(page), l, true);
         return l;
     };
-    auto link = [this](const QString& page, const char* name, const QString& caption,
-                       std::function<void()> open) {
-        auto* l =
-            new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"),
-                       pageContent(page));
+    auto link = [this](const QString& page, const char* name, std::function<void()> open) {
+        auto* l = new QLabel(QStringLiteral("<a href=\"#\">") + SettingsText(name).toHtmlEscaped() +
+                                 QStringLiteral("</a>"),
+                             pageContent(page));
         l->setObjectName(QLatin1String(name));
         l->setCursor(Qt::PointingHandCursor);
         placeIn(pageContent(page), l, false);
@@ -594,18 +593,13 @@ void TSettingsWindow::buildTools() {
     const struct {
         const char* page;
         const char* button;
-        const char* caption;
     } presets[] = {
-        {"IRCVideoGroup", "Button9", "Preset 1"},
-        {"IRCVideoGroup", "Button10", "Preset 2"},
-        {"IRCVideoGroup", "Button11", "Preset 3"},
-        {"IRCAudioGroup", "Button4", "Preset"},
-        {"SysInfoGroup", "Button8", "Preset"},
-        {"MSNVideoGroup", "SpeedButton9", "Default text"},
-        {"FileProcessingGroup", "SpeedButton23", "Default pattern"},
+        {"IRCVideoGroup", "Button9"}, {"IRCVideoGroup", "Button10"},      {"IRCVideoGroup", "Button11"},
+        {"IRCAudioGroup", "Button4"}, {"SysInfoGroup", "Button8"},        {"MSNVideoGroup", "SpeedButton9"},
+        {"FileProcessingGroup", "SpeedButton23"},
     };
     for (const auto& p : presets) {
-        QPushButton* b = button(QString::fromLatin1(p.page), p.button, QString::fromLatin1(p.caption));
+        QPushButton* b = button(QString::fromLatin1(p.page), p.button);
         const QString name = QString::fromLatin1(p.button);
         connect(b, &QPushButton::clicked, this, [this, name] {
             if (auto* e = Control<QLineEdit>(TemplatePresetTarget(name)))
@@ -619,25 +613,25 @@ void TSettingsWindow::buildTools() {
     QListWidget* available = list(irc, "ListBox1");
     available->addItems(IrcStyleElements());
     QListWidget* chosen = list(irc, "ListBox2");
-    chosen->setToolTip(QStringLiteral("Double-click to remove"));
+    chosen->setToolTip(SettingsHint("ListBox2"));
     connect(available, &QListWidget::itemDoubleClicked, this, [available, chosen](QListWidgetItem* item) {
         chosen->addItem(available->takeItem(available->row(item)));
     });
     connect(chosen, &QListWidget::itemDoubleClicked, this, [available, chosen](QListWidgetItem* item) {
         available->addItem(chosen->takeItem(chosen->row(item)));
     });
-    QWidget* styles = newArea(pageContent(irc), QStringLiteral("IrcStyles"), QStringLiteral("Style"));
+    QWidget* styles = newArea(pageContent(irc), QStringLiteral("IrcStyles"), SettingsText("IrcStyles"));
     placeIn(pageContent(irc), styles, true);
     for (int i = 1; i <= 3; ++i) {
-        auto* r = new QRadioButton(QStringLiteral("Style %1").arg(i), styles);
-        r->setObjectName(QStringLiteral("ircvstyle%1").arg(i));
+        const QByteArray radio = QStringLiteral("ircvstyle%1").arg(i).toLatin1();
+        auto* r = new QRadioButton(SettingsText(radio.constData()), styles);
+        r->setObjectName(QLatin1String(radio));
         r->setChecked(i == 1);
         placeIn(styles, r, false);
-        QPushButton* pick = button(irc, QStringLiteral("SpeedButton%1").arg(14 + i).toLatin1().constData(),
-                                   QStringLiteral("Use style %1").arg(i), styles);
+        QPushButton* pick = button(irc, QStringLiteral("SpeedButton%1").arg(14 + i).toLatin1().constData(), styles);
         connect(pick, &QPushButton::clicked, r, [r] { r->setChecked(true); });
     }
-    connect(button(irc, "Button3", QStringLiteral("Build and Set")), &QPushButton::clicked, this,
+    connect(button(irc, "Button3"), &QPushButton::clicked, this,
             [this, chosen] {
                 int style = 1;
                 for (int i = 2; i <= 3; ++i)
@@ -660,7 +654,7 @@ void TSettingsWindow::buildTools() {
     };
     for (const auto& d : dde) {
         const QString edit = QString::fromLatin1(d.edit);
-        connect(button(QString::fromLatin1(d.page), d.autoButton, QStringLiteral("Auto-detect")),
+        connect(button(QString::fromLatin1(d.page), d.autoButton),
                 &QPushButton::clicked, this, [this, edit] {
                     // mIRC names its service in its settings file; the clients reached here
                     // (HexChat over D-Bus, WeeChat through its FIFO) go by their own names.
@@ -684,7 +678,7 @@ void TSettingsWindow::buildTools() {
                         return;
                     }
                     if (exe.isEmpty()) {
-                        Dialogs::message(QStringLiteral("No IRC client is running (mIRC, HexChat or WeeChat)"),
+                        Dialogs::message(SettingsText("NoIrcClientRunning"),
                                          QCoreApplication::applicationName());
                         return;
                     }
@@ -696,16 +690,16 @@ void TSettingsWindow::buildTools() {
                         Control<QLineEdit>(edit)->setText(*name);
                         EnableApply();
                     } else {
-                        Dialogs::message(QStringLiteral("auto-setting failed"),
+                        Dialogs::message(SettingsText("AutoSettingFailed"),
                                          QCoreApplication::applicationName());
                     }
                 });
-        connect(button(QString::fromLatin1(d.page), d.testButton, QStringLiteral("Test")),
+        connect(button(QString::fromLatin1(d.page), d.testButton),
                 &QPushButton::clicked, this, [this, edit] {
                     const QString service = Control<QLineEdit>(edit)->text();
                     const QString result = SettingsLinks.testDdeConnection
                                                ? SettingsLinks.testDdeConnection(service)
-                                               : QStringLiteral("The IRC client link is not available.");
+                                               : SettingsText("IrcLinkMissing");
                     Dialogs::message(result, QCoreApplication::applicationName());
                 });
     }
@@ -714,11 +708,11 @@ void TSettingsWindow::buildTools() {
     const QString rec = QStringLiteral("RecognitionGroup");
     QListWidget* players = list(rec, "ListBox4");
     players->addItems(PlayerDisplayNames());
-    players->setToolTip(QStringLiteral("Don't enable more than 1 unless necessary (for better performance)"));
+    players->setToolTip(SettingsHint("ListBox4"));
     QListWidget* watched = list(rec, "PluginOptions_Recognition_PlayersList");
     connect(players, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
         if (Win7OrLater && item->text().contains(QLatin1String("WMP 11")))
-            Dialogs::message(QStringLiteral("For Windows 7 you must select WMP12"),
+            Dialogs::message(SettingsText("SelectWmp12"),
                              QCoreApplication::applicationName());
         watched->addItem(item->text());
         EnableApply();
@@ -727,39 +721,39 @@ void TSettingsWindow::buildTools() {
         delete watched->takeItem(watched->row(item));
         EnableApply();
     });
-    connect(button(rec, "SpeedButton20", QStringLiteral("Up")), &QPushButton::clicked, this,
+    connect(button(rec, "SpeedButton20"), &QPushButton::clicked, this,
             [this, watched] { moveSelected(watched, -1), EnableApply(); });
-    connect(button(rec, "SpeedButton22", QStringLiteral("Down")), &QPushButton::clicked, this,
+    connect(button(rec, "SpeedButton22"), &QPushButton::clicked, this,
             [this, watched] { moveSelected(watched, 1), EnableApply(); });
 
     // Play-next: root folders and the custom player.
     const QString pn = QStringLiteral("PlayNextGroup");
     QListWidget* roots = list(pn, "PluginOptions_PlayNext_AnimeRoot");
-    connect(button(pn, "SpeedButton4", QStringLiteral("Add")), &QPushButton::clicked, this, [this, roots] {
+    connect(button(pn, "SpeedButton4"), &QPushButton::clicked, this, [this, roots] {
         QString folder;
         if (roots->currentItem() && QFileInfo(roots->currentItem()->text()).isDir())
             folder = roots->currentItem()->text();
         BrowseStartFolder = folder;
         if (!BrowseForFolder(folder,
-                             QStringLiteral("Pick a root Anime folder. Sub-folders are already included"),
+                             SettingsText("PickRootFolder"),
                              this, false))
             return;
         if (!QFileInfo(folder).isDir()) return;
         roots->addItem(AddBackslash(folder));
         EnableApply();
     });
-    connect(button(pn, "SpeedButton6", QStringLiteral("Remove")), &QPushButton::clicked, this, [this, roots] {
+    connect(button(pn, "SpeedButton6"), &QPushButton::clicked, this, [this, roots] {
         delete roots->takeItem(roots->currentRow());
         EnableApply();
     });
-    connect(button(pn, "SpeedButton18", QStringLiteral("Up")), &QPushButton::clicked, this,
+    connect(button(pn, "SpeedButton18"), &QPushButton::clicked, this,
             [this, roots] { moveSelected(roots, -1), EnableApply(); });
-    connect(button(pn, "SpeedButton19", QStringLiteral("Down")), &QPushButton::clicked, this,
+    connect(button(pn, "SpeedButton19"), &QPushButton::clicked, this,
             [this, roots] { moveSelected(roots, 1), EnableApply(); });
-    connect(button(pn, "SpeedButton27", QStringLiteral("Choose player...")), &QPushButton::clicked, this,
+    connect(button(pn, "SpeedButton27"), &QPushButton::clicked, this,
             [this] {
                 QString file = GetProgramFilesFolder() + QLatin1Char('/');
-                if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, QStringLiteral("Choose the player"),
+                if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, SettingsText("ChoosePlayer"),
                                          QString(), file) ||
                     !QFileInfo(file).isFile())
                     return;
@@ -770,25 +764,25 @@ void TSettingsWindow::buildTools() {
 
     // Torrents.
     const QString tor = QStringLiteral("TorrentsGroup");
-    connect(button(tor, "SpeedButton5", QStringLiteral("Browse global folder")), &QPushButton::clicked, this,
+    connect(button(tor, "SpeedButton5"), &QPushButton::clicked, this,
             [this] {
                 auto* edit =
                     Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
                 QString folder = edit->text();
                 BrowseStartFolder = folder;
-                if (BrowseForFolder(folder, QStringLiteral("Pick a folder"), this, false) &&
+                if (BrowseForFolder(folder, SettingsText("PickFolder"), this, false) &&
                     QFileInfo(folder).isDir()) {
                     edit->setText(AddBackslash(folder));
                     EnableApply();
                 }
             });
-    connect(button(tor, "SpeedButton21", QStringLiteral("Browse client folder")), &QPushButton::clicked, this,
+    connect(button(tor, "SpeedButton21"), &QPushButton::clicked, this,
             [this] {
                 // Downloads are handed to qBittorrent: the browsing starts where its program is.
                 const QString installed = QStandardPaths::findExecutable(QStringLiteral("qbittorrent"));
                 QString folder = installed.isEmpty() ? GetProgramFilesFolder() : QFileInfo(installed).absolutePath();
                 BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
-                if (!BrowseForFolder(folder, QStringLiteral("Browse to the folder where qBittorrent is located"),
+                if (!BrowseForFolder(folder, SettingsText("PickClientFolder"),
                                      this, false))
                     return;
                 if (const QString why = TorrentClientFolderProblem(folder); !why.isEmpty()) {
@@ -800,32 +794,29 @@ void TSettingsWindow::buildTools() {
                 EnableApply();
             });
     QListWidget* discard = list(tor, "PluginOptions_Torrents_GlobalDiscard_Items");
-    connect(button(tor, "SpeedButton24", QStringLiteral("Add filter")), &QPushButton::clicked, this,
+    connect(button(tor, "SpeedButton24"), &QPushButton::clicked, this,
             [this, discard] {
                 QString word;
                 if (!Dialogs::prompt(
-                        QStringLiteral("Add a filter"),
-                        QStringLiteral(
-                            "Add single word filters to automatically discard globally. Example: XviD, "
-                            "LQ, avi.. (one at a time)"),
+                        SettingsText("AddFilter"), SettingsText("AddFilterText"),
                         word) ||
                     word.isEmpty())
                     return;
                 discard->addItem(word);
                 EnableApply();
             });
-    connect(button(tor, "SpeedButton25", QStringLiteral("Remove filter")), &QPushButton::clicked, this,
+    connect(button(tor, "SpeedButton25"), &QPushButton::clicked, this,
             [this, discard] {
                 delete discard->takeItem(discard->currentRow());
                 EnableApply();
             });
     QListWidget* downloaded = list(tor, "PluginOptions_Torrents_TorrentDownloaded");
-    connect(button(tor, "TorrentButtonRemoveDownloaded", QStringLiteral("Remove")), &QPushButton::clicked,
+    connect(button(tor, "TorrentButtonRemoveDownloaded"), &QPushButton::clicked,
             this, [this, downloaded] {
                 delete downloaded->takeItem(downloaded->currentRow());
                 EnableApply();
             });
-    connect(button(tor, "TorrentButtonClearDownloaded", QStringLiteral("Clear")), &QPushButton::clicked, this,
+    connect(button(tor, "TorrentButtonClearDownloaded"), &QPushButton::clicked, this,
             [this, downloaded] {
                 downloaded->clear();
                 EnableApply();
@@ -836,7 +827,9 @@ void TSettingsWindow::buildTools() {
     placeIn(pageContent(tor), filterText, true);
     auto* subs = new QTreeWidget(pageContent(tor));
     subs->setObjectName(QStringLiteral("PluginOptions_Torrents_AssignedSubs"));
-    subs->setHeaderLabels({"ID", "Name", "Type", "Subs Group", "Extra (+) filter", "Discard (-) filter"});
+    subs->setHeaderLabels({SettingsText("SubsColumnId"), SettingsText("SubsColumnName"),
+                          SettingsText("SubsColumnType"), SettingsText("SubsColumnGroup"),
+                          SettingsText("SubsColumnExtra"), SettingsText("SubsColumnDiscard")});
     subs->setMinimumHeight(150);
     for (const auto& [column, width] : {std::pair{0, 40}, {1, 230}, {3, 80}, {4, 100}, {5, 100}})
         subs->setColumnWidth(column, width);
@@ -850,7 +843,7 @@ void TSettingsWindow::buildTools() {
     const auto editSubs = [](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+            Dialogs::message(SettingsText("TorrentsDisabled"),
                              QCoreApplication::applicationName());
             return;
         }
@@ -859,19 +852,13 @@ void TSettingsWindow::buildTools() {
             const char* title;
             const char* text;
         } asks[3] = {
-            {"Anime Subs (or misc words).", "Enter the name of (only) 1 fansub group. This will discard any "
-                                            "other subs for this Anime. Use [ ] for "
-                                            "better accuracy, example: [eclipse]"},
-            {"Optional: Extra Filters.", "Enter some more filters to include in the search, like H264, HD, "
-                                         "1280, etc. Example: h264 mkv (ALL should "
-                                         "be found to match)"},
-            {"Optional: Exclude Filters.", "Enter some filters to discard torrents you don't want "
-                                           "downloaded, like certain groups or filetypes. "
-                                           "Example: [aero] LQ XviD (you don't want ANY of those)"},
+            {"AskSubsGroup", "AskSubsGroupText"},
+            {"AskExtraFilters", "AskExtraFiltersText"},
+            {"AskExcludeFilters", "AskExcludeFiltersText"},
         };
         for (int i = 0; i < 3; ++i) {
             QString answer = values[i];
-            if (Dialogs::prompt(QString::fromLatin1(asks[i].title), QString::fromLatin1(asks[i].text),
+            if (Dialogs::prompt(SettingsText(asks[i].title), SettingsText(asks[i].text),
                                 answer))
                 values[i] = answer;
             values[i] = CleanSubsAnswer(values[i]);
@@ -880,7 +867,7 @@ void TSettingsWindow::buildTools() {
             SettingsLinks.setAnimeSubs &&
             SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), values[0], values[1], values[2]);
         if (!ok) {
-            Dialogs::message(QStringLiteral("Subs update failed"), QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("SubsUpdateFailed"), QCoreApplication::applicationName());
             return;
         }
         for (int i = 0; i < 3; ++i)
@@ -890,7 +877,7 @@ void TSettingsWindow::buildTools() {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if ((item->text(3) + item->text(4) + item->text(5)).isEmpty()) return;
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(QStringLiteral("Torrents plugin is disabled"), QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
         if (SettingsLinks.setAnimeSubs && SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))
@@ -909,13 +896,13 @@ void TSettingsWindow::buildTools() {
         }
         return false;
     }));
-    connect(button(tor, "Button1", QStringLiteral("Clear all filters")), &QPushButton::clicked, this, [subs] {
+    connect(button(tor, "Button1"), &QPushButton::clicked, this, [subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(QStringLiteral("Torrents plugin is disabled"),
+            Dialogs::message(SettingsText("TorrentsDisabled"),
                              QCoreApplication::applicationName());
             return;
         }
-        if (Dialogs::message(QStringLiteral("Warning! This will clear all your filters"),
+        if (Dialogs::message(SettingsText("ClearAllFilters"),
                              QCoreApplication::applicationName(), Dialogs::OkCancel) != Dialogs::IdOk)
             return;
         subs->setEnabled(false);
@@ -932,15 +919,13 @@ void TSettingsWindow::buildTools() {
     // Sounds.
     const QString snd = QStringLiteral("SoundsGroup");
     for (const SoundTestRow& row : SoundTestRows()) {
-        QString sound = SettingsCaptionOf(QString::fromLatin1(row.combo));
-        if (!sound.isEmpty()) sound[0] = sound[0].toLower();
-        QPushButton* b = button(snd, row.button, QStringLiteral("Test the ") + sound);
+        QPushButton* b = button(snd, row.button);
         b->setFlat(true);
         const QString combo = QString::fromLatin1(row.combo);
         const QString file = QString::fromLatin1(row.customFile);
         connect(b, &QPushButton::clicked, this, [this, combo, file] {
             if (!IsPluginLoaded(PlugSounds)) {
-                Dialogs::message(QStringLiteral("Sounds plugin is disabled"),
+                Dialogs::message(SettingsText("SoundsDisabled"),
                                  QCoreApplication::applicationName());
                 return;
             }
@@ -950,10 +935,10 @@ void TSettingsWindow::buildTools() {
                                         sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
         });
     }
-    connect(button(snd, "SpeedButton3", QStringLiteral("Open the Sounds folder")), &QPushButton::clicked,
+    connect(button(snd, "SpeedButton3"), &QPushButton::clicked,
             this, [] {
                 if (!IsPluginLoaded(PlugSounds)) {
-                    Dialogs::message(QStringLiteral("Sounds Plugin is disabled"),
+                    Dialogs::message(SettingsText("SoundsFolderDisabled"),
                                      QCoreApplication::applicationName());
                     return;
                 }
@@ -966,56 +951,56 @@ void TSettingsWindow::buildTools() {
     authLabel->setObjectName(QStringLiteral("Label79"));
     placeIn(pageContent(tw), authLabel, true);
     RegisterTwitterAuthLabel(authLabel);
-    connect(button(tw, "Button15", QStringLiteral("Sign in to Twitter")), &QPushButton::clicked, this, [] {
+    connect(button(tw, "Button15"), &QPushButton::clicked, this, [] {
         if (IsPluginLoaded(PlugTwitter))
             SendEventCode(EvTwitterAuthRequest);
         else
-            Dialogs::message(QStringLiteral("Enable plugin first"), QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("EnablePluginFirst"), QCoreApplication::applicationName());
     });
 
     // The remote-control page (no button leads to it).
     const QString rc = QStringLiteral("RemoteControlGroup");
     for (const char* name : {"PS3BDRemote", "PS3EnterPlayNext"}) {
-        auto* c = new QCheckBox(QString::fromLatin1(name), pageContent(rc));
+        auto* c = new QCheckBox(SettingsText(name), pageContent(rc));
         c->setObjectName(QLatin1String(name));
         placeIn(pageContent(rc), c, false);
     }
-    QPushButton* demo = button(rc, "Ps3DemoMode", QStringLiteral("Test"));
-    auto* demoLabel = new QLabel(QStringLiteral("Idle."), pageContent(rc));
+    QPushButton* demo = button(rc, "Ps3DemoMode");
+    auto* demoLabel = new QLabel(SettingsText("Ps3Idle"), pageContent(rc));
     demoLabel->setObjectName(QStringLiteral("ps3DemoLabel"));
     placeIn(pageContent(rc), demoLabel, false);
     connect(demo, &QPushButton::pressed, demoLabel,
-            [demoLabel] { demoLabel->setText(QStringLiteral("Waiting.. press ENTER on the PS3 remote")); });
+            [demoLabel] { demoLabel->setText(SettingsText("Ps3Waiting")); });
     connect(demo, &QPushButton::released, demoLabel,
-            [demoLabel] { demoLabel->setText(QStringLiteral("Idle.")); });
+            [demoLabel] { demoLabel->setText(SettingsText("Ps3Idle")); });
 
     // Links.
     auto openHelp = [] { OpenURL(helpTopicUrl()); };
-    link(QStringLiteral("SystemGroup"), "Label10", QStringLiteral("Help"), openHelp);
-    link(QStringLiteral("RecognitionGroup"), "Label43", QStringLiteral("Help"), openHelp);
-    link(QStringLiteral("PlayNextGroup"), "Label76", QStringLiteral("Help"), openHelp);
-    link(QStringLiteral("FileProcessingGroup"), "Label51", QStringLiteral("File processing help"),
+    link(QStringLiteral("SystemGroup"), "Label10", openHelp);
+    link(QStringLiteral("RecognitionGroup"), "Label43", openHelp);
+    link(QStringLiteral("PlayNextGroup"), "Label76", openHelp);
+    link(QStringLiteral("FileProcessingGroup"), "Label51",
          [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::HelpFileProcessingPath)); });
-    link(QStringLiteral("VisualGroup"), "Label7", QStringLiteral("Get themes"),
+    link(QStringLiteral("VisualGroup"), "Label7",
          [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ThemesPagePath)); });
     auto openTools = [] {
         if (SettingsLinks.openFileFolderTools) SettingsLinks.openFileFolderTools();
     };
-    link(QStringLiteral("PlayNextGroup"), "Label53", QStringLiteral("File/Folder tools"), openTools);
-    connect(button(QStringLiteral("PlayNextGroup"), "Button2", QStringLiteral("File/Folder tools")),
+    link(QStringLiteral("PlayNextGroup"), "Label53", openTools);
+    connect(button(QStringLiteral("PlayNextGroup"), "Button2"),
             &QPushButton::clicked, this, openTools);
 
     // Manage Settings, on the system page.
     GroupBox2 =
         static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),
-                                        QStringLiteral("GroupBox2"), QStringLiteral("Manage Settings")));
+                                        QStringLiteral("GroupBox2"), SettingsText("GroupBox2")));
     placeIn(pageContent(QStringLiteral("SystemGroup")), GroupBox2, true);
-    SpeedButton2 = button({}, "SpeedButton2", QStringLiteral("Export"), GroupBox2);
-    SpeedButton7 = button({}, "SpeedButton7", QStringLiteral("Import"), GroupBox2);
-    SpeedButton8 = button({}, "SpeedButton8", QStringLiteral("Reset All"), GroupBox2);
+    SpeedButton2 = button({}, "SpeedButton2", GroupBox2);
+    SpeedButton7 = button({}, "SpeedButton7", GroupBox2);
+    SpeedButton8 = button({}, "SpeedButton8", GroupBox2);
     SpeedButton2->setEnabled(false);
     SpeedButton7->setEnabled(false);
-    SpeedButton8->setToolTip(QStringLiteral("Reset all the Sorvane settings, including your password"));
+    SpeedButton8->setToolTip(SettingsHint("SpeedButton8"));
     connect(SpeedButton8, &QPushButton::clicked, this, &TSettingsWindow::ResetAllClick);
 
     // The list pages' include options ask for the lists again at the next Apply.
@@ -1234,7 +1219,7 @@ void TSettingsWindow::ResetAllClick() {
     SaveSettings(false, 0, false);
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/Sorv2RegistryFix");
     if (!QFileInfo(tool).isExecutable() || !QProcess::startDetached(tool, {})) {
-        Dialogs::message(QStringLiteral("The reset tool could not be started: ") + tool,
+        Dialogs::message(SettingsText("ResetToolFailed") + tool,
                          QCoreApplication::applicationName());
         return;
     }

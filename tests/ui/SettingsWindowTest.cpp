@@ -206,6 +206,35 @@ TEST_F(SettingsWindowTest, ControlsAndPagesShowTheirCaptions) {
     }
 }
 
+// Every text the built window shows comes from the window's text tables: a caption, title, hint or
+// column written where the window is built, or a name the tables lack (it shows as the name
+// itself), is found here. Values are not captions and are left out: the labels beside the bars,
+// list and combo items, the hint line and the Twitter state filled by its plug-in.
+TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
+    open();
+    const QStringList table = SettingsWindowTexts();
+    QStringList missing;
+    const auto check = [&](const QObject* o, const QString& text) {
+        if (!text.isEmpty() && !table.contains(text)) missing << o->objectName() + ": " + text;
+    };
+    check(SettingsWindow, SettingsWindow->windowTitle());
+    for (QWidget* w : SettingsWindow->findChildren<QWidget*>()) {
+        check(w, w->toolTip());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) check(w, b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) check(w, g->title());
+        if (auto* t = qobject_cast<QTreeWidget*>(w))
+            for (int c = 0; c < t->columnCount(); ++c) check(w, t->headerItem()->text(c));
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            const QString name = l->objectName();
+            const bool barValue =
+                name.endsWith("Label") && SettingsWindow->findChild<QSlider*>(name.chopped(5)) != nullptr;
+            if (barValue || name == "Label79" || name == "HintsLabel") continue;
+            check(w, QString(l->text()).remove(QRegularExpression("<[^>]*>")));
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+}
+
 TEST_F(SettingsWindowTest, LoadThenSaveKeepsEveryValue) {
     for (bool changed : {false, true}) {
         SetDefaults();
