@@ -57,45 +57,6 @@ constexpr BarRow kBars[] = {
     {"PluginOptions_Sounds_SoundVolume", 0, 10000},
 };
 
-const QStringList kSoundChoices = {
-    "No sound", "AUUU",
-    "AUUU2",    "IAAAHH",
-    "URUSAI",   "URUSAI1",
-    "DAME",     "ERROR",
-    "ERROR2",   "ERROR3",
-    "ERROR4",   "ERROR5",
-    "ERROR6",   "GOMENNASAI",
-    "KOREDEII", "MISC1",
-    "MISC2",    "NANI",
-    "POIPOI",   "PYON",
-    "TAIHEN",   "Custom file (Sounds folder)",
-};
-
-QStringList comboItems(const QString& control) {
-    static const QHash<QString, QStringList> items = {
-        {"Options_System_ProxyType", {"HTTP", "SOCKS 4", "SOCKS 4A", "SOCKS 5"}},
-        {"PluginOptions_IRCVideo_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_IRCMusic_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_SysInfo_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_Recognition_WebStreamingSite",
-         {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
-        {"PluginOptions_Recognition_WebBrowser", {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"}},
-        {"PluginOptions_HotKeys_PlayNext_Ctrl",
-         {"None", "Alt", "Ctrl", "Shift", "Ctrl + Alt", "Ctrl + Shift", "Alt + Shift", "Ctrl + Alt + Shift"}},
-        {"PluginOptions_Sounds_FileNotFound", kSoundChoices},
-        {"PluginOptions_Sounds_MediaNotFound", kSoundChoices},
-        {"PluginOptions_Sounds_NetworkError", kSoundChoices},
-        {"PluginOptions_Sounds_NewThemeInstalled", kSoundChoices},
-        {"PluginOptions_Sounds_NewTorrents", kSoundChoices},
-        {"PluginOptions_Sounds_StartUp", kSoundChoices},
-        {"PluginOptions_Sounds_ThemeLoadError", kSoundChoices},
-        {"PluginOptions_Sounds_UpdateError", kSoundChoices},
-        {"PluginOptions_Sounds_UpdateRequired", kSoundChoices},
-        {"System_Language", {"English"}},
-    };
-    return items.value(control);
-}
-
 QString pageOfSection(const QString& section) {
     static const QHash<QString, QString> pages = {
         {"Main", "SystemGroup"},
@@ -137,7 +98,7 @@ SettingsControlKind kindOf(const SettingKey& key, const QString& control) {
     default:
         for (const BarRow& b : kBars)
             if (control == QLatin1String(b.control)) return SettingsControlKind::Bar;
-        return comboItems(control).isEmpty() ? SettingsControlKind::Spin : SettingsControlKind::Combo;
+        return SettingsComboTexts(control).isEmpty() ? SettingsControlKind::Spin : SettingsControlKind::Combo;
     }
 }
 
@@ -238,7 +199,7 @@ SettingsRange SettingsControlRange(const QString& control) {
 }
 
 QStringList SettingsComboItems(const QString& control) {
-    return comboItems(control);
+    return SettingsComboTexts(control);
 }
 
 QString SettingsCaptionOf(const QString& control) {

@@ -1,5 +1,7 @@
 #include "ui/SettingsTexts.h"
 
+#include <QHash>
+
 #include "core/Settings.h"
 #include "ui/SettingsRules.h"
 
@@ -404,6 +406,47 @@ constexpr WindowText kWindowTexts[] = {
     {"ResetToolFailed", "The reset tool could not be started: ", nullptr},
 };
 
+// The choices of the sound combo boxes: no sound, the built-in sounds, the custom file.
+const QStringList kSoundChoices = {
+    "No sound", "AUUU",
+    "AUUU2",    "IAAAHH",
+    "URUSAI",   "URUSAI1",
+    "DAME",     "ERROR",
+    "ERROR2",   "ERROR3",
+    "ERROR4",   "ERROR5",
+    "ERROR6",   "GOMENNASAI",
+    "KOREDEII", "MISC1",
+    "MISC2",    "NANI",
+    "POIPOI",   "PYON",
+    "TAIHEN",   "Custom file (Sounds folder)",
+};
+
+// The items of the combo boxes, by control, in the order of the values they stand for.
+const QHash<QString, QStringList>& comboItems() {
+    static const QHash<QString, QStringList> items = {
+        {"Options_System_ProxyType", {"HTTP", "SOCKS 4", "SOCKS 4A", "SOCKS 5"}},
+        {"PluginOptions_IRCVideo_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_IRCMusic_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_SysInfo_IRCApp", {"mIRC", "Other IRC client"}},
+        {"PluginOptions_Recognition_WebStreamingSite",
+         {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
+        {"PluginOptions_Recognition_WebBrowser", {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"}},
+        {"PluginOptions_HotKeys_PlayNext_Ctrl",
+         {"None", "Alt", "Ctrl", "Shift", "Ctrl + Alt", "Ctrl + Shift", "Alt + Shift", "Ctrl + Alt + Shift"}},
+        {"PluginOptions_Sounds_FileNotFound", kSoundChoices},
+        {"PluginOptions_Sounds_MediaNotFound", kSoundChoices},
+        {"PluginOptions_Sounds_NetworkError", kSoundChoices},
+        {"PluginOptions_Sounds_NewThemeInstalled", kSoundChoices},
+        {"PluginOptions_Sounds_NewTorrents", kSoundChoices},
+        {"PluginOptions_Sounds_StartUp", kSoundChoices},
+        {"PluginOptions_Sounds_ThemeLoadError", kSoundChoices},
+        {"PluginOptions_Sounds_UpdateError", kSoundChoices},
+        {"PluginOptions_Sounds_UpdateRequired", kSoundChoices},
+        {"System_Language", {"English"}},
+    };
+    return items;
+}
+
 const WindowText* windowText(const char* name) {
     for (const WindowText& t : kWindowTexts)
         if (qstrcmp(t.name, name) == 0) return &t;
@@ -455,8 +498,14 @@ QString SettingsHint(const char* name) {
     return QString::fromUtf8(SettingsHintChars(name));
 }
 
+QStringList SettingsComboTexts(const QString& control) {
+    return comboItems().value(control);
+}
+
 QStringList SettingsWindowTexts() {
     QStringList texts;
+    for (const QStringList& items : comboItems())
+        texts << items;
     for (const KeyCaption& c : kKeyCaptions)
         texts << QString::fromUtf8(c.caption);
     for (const QString& page : SettingsPages())

@@ -3,6 +3,7 @@
 // control bound to a setting, the heading of every page, and the window's own texts (page and
 // plug-in buttons, the page tools' buttons and links, labels, box titles, hints and messages).
 #include <QString>
+#include <QStringList>
 
 // The caption of the control that shows setting `key` (a key of the key table, e.g.
 // "PlgOpt_PlayNext_DontPlayRaws"), or empty for a key the window does not show with a caption
@@ -22,6 +23,10 @@ const char* SettingsTextChars(const char* name);
 // The hint (tool tip) of the control of that object name, or empty when it has none.
 QString SettingsHint(const char* name);
 const char* SettingsHintChars(const char* name);
+
+// The items of the combo box `control`, in the order of the values they stand for (empty for a
+// control that is not a combo box).
+QStringList SettingsComboTexts(const QString& control);
 
 // Every text the window can show from these tables: key captions, page headings, the window's own
 // texts and hints.

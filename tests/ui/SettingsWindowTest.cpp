@@ -209,7 +209,7 @@ TEST_F(SettingsWindowTest, ControlsAndPagesShowTheirCaptions) {
 // Every text the built window shows comes from the window's text tables: a caption, title, hint or
 // column written where the window is built, or a name the tables lack (it shows as the name
 // itself), is found here. Values are not captions and are left out: the labels beside the bars,
-// list and combo items, the hint line and the Twitter state filled by its plug-in.
+// list items, the hint line and the Twitter state filled by its plug-in.
 TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
     open();
     const QStringList table = SettingsWindowTexts();
@@ -222,6 +222,8 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
         check(w, w->toolTip());
         if (auto* b = qobject_cast<QAbstractButton*>(w)) check(w, b->text());
         if (auto* g = qobject_cast<QGroupBox*>(w)) check(w, g->title());
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) check(w, c->itemText(i));
         if (auto* t = qobject_cast<QTreeWidget*>(w))
             for (int c = 0; c < t->columnCount(); ++c) check(w, t->headerItem()->text(c));
         if (auto* l = qobject_cast<QLabel*>(w)) {
