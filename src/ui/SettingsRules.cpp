@@ -232,10 +232,10 @@ const QList<SettingsPageButton>& SettingsPageButtons() {
             const char* button;
             const char* page;
         } rows[] = {
-            {"ButtonSystem", "SystemGroup"},         {"ButtonVisual", "VisualGroup"},
-            {"ButtonPlugins", "PluginsGroup"},       {"ButtonMALUpdates", "MalUpdatesGroup"},
+            {"ButtonSystem", "SystemGroup"},           {"ButtonVisual", "VisualGroup"},
+            {"ButtonPlugins", "PluginsGroup"},         {"ButtonMALUpdates", "MalUpdatesGroup"},
             {"ButtonRecognition", "RecognitionGroup"}, {"ButtonPlayNext", "PlayNextGroup"},
-            {"ButtonNowPlaying", "NowPlayingGroup"}, {"ButtonNotifications", "NotificationsGroup"},
+            {"ButtonNowPlaying", "NowPlayingGroup"},   {"ButtonNotifications", "NotificationsGroup"},
         };
         QList<SettingsPageButton> list;
         for (const auto& r : rows)

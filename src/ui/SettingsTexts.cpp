@@ -234,9 +234,9 @@ constexpr KeyCaption kKeyCaptions[] = {
 #undef KEY
 
 struct WindowText {
-    const char* name;    // the control's object name, or the name a message is filed under
-    const char* text;    // its caption or the message
-    const char* hint;    // its hint, when it has one
+    const char* name; // the control's object name, or the name a message is filed under
+    const char* text; // its caption or the message
+    const char* hint; // its hint, when it has one
 };
 
 // The window's own texts, grouped as the window shows them.
@@ -247,7 +247,8 @@ constexpr WindowText kWindowTexts[] = {
     {"ButtonVisual", "Visual", "Visual Settings"},
     {"ButtonPlugins", "Plugins", "Enable and Configure Plugins"},
     {"ButtonMALUpdates", "MAL\nUpdates", "Setup how episodes and other data is updated in MAL"},
-    {"ButtonRecognition", "Anime\nRecognition", "Setup players, web streaming sites, and recognition options."},
+    {"ButtonRecognition", "Anime\nRecognition",
+     "Setup players, web streaming sites, and recognition options."},
     {"ButtonPlayNext", "PlayNext &&\nFolders",
      "Setup the folders associations to your Anime list, the player for PlayNext, and scanning for new "
      "episodes in your hard disks."},
@@ -333,7 +334,8 @@ constexpr WindowText kWindowTexts[] = {
     {"PickClientFolder", "Browse to the folder where qBittorrent is located", nullptr},
     {"SpeedButton24", "Add filter", nullptr},
     {"AddFilter", "Add a filter", nullptr},
-    {"AddFilterText", "Add single word filters to automatically discard globally. Example: XviD, LQ, avi.. (one at a time)",
+    {"AddFilterText",
+     "Add single word filters to automatically discard globally. Example: XviD, LQ, avi.. (one at a time)",
      nullptr},
     {"SpeedButton25", "Remove filter", nullptr},
     {"TorrentButtonRemoveDownloaded", "Remove", nullptr},

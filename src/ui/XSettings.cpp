@@ -594,8 +594,12 @@ void TSettingsWindow::buildTools() {
         const char* page;
         const char* button;
     } presets[] = {
-        {"IRCVideoGroup", "Button9"}, {"IRCVideoGroup", "Button10"},      {"IRCVideoGroup", "Button11"},
-        {"IRCAudioGroup", "Button4"}, {"SysInfoGroup", "Button8"},        {"MSNVideoGroup", "SpeedButton9"},
+        {"IRCVideoGroup", "Button9"},
+        {"IRCVideoGroup", "Button10"},
+        {"IRCVideoGroup", "Button11"},
+        {"IRCAudioGroup", "Button4"},
+        {"SysInfoGroup", "Button8"},
+        {"MSNVideoGroup", "SpeedButton9"},
         {"FileProcessingGroup", "SpeedButton23"},
     };
     for (const auto& p : presets) {
@@ -628,7 +632,8 @@ void TSettingsWindow::buildTools() {
         r->setObjectName(QLatin1String(radio));
         r->setChecked(i == 1);
         placeIn(styles, r, false);
-        QPushButton* pick = button(irc, QStringLiteral("SpeedButton%1").arg(14 + i).toLatin1().constData(), styles);
+        QPushButton* pick =
+            button(irc, QStringLiteral("SpeedButton%1").arg(14 + i).toLatin1().constData(), styles);
         connect(pick, &QPushButton::clicked, r, [r] { r->setChecked(true); });
     }
     connect(button(irc, "Button3"), &QPushButton::clicked, this,
@@ -654,54 +659,49 @@ void TSettingsWindow::buildTools() {
     };
     for (const auto& d : dde) {
         const QString edit = QString::fromLatin1(d.edit);
-        connect(button(QString::fromLatin1(d.page), d.autoButton),
-                &QPushButton::clicked, this, [this, edit] {
-                    // mIRC names its service in its settings file; the clients reached here
-                    // (HexChat over D-Bus, WeeChat through its FIFO) go by their own names.
-                    QString exe, client;
-                    try {
-                        const QList<ProcessEntry> running = platformProcesses().processes();
-                        for (const ProcessEntry& p : running) {
-                            if (!processMatchesExe(p, QStringLiteral("mirc.exe"))) continue;
-                            if (platformProcesses().executablePath(p.pid, exe)) break;
-                            exe.clear();
-                        }
-                        for (const QString& name : {QStringLiteral("HexChat"), QStringLiteral("WeeChat")})
-                            for (const ProcessEntry& p : running)
-                                if (client.isEmpty() && processMatchesExe(p, name.toLower())) client = name;
-                    } catch (const ProcessListError&) {
-                        exe.clear();
-                    }
-                    if (exe.isEmpty() && !client.isEmpty()) {
-                        Control<QLineEdit>(edit)->setText(client);
-                        EnableApply();
-                        return;
-                    }
-                    if (exe.isEmpty()) {
-                        Dialogs::message(SettingsText("NoIrcClientRunning"),
-                                         QCoreApplication::applicationName());
-                        return;
-                    }
-                    QFile ini(QFileInfo(exe).absolutePath() + QStringLiteral("/mirc.ini"));
-                    QStringList lines;
-                    if (ini.open(QIODevice::ReadOnly))
-                        lines = QString::fromLocal8Bit(ini.readAll()).split(QLatin1Char('\n'));
-                    if (const auto name = MircServiceName(lines)) {
-                        Control<QLineEdit>(edit)->setText(*name);
-                        EnableApply();
-                    } else {
-                        Dialogs::message(SettingsText("AutoSettingFailed"),
-                                         QCoreApplication::applicationName());
-                    }
-                });
-        connect(button(QString::fromLatin1(d.page), d.testButton),
-                &QPushButton::clicked, this, [this, edit] {
-                    const QString service = Control<QLineEdit>(edit)->text();
-                    const QString result = SettingsLinks.testDdeConnection
-                                               ? SettingsLinks.testDdeConnection(service)
-                                               : SettingsText("IrcLinkMissing");
-                    Dialogs::message(result, QCoreApplication::applicationName());
-                });
+        connect(button(QString::fromLatin1(d.page), d.autoButton), &QPushButton::clicked, this, [this, edit] {
+            // mIRC names its service in its settings file; the clients reached here
+            // (HexChat over D-Bus, WeeChat through its FIFO) go by their own names.
+            QString exe, client;
+            try {
+                const QList<ProcessEntry> running = platformProcesses().processes();
+                for (const ProcessEntry& p : running) {
+                    if (!processMatchesExe(p, QStringLiteral("mirc.exe"))) continue;
+                    if (platformProcesses().executablePath(p.pid, exe)) break;
+                    exe.clear();
+                }
+                for (const QString& name : {QStringLiteral("HexChat"), QStringLiteral("WeeChat")})
+                    for (const ProcessEntry& p : running)
+                        if (client.isEmpty() && processMatchesExe(p, name.toLower())) client = name;
+            } catch (const ProcessListError&) {
+                exe.clear();
+            }
+            if (exe.isEmpty() && !client.isEmpty()) {
+                Control<QLineEdit>(edit)->setText(client);
+                EnableApply();
+                return;
+            }
+            if (exe.isEmpty()) {
+                Dialogs::message(SettingsText("NoIrcClientRunning"), QCoreApplication::applicationName());
+                return;
+            }
+            QFile ini(QFileInfo(exe).absolutePath() + QStringLiteral("/mirc.ini"));
+            QStringList lines;
+            if (ini.open(QIODevice::ReadOnly))
+                lines = QString::fromLocal8Bit(ini.readAll()).split(QLatin1Char('\n'));
+            if (const auto name = MircServiceName(lines)) {
+                Control<QLineEdit>(edit)->setText(*name);
+                EnableApply();
+            } else {
+                Dialogs::message(SettingsText("AutoSettingFailed"), QCoreApplication::applicationName());
+            }
+        });
+        connect(button(QString::fromLatin1(d.page), d.testButton), &QPushButton::clicked, this, [this, edit] {
+            const QString service = Control<QLineEdit>(edit)->text();
+            const QString result = SettingsLinks.testDdeConnection ? SettingsLinks.testDdeConnection(service)
+                                                                   : SettingsText("IrcLinkMissing");
+            Dialogs::message(result, QCoreApplication::applicationName());
+        });
     }
 
     // Recognition: the players to watch.
@@ -712,8 +712,7 @@ void TSettingsWindow::buildTools() {
     QListWidget* watched = list(rec, "PluginOptions_Recognition_PlayersList");
     connect(players, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
         if (Win7OrLater && item->text().contains(QLatin1String("WMP 11")))
-            Dialogs::message(SettingsText("SelectWmp12"),
-                             QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("SelectWmp12"), QCoreApplication::applicationName());
         watched->addItem(item->text());
         EnableApply();
     });
@@ -734,10 +733,7 @@ void TSettingsWindow::buildTools() {
         if (roots->currentItem() && QFileInfo(roots->currentItem()->text()).isDir())
             folder = roots->currentItem()->text();
         BrowseStartFolder = folder;
-        if (!BrowseForFolder(folder,
-                             SettingsText("PickRootFolder"),
-                             this, false))
-            return;
+        if (!BrowseForFolder(folder, SettingsText("PickRootFolder"), this, false)) return;
         if (!QFileInfo(folder).isDir()) return;
         roots->addItem(AddBackslash(folder));
         EnableApply();
@@ -750,41 +746,33 @@ void TSettingsWindow::buildTools() {
             [this, roots] { moveSelected(roots, -1), EnableApply(); });
     connect(button(pn, "SpeedButton19"), &QPushButton::clicked, this,
             [this, roots] { moveSelected(roots, 1), EnableApply(); });
-    connect(button(pn, "SpeedButton27"), &QPushButton::clicked, this,
-            [this] {
-                QString file = GetProgramFilesFolder() + QLatin1Char('/');
-                if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, SettingsText("ChoosePlayer"),
-                                         QString(), file) ||
-                    !QFileInfo(file).isFile())
-                    return;
-                Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))
-                    ->setText(file);
-                EnableApply();
-            });
+    connect(button(pn, "SpeedButton27"), &QPushButton::clicked, this, [this] {
+        QString file = GetProgramFilesFolder() + QLatin1Char('/');
+        if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, SettingsText("ChoosePlayer"), QString(), file) ||
+            !QFileInfo(file).isFile())
+            return;
+        Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))->setText(file);
+        EnableApply();
+    });
 
     // Torrents.
     const QString tor = QStringLiteral("TorrentsGroup");
-    connect(button(tor, "SpeedButton5"), &QPushButton::clicked, this,
-            [this] {
-                auto* edit =
-                    Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
-                QString folder = edit->text();
-                BrowseStartFolder = folder;
-                if (BrowseForFolder(folder, SettingsText("PickFolder"), this, false) &&
-                    QFileInfo(folder).isDir()) {
-                    edit->setText(AddBackslash(folder));
-                    EnableApply();
-                }
-            });
+    connect(button(tor, "SpeedButton5"), &QPushButton::clicked, this, [this] {
+        auto* edit = Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentGlobalFolder"));
+        QString folder = edit->text();
+        BrowseStartFolder = folder;
+        if (BrowseForFolder(folder, SettingsText("PickFolder"), this, false) && QFileInfo(folder).isDir()) {
+            edit->setText(AddBackslash(folder));
+            EnableApply();
+        }
+    });
     connect(button(tor, "SpeedButton21"), &QPushButton::clicked, this,
             [this] {
                 // Downloads are handed to qBittorrent: the browsing starts where its program is.
                 const QString installed = QStandardPaths::findExecutable(QStringLiteral("qbittorrent"));
                 QString folder = installed.isEmpty() ? GetProgramFilesFolder() : QFileInfo(installed).absolutePath();
                 BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
-                if (!BrowseForFolder(folder, SettingsText("PickClientFolder"),
-                                     this, false))
-                    return;
+                if (!BrowseForFolder(folder, SettingsText("PickClientFolder"), this, false)) return;
                 if (const QString why = TorrentClientFolderProblem(folder); !why.isEmpty()) {
                     Dialogs::message(why, QCoreApplication::applicationName());
                     return;
@@ -794,33 +782,27 @@ void TSettingsWindow::buildTools() {
                 EnableApply();
             });
     QListWidget* discard = list(tor, "PluginOptions_Torrents_GlobalDiscard_Items");
-    connect(button(tor, "SpeedButton24"), &QPushButton::clicked, this,
-            [this, discard] {
-                QString word;
-                if (!Dialogs::prompt(
-                        SettingsText("AddFilter"), SettingsText("AddFilterText"),
-                        word) ||
-                    word.isEmpty())
-                    return;
-                discard->addItem(word);
-                EnableApply();
-            });
-    connect(button(tor, "SpeedButton25"), &QPushButton::clicked, this,
-            [this, discard] {
-                delete discard->takeItem(discard->currentRow());
-                EnableApply();
-            });
+    connect(button(tor, "SpeedButton24"), &QPushButton::clicked, this, [this, discard] {
+        QString word;
+        if (!Dialogs::prompt(SettingsText("AddFilter"), SettingsText("AddFilterText"), word) ||
+            word.isEmpty())
+            return;
+        discard->addItem(word);
+        EnableApply();
+    });
+    connect(button(tor, "SpeedButton25"), &QPushButton::clicked, this, [this, discard] {
+        delete discard->takeItem(discard->currentRow());
+        EnableApply();
+    });
     QListWidget* downloaded = list(tor, "PluginOptions_Torrents_TorrentDownloaded");
-    connect(button(tor, "TorrentButtonRemoveDownloaded"), &QPushButton::clicked,
-            this, [this, downloaded] {
-                delete downloaded->takeItem(downloaded->currentRow());
-                EnableApply();
-            });
-    connect(button(tor, "TorrentButtonClearDownloaded"), &QPushButton::clicked, this,
-            [this, downloaded] {
-                downloaded->clear();
-                EnableApply();
-            });
+    connect(button(tor, "TorrentButtonRemoveDownloaded"), &QPushButton::clicked, this, [this, downloaded] {
+        delete downloaded->takeItem(downloaded->currentRow());
+        EnableApply();
+    });
+    connect(button(tor, "TorrentButtonClearDownloaded"), &QPushButton::clicked, this, [this, downloaded] {
+        downloaded->clear();
+        EnableApply();
+    });
     auto* filterText = new QLineEdit(pageContent(tor));
     filterText->setObjectName(QStringLiteral("PluginTorrents_FiltersIncludeText"));
     filterText->setClearButtonEnabled(true);
@@ -828,8 +810,8 @@ void TSettingsWindow::buildTools() {
     auto* subs = new QTreeWidget(pageContent(tor));
     subs->setObjectName(QStringLiteral("PluginOptions_Torrents_AssignedSubs"));
     subs->setHeaderLabels({SettingsText("SubsColumnId"), SettingsText("SubsColumnName"),
-                          SettingsText("SubsColumnType"), SettingsText("SubsColumnGroup"),
-                          SettingsText("SubsColumnExtra"), SettingsText("SubsColumnDiscard")});
+                           SettingsText("SubsColumnType"), SettingsText("SubsColumnGroup"),
+                           SettingsText("SubsColumnExtra"), SettingsText("SubsColumnDiscard")});
     subs->setMinimumHeight(150);
     for (const auto& [column, width] : {std::pair{0, 40}, {1, 230}, {3, 80}, {4, 100}, {5, 100}})
         subs->setColumnWidth(column, width);
@@ -843,8 +825,7 @@ void TSettingsWindow::buildTools() {
     const auto editSubs = [](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(SettingsText("TorrentsDisabled"),
-                             QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
         QString values[3] = {item->text(3), item->text(4), item->text(5)};
@@ -858,8 +839,7 @@ void TSettingsWindow::buildTools() {
         };
         for (int i = 0; i < 3; ++i) {
             QString answer = values[i];
-            if (Dialogs::prompt(SettingsText(asks[i].title), SettingsText(asks[i].text),
-                                answer))
+            if (Dialogs::prompt(SettingsText(asks[i].title), SettingsText(asks[i].text), answer))
                 values[i] = answer;
             values[i] = CleanSubsAnswer(values[i]);
         }
@@ -898,12 +878,11 @@ void TSettingsWindow::buildTools() {
     }));
     connect(button(tor, "Button1"), &QPushButton::clicked, this, [subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(SettingsText("TorrentsDisabled"),
-                             QCoreApplication::applicationName());
+            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
-        if (Dialogs::message(SettingsText("ClearAllFilters"),
-                             QCoreApplication::applicationName(), Dialogs::OkCancel) != Dialogs::IdOk)
+        if (Dialogs::message(SettingsText("ClearAllFilters"), QCoreApplication::applicationName(),
+                             Dialogs::OkCancel) != Dialogs::IdOk)
             return;
         subs->setEnabled(false);
         for (QTreeWidgetItem* item : TorrentSubsRows(subs)) {
@@ -925,8 +904,7 @@ void TSettingsWindow::buildTools() {
         const QString file = QString::fromLatin1(row.customFile);
         connect(b, &QPushButton::clicked, this, [this, combo, file] {
             if (!IsPluginLoaded(PlugSounds)) {
-                Dialogs::message(SettingsText("SoundsDisabled"),
-                                 QCoreApplication::applicationName());
+                Dialogs::message(SettingsText("SoundsDisabled"), QCoreApplication::applicationName());
                 return;
             }
             const int sound = Control<QComboBox>(combo)->currentIndex();
@@ -935,15 +913,13 @@ void TSettingsWindow::buildTools() {
                                         sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
         });
     }
-    connect(button(snd, "SpeedButton3"), &QPushButton::clicked,
-            this, [] {
-                if (!IsPluginLoaded(PlugSounds)) {
-                    Dialogs::message(SettingsText("SoundsFolderDisabled"),
-                                     QCoreApplication::applicationName());
-                    return;
-                }
-                OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
-            });
+    connect(button(snd, "SpeedButton3"), &QPushButton::clicked, this, [] {
+        if (!IsPluginLoaded(PlugSounds)) {
+            Dialogs::message(SettingsText("SoundsFolderDisabled"), QCoreApplication::applicationName());
+            return;
+        }
+        OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
+    });
 
     // Twitter.
     const QString tw = QStringLiteral("TwitterGroup");
@@ -987,13 +963,11 @@ void TSettingsWindow::buildTools() {
         if (SettingsLinks.openFileFolderTools) SettingsLinks.openFileFolderTools();
     };
     link(QStringLiteral("PlayNextGroup"), "Label53", openTools);
-    connect(button(QStringLiteral("PlayNextGroup"), "Button2"),
-            &QPushButton::clicked, this, openTools);
+    connect(button(QStringLiteral("PlayNextGroup"), "Button2"), &QPushButton::clicked, this, openTools);
 
     // Manage Settings, on the system page.
-    GroupBox2 =
-        static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),
-                                        QStringLiteral("GroupBox2"), SettingsText("GroupBox2")));
+    GroupBox2 = static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),
+                                                QStringLiteral("GroupBox2"), SettingsText("GroupBox2")));
     placeIn(pageContent(QStringLiteral("SystemGroup")), GroupBox2, true);
     SpeedButton2 = button({}, "SpeedButton2", GroupBox2);
     SpeedButton7 = button({}, "SpeedButton7", GroupBox2);
@@ -1219,8 +1193,7 @@ void TSettingsWindow::ResetAllClick() {
     SaveSettings(false, 0, false);
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/Sorv2RegistryFix");
     if (!QFileInfo(tool).isExecutable() || !QProcess::startDetached(tool, {})) {
-        Dialogs::message(SettingsText("ResetToolFailed") + tool,
-                         QCoreApplication::applicationName());
+        Dialogs::message(SettingsText("ResetToolFailed") + tool, QCoreApplication::applicationName());
         return;
     }
     // The plug-ins still write their logs and caches and settle a pending update; the settings

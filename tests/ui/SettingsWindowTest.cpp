@@ -223,9 +223,11 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) check(w, b->text());
         if (auto* g = qobject_cast<QGroupBox*>(w)) check(w, g->title());
         if (auto* c = qobject_cast<QComboBox*>(w))
-            for (int i = 0; i < c->count(); ++i) check(w, c->itemText(i));
+            for (int i = 0; i < c->count(); ++i)
+                check(w, c->itemText(i));
         if (auto* t = qobject_cast<QTreeWidget*>(w))
-            for (int c = 0; c < t->columnCount(); ++c) check(w, t->headerItem()->text(c));
+            for (int c = 0; c < t->columnCount(); ++c)
+                check(w, t->headerItem()->text(c));
         if (auto* l = qobject_cast<QLabel*>(w)) {
             const QString name = l->objectName();
             const bool barValue =
