@@ -1,7 +1,7 @@
 // Memory kept per change of the playing media: after the first changes (caches warming up),
-// further changes through recognition, now playing and the anime list must not keep growing
-// the heap (counted with the sanitizer runtime's allocation total, not timed), nor give any widget
-// a new palette or style.
+// further changes through recognition, now playing, the anime list and the lists' panels must
+// not keep growing the heap (counted with the sanitizer runtime's allocation total, not timed),
+// nor give any widget a new palette or style.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
