@@ -131,6 +131,10 @@ HaltHandler SetHaltHandler(HaltHandler handler) {
 
 QColor fromColorRef(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+void SetStyleSheetIfChanged(QWidget* w, const QString& sheet) {
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Status texts, tray, windows
 
@@ -150,7 +154,7 @@ void showOnLabel(const QString& Text, quint32 Color, bool UseColor) {
     l->setText(Text);
     const quint32 normal = MainFace.statusLabelColour ? quint32(*MainFace.statusLabelColour) : 0;
     const QColor c = fromColorRef(UseColor ? Color : normal);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+    SetStyleSheetIfChanged(l, QStringLiteral("color: %1;").arg(c.name()));
     l->setVisible(!Text.isEmpty());
 }
 

@@ -132,6 +132,11 @@ HaltHandler SetHaltHandler(HaltHandler handler);
 
 // The colour of a classic 0x00BBGGRR colour value.
 QColor fromColorRef(quint32 colorRef);
+// Gives a widget a style sheet only when its text differs. Setting a style sheet, even the same
+// one, polishes the widget and all its children anew with new palettes, and the style caches its
+// button pictures per palette: code that sets a look on every event (a media change, a settings
+// save, a status text) goes through here so that an unchanged look leaves nothing behind.
+void SetStyleSheetIfChanged(QWidget* w, const QString& sheet);
 
 // ---- Status texts, tray, windows ----
 

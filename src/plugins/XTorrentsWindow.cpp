@@ -210,8 +210,9 @@ void TTokyoToshoWindow::setLogExpanded(bool expanded) {
 
 void TTokyoToshoWindow::setLogMark(const QColor& colour) {
     logMark_ = colour;
-    CategoryPanel1->setStyleSheet(colour.isValid() ? QStringLiteral("QGroupBox { background: %1; }").arg(colour.name())
-                                                   : QString());
+    SetStyleSheetIfChanged(CategoryPanel1, colour.isValid()
+                                               ? QStringLiteral("QGroupBox { background: %1; }").arg(colour.name())
+                                               : QString());
 }
 
 void TTokyoToshoWindow::Refresh() {

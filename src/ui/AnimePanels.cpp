@@ -159,11 +159,8 @@ void applyGradient(TAnimePanels* p)
         QStringLiteral("QFrame#APanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
                        "stop:1 %2); }")
             .arg(from, to);
-    // Setting a style sheet, even the same one, polishes every control of the panel anew with a
-    // new palette, and the style caches its button pictures per palette: every settings save
-    // (the first folder found for each anime played saves them) would leave new pictures behind.
-    if (p->APanelContainer->styleSheet() != sheet)
-        p->APanelContainer->setStyleSheet(sheet);
+    // Every settings save comes here (the first folder found for each anime played saves them).
+    SetStyleSheetIfChanged(p->APanelContainer, sheet);
 }
 
 // The anime shown in the info panel, with its entry.
@@ -1376,7 +1373,7 @@ void MarkActiveFilters()
         return;
     const AnimeFilterState f = p->FilterState();
     auto mark = [](QLabel* label, bool active) {
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(fromColorRef(active ? 0x0000FF : 0x333333).name()));
+        SetStyleSheetIfChanged(label, QStringLiteral("color: %1;").arg(fromColorRef(active ? 0x0000FF : 0x333333).name()));
     };
     mark(p->FilterLabelAir, f.AirStatusActive());
     mark(p->FilterLabelType, f.TypeActive());

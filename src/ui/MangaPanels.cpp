@@ -84,7 +84,8 @@ void applyGradient(TMangaPanels* p)
 {
     const QString from = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xE1D7D0).name();
     const QString to = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
-    p->MPanelContainer->setStyleSheet(
+    SetStyleSheetIfChanged(
+        p->MPanelContainer,
         QStringLiteral("QFrame#MPanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
                        "stop:1 %2); }")
             .arg(from, to));

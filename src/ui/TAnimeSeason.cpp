@@ -207,7 +207,7 @@ void TAnimeSeasons::Fill(bool inList) {
     SeasonLabelRelated->setText(View.relatedText);
     SeasonLabelRelated->setToolTip(View.relatedHint);
     if (View.relatedColor.isValid())
-        SeasonLabelRelated->setStyleSheet(QStringLiteral("color: %1;").arg(View.relatedColor.name()));
+        SetStyleSheetIfChanged(SeasonLabelRelated, QStringLiteral("color: %1;").arg(View.relatedColor.name()));
     SeasonLabelDuration->setText(View.durationText);
     SeasonLabelSynopsis->setText(View.synopsisText);
     SeasonLabelSynopsis->setToolTip(View.synopsisHint);
@@ -220,7 +220,8 @@ void TAnimeSeasons::Fill(bool inList) {
     ShrinkButtons();
     GroupBox1->hide();
     if (View.scheme.top.isValid())
-        XiPanel1->setStyleSheet(
+        SetStyleSheetIfChanged(
+            XiPanel1,
             QStringLiteral("#XiPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
                 .arg(View.scheme.top.name(), View.scheme.bottom.name()));
 }

@@ -1,7 +1,7 @@
 // Memory kept per change of the playing media: after the first changes (caches warming up),
-// further changes through recognition, now playing and the anime list must not keep growing
-// the heap (counted with the sanitizer runtime's allocation total, not timed), nor give any widget
-// a new palette or style.
+// further changes through recognition, now playing, the anime list and the lists' panels must
+// not keep growing the heap (counted with the sanitizer runtime's allocation total, not timed),
+// nor give any widget a new palette or style.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,16 +12,36 @@
 // The sanitizer runtime's count of bytes in use; absent (null) in a build without it.
 extern "C" __attribute__((weak)) std::size_t __sanitizer_get_current_allocated_bytes();
 
+#include <QLabel>
+#include <QVBoxLayout>
+#include <functional>
+
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/PluginMangaList.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginNowPlaying.h"
 #include "playback/PluginRecognition.h"
+#include "ui/AnimePanels.h"
+#include "ui/MangaPanels.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
 
 namespace {
+
+// Counts the palette and style changes delivered to widgets, by widget.
+class LookChangeCounter : public QObject {
+public:
+    QMap<QString, int> seen;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && o->isWidgetType())
+            ++seen[QString::fromLatin1(o->metaObject()->className()) + '/' + o->objectName() + '/' +
+                   (e->type() == QEvent::PaletteChange ? "palette" : "style")];
+        return false;
+    }
+};
 
 // A player whose file changes at every poll, seen by recognition and now playing over the
 // loaded anime list.
@@ -47,9 +67,33 @@ protected:
         for (int i = 0; i < n; ++i) {
             media = files[i % files.size()];
             recognition->CheckMedia(false);
+            if (alsoAtEachChange) alsoAtEachChange();
             QCoreApplication::processEvents();
             h.plugins.clear(); // the test's own record of the bus
         }
+    }
+
+    // After a few changes (the first may set a look once), further changes give no widget a new
+    // palette or style.
+    void expectNoNewLook()
+    {
+        change(10);
+        LookChangeCounter counter;
+        qApp->installEventFilter(&counter);
+        change(20);
+        qApp->removeEventFilter(&counter);
+        for (auto it = counter.seen.begin(); it != counter.seen.end(); ++it)
+            ADD_FAILURE() << it.key().toStdString() << " changed " << it.value() << " times in 20 media changes";
+    }
+
+    // The heap's growth per change after a warm-up, in bytes.
+    long bytesKeptPerChange()
+    {
+        change(50);
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        change(200);
+        const size_t after = __sanitizer_get_current_allocated_bytes();
+        return (long(after) - long(before)) / 200;
     }
 
     CoreHarness h;
@@ -57,41 +101,61 @@ protected:
     QString media = "No players/media found";
     TPlgRecognition::MediaSource previous;
     std::unique_ptr<TPlgRecognition> recognition;
+    std::function<void()> alsoAtEachChange;
 };
 
 TEST_F(MediaChanges, KeepNothingPerChange) {
     if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "needs the sanitizer build's allocation count";
-    change(50);
-    const size_t before = __sanitizer_get_current_allocated_bytes();
-    change(200);
-    const size_t after = __sanitizer_get_current_allocated_bytes();
-    const long perChange = (long(after) - long(before)) / 200;
-    EXPECT_LT(perChange, 512);
+    EXPECT_LT(bytesKeptPerChange(), 512);
 }
-
-// Counts the palette and style changes delivered to widgets, by widget.
-class LookChangeCounter : public QObject {
-public:
-    QMap<QString, int> seen;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && o->isWidgetType())
-            ++seen[QString::fromLatin1(o->metaObject()->className()) + '/' + o->objectName() + '/' +
-                   (e->type() == QEvent::PaletteChange ? "palette" : "style")];
-        return false;
-    }
-};
 
 // The style caches button pictures by palette: a widget that gets a new palette or style sheet on
 // every change of the playing media leaves new pictures in the cache each time.
-TEST_F(MediaChanges, GiveNoWidgetANewLook) {
-    change(10); // the first changes may set a look once
-    LookChangeCounter counter;
-    qApp->installEventFilter(&counter);
-    change(20);
-    qApp->removeEventFilter(&counter);
-    for (auto it = counter.seen.begin(); it != counter.seen.end(); ++it)
-        ADD_FAILURE() << it.key().toStdString() << " changed " << it.value() << " times in 20 media changes";
+TEST_F(MediaChanges, GiveNoWidgetANewLook) { expectNoNewLook(); }
+
+// The same over the main window's parts that show the playing anime or react to what a media
+// change brings: both lists' panels (the anime's info box follows the match) and the connection
+// label, with the settings saved and the label set again at every change (a folder found for the
+// played anime saves the settings; every saved setting is offered to the panels).
+class MediaChangesInTheWindow : public MediaChanges {
+protected:
+    MediaChangesInTheWindow()
+    {
+        host.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&host);
+        AnimePanelsPage = new TAnimePanels(&host);
+        MangaPanelsPage = new TMangaPanels(&host);
+        layout->addWidget(AnimePanelsPage);
+        layout->addWidget(MangaPanelsPage);
+        layout->addWidget(status);
+        MainFace.statusLabel = status;
+        AnimePanelsLoad();
+        manga = new TPlgMangaList(); // loads the manga panels
+        host.show();
+        alsoAtEachChange = [] {
+            SendEvent(EvSettingsSaved, 0, 0, 0, QStringLiteral("1"), {}, {}, QStringLiteral("test"));
+            SetStatusLabel(QStringLiteral("Online"), 0, false, QString());
+        };
+    }
+    ~MediaChangesInTheWindow() override
+    {
+        alsoAtEachChange = nullptr;
+        MainFace.statusLabel = nullptr;
+        AnimePanelsUnload();
+        delete manga;
+        AnimePanelsData = {};
+    }
+
+    QWidget host;
+    QLabel* status = new QLabel(&host);
+    TPlgMangaList* manga = nullptr;
+};
+
+TEST_F(MediaChangesInTheWindow, GiveNoWidgetANewLook) { expectNoNewLook(); }
+
+TEST_F(MediaChangesInTheWindow, KeepNothingPerChange) {
+    if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "needs the sanitizer build's allocation count";
+    EXPECT_LT(bytesKeptPerChange(), 512);
 }
 
 } // namespace
