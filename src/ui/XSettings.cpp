@@ -956,9 +956,9 @@ void TSettingsWindow::buildTools() {
     link(QStringLiteral("RecognitionGroup"), "Label43", openHelp);
     link(QStringLiteral("PlayNextGroup"), "Label76", openHelp);
     link(QStringLiteral("FileProcessingGroup"), "Label51",
-         [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::HelpFileProcessingPath)); });
+         [] { OpenMakerPage(ServiceAddresses::HelpFileProcessingPath); });
     link(QStringLiteral("VisualGroup"), "Label7",
-         [] { OpenURL(ServiceAddresses::makerAddress(ServiceAddresses::ThemesPagePath)); });
+         [] { OpenMakerPage(ServiceAddresses::ThemesPagePath); });
     auto openTools = [] {
         if (SettingsLinks.openFileFolderTools) SettingsLinks.openFileFolderTools();
     };
