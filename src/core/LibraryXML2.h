@@ -98,6 +98,9 @@ private:
     void addChildLine(QStringView child, QStringView value, QStringView comment, bool cdata);
     // Appends the pieces and CR LF to Data as one line.
     void appendLine(std::initializer_list<QStringView> pieces);
+    // Makes Data `length` characters longer (growing its room geometrically) and returns where
+    // the new characters go.
+    char16_t* extendData(qsizetype length);
 
     // The tags of a node text, found once per node so that each item lookup only compares tag
     // names instead of searching the node from its start again. A tag is a "<" with the name
