@@ -665,6 +665,10 @@ void TLibXML2::WNew() {
     Data.clear();
 }
 
+void TLibXML2::WReserve(qsizetype chars) {
+    Data.reserve(chars);
+}
+
 void TLibXML2::WAddData(const QString& s) {
     appendLine({s});
 }

@@ -68,6 +68,9 @@ public:
     // Every value reads back exactly through GetItem and never forms another element: a value
     // holding a tag or a CDATA marker is written in an escaped form that the reader undoes.
     void WNew();
+    // Makes room for a document of about `chars` characters, so that a writer which knows the
+    // size it will write (a list written before) fills one block instead of growing it.
+    void WReserve(qsizetype chars);
     void WAddData(const QString& s);
     void WOpenNode(const QString& node, const QString& comment = {});
     void WOpenSubNode(const QString& node, const QString& comment = {});
