@@ -622,17 +622,37 @@ inline void copyChars(char16_t* out, const char16_t* in, qsizetype n) {
     }
 }
 
+// Copies a fixed piece whose length the compiler knows: a few plain stores.
+template <qsizetype N>
+inline char16_t* putFixed(char16_t* out, const char16_t (&piece)[N]) {
+    std::memcpy(out, piece, (N - 1) * sizeof(char16_t));
+    return out + (N - 1);
+}
+
+inline char16_t* put(char16_t* out, QStringView piece) {
+    copyChars(out, piece.utf16(), piece.size());
+    return out + piece.size();
+}
+
 } // namespace
+
+char16_t* TLibXML2::extendData(qsizetype length) {
+    // What QString::resize does for a longer text, without its call: once room is made, the
+    // size grows and the terminating null (for which every text's block keeps room) moves.
+    auto& d = Data.data_ptr();
+    if (d.needsDetach() || d.freeSpaceAtEnd() < length)
+        Data.reserve(std::max(d.size + length, 2 * Data.capacity()));
+    char16_t* out = d.data() + d.size;
+    d.size += length;
+    out[length] = u'\0';
+    return out;
+}
 
 void TLibXML2::appendLine(std::initializer_list<QStringView> pieces) {
     qsizetype length = 2; // CR LF
     for (const QStringView p : pieces)
         length += p.size();
-    const qsizetype at = Data.size();
-    if (Data.capacity() < at + length || !Data.isDetached())
-        Data.reserve(std::max(at + length, 2 * Data.capacity()));
-    Data.resize(at + length);
-    char16_t* out = reinterpret_cast<char16_t*>(Data.data()) + at;
+    char16_t* out = extendData(length);
     for (const QStringView p : pieces) {
         copyChars(out, p.utf16(), p.size());
         out += p.size();
@@ -643,6 +663,10 @@ void TLibXML2::appendLine(std::initializer_list<QStringView> pieces) {
 
 void TLibXML2::WNew() {
     Data.clear();
+}
+
+void TLibXML2::WReserve(qsizetype chars) {
+    Data.reserve(chars);
 }
 
 void TLibXML2::WAddData(const QString& s) {
@@ -668,9 +692,22 @@ void TLibXML2::addChildLine(QStringView child, QStringView value, QStringView co
         appendLine({ChildOpen, child, TagEnd, EscapedMarker, escaped, NodeClose, child, TagEnd, commentMark(comment), comment});
         return;
     }
+    // The most frequent line of all, written piece by piece without a list of pieces: the
+    // fixed pieces become a few stores each.
     const bool wrap = cdata && !value.isEmpty();
-    appendLine({ChildOpen, child, TagEnd, wrap ? QStringView(CDataOpen) : QStringView(), value,
-                wrap ? QStringView(CDataClose) : QStringView(), NodeClose, child, TagEnd, commentMark(comment), comment});
+    const qsizetype length = 5 + child.size() + 1 + (wrap ? 9 + 3 : 0) + value.size() + 2 + child.size() + 1 +
+                             (comment.isEmpty() ? 0 : 4 + comment.size()) + 2;
+    char16_t* out = putFixed(extendData(length), u"    <");
+    out = put(out, child);
+    out = putFixed(out, u">");
+    if (wrap) out = putFixed(out, u"<![CDATA[");
+    out = put(out, value);
+    if (wrap) out = putFixed(out, u"]]>");
+    out = putFixed(out, u"</");
+    out = put(out, child);
+    out = putFixed(out, u">");
+    if (!comment.isEmpty()) out = put(putFixed(out, u" // "), comment);
+    putFixed(out, u"\r\n");
 }
 
 void TLibXML2::WAddChild(const QString& child, const QString& xmldata) {

@@ -68,6 +68,9 @@ public:
     // Every value reads back exactly through GetItem and never forms another element: a value
     // holding a tag or a CDATA marker is written in an escaped form that the reader undoes.
     void WNew();
+    // Makes room for a document of about `chars` characters, so that a writer which knows the
+    // size it will write (a list written before) fills one block instead of growing it.
+    void WReserve(qsizetype chars);
     void WAddData(const QString& s);
     void WOpenNode(const QString& node, const QString& comment = {});
     void WOpenSubNode(const QString& node, const QString& comment = {});
@@ -98,6 +101,9 @@ private:
     void addChildLine(QStringView child, QStringView value, QStringView comment, bool cdata);
     // Appends the pieces and CR LF to Data as one line.
     void appendLine(std::initializer_list<QStringView> pieces);
+    // Makes Data `length` characters longer (growing its room geometrically) and returns where
+    // the new characters go.
+    char16_t* extendData(qsizetype length);
 
     // The tags of a node text, found once per node so that each item lookup only compares tag
     // names instead of searching the node from its start again. A tag is a "<" with the name

@@ -26,6 +26,10 @@
 
 namespace {
 
+// The length of the list text last read from or written to the cache: the next save makes room
+// for about as much at once.
+qsizetype lastListChars = 0;
+
 const QString kCacheName = QStringLiteral("alist4.xml");
 // Line id of a table (ids count from 1); empty outside the table.
 QString tableLine(const QStringList& table, int id)
@@ -247,6 +251,7 @@ TPlgAnimeList::TPlgAnimeList() : CacheSaveTimer([this] { SaveAnimeListCache(); }
     if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
         TLibXML2 xml(cache);
         HTMLParseStrings = xml.Data;
+        lastListChars = xml.Data.size();
         ParseAnimeList(true);
     }
 }
@@ -570,6 +575,8 @@ bool TPlgAnimeList::WriteAnimeListFile(const QString& path) const
 {
     TLibXML2 xml;
     xml.WNew();
+    // The list was written before at about this size: one block, filled once.
+    xml.WReserve(lastListChars + lastListChars / 16);
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
     auto write = [&xml](const TAnime& a) {
         writeAnimeNode(xml, a, a.data_hassynonym ? a.series_synonym.join(QLatin1Char(';')) : QString(), true);
@@ -588,6 +595,7 @@ bool TPlgAnimeList::WriteAnimeListFile(const QString& path) const
     }
     xml.WCloseNode(QStringLiteral("myanimelist"));
     // The store writes through a temporary file: a failed write leaves the old file whole.
+    lastListChars = xml.Data.size();
     return xml.WSave(path, QString());
 }
 

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The length of the list text last read from or written to the cache: the next save makes room
+// for about as much at once.
+qsizetype lastListChars = 0;
+
 const QString kCacheName = QStringLiteral("mlist4.xml");
 
 // True when the fetched entry differs from the live one in anything the service reports (the
@@ -127,6 +131,7 @@ TPlgMangaList::TPlgMangaList() : CacheSaveTimer([this] { SaveMangaListCache(); }
     if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
         TLibXML2 xml(cache);
         HTMLParseStrings = xml.Data;
+        lastListChars = xml.Data.size();
         ParseMangaList(true);
     }
 }
@@ -360,12 +365,15 @@ bool TPlgMangaList::WriteMangaListFile(const QString& path) const
 {
     TLibXML2 xml;
     xml.WNew();
+    // The list was written before at about this size: one block, filled once.
+    xml.WReserve(lastListChars + lastListChars / 16);
     xml.WOpenNode(QStringLiteral("myanimelist"), QString());
     for (const auto& m : CurrentMangas)
         writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
                        m->manga_publishing_status - 20, true);
     xml.WCloseNode(QStringLiteral("myanimelist"));
     // The store writes through a temporary file: a failed write leaves the old file whole.
+    lastListChars = xml.Data.size();
     return xml.WSave(path, QString());
 }
 
