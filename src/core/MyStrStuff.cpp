@@ -154,12 +154,27 @@ QString asciiLower(QStringView s) {
 
 qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from) {
     if (sub.isEmpty()) return -1;
-    const qsizetype last = s.size() - sub.size();
-    const char16_t first = foldAscii(sub[0].unicode());
-    for (qsizetype i = std::max<qsizetype>(from, 0); i <= last; ++i) {
-        if (foldAscii(s[i].unicode()) != first) continue;
-        if (equalsNoCase(s.mid(i + 1, sub.size() - 1), sub.mid(1))) return i;
+    const qsizetype m = sub.size();
+    const qsizetype last = s.size() - m;
+    const char16_t* const t = s.utf16();
+    const char16_t* const w = sub.utf16();
+    const char16_t first = foldAscii(w[0]);
+    const auto restMatches = [&](qsizetype i) {
+        qsizetype k = 1;
+        while (k < m && foldAscii(t[i + k]) == foldAscii(w[k]))
+            ++k;
+        return k == m;
+    };
+    const qsizetype start = std::max<qsizetype>(from, 0);
+    if (first < u'a' || first > u'z') {
+        // Not a letter: only that very character starts a match, and the library's character
+        // search jumps from one to the next.
+        for (qsizetype i = s.indexOf(QChar(first), start); i >= 0 && i <= last; i = s.indexOf(QChar(first), i + 1))
+            if (restMatches(i)) return i;
+        return -1;
     }
+    for (qsizetype i = start; i <= last; ++i)
+        if (foldAscii(t[i]) == first && restMatches(i)) return i;
     return -1;
 }
 

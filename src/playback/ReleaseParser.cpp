@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <string>
@@ -124,8 +125,8 @@ void keepRangeEnd(QString& s) {
 struct Token {
     qsizetype begin = 0;
     qsizetype end = 0;
-    char text[24] = {};
-    qsizetype size = 0; // 0: longer, or not ASCII
+    char text[23]; // only the first `size` characters are read
+    qint8 size = 0; // 0: longer, or not ASCII
     std::string_view view() const { return {text, static_cast<size_t>(size)}; }
 };
 
@@ -135,14 +136,16 @@ using Tokens = QVarLengthArray<Token, 24>;
 // one word).
 void tokensOf(const QString& s, Tokens& out) {
     const qsizetype n = s.size();
+    const char16_t* const p = QStringView(s).utf16();
+    const auto digitAt = [p](qsizetype k) { return p[k] >= u'0' && p[k] <= u'9'; };
     const auto separates = [&](qsizetype k) {
-        const QChar c = s[k];
-        if (c == Blank)
+        const char16_t c = p[k];
+        if (c == u' ')
             return true;
-        return c == u'.' && !(k > 0 && k + 1 < n && isDigit(s[k - 1]) && isDigit(s[k + 1]));
+        return c == u'.' && !(k > 0 && k + 1 < n && digitAt(k - 1) && digitAt(k + 1));
     };
     if (n > 256) // a long text: one allocation for all its words
-        out.reserve(1 + std::count_if(s.cbegin(), s.cend(), [](QChar c) { return c == Blank || c == u'.'; }));
+        out.reserve(1 + std::count_if(p, p + n, [](char16_t c) { return c == u' ' || c == u'.'; }));
     qsizetype i = 0;
     while (i < n) {
         while (i < n && separates(i))
@@ -153,7 +156,7 @@ void tokensOf(const QString& s, Tokens& out) {
         t.begin = i;
         bool ascii = true;
         while (i < n && !separates(i)) {
-            const char16_t u = s[i].unicode();
+            const char16_t u = p[i];
             if (u >= 128)
                 ascii = false;
             else if (i - t.begin < 23)
@@ -161,7 +164,7 @@ void tokensOf(const QString& s, Tokens& out) {
             ++i;
         }
         t.end = i;
-        t.size = ascii && t.end - t.begin < 24 ? t.end - t.begin : 0;
+        t.size = ascii && t.end - t.begin < 24 ? static_cast<qint8>(t.end - t.begin) : 0;
         out.append(t);
     }
 }
@@ -240,8 +243,9 @@ bool isChecksum(std::string_view t) {
 // Words that are never the episode or the series: resolutions, codecs, bit depths, audio tags,
 // checksums and loose version marks; "05v3" keeps its number. Words of letters only are technical
 // only after a number ("Show - 05 FLAC"), so a title word is kept. True when a word went.
-bool dropTechnicalWords(QString& s) {
-    Tokens tokens;
+// `tokens` receives the words of `s`; they are cleared when `s` changes.
+bool dropTechnicalWords(QString& s, Tokens& tokens) {
+    tokens.clear();
     tokensOf(s, tokens);
     // What stays of each word: its length, a leading part, or nothing.
     QVarLengthArray<qsizetype, 24> keep(tokens.size());
@@ -303,6 +307,7 @@ bool dropTechnicalWords(QString& s) {
     }
     out.append(QStringView(s).mid(at));
     s = std::move(out);
+    tokens.clear();
     return true;
 }
 
@@ -370,9 +375,10 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 // name is cut after the marker's episode. A season above 1 stays after the series name as
 // " s<N>", the form the season spellings of the title matchers start from. A marker with no
 // series name before it, or of season 0 (specials), is left to the later steps.
-void cutAfterEpisodeMarker(QString& s) {
-    Tokens tokens;
-    tokensOf(s, tokens);
+// `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens) {
+    if (tokens.isEmpty())
+        tokensOf(s, tokens);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& tok = tokens[i];
         const QStringView word = QStringView(s).mid(tok.begin, tok.end - tok.begin);
@@ -400,6 +406,7 @@ void cutAfterEpisodeMarker(QString& s) {
             cut += QLatin1Char('s') + QString::number(season) + Blank;
         cut += episode;
         s = std::move(cut);
+        tokens.clear();
         return;
     }
 }
@@ -452,9 +459,10 @@ bool lettersOnly(std::string_view t) {
 // episode ("04.5", "04.1") counts as its whole episode. `technicalDropped`: technical words went
 // from the name (a scene name, whose trailing words are no title); `web`: a browser title, whose
 // trailing words are most often the site's.
-void keepTitleNumbers(QString& s, bool technicalDropped, bool web) {
-    Tokens tokens;
-    tokensOf(s, tokens);
+// `tokens`: the words of `s`, or empty (then they are read here).
+void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool web) {
+    if (tokens.isEmpty())
+        tokensOf(s, tokens);
     const qsizetype n = tokens.size();
     // The last word holding a digit: numbers before it are no episode unless a rule says so.
     qsizetype lastNumber = -1;
@@ -683,22 +691,67 @@ qsizetype findExact(QStringView word, QStringView text) {
 
 bool occursIn(QStringView word, QStringView text) { return findExact(word, text) >= 0; }
 
+// Which of the words (at most 64, lower-case) occur in `lower`, as bits: one scan of the text,
+// each position compared only with the words that start with its character. A word that does
+// not start with an ASCII character is always reported (the caller then searches for it).
+quint64 wordsPresent(const QStringList& words, QStringView lower) {
+    std::array<quint64, 128> startingWith{};
+    quint64 present = 0;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const char16_t first = words[w].isEmpty() ? 0x80 : words[w][0].unicode();
+        if (first < 128)
+            startingWith[first] |= quint64(1) << w;
+        else
+            present |= quint64(1) << w;
+    }
+    const char16_t* const t = lower.utf16();
+    const qsizetype n = lower.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] >= 128)
+            continue;
+        for (quint64 left = startingWith[t[i]] & ~present; left != 0; left &= left - 1) {
+            const int w = std::countr_zero(left);
+            const QString& word = words[w];
+            if (word.size() <= n - i &&
+                std::char_traits<char16_t>::compare(t + i, QStringView(word).utf16(), static_cast<size_t>(word.size())) == 0)
+                present |= quint64(1) << w;
+        }
+    }
+    return present;
+}
+
 void removeWordsNoCase(QString& s, const QStringList& words) {
     QString lower = asciiLower(s);
-    for (const QString& word : words) {
-        if (!occursIn(word, lower))
+    // The text is scanned again after each removal (a removal can join the parts of a later
+    // word).
+    const bool scanned = words.size() <= 64;
+    quint64 present = scanned ? wordsPresent(words, lower) : 0;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const QString& word = words[w];
+        if (scanned ? !(present >> w & 1) : !occursIn(word, lower))
             continue;
         RemoveText(s, word, true);
         lower = asciiLower(s);
+        if (scanned)
+            present = wordsPresent(words, lower);
     }
 }
 } // namespace
 
 bool IsRawRelease(const QString& name) {
-    static const QString marks[] = {QStringLiteral("[raw"), QStringLiteral("raw]"), QStringLiteral("raws]"),
-                                    QStringLiteral(" raw ")};
-    const QString lower = asciiLower(name);
-    return std::any_of(std::begin(marks), std::end(marks), [&](const QString& m) { return occursIn(m, lower); });
+    // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored).
+    const QStringView v(name);
+    const qsizetype n = v.size();
+    const auto markAt = [&](qsizetype i, QStringView mark) {
+        return mark.size() <= n - i && equalsNoCase(v.mid(i, mark.size()), mark);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = v[i].unicode();
+        if ((c == u'[' && markAt(i, u"[raw")) || ((c == u'r' || c == u'R') && (markAt(i, u"raw]") || markAt(i, u"raws]"))) ||
+            (c == u' ' && markAt(i, u" raw ")))
+            return true;
+    }
+    return false;
 }
 
 QString GetReleaseGroup(const QString& name) {
@@ -827,10 +880,12 @@ static void normalizeName(QString& s, NameEpSet& r) {
     removeWordsNoCase(s, tags);
 
     // Further words that are never the episode, then an explicit episode marker.
-    const bool technicalDropped = dropTechnicalWords(s);
+    // The three steps share one reading of the words while the name stays the same.
+    Tokens tokens;
+    const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
-        cutAfterEpisodeMarker(s);
-    keepTitleNumbers(s, technicalDropped, useWeb);
+        cutAfterEpisodeMarker(s, tokens);
+    keepTitleNumbers(s, tokens, technicalDropped, useWeb);
 
     // 10. browser titles
     if (useWeb) {
