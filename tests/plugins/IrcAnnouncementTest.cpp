@@ -366,15 +366,21 @@ TEST(IrcAudio, RejectedChannelHidesTheBarAndNothingIsSent) {
     EXPECT_EQ(link.commands, QStringList({"/msg #music Listening to: Artist - Song [Spotify] - Sorvane 2"}));
 }
 
-TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
-    RecordingLink link;
-    FakePlatformProcesses processes;
-    FakePlatformWindows windows;
+// Audio announcements sent automatically to #music through the recording link, in the line
+// "%SONG% [%PLAYER%] %SORV%".
+static void autoSendToMusic() {
     SetDefaults();
     PlgOpt_IRCMusic_IRCDDE = "Rec";
     PlgOpt_IRCMusic_IRCAudioChannels = "music";
     PlgOpt_IRCMusic_IRCString = "%SONG% [%PLAYER%] %SORV%";
     PlgOpt_IRCMusic_IRCAutoSend = true;
+}
+
+TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
+    RecordingLink link;
+    FakePlatformProcesses processes;
+    FakePlatformWindows windows;
+    autoSendToMusic();
 
     // Winamp and Spotify chosen, only Winamp runs: nothing is shown or sent.
     PlgOpt_IRCMusic_IRCWinamp = true;
@@ -435,11 +441,7 @@ TEST(IrcAudio, AutoSendAnnouncesEachNewPlayingSongOnce) {
         RecordingLink link;
         FakePlatformProcesses processes;
         FakePlatformWindows windows;
-        SetDefaults();
-        PlgOpt_IRCMusic_IRCDDE = "Rec";
-        PlgOpt_IRCMusic_IRCAudioChannels = "music";
-        PlgOpt_IRCMusic_IRCString = "%SONG% [%PLAYER%] %SORV%";
-        PlgOpt_IRCMusic_IRCAutoSend = true;
+        autoSendToMusic();
         PlgOpt_IRCMusic_IRCWinamp = false;
         PlgOpt_IRCMusic_IRCLastFM = c.lastfm;
         PlgOpt_IRCMusic_IRCSpotify = c.spotify;
