@@ -47,6 +47,7 @@ void BM_ParseReleaseName(benchmark::State& state) {
     NameEpSet r;
     for (auto _ : state) {
         for (const QString& n : names) {
+            MeasuredCall measured;
             ParseReleaseName(n, r);
             benchmark::DoNotOptimize(r);
         }
@@ -67,6 +68,7 @@ void parseLongTitle(benchmark::State& state, const QString& piece) {
     title += QStringLiteral(" - 05.mkv");
     NameEpSet r;
     for (auto _ : state) {
+        MeasuredCall measured;
         ParseReleaseName(title, r);
         benchmark::DoNotOptimize(r);
     }

@@ -670,31 +670,16 @@ qsizetype extensionDot(const QString& s) {
     }
     return -1;
 }
-// Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
-// other. The lower-cased name says which words occur at all, so the case-ignoring search runs
-// only for those.
-// Where `word` first occurs in `text`, compared exactly (names are short: a plain scan for the
-// first character beats the library's general substring search here).
-qsizetype findExact(QStringView word, QStringView text) {
-    const qsizetype n = word.size();
-    if (n == 0 || n > text.size())
-        return -1;
-    const char16_t* const t = text.utf16();
-    const char16_t* const w = word.utf16();
-    const char16_t first = w[0];
-    const qsizetype last = text.size() - n;
-    for (qsizetype at = 0; at <= last; ++at)
-        if (t[at] == first && std::char_traits<char16_t>::compare(t + at + 1, w + 1, n - 1) == 0)
-            return at;
-    return -1;
+char16_t foldedAt(const char16_t* t, qsizetype i) {
+    const char16_t c = t[i];
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-bool occursIn(QStringView word, QStringView text) { return findExact(word, text) >= 0; }
-
-// Which of the words (at most 64, lower-case) occur in `lower`, as bits: one scan of the text,
-// each position compared only with the words that start with its character. A word that does
-// not start with an ASCII character is always reported (the caller then searches for it).
-quint64 wordsPresent(const QStringList& words, QStringView lower) {
+// Which of the words (at most 64, lower-case) occur in `text` with ASCII letters compared without
+// case, as bits: one scan of the text, each position compared only with the words that start
+// with its character (and, for longer words, go on with the next one). A word that does not
+// start with an ASCII character is always reported (the caller then searches for it).
+quint64 wordsPresent(const QStringList& words, QStringView text) {
     std::array<quint64, 128> startingWith{};
     quint64 present = 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
@@ -704,36 +689,41 @@ quint64 wordsPresent(const QStringList& words, QStringView lower) {
         else
             present |= quint64(1) << w;
     }
-    const char16_t* const t = lower.utf16();
-    const qsizetype n = lower.size();
+    const char16_t* const t = text.utf16();
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (t[i] >= 128)
+        const char16_t c = foldedAt(t, i);
+        if (c >= 128)
             continue;
-        for (quint64 left = startingWith[t[i]] & ~present; left != 0; left &= left - 1) {
+        for (quint64 left = startingWith[c] & ~present; left != 0; left &= left - 1) {
             const int w = std::countr_zero(left);
-            const QString& word = words[w];
-            if (word.size() <= n - i &&
-                std::char_traits<char16_t>::compare(t + i, QStringView(word).utf16(), static_cast<size_t>(word.size())) == 0)
+            const char16_t* const word = QStringView(words[w]).utf16();
+            const qsizetype size = words[w].size();
+            if (size > n - i || (size > 1 && foldedAt(t, i + 1) != word[1]))
+                continue;
+            qsizetype k = 2;
+            while (k < size && foldedAt(t, i + k) == word[k])
+                ++k;
+            if (k >= size)
                 present |= quint64(1) << w;
         }
     }
     return present;
 }
 
+// Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
+// other. One scan tells which words occur at all, so the removal runs only for those; the text
+// is scanned again after each removal (a removal can join the parts of a later word).
 void removeWordsNoCase(QString& s, const QStringList& words) {
-    QString lower = asciiLower(s);
-    // The text is scanned again after each removal (a removal can join the parts of a later
-    // word).
     const bool scanned = words.size() <= 64;
-    quint64 present = scanned ? wordsPresent(words, lower) : 0;
+    quint64 present = scanned ? wordsPresent(words, s) : 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
         const QString& word = words[w];
-        if (scanned ? !(present >> w & 1) : !occursIn(word, lower))
+        if (scanned ? !(present >> w & 1) : indexOfNoCase(word, s) < 0)
             continue;
         RemoveText(s, word, true);
-        lower = asciiLower(s);
         if (scanned)
-            present = wordsPresent(words, lower);
+            present = wordsPresent(words, s);
     }
 }
 } // namespace
@@ -934,19 +924,22 @@ static void normalizeName(QString& s, NameEpSet& r) {
     // "!" stays: the list's match keys keep it too, and "Show!" and "Show!!" are two shows.
 
     // 17. noise words, each once
-    static const auto noiseTexts = [] {
-        std::array<QString, std::size(NoiseWords)> texts;
-        for (size_t i = 0; i < texts.size(); ++i)
-            texts[i] = QString::fromLatin1(NoiseWords[i].text);
+    static const QStringList noiseTexts = [] {
+        QStringList texts;
+        for (const NoiseWord& n : NoiseWords)
+            texts << QString::fromLatin1(n.text);
         return texts;
     }();
-    QString lower = asciiLower(s); // kept in step with s
-    for (size_t i = 0; i < noiseTexts.size(); ++i)
-        if (const qsizetype p = findExact(noiseTexts[i], lower); p >= 0) {
+    for (quint64 present = wordsPresent(noiseTexts, s); present != 0;) {
+        const int i = std::countr_zero(present);
+        present &= present - 1;
+        if (const qsizetype p = indexOfNoCase(noiseTexts[i], s); p >= 0) {
             const NoiseWord& n = NoiseWords[i];
             s.remove(p + n.offset, n.count);
-            lower.remove(p + n.offset, n.count);
+            // the words after this one, in the text as it is now
+            present = wordsPresent(noiseTexts, s) & ~((quint64(2) << i) - 1);
         }
+    }
     CollapseBlanks(s);
 
     // 18. trailing text and missing numbers
