@@ -82,36 +82,37 @@ bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() 
 // the episode; the first would otherwise stay in the series name. Both numbers have the same
 // width and the second is the larger ("Show 2-05" and "Show 86-01" are no ranges).
 void keepRangeEnd(QString& s) {
-    const qsizetype n = s.size();
+    const QStringView v(s); // read without touching the text's sharing
+    const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!isDigit(s[i]) || (i > 0 && isWordChar(s[i - 1])))
+        if (!isDigit(v[i]) || (i > 0 && isWordChar(v[i - 1])))
             continue;
         qsizetype firstEnd = i;
-        while (firstEnd < n && isDigit(s[firstEnd]))
+        while (firstEnd < n && isDigit(v[firstEnd]))
             ++firstEnd;
         qsizetype j = firstEnd;
         // "01v2-04": a version mark on the first number
-        if (j + 1 < n && (s[j] == u'v' || s[j] == u'V') && isDigit(s[j + 1]) && !(j + 2 < n && isDigit(s[j + 2])))
+        if (j + 1 < n && (v[j] == u'v' || v[j] == u'V') && isDigit(v[j + 1]) && !(j + 2 < n && isDigit(v[j + 2])))
             j += 2;
-        if (j < n && (s[j] == u'-' || s[j] == u'+')) {
+        if (j < n && (v[j] == u'-' || v[j] == u'+')) {
             ++j;
         } else {
-            while (j < n && s[j] == Blank)
+            while (j < n && v[j] == Blank)
                 ++j;
-            if (j >= n || s[j] != u'~') {
+            if (j >= n || v[j] != u'~') {
                 i = firstEnd - 1;
                 continue;
             }
             ++j;
-            while (j < n && s[j] == Blank)
+            while (j < n && v[j] == Blank)
                 ++j;
         }
         qsizetype lastEnd = j;
-        while (lastEnd < n && isDigit(s[lastEnd]))
+        while (lastEnd < n && isDigit(v[lastEnd]))
             ++lastEnd;
         const qsizetype width = firstEnd - i;
-        const QStringView first = QStringView(s).mid(i, width), last = QStringView(s).mid(j, lastEnd - j);
-        if (width > 4 || last.size() != width || (lastEnd < n && isWordChar(s[lastEnd])) ||
+        const QStringView first = v.mid(i, width), last = v.mid(j, lastEnd - j);
+        if (width > 4 || last.size() != width || (lastEnd < n && isWordChar(v[lastEnd])) ||
             first.compare(last) >= 0) { // same width: text order is number order
             i = firstEnd - 1;
             continue;
@@ -203,7 +204,7 @@ bool isResolution(std::string_view t) {
 
 // Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
 bool isVideoCodec(std::string_view t) {
-    if (oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p",
+    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') && oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p",
                   "hi10", "hi444pp"}))
         return true;
     const size_t n = leadingDigits(t);
@@ -224,8 +225,10 @@ bool isChannels(std::string_view t, bool bare) {
 bool isAudioCodec(std::string_view t) {
     static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
                                                  "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
+    if (t.empty())
+        return false;
     for (const std::string_view name : names)
-        if (t.substr(0, name.size()) == name) {
+        if (name[0] == t[0] && t.substr(0, name.size()) == name) {
             const std::string_view rest = t.substr(name.size());
             if (rest.empty() || isChannels(rest, true))
                 return true;
@@ -247,20 +250,23 @@ bool isChecksum(std::string_view t) {
 bool dropTechnicalWords(QString& s, Tokens& tokens) {
     tokens.clear();
     tokensOf(s, tokens);
-    // What stays of each word: its length, a leading part, or nothing.
-    QVarLengthArray<qsizetype, 24> keep(tokens.size());
-    bool changed = false;
+    // The words that do not stay whole: their index and what stays of them (a leading part, or
+    // nothing), in the order of the words.
+    struct Cut {
+        qsizetype word, kept;
+    };
+    QVarLengthArray<Cut, 8> cuts;
     bool numberSeen = false;
     bool audioSeen = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& tok = tokens[i];
         const std::string_view t = tok.view();
-        keep[i] = tok.end - tok.begin;
         if (t.empty())
             continue;
         const bool digits = hasDigit(t);
         const size_t lead = leadingDigits(t);
-        qsizetype kept = keep[i];
+        const qsizetype whole = tok.end - tok.begin;
+        qsizetype kept = whole;
         if (isResolution(t) || (isVideoCodec(t) && (digits || numberSeen))) {
             kept = 0;
         } else if (isAudioCodec(t) && (digits || numberSeen)) {
@@ -282,28 +288,25 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             kept = static_cast<qsizetype>(lead); // "09v0"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
                    (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
-            keep[i] = 0; // "10 bit": both words go
-            keep[i + 1] = 0;
-            changed = true;
+            cuts.append({i, 0}); // "10 bit": both words go
+            cuts.append({i + 1, 0});
             ++i;
             continue;
         }
-        if (kept != keep[i]) {
-            keep[i] = kept;
-            changed = true;
-        }
+        if (kept != whole)
+            cuts.append({i, kept});
         if (kept > 0 && digits)
             numberSeen = true;
     }
-    if (!changed)
+    if (cuts.isEmpty())
         return false;
     QString out;
     out.reserve(s.size());
     qsizetype at = 0;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        out.append(QStringView(s).mid(at, tokens[i].begin - at));
-        out.append(QStringView(s).mid(tokens[i].begin, keep[i]));
-        at = tokens[i].end;
+    for (const Cut& c : cuts) {
+        const Token& tok = tokens[c.word];
+        out.append(QStringView(s).mid(at, tok.begin + c.kept - at));
+        at = tok.end;
     }
     out.append(QStringView(s).mid(at));
     s = std::move(out);
@@ -347,6 +350,8 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
             }
             return false;
         }
+        if (t[0] != 'e')
+            return false;
         // "Ep06", "Episode6", "E05", "EP07.5" (a part episode counts as its whole one)
         for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep"), std::string_view("e")})
             if (t.substr(0, prefix.size()) == prefix) {
@@ -551,12 +556,12 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
 // are deleted next).
 void keepBracketYears(QString& s) {
     for (qsizetype i = 0; i + 5 < s.size(); ++i) {
-        const QChar open = s[i], close = s[i + 5];
+        const QChar open = std::as_const(s)[i], close = std::as_const(s)[i + 5];
         if (!((open == u'[' && close == u']') || (open == u'(' && close == u')')))
             continue;
         std::string digits;
         for (qsizetype k = i + 1; k < i + 5; ++k)
-            digits += isDigit(s[k]) ? char(s[k].unicode()) : 'x';
+            digits += isDigit(std::as_const(s)[k]) ? char(std::as_const(s)[k].unicode()) : 'x';
         if (!isYear(digits))
             continue;
         s[i] = Blank;
@@ -726,32 +731,8 @@ void removeWordsNoCase(QString& s, const QStringList& words) {
             present = wordsPresent(words, s);
     }
 }
-} // namespace
 
-bool IsRawRelease(const QString& name) {
-    // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored).
-    const QStringView v(name);
-    const qsizetype n = v.size();
-    const auto markAt = [&](qsizetype i, QStringView mark) {
-        return mark.size() <= n - i && equalsNoCase(v.mid(i, mark.size()), mark);
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = v[i].unicode();
-        if ((c == u'[' && markAt(i, u"[raw")) || ((c == u'r' || c == u'R') && (markAt(i, u"raw]") || markAt(i, u"raws]"))) ||
-            (c == u' ' && markAt(i, u" raw ")))
-            return true;
-    }
-    return false;
-}
-
-QString GetReleaseGroup(const QString& name) {
-    const qsizetype close = name.indexOf(u']');
-    if (!name.startsWith(u'[') || close < 0)
-        return {};
-    return name.mid(1, close - 1);
-}
-
-QString CleanTitleChars(const QString& text) {
+QString cleanTitleChars(QStringView text) {
     // One pass: a character outside the kept set becomes a blank, blanks at both ends go and a
     // run of blanks becomes one.
     QString out(text.size(), Qt::Uninitialized);
@@ -770,6 +751,35 @@ QString CleanTitleChars(const QString& text) {
         --n;
     out.truncate(n);
     return out;
+}
+} // namespace
+
+bool IsRawRelease(const QString& name) {
+    // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored).
+    const QStringView v(name);
+    const qsizetype n = v.size();
+    const auto markAt = [&](qsizetype i, QStringView mark) {
+        return mark.size() <= n - i && equalsNoCase(v.mid(i, mark.size()), mark);
+    };
+    const auto rAt = [&](qsizetype i) { return i < n && (v[i] == u'r' || v[i] == u'R'); };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = v[i].unicode();
+        if (c == u'[' || c == u' ' ? rAt(i + 1) && markAt(i, c == u'[' ? QStringView(u"[raw") : QStringView(u" raw "))
+                                   : rAt(i) && (markAt(i, u"raw]") || markAt(i, u"raws]")))
+            return true;
+    }
+    return false;
+}
+
+QString GetReleaseGroup(const QString& name) {
+    const qsizetype close = name.indexOf(u']');
+    if (!name.startsWith(u'[') || close < 0)
+        return {};
+    return name.mid(1, close - 1);
+}
+
+QString CleanTitleChars(const QString& text) {
+    return cleanTitleChars(text);
 }
 
 qint32 BracketEpisodeNumber(const QString& name) {
@@ -837,13 +847,32 @@ static void normalizeName(QString& s, NameEpSet& r) {
 
     // An episode range keeps its last number.
     keepRangeEnd(s);
-    const QString ranged = s; // where bracketed episode numbers are looked for
+    // where bracketed episode numbers are looked for (a name without brackets has none)
+    const QString ranged = s.contains(u'[') || s.contains(u'(') ? s : QString();
 
     // 6. separators; a dash between blanks stays a mark of its own for the number rules
-    s.replace(u'_', Blank);
-    if (s.contains(QLatin1String(" - ")))
-        s.replace(QLatin1String(" - "), QStringLiteral(" \x1F "));
-    s.replace(u'-', Blank);
+    // (one pass: "_" becomes a blank first, then each " - " from the left takes the mark, then the
+    // other dashes become blanks)
+    if (const qsizetype first = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c == u'_' || c == u'-'; }) - s.cbegin();
+        first < s.size()) {
+        const auto blankAt = [](QChar c) { return c == Blank || c == u'_'; };
+        const qsizetype n = s.size();
+        QChar* const d = s.data();
+        bool blankBefore = first > 0 && d[first - 1] == Blank; // the character before, as it was
+        qsizetype markEnd = -1; // the blank after the last mark: it begins no other " - "
+        for (qsizetype i = first; i < n; ++i) {
+            const QChar c = d[i];
+            if (c == u'-') {
+                const bool mark = blankBefore && i - 1 != markEnd && i + 1 < n && blankAt(d[i + 1]);
+                d[i] = mark ? QChar(PartMark) : Blank;
+                if (mark)
+                    markEnd = i + 1;
+            } else if (c == u'_') {
+                d[i] = Blank;
+            }
+            blankBefore = blankAt(c);
+        }
+    }
 
     // 7. "[05 of 12]"
     takeEpisodeOfTotal(s, r);
@@ -870,12 +899,17 @@ static void normalizeName(QString& s, NameEpSet& r) {
     removeWordsNoCase(s, tags);
 
     // Further words that are never the episode, then an explicit episode marker.
-    // The three steps share one reading of the words while the name stays the same.
-    Tokens tokens;
+    // The three steps share one reading of the words while the name stays the same. The words
+    // of a long name fill a large array, which is kept for the next parse (a player's title is
+    // read again at every poll) unless it is far larger than that parse needs.
+    static thread_local Tokens tokens;
+    if (tokens.capacity() > 4096 && tokens.capacity() > s.size())
+        tokens = Tokens();
     const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
         cutAfterEpisodeMarker(s, tokens);
     keepTitleNumbers(s, tokens, technicalDropped, useWeb);
+    tokens.clear();
 
     // 10. browser titles
     if (useWeb) {
@@ -913,7 +947,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
     }
 
     // 15, 16. blanks, rip and codec words
-    TrimBlanks(s);
+    TrimRightBlanks(s);
+    TrimLeftBlanks(s);
     if (s.isEmpty())
         return;
     s.remove(u';');
@@ -945,25 +980,30 @@ static void normalizeName(QString& s, NameEpSet& r) {
     // 18. trailing text and missing numbers
     if (s.isEmpty() || r.Ep != QLatin1String("-1"))
         return;
-    const QString beforeCut = s;
-    while (!s.isEmpty() && !isDigit(s.back()))
-        s.chop(1);
-    if (s.isEmpty()) {
-        if (useWeb)
+    // The name ends with its last digit; a name without any takes a number.
+    qsizetype lastDigit = s.size() - 1;
+    while (lastDigit >= 0 && !isDigit(std::as_const(s)[lastDigit]))
+        --lastDigit;
+    if (lastDigit >= 0) {
+        s.truncate(lastDigit + 1);
+    } else {
+        if (useWeb) {
+            s.clear();
             return;
+        }
         // a number alone in square brackets, else in round ones ("Show (9)")
         qint32 n = BracketEpisodeNumber(ranged);
         if (n == 0)
             n = BracketEpisodeNumber(QString(ranged).remove(u'[').remove(u']').replace(u'(', u'[').replace(u')', u']'));
-        s = n != 0 ? beforeCut + Blank + QString::number(n) : beforeCut + QLatin1String(" 01");
+        s += n != 0 ? Blank + QString::number(n) : QStringLiteral(" 01");
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
         // parser gave episode 1 counts as unnumbered (the matchers then look at films only).
         r.UnNumbered = n == 0;
     }
     qsizetype k = s.size() - 1;
-    while (k >= 0 && isDigit(s[k]))
+    while (k >= 0 && isDigit(std::as_const(s)[k]))
         --k;
-    if (k >= 0 && s[k] != Blank) {
+    if (k >= 0 && std::as_const(s)[k] != Blank) {
         s.insert(k + 1, Blank); // "Show12" -> "Show 12"
         if (const qsizetype ep = indexOfNoCase(u" ep ", s); ep >= 0)
             s.remove(ep, 3);
@@ -983,7 +1023,7 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     QString n = name;
     NormalizeReleaseName(n, r);
     const qsizetype lastBlank = n.lastIndexOf(Blank); // 0-based; the name is what precedes it
-    r.Name = lastBlank > 0 ? CleanTitleChars(n.left(lastBlank)) : QString();
+    r.Name = lastBlank > 0 ? cleanTitleChars(QStringView(n).left(lastBlank)) : QString();
     QString digits = n.mid(lastBlank + 1);
     digits.removeIf([](QChar c) { return !isDigit(c); });
     if (digits.isEmpty())
