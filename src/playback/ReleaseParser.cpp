@@ -31,7 +31,12 @@ bool toInt32(const QString& digits, qint32& value) {
 
 // "Show [05 of 12]": the episode of a group that states a total. Appends the episode to `s`.
 void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
-    const qsizetype p = PosNoCase(u" of ", s);
+    // The group must hold the first " of " and end at the first "]": only the text before that
+    // "]" is searched.
+    const qsizetype close = s.indexOf(u']');
+    if (close < 0)
+        return;
+    const qsizetype p = PosNoCase(u" of ", QStringView(s).left(close));
     QString group = GetEnclosingGroup(s, u'[', p, u']');
     if (group.isEmpty())
         return;
@@ -225,7 +230,7 @@ bool isChannels(std::string_view t, bool bare) {
 bool isAudioCodec(std::string_view t) {
     static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
                                                  "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
-    if (t.empty())
+    if (t.empty() || t[0] < 'a' || t[0] > 'z')
         return false;
     for (const std::string_view name : names)
         if (name[0] == t[0] && t.substr(0, name.size()) == name) {
@@ -682,17 +687,25 @@ char16_t foldedAt(const char16_t* t, qsizetype i) {
 
 // Which of the words (at most 64, lower-case) occur in `text` with ASCII letters compared without
 // case, as bits: one scan of the text, each position compared only with the words that start
-// with its character (and, for longer words, go on with the next one). A word that does not
-// start with an ASCII character is always reported (the caller then searches for it).
+// with its character and go on with the next one. A word that does not start with an ASCII
+// character is always reported (the caller then searches for it).
 quint64 wordsPresent(const QStringList& words, QStringView text) {
-    std::array<quint64, 128> startingWith{};
-    quint64 present = 0;
+    std::array<quint64, 128> startingWith{}, secondIs{};
+    quint64 present = 0, short_ = 0, wideSecond = 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
-        const char16_t first = words[w].isEmpty() ? 0x80 : words[w][0].unicode();
+        const quint64 bit = quint64(1) << w;
+        const QString& word = words[w];
+        const char16_t first = word.isEmpty() ? 0x80 : word[0].unicode();
         if (first < 128)
-            startingWith[first] |= quint64(1) << w;
+            startingWith[first] |= bit;
         else
-            present |= quint64(1) << w;
+            present |= bit;
+        if (word.size() < 2)
+            short_ |= bit;
+        else if (word[1].unicode() < 128)
+            secondIs[word[1].unicode()] |= bit;
+        else
+            wideSecond |= bit;
     }
     const char16_t* const t = text.utf16();
     const qsizetype n = text.size();
@@ -700,11 +713,20 @@ quint64 wordsPresent(const QStringList& words, QStringView text) {
         const char16_t c = foldedAt(t, i);
         if (c >= 128)
             continue;
-        for (quint64 left = startingWith[c] & ~present; left != 0; left &= left - 1) {
+        quint64 left = startingWith[c] & ~present;
+        if (left == 0)
+            continue;
+        if (i + 1 < n) {
+            const char16_t next = foldedAt(t, i + 1);
+            left &= short_ | (next < 128 ? secondIs[next] : wideSecond);
+        } else {
+            left &= short_;
+        }
+        for (; left != 0; left &= left - 1) {
             const int w = std::countr_zero(left);
             const char16_t* const word = QStringView(words[w]).utf16();
             const qsizetype size = words[w].size();
-            if (size > n - i || (size > 1 && foldedAt(t, i + 1) != word[1]))
+            if (size > n - i || (size > 1 && t[i + 1] >= 128 && t[i + 1] != word[1]))
                 continue;
             qsizetype k = 2;
             while (k < size && foldedAt(t, i + k) == word[k])
@@ -755,17 +777,16 @@ QString cleanTitleChars(QStringView text) {
 } // namespace
 
 bool IsRawRelease(const QString& name) {
-    // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored).
-    const QStringView v(name);
-    const qsizetype n = v.size();
-    const auto markAt = [&](qsizetype i, QStringView mark) {
-        return mark.size() <= n - i && equalsNoCase(v.mid(i, mark.size()), mark);
-    };
-    const auto rAt = [&](qsizetype i) { return i < n && (v[i] == u'r' || v[i] == u'R'); };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = v[i].unicode();
-        if (c == u'[' || c == u' ' ? rAt(i + 1) && markAt(i, c == u'[' ? QStringView(u"[raw") : QStringView(u" raw "))
-                                   : rAt(i) && (markAt(i, u"raw]") || markAt(i, u"raws]")))
+    // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored):
+    // each holds "raw", and what stands around it tells which.
+    const char16_t* const t = QStringView(name).utf16();
+    const qsizetype n = name.size();
+    const auto at = [&](qsizetype i) { return i >= 0 && i < n ? foldedAt(t, i) : char16_t(0); };
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if (foldedAt(t, i) != u'r' || foldedAt(t, i + 1) != u'a' || foldedAt(t, i + 2) != u'w')
+            continue;
+        const char16_t before = at(i - 1), after = at(i + 3);
+        if (before == u'[' || after == u']' || (after == u's' && at(i + 4) == u']') || (before == u' ' && after == u' '))
             return true;
     }
     return false;
