@@ -685,72 +685,83 @@ char16_t foldedAt(const char16_t* t, qsizetype i) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-// Which of the words (at most 64, lower-case) occur in `text` with ASCII letters compared without
-// case, as bits: one scan of the text, each position compared only with the words that start
-// with its character and go on with the next one. A word that does not start with an ASCII
-// character is always reported (the caller then searches for it).
-quint64 wordsPresent(const QStringList& words, QStringView text) {
-    std::array<quint64, 128> startingWith{}, secondIs{};
-    quint64 present = 0, short_ = 0, wideSecond = 0;
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const quint64 bit = quint64(1) << w;
-        const QString& word = words[w];
-        const char16_t first = word.isEmpty() ? 0x80 : word[0].unicode();
-        if (first < 128)
-            startingWith[first] |= bit;
-        else
-            present |= bit;
-        if (word.size() < 2)
-            short_ |= bit;
-        else if (word[1].unicode() < 128)
-            secondIs[word[1].unicode()] |= bit;
-        else
-            wideSecond |= bit;
-    }
-    const char16_t* const t = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = foldedAt(t, i);
-        if (c >= 128)
-            continue;
-        quint64 left = startingWith[c] & ~present;
-        if (left == 0)
-            continue;
-        if (i + 1 < n) {
-            const char16_t next = foldedAt(t, i + 1);
-            left &= short_ | (next < 128 ? secondIs[next] : wideSecond);
-        } else {
-            left &= short_;
-        }
-        for (; left != 0; left &= left - 1) {
-            const int w = std::countr_zero(left);
-            const char16_t* const word = QStringView(words[w]).utf16();
-            const qsizetype size = words[w].size();
-            if (size > n - i || (size > 1 && t[i + 1] >= 128 && t[i + 1] != word[1]))
-                continue;
-            qsizetype k = 2;
-            while (k < size && foldedAt(t, i + k) == word[k])
-                ++k;
-            if (k >= size)
-                present |= quint64(1) << w;
+// A fixed list of at most 64 lower-case words, with tables that let a scan of a text compare
+// each position only with the words that start with its character and go on with the next one.
+class WordSet {
+public:
+    explicit WordSet(QStringList words) : words_(std::move(words)) {
+        Q_ASSERT(words_.size() <= 64);
+        for (qsizetype w = 0; w < words_.size(); ++w) {
+            const quint64 bit = quint64(1) << w;
+            const QString& word = words_[w];
+            const char16_t first = word.isEmpty() ? 0x80 : word[0].unicode();
+            if (first < 128)
+                startingWith_[first] |= bit;
+            else
+                alwaysReported_ |= bit;
+            if (word.size() < 2)
+                short_ |= bit;
+            else if (word[1].unicode() < 128)
+                secondIs_[word[1].unicode()] |= bit;
+            else
+                wideSecond_ |= bit;
         }
     }
-    return present;
-}
+    const QString& operator[](qsizetype w) const { return words_[w]; }
+    qsizetype size() const { return words_.size(); }
 
-// Removes every occurrence of each word (lower-case, ASCII case ignored), one word after the
-// other. One scan tells which words occur at all, so the removal runs only for those; the text
-// is scanned again after each removal (a removal can join the parts of a later word).
-void removeWordsNoCase(QString& s, const QStringList& words) {
-    const bool scanned = words.size() <= 64;
-    quint64 present = scanned ? wordsPresent(words, s) : 0;
+    // Which words occur in `text` with ASCII letters compared without case, as bits, found in
+    // one scan. A word that does not start with an ASCII character is always reported (the
+    // caller then searches for it).
+    quint64 present(QStringView text) const {
+        quint64 found = alwaysReported_;
+        const char16_t* const t = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = foldedAt(t, i);
+            if (c >= 128)
+                continue;
+            quint64 left = startingWith_[c] & ~found;
+            if (left == 0)
+                continue;
+            if (i + 1 < n) {
+                const char16_t next = foldedAt(t, i + 1);
+                left &= short_ | (next < 128 ? secondIs_[next] : wideSecond_);
+            } else {
+                left &= short_;
+            }
+            for (; left != 0; left &= left - 1) {
+                const int w = std::countr_zero(left);
+                const char16_t* const word = QStringView(words_[w]).utf16();
+                const qsizetype size = words_[w].size();
+                if (size > n - i || (size > 1 && t[i + 1] >= 128 && t[i + 1] != word[1]))
+                    continue;
+                qsizetype k = 2;
+                while (k < size && foldedAt(t, i + k) == word[k])
+                    ++k;
+                if (k >= size)
+                    found |= quint64(1) << w;
+            }
+        }
+        return found;
+    }
+
+private:
+    QStringList words_;
+    std::array<quint64, 128> startingWith_{}, secondIs_{};
+    quint64 alwaysReported_ = 0, short_ = 0, wideSecond_ = 0;
+};
+
+// Removes every occurrence of each word (ASCII case ignored), one word after the other. One
+// scan tells which words occur at all, so the removal runs only for those; the text is scanned
+// again after each removal (a removal can join the parts of a later word).
+void removeWordsNoCase(QString& s, const WordSet& words) {
+    quint64 present = words.present(s);
     for (qsizetype w = 0; w < words.size(); ++w) {
-        const QString& word = words[w];
-        if (scanned ? !(present >> w & 1) : indexOfNoCase(word, s) < 0)
+        if (!(present >> w & 1))
             continue;
-        RemoveText(s, word, true);
-        if (scanned)
-            present = wordsPresent(words, s);
+        RemoveText(s, words[w], true);
+        present = words.present(s);
     }
 }
 
@@ -900,22 +911,32 @@ static void normalizeName(QString& s, NameEpSet& r) {
 
     // 8. bracket groups; a year in brackets is part of the title, and a name of bracket groups
     // only takes its title from them
-    keepBracketYears(s);
-    titleFromBracketGroups(s);
-    RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
-    RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
-    RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
-    for (const QChar c : {u'(', u')', u'[', u']'})
-        s.remove(c);
+    // (which kinds of bracket the name holds is read once: these steps only take characters away)
+    const bool square = s.contains(u'[') || s.contains(u']');
+    const bool round = s.contains(u'(') || s.contains(u')');
+    const bool curly = s.contains(u'{');
+    if (square || round)
+        keepBracketYears(s);
+    if (square) {
+        titleFromBracketGroups(s);
+        RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
+    }
+    if (round)
+        RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
+    if (curly)
+        RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
+    if (round || square)
+        for (const QChar c : {u'(', u')', u'[', u']'})
+            s.remove(c);
 
     // 9. version marks, codecs and resolutions
-    static const QStringList tags = [] {
+    static const WordSet tags = [] {
         QStringList l;
         for (const char* tag : Tags)
             l << QString::fromLatin1(tag);
         // dotted spellings of the later codec, which would leave its number behind
         l << QStringLiteral("h.265") << QStringLiteral("x.265");
-        return l;
+        return WordSet(l);
     }();
     removeWordsNoCase(s, tags);
 
@@ -973,27 +994,27 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (s.isEmpty())
         return;
     s.remove(u';');
-    static const QStringList rips = {QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
-                                     QStringLiteral("dvdrip"), QStringLiteral("episode")};
+    static const WordSet rips({QStringLiteral("mp3"), QStringLiteral("divx5"), QStringLiteral("xvid"),
+                               QStringLiteral("dvdrip"), QStringLiteral("episode")});
     removeWordsNoCase(s, rips);
     s.remove(u'~');
     // "!" stays: the list's match keys keep it too, and "Show!" and "Show!!" are two shows.
 
     // 17. noise words, each once
-    static const QStringList noiseTexts = [] {
+    static const WordSet noiseTexts = [] {
         QStringList texts;
         for (const NoiseWord& n : NoiseWords)
             texts << QString::fromLatin1(n.text);
-        return texts;
+        return WordSet(texts);
     }();
-    for (quint64 present = wordsPresent(noiseTexts, s); present != 0;) {
+    for (quint64 present = noiseTexts.present(s); present != 0;) {
         const int i = std::countr_zero(present);
         present &= present - 1;
         if (const qsizetype p = indexOfNoCase(noiseTexts[i], s); p >= 0) {
             const NoiseWord& n = NoiseWords[i];
             s.remove(p + n.offset, n.count);
             // the words after this one, in the text as it is now
-            present = wordsPresent(noiseTexts, s) & ~((quint64(2) << i) - 1);
+            present = noiseTexts.present(s) & ~((quint64(2) << i) - 1);
         }
     }
     CollapseBlanks(s);
