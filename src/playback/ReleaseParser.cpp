@@ -209,8 +209,9 @@ bool isResolution(std::string_view t) {
 
 // Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
 bool isVideoCodec(std::string_view t) {
-    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') && oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p",
-                  "hi10", "hi444pp"}))
+    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') &&
+        oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p", "hi10",
+                  "hi444pp"}))
         return true;
     const size_t n = leadingDigits(t);
     return n >= 1 && n <= 2 && (t.substr(n) == "bit" || t.substr(n) == "bits");
@@ -680,6 +681,7 @@ qsizetype extensionDot(const QString& s) {
     }
     return -1;
 }
+// The character at `i` with an ASCII capital folded to lower case.
 char16_t foldedAt(const char16_t* t, qsizetype i) {
     const char16_t c = t[i];
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
@@ -797,7 +799,8 @@ bool IsRawRelease(const QString& name) {
         if (foldedAt(t, i) != u'r' || foldedAt(t, i + 1) != u'a' || foldedAt(t, i + 2) != u'w')
             continue;
         const char16_t before = at(i - 1), after = at(i + 3);
-        if (before == u'[' || after == u']' || (after == u's' && at(i + 4) == u']') || (before == u' ' && after == u' '))
+        if (before == u'[' || after == u']' || (after == u's' && at(i + 4) == u']') ||
+            (before == u' ' && after == u' '))
             return true;
     }
     return false;
@@ -883,9 +886,10 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const QString ranged = s.contains(u'[') || s.contains(u'(') ? s : QString();
 
     // 6. separators; a dash between blanks stays a mark of its own for the number rules
-    // (one pass: "_" becomes a blank first, then each " - " from the left takes the mark, then the
-    // other dashes become blanks)
-    if (const qsizetype first = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c == u'_' || c == u'-'; }) - s.cbegin();
+    // (in one pass, as if "_" became a blank first, then each " - " from the left took the mark,
+    // then the other dashes became blanks)
+    if (const qsizetype first =
+            std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c == u'_' || c == u'-'; }) - s.cbegin();
         first < s.size()) {
         const auto blankAt = [](QChar c) { return c == Blank || c == u'_'; };
         const qsizetype n = s.size();
