@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTreeWidget>
 
 #include "core/SwitchUser.h"
@@ -307,33 +310,84 @@ QColor ButtonSchemeColour(int scheme)
     }
 }
 
-void SetButtonScheme(QPushButton* button, int scheme)
-{
-    button->setProperty("ColorScheme", scheme);
-    const QColor face = ButtonSchemeColour(scheme);
-    button->setStyleSheet(face.isValid() ? QStringLiteral("QPushButton { background-color: %1; }").arg(face.name())
-                                         : QString());
-}
-
 namespace {
 
-// Switches a bar button's scheme as the mouse enters and leaves it.
-class HoverSchemeFilter : public QObject {
+// Paints a button with its scheme's face colour, and switches a bar button's scheme as the mouse
+// enters and leaves it. The colour is given only to the painting, as a palette kept per scheme:
+// the button's own palette and style never change, so the style's cached button pictures (keyed
+// on the palette) are made once per look and state. A style sheet would cost a new palette at
+// every paint (the style sheet style copies and recolours the palette each time), and a palette
+// set per hover a new one at every enter and leave; each new palette leaves new pictures in the
+// picture cache.
+class SchemeFace : public QObject {
 public:
-    using QObject::QObject;
+    explicit SchemeFace(QPushButton* button) : QObject(button), button_(button) {}
+
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (watched != button_)
+            return false;
         if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
-            auto* button = qobject_cast<QPushButton*>(watched);
             const HoverSchemes s = BarButtonHoverSchemes(watched->objectName());
-            if (button && s.enter != 0)
-                SetButtonScheme(button, e->type() == QEvent::Enter ? s.enter : s.leave);
+            if (s.enter != 0)
+                SetButtonScheme(button_, e->type() == QEvent::Enter ? s.enter : s.leave);
+        } else if (e->type() == QEvent::Paint) {
+            const QColor face = ButtonSchemeColour(button_->property("ColorScheme").toInt());
+            if (!face.isValid())
+                return false;
+            paint(face);
+            return true;
         }
         return false;
     }
+
+private:
+    // What QPushButton paints, with the face colour in the palette.
+    void paint(const QColor& face)
+    {
+        struct Options : QPushButton {
+            using QPushButton::initStyleOption;
+        };
+        QStyleOptionButton option;
+        (button_->*(&Options::initStyleOption))(&option);
+        option.palette = facePalette(option.palette, face);
+        QStylePainter painter(button_);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+    // The button's palette with the face colour on the roles a background colour of a style
+    // sheet sets; made again only when the button's own palette changes.
+    const QPalette& facePalette(const QPalette& own, const QColor& face)
+    {
+        Kept& kept = kept_[face.rgba()];
+        if (kept.ownKey != own.cacheKey()) {
+            kept.ownKey = own.cacheKey();
+            kept.palette = own;
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window, QPalette::Base})
+                kept.palette.setBrush(role, face);
+        }
+        return kept.palette;
+    }
+
+    struct Kept {
+        qint64 ownKey = 0;
+        QPalette palette;
+    };
+    QPushButton* button_;
+    QHash<QRgb, Kept> kept_;
 };
 
 } // namespace
+
+void SetButtonScheme(QPushButton* button, int scheme)
+{
+    if (!button->findChild<SchemeFace*>(QString(), Qt::FindDirectChildrenOnly))
+        button->installEventFilter(new SchemeFace(button));
+    if (button->property("ColorScheme") == QVariant(scheme))
+        return;
+    button->setProperty("ColorScheme", scheme);
+    button->update();
+}
 
 void RebuildThemeMenu(TSorvMain* w)
 {
@@ -361,17 +415,12 @@ void RebuildThemeMenu(TSorvMain* w)
 
 void InstallHoverSchemes(QWidget* root)
 {
-    HoverSchemeFilter* hover = nullptr;
     for (QPushButton* b : root->findChildren<QPushButton*>()) {
         const HoverSchemes s = BarButtonHoverSchemes(b->objectName());
-        // A button reached through two roots (a page inside the window) is watched once.
-        if (s.enter == 0 || b->property("HoverSchemesWatched").toBool())
+        // A button reached through two roots (a page inside the window) keeps the scheme it has.
+        if (s.enter == 0 || b->property("ColorScheme").isValid())
             continue;
-        if (!hover)
-            hover = new HoverSchemeFilter(root);
-        b->setProperty("HoverSchemesWatched", true);
         SetButtonScheme(b, s.leave);
-        b->installEventFilter(hover);
     }
 }
 

@@ -1,7 +1,7 @@
 // Memory kept per change of the playing media: after the first changes (caches warming up),
 // further changes through recognition, now playing, the anime list and the lists' panels must
 // not keep growing the heap (counted with the sanitizer runtime's allocation total, not timed),
-// nor give any widget a new palette or style.
+// nor give any widget a new palette or style, nor add pictures to the style's picture cache.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,6 +25,7 @@ extern "C" __attribute__((weak)) std::size_t __sanitizer_get_current_allocated_b
 #include "playback/PluginRecognition.h"
 #include "ui/AnimePanels.h"
 #include "ui/MangaPanels.h"
+#include "support/ButtonLooks.h"
 #include "support/CoreHarness.h"
 #include "support/TestUtil.h"
 
@@ -116,7 +117,8 @@ TEST_F(MediaChanges, GiveNoWidgetANewLook) { expectNoNewLook(); }
 // The same over the main window's parts that show the playing anime or react to what a media
 // change brings: both lists' panels (the anime's info box follows the match) and the connection
 // label, with the settings saved and the label set again at every change (a folder found for the
-// played anime saves the settings; every saved setting is offered to the panels).
+// played anime saves the settings; every saved setting is offered to the panels), and the window
+// drawn again (the panels show the played anime, the now-playing pop-up slides over them).
 class MediaChangesInTheWindow : public MediaChanges {
 protected:
     MediaChangesInTheWindow()
@@ -132,9 +134,10 @@ protected:
         AnimePanelsLoad();
         manga = new TPlgMangaList(); // loads the manga panels
         host.show();
-        alsoAtEachChange = [] {
+        alsoAtEachChange = [this] {
             SendEvent(EvSettingsSaved, 0, 0, 0, QStringLiteral("1"), {}, {}, QStringLiteral("test"));
             SetStatusLabel(QStringLiteral("Online"), 0, false, QString());
+            host.repaint();
         };
     }
     ~MediaChangesInTheWindow() override
@@ -152,6 +155,17 @@ protected:
 };
 
 TEST_F(MediaChangesInTheWindow, GiveNoWidgetANewLook) { expectNoNewLook(); }
+
+// The panels' buttons are drawn again at every change; a button whose every paint brings a new
+// palette (a colour from a style sheet) adds a new picture to the style's cache each time, until
+// the cache's limit throws them all away and it starts again.
+TEST_F(MediaChangesInTheWindow, AddNoButtonPicturesPerChange) {
+    const ButtonLooks* looks = ButtonLooks::install();
+    change(10);
+    const int before = looks->count();
+    change(20);
+    EXPECT_EQ(looks->count(), before) << "new button pictures in 20 media changes";
+}
 
 TEST_F(MediaChangesInTheWindow, KeepNothingPerChange) {
     if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "needs the sanitizer build's allocation count";

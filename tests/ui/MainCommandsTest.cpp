@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFrame>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/SwitchUser.h"
+#include "support/ButtonLooks.h"
 #include "support/CoreHarness.h"
 #include "support/RecordingPlugins.h"
 #include "support/RecordingUrlOpener.h"
@@ -163,37 +165,101 @@ TEST(MainCommands, BarButtonsAndTrayEntrySendTheirCodes)
     EXPECT_FALSE(AnimePanelsPage->OfflineEditepisode1->isEnabled());
 }
 
+// The bar buttons with hover colour schemes, found in the main window or the anime panels.
+const struct HoverCase {
+    const char* name;
+    int enter, leave;
+} hoverCases[] = {
+    {"AppUpdateButton", 7, 2},       {"ButtonMALUpdatesUpdateNow", 7, 2}, {"ButtonIRCAudioSend", 7, 2},
+    {"AppUpdateCancelButton", 10, 4}, {"ButtonMALUpdatesCancel", 10, 4},  {"ButtonIRCVideoCancel", 10, 4},
+    {"ButtonIRCAudioUnPlug", 10, 4},  {"XiButton3", 10, 4},                {"ButtonIRCAudioSetup", 8, 1},
+    {"XiButton2", 8, 1},              {"APanelEpBack", 8, 1},              {"APanelEpPlus", 8, 1},
+};
+
+QPushButton* hoverButton(CoreHarness& h, const char* name)
+{
+    auto* b = h.window->findChild<QPushButton*>(name);
+    return b ? b : AnimePanelsPage->findChild<QPushButton*>(name);
+}
+
 TEST(MainCommands, BarButtonsChangeTheirColourSchemeUnderTheMouse)
 {
     CoreHarness h;
-    const struct {
-        const char* name;
-        int enter, leave;
-    } cases[] = {
-        {"AppUpdateButton", 7, 2},       {"ButtonMALUpdatesUpdateNow", 7, 2}, {"ButtonIRCAudioSend", 7, 2},
-        {"AppUpdateCancelButton", 10, 4}, {"ButtonMALUpdatesCancel", 10, 4},  {"ButtonIRCVideoCancel", 10, 4},
-        {"ButtonIRCAudioUnPlug", 10, 4},  {"XiButton3", 10, 4},                {"ButtonIRCAudioSetup", 8, 1},
-        {"XiButton2", 8, 1},              {"APanelEpBack", 8, 1},              {"APanelEpPlus", 8, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : hoverCases) {
         SCOPED_TRACE(c.name);
-        auto* b = h.window->findChild<QPushButton*>(c.name);
-        if (!b)
-            b = AnimePanelsPage->findChild<QPushButton*>(c.name);
+        QPushButton* b = hoverButton(h, c.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->property("ColorScheme").toInt(), c.leave);
+        const QImage resting = b->grab().toImage();
         QEvent enter(QEvent::Enter), leave(QEvent::Leave);
         QCoreApplication::sendEvent(b, &enter);
         EXPECT_EQ(b->property("ColorScheme").toInt(), c.enter);
-        EXPECT_TRUE(b->styleSheet().contains(ButtonSchemeColour(c.enter).name()));
+        EXPECT_NE(b->grab().toImage(), resting);
         QCoreApplication::sendEvent(b, &leave);
         EXPECT_EQ(b->property("ColorScheme").toInt(), c.leave);
+        EXPECT_EQ(b->grab().toImage(), resting);
     }
     // Other buttons keep their plain look.
     auto* other = h.window->findChild<QPushButton*>("BtCheckFriends");
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(other, &enter);
     EXPECT_FALSE(other->property("ColorScheme").isValid());
+}
+
+// A scheme's face colour looks exactly as a background colour in a style sheet would, enabled
+// and disabled, inside a window that has a style sheet of its own or none.
+TEST(MainCommands, ASchemeButtonLooksAsWithItsFaceColourInAStyleSheet)
+{
+    CoreHarness h;
+    for (const QString& windowSheet : {QString(), QStringLiteral("QFrame#Bar { background: #ffffff; }")}) {
+        for (int scheme : {1, 2, 4, 7, 8, 10}) {
+            for (bool enabled : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "scheme " << scheme << (enabled ? " enabled" : " disabled")
+                                                << " window sheet '" << windowSheet.toStdString() << "'");
+                QFrame bar;
+                bar.setObjectName(QStringLiteral("Bar"));
+                bar.setStyleSheet(windowSheet);
+                bar.resize(100, 60);
+                auto* schemed = new QPushButton(QStringLiteral("Update Now"), &bar);
+                auto* sheeted = new QPushButton(QStringLiteral("Update Now"), &bar);
+                schemed->setGeometry(0, 0, 80, 22);
+                sheeted->setGeometry(0, 30, 80, 22);
+                SetButtonScheme(schemed, scheme);
+                sheeted->setStyleSheet(
+                    QStringLiteral("QPushButton { background-color: %1; }").arg(ButtonSchemeColour(scheme).name()));
+                bar.setEnabled(enabled);
+                const QImage look = bar.grab(schemed->geometry()).toImage();
+                EXPECT_EQ(look, bar.grab(sheeted->geometry()).toImage());
+                SetButtonScheme(schemed, 0);
+                EXPECT_NE(bar.grab(schemed->geometry()).toImage(), look);
+            }
+        }
+    }
+}
+
+// The style caches button pictures per palette, state and size: once each look has been drawn,
+// hovering and repainting a bar button draws from the cache and adds nothing to it.
+TEST(MainCommands, BarButtonsAddNoPicturesAsTheyRepaintAndHover)
+{
+    CoreHarness h;
+    const ButtonLooks* looks = ButtonLooks::install();
+    auto round = [&h] {
+        for (const auto& c : hoverCases) {
+            QPushButton* b = hoverButton(h, c.name);
+            QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+            b->grab();
+            QCoreApplication::sendEvent(b, &enter);
+            b->grab();
+            b->grab();
+            QCoreApplication::sendEvent(b, &leave);
+            b->grab();
+        }
+    };
+    round();
+    const int before = looks->count();
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(looks->count(), before) << "new button pictures in 5 rounds";
 }
 
 TEST(MainCommands, BarButtonsAndTheLinksMenuCarryTheirCaptions)
