@@ -45,56 +45,7 @@ const AnimeStatusItem AnimeStatusItems[8] = {{"Watching", 1},          {"On-Hold
                                              {"Dropped", 4},           {"* Set Re-Watching", 9},
                                              {"* Unset Re-Watch", 10}, {"* Delete", 0}};
 
-int AnimeStatusIndexOf(int status)
-{
-    for (int i = 0; i < 5; ++i)
-        if (AnimeStatusItems[i].status == status)
-            return i;
-    return -1;
-}
-
-int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps)
-{
-    if (text.isEmpty())
-        return -1;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        return -1;
-    if (value > seriesEpisodes && !unknownEps)
-        return -1;
-    return value;
-}
-
-int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps)
-{
-    if (width <= 0)
-        return -1;
-    const int pos = int(std::lround(double(maximum) * x / width));
-    if (pos > maximum && !unknownEps)
-        return -1;
-    return std::max(pos, 0);
-}
-
-QUrl TorrentSearchUrl(const QString& text, int type)
-{
-    QString base = ServiceAddresses::torrentIndexUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QStringLiteral("/search.php?terms=") + QString::fromLatin1(QUrl::toPercentEncoding(text))
-                + QStringLiteral("&type=") + QString::number(type));
-}
-
-QUrl ListServiceLink(const QString& pathAndQuery)
-{
-    QString base = ServiceAddresses::malWebUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + pathAndQuery);
-}
+int AnimeStatusIndexOf(int status) { return StatusIndexIn(AnimeStatusItems, status); }
 
 namespace {
 
@@ -119,8 +70,6 @@ int nowPlayingId()
 
 QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
 
-void openWebPage(const QUrl& url) { OpenURL(url.toString(QUrl::FullyEncoded)); }
-
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& label)
@@ -128,23 +77,17 @@ void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& lab
     SendEvent(ev, v1, v2, v3, st1, QString(), QString(), label);
 }
 
-bool tabIncluded(int tab)
-{
-    switch (tab) {
-    case 0: return PlgOpt_AnimeList_IncludeCurrent;
-    case 1: return PlgOpt_AnimeList_IncludeOnHold;
-    case 2: return PlgOpt_AnimeList_IncludePlanToWatch;
-    case 3: return PlgOpt_AnimeList_IncludeComplete;
-    case 4: return PlgOpt_AnimeList_IncludeDropped;
-    default: return false;
-    }
-}
+const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_AnimeList_IncludeCurrent, &PlgOpt_AnimeList_IncludeOnHold,
+                                                  &PlgOpt_AnimeList_IncludePlanToWatch, &PlgOpt_AnimeList_IncludeComplete,
+                                                  &PlgOpt_AnimeList_IncludeDropped};
 
+bool tabIncluded(int tab) { return tab >= 0 && tab < 5 && *IncludedTabs[size_t(tab)]; }
+
+// The five status tabs by the settings; the airing and related tabs stay hidden and disabled.
 void applyTabVisibility(TAnimePanels* p)
 {
+    ApplyStatusTabVisibility(p->AnimeTabs, IncludedTabs);
     const QSignalBlocker block(p->AnimeTabs);
-    for (int tab = 0; tab < 5; ++tab)
-        p->AnimeTabs->setTabVisible(tab, tabIncluded(tab));
     for (int tab = 5; tab < 7; ++tab) {
         p->AnimeTabs->setTabVisible(tab, false);
         p->AnimeTabs->setTabEnabled(tab, false);
@@ -155,35 +98,23 @@ void applyGradient(TAnimePanels* p)
 {
     const QString from = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
     const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xFFF0EC).name();
-    const QString sheet =
-        QStringLiteral("QFrame#APanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
-                       "stop:1 %2); }")
-            .arg(from, to);
-    // Every settings save comes here (the first folder found for each anime played saves them).
-    SetStyleSheetIfChanged(p->APanelContainer, sheet);
+    ApplyPanelGradient(p->APanelContainer, from, to);
+}
+
+ListPanelParts partsOf(TAnimePanels* p)
+{
+    if (!p)
+        return {};
+    return {p, p->AnimeTabs, p->AnimeListView2, p->AnimeListModel, p->APanelContainer, p->APanelImage,
+            p->APanelImageGif, &p->APanelContainerTag, &p->APanelImageTag};
 }
 
 // The anime shown in the info panel, with its entry.
 TAnime* shownEntry(TAnimePanels* p) { return entryOf(p->APanelContainerTag); }
 
-template <class W>
-W* named(const char* name, QWidget* parent)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QAction* action(QMenu* menu, const char* name, const char* caption)
-{
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 QToolButton* toggle(const char* name, const char* caption, QWidget* parent)
 {
-    auto* b = named<QToolButton>(name, parent);
+    auto* b = NamedWidget<QToolButton>(name, parent);
     b->setText(QString::fromUtf8(caption));
     b->setCheckable(true);
     return b;
@@ -232,13 +163,6 @@ private:
     QPalette greyedPalette_;
 };
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent)
-{
-    auto* b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(caption));
-    return b;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -260,41 +184,21 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     FiltersIncludeText = filterText;
     buildFilterBar(bar);
 
-    AnimeTabs = named<QTabWidget>("AnimeTabs", this);
+    AnimeTabs = NamedWidget<QTabWidget>("AnimeTabs", this);
     left->addWidget(AnimeTabs, 1);
-    const struct {
-        QWidget** page;
-        const char* name;
-        const char* caption;
-    } pages[] = {{&TabCurrent, "TabCurrent", "Current [0]"},
-                 {&TabOnHold, "TabOnHold", "On-Hold [0]"},
-                 {&TabPlanToWatch, "TabPlanToWatch", "Ptw [0]"},
-                 {&TabCompleted, "TabCompleted", "Completed [0]"},
-                 {&TabDropped, "TabDropped", "Dropped [0]"},
-                 {&TabAiringSchedules, "TabAiringSchedules", "Airing Times"},
-                 {&TabRelated, "TabRelated", "Related"}};
-    for (const auto& pg : pages) {
-        *pg.page = named<QWidget>(pg.name, AnimeTabs);
-        auto* l = new QVBoxLayout(*pg.page);
-        l->setContentsMargins(0, 0, 0, 0);
-        AnimeTabs->addTab(*pg.page, QString::fromLatin1(pg.caption));
-    }
+    AddStatusTabs(AnimeTabs, {{&TabCurrent, "TabCurrent", "Current [0]"},
+                              {&TabOnHold, "TabOnHold", "On-Hold [0]"},
+                              {&TabPlanToWatch, "TabPlanToWatch", "Ptw [0]"},
+                              {&TabCompleted, "TabCompleted", "Completed [0]"},
+                              {&TabDropped, "TabDropped", "Dropped [0]"},
+                              {&TabAiringSchedules, "TabAiringSchedules", "Airing Times"},
+                              {&TabRelated, "TabRelated", "Related"}});
 
-    AnimeListView2 = named<QTreeView>("AnimeListView2", TabCurrent);
+    AnimeListView2 = NamedWidget<QTreeView>("AnimeListView2", TabCurrent);
     AnimeListModel = new TAnimeListModel(this);
     AnimeListPainter = new TAnimeListDelegate(this);
-    AnimeListView2->setModel(AnimeListModel);
-    AnimeListView2->setItemDelegate(AnimeListPainter);
-    AnimeListView2->setRootIsDecorated(false);
-    AnimeListView2->setUniformRowHeights(true);
-    AnimeListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AnimeListView2->setSelectionMode(QAbstractItemView::SingleSelection);
-    AnimeListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetupListView(AnimeListView2, AnimeListModel, AnimeListPainter, {1, 152, 88, 55, 27, 35, 40, 85, 120});
     AnimeListView2->setFont(QFont(QStringLiteral("Segoe UI")));
-    AnimeListView2->header()->setMinimumSectionSize(1);
-    const int widths[ColCount] = {1, 152, 88, 55, 27, 35, 40, 85, 120};
-    for (int c = 0; c < ColCount; ++c)
-        AnimeListView2->setColumnWidth(c, widths[c]);
     TabCurrent->layout()->addWidget(AnimeListView2);
     // Plain type icons until the main window hands over its pictures.
     for (const char* type : {"TV", "OVA", "MOV", "SP", "ONA", "MV"}) {
@@ -314,29 +218,22 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
         AnimeListPainter->TypeImages.append(QIcon(icon));
     }
     AnimeListView2->viewport()->installEventFilter(this);
-    connect(AnimeListView2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (ShuttingDown || !current.isValid())
-                    return;
-                const int id = current.data(TAnimeListModel::IdRole).toInt();
-                if (id != APanelContainerTag)
-                    SelectAnimeInfo(id);
-            });
+    FollowListSelection(AnimeListView2, this, &APanelContainerTag, [](int id) { SelectAnimeInfo(id); });
     connect(AnimeListView2, &QTreeView::doubleClicked, this, [this] { ListDoubleClick(); });
 
     buildHiddenTabs();
 
-    APanelLegend = named<QWidget>("APanelLegend", this);
+    APanelLegend = NamedWidget<QWidget>("APanelLegend", this);
     auto* legend = new QHBoxLayout(APanelLegend);
     legend->setContentsMargins(2, 0, 2, 0);
     // The legend picture explains the row colours of the list.
-    APanelLegendPicture = named<QLabel>("APanelLegendPicture", APanelLegend);
+    APanelLegendPicture = NamedWidget<QLabel>("APanelLegendPicture", APanelLegend);
     QImage legendPicture;
     if (LoadGraphicFromResource(legendPicture, QStringLiteral("LEGEND"), true))
         APanelLegendPicture->setPixmap(QPixmap::fromImage(legendPicture));
     legend->addWidget(APanelLegendPicture);
     legend->addStretch(1);
-    SpeedButton1 = button("SpeedButton1", "Hide forever", APanelLegend);
+    SpeedButton1 = NamedButton("SpeedButton1", "Hide forever", APanelLegend);
     legend->addWidget(SpeedButton1);
     left->addWidget(APanelLegend);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -356,13 +253,13 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
-    FilterLabelType = named<QLabel>("FilterLabelType", bar);
+    FilterLabelType = NamedWidget<QLabel>("FilterLabelType", bar);
     FilterLabelType->setText(QStringLiteral("Type"));
-    FilterLabelAir = named<QLabel>("FilterLabelAir", bar);
+    FilterLabelAir = NamedWidget<QLabel>("FilterLabelAir", bar);
     FilterLabelAir->setText(QStringLiteral("Air Status"));
-    FilterLabelSeason = named<QLabel>("FilterLabelSeason", bar);
+    FilterLabelSeason = NamedWidget<QLabel>("FilterLabelSeason", bar);
     FilterLabelSeason->setText(QStringLiteral("Season (start)"));
-    FilterLabelDate = named<QLabel>("FilterLabelDate", bar);
+    FilterLabelDate = NamedWidget<QLabel>("FilterLabelDate", bar);
     FilterLabelDate->setText(QStringLiteral("Airing Dates"));
     for (QLabel* label : {FilterLabelType, FilterLabelAir, FilterLabelSeason, FilterLabelDate}) {
         label->setCursor(Qt::PointingHandCursor);
@@ -381,11 +278,11 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     filter30days->setToolTip(QStringLiteral("Only entries updated in the last 30 days"));
     for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
         l->addWidget(b);
-    AFiltersReset = button("AFiltersReset", "Reset", bar);
-    ButtonAddAnime = button("ButtonAddAnime", "+", bar);
+    AFiltersReset = NamedButton("AFiltersReset", "Reset", bar);
+    ButtonAddAnime = NamedButton("ButtonAddAnime", "+", bar);
     ButtonAddAnime->setEnabled(false);
-    ButtonBookmarks = button("ButtonBookmarks", "Toggle Bookmarks", bar);
-    PNFindButton = button("PNFindButton", "New Eps", bar);
+    ButtonBookmarks = NamedButton("ButtonBookmarks", "Toggle Bookmarks", bar);
+    PNFindButton = NamedButton("PNFindButton", "New Eps", bar);
     for (QPushButton* b : {AFiltersReset, ButtonAddAnime, ButtonBookmarks, PNFindButton})
         l->addWidget(b);
     ButtonAddAnime->setFixedWidth(24);
@@ -393,7 +290,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         if (QWidget* w = l->itemAt(i)->widget())
             w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!FiltersIncludeText) {
-        FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
+        FiltersIncludeText = NamedWidget<QLineEdit>("FiltersIncludeText", bar);
         FiltersIncludeText->setMinimumWidth(160);
         l->addWidget(FiltersIncludeText, 1);
     } else {
@@ -403,51 +300,51 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     FiltersIncludeText->setToolTip(QStringLiteral("Filter by Anime name/tags/genres"));
     FiltersIncludeText->setClearButtonEnabled(true);
 
-    MenuAirStatus = named<QMenu>("MenuAirStatus", this);
-    FiltersAiring = action(MenuAirStatus, "FiltersAiring", "Airing");
-    FiltersFinished = action(MenuAirStatus, "FiltersFinished", "Finished");
-    FiltersNotAired = action(MenuAirStatus, "FiltersNotAired", "Not Aired");
-    MenuAType = named<QMenu>("MenuAType", this);
-    FiltersTypeTV = action(MenuAType, "FiltersTypeTV", "TV");
-    FiltersTypeOVA = action(MenuAType, "FiltersTypeOVA", "OVA");
-    FiltersTypeONA = action(MenuAType, "FiltersTypeONA", "ONA");
-    FiltersTypeMovie = action(MenuAType, "FiltersTypeMovie", "Movie");
-    FiltersTypeSpecial = action(MenuAType, "FiltersTypeSpecial", "Special");
-    FiltersTypeMusicVideo = action(MenuAType, "FiltersTypeMusicVideo", "Music Video");
+    MenuAirStatus = NamedWidget<QMenu>("MenuAirStatus", this);
+    FiltersAiring = NamedAction(MenuAirStatus, "FiltersAiring", "Airing");
+    FiltersFinished = NamedAction(MenuAirStatus, "FiltersFinished", "Finished");
+    FiltersNotAired = NamedAction(MenuAirStatus, "FiltersNotAired", "Not Aired");
+    MenuAType = NamedWidget<QMenu>("MenuAType", this);
+    FiltersTypeTV = NamedAction(MenuAType, "FiltersTypeTV", "TV");
+    FiltersTypeOVA = NamedAction(MenuAType, "FiltersTypeOVA", "OVA");
+    FiltersTypeONA = NamedAction(MenuAType, "FiltersTypeONA", "ONA");
+    FiltersTypeMovie = NamedAction(MenuAType, "FiltersTypeMovie", "Movie");
+    FiltersTypeSpecial = NamedAction(MenuAType, "FiltersTypeSpecial", "Special");
+    FiltersTypeMusicVideo = NamedAction(MenuAType, "FiltersTypeMusicVideo", "Music Video");
     for (QMenu* m : {MenuAirStatus, MenuAType})
         for (QAction* a : m->actions()) {
             a->setCheckable(true);
             a->setChecked(true);
         }
 
-    GroupSeasonFilter = named<QGroupBox>("GroupSeasonFilter", this);
+    GroupSeasonFilter = NamedWidget<QGroupBox>("GroupSeasonFilter", this);
     auto* gs = new QVBoxLayout(GroupSeasonFilter);
-    FiltersAllSeasons = named<QRadioButton>("FiltersAllSeasons", GroupSeasonFilter);
+    FiltersAllSeasons = NamedWidget<QRadioButton>("FiltersAllSeasons", GroupSeasonFilter);
     FiltersAllSeasons->setText(QStringLiteral("All Seasons"));
     FiltersAllSeasons->setChecked(true);
-    FiltersBySeason = named<QRadioButton>("FiltersBySeason", GroupSeasonFilter);
+    FiltersBySeason = NamedWidget<QRadioButton>("FiltersBySeason", GroupSeasonFilter);
     FiltersBySeason->setText(QStringLiteral("Season:"));
-    FiltersSeasonIndex = named<QComboBox>("FiltersSeasonIndex", GroupSeasonFilter);
+    FiltersSeasonIndex = NamedWidget<QComboBox>("FiltersSeasonIndex", GroupSeasonFilter);
     FiltersSeasonIndex->addItems({QStringLiteral("Spring"), QStringLiteral("Summer"), QStringLiteral("Fall"),
                                   QStringLiteral("Winter")});
-    FiltersSeasonYear = named<QSpinBox>("FiltersSeasonYear", GroupSeasonFilter);
+    FiltersSeasonYear = NamedWidget<QSpinBox>("FiltersSeasonYear", GroupSeasonFilter);
     FiltersSeasonYear->setRange(1900, 2100);
     FiltersSeasonYear->setValue(QDate::currentDate().year());
     for (QWidget* w : std::initializer_list<QWidget*> {FiltersAllSeasons, FiltersBySeason, FiltersSeasonIndex,
                                                        FiltersSeasonYear})
         gs->addWidget(w);
 
-    GroupSeasonAir = named<QGroupBox>("GroupSeasonAir", this);
+    GroupSeasonAir = NamedWidget<QGroupBox>("GroupSeasonAir", this);
     auto* ga = new QVBoxLayout(GroupSeasonAir);
-    FiltersDateStarted2 = named<QRadioButton>("FiltersDateStarted2", GroupSeasonAir);
+    FiltersDateStarted2 = NamedWidget<QRadioButton>("FiltersDateStarted2", GroupSeasonAir);
     FiltersDateStarted2->setText(QStringLiteral("Started airing in.."));
-    FiltersDateBetween2 = named<QRadioButton>("FiltersDateBetween2", GroupSeasonAir);
+    FiltersDateBetween2 = NamedWidget<QRadioButton>("FiltersDateBetween2", GroupSeasonAir);
     FiltersDateBetween2->setText(QStringLiteral("Aired between.."));
-    AFiltersAiredAnyDates2 = named<QRadioButton>("AFiltersAiredAnyDates2", GroupSeasonAir);
+    AFiltersAiredAnyDates2 = NamedWidget<QRadioButton>("AFiltersAiredAnyDates2", GroupSeasonAir);
     AFiltersAiredAnyDates2->setText(QStringLiteral("Any dates"));
     AFiltersAiredAnyDates2->setChecked(true);
-    FiltersDateStart = named<QDateEdit>("FiltersDateStart", GroupSeasonAir);
-    FiltersDateEnd = named<QDateEdit>("FiltersDateEnd", GroupSeasonAir);
+    FiltersDateStart = NamedWidget<QDateEdit>("FiltersDateStart", GroupSeasonAir);
+    FiltersDateEnd = NamedWidget<QDateEdit>("FiltersDateEnd", GroupSeasonAir);
     for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
@@ -465,7 +362,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         g->installEventFilter(this);
     }
 
-    FindNewEpsPopup = named<QMenu>("FindNewEpsPopup", this);
+    FindNewEpsPopup = NamedWidget<QMenu>("FindNewEpsPopup", this);
     connect(FindNewEpsPopup->addAction(QStringLiteral("Strict Scan (accurate, -results)")), &QAction::triggered, this,
             [] { send(EvSetScanMode, 1, 0, 0, QString(), QStringLiteral("Plug APanels Scan Strict")); });
     connect(FindNewEpsPopup->addAction(QStringLiteral("Full Scan (might get false results)")), &QAction::triggered,
@@ -476,73 +373,48 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
 
 void TAnimePanels::buildInfoPanel()
 {
-    APanelContainer = named<QFrame>("APanelContainer", this);
-    APanelContainer->setFixedWidth(240);
-    APanelContainer->hide();
-    auto* v = new QVBoxLayout(APanelContainer);
-    APanelImage = named<QLabel>("APanelImage", APanelContainer);
-    APanelImage->setFixedSize(225, 320);
-    APanelImage->setAlignment(Qt::AlignCenter);
-    APanelImageGif = named<QLabel>("APanelImageGif", APanelContainer);
-    APanelImageGif->hide();
-    APanelAnimeCaption = named<QLabel>("APanelAnimeCaption", APanelContainer);
-    APanelAnimeCaption->setWordWrap(true);
-    APanelAnimeCaption->setCursor(Qt::PointingHandCursor);
-    APanelAnimeCaption->installEventFilter(this);
-    APanelEpsControl = named<QProgressBar>("APanelEpsControl", APanelContainer);
-    APanelEpsControl->setTextVisible(false);
-    APanelEpsControl->setFixedHeight(12);
-    APanelEpsControl->installEventFilter(this);
-    v->addWidget(APanelImage);
-    v->addWidget(APanelImageGif);
-    v->addWidget(APanelAnimeCaption);
-    v->addWidget(APanelEpsControl);
-
-    auto* epRow = new QHBoxLayout;
-    APanelEpBack = button("APanelEpBack", "-", APanelContainer);
-    APanelEp = named<QLineEdit>("APanelEp", APanelContainer);
-    APanelEp->setMaximumWidth(50);
-    APanelEpLast = named<QLabel>("APanelEpLast", APanelContainer);
-    APanelEpPlus = button("APanelEpPlus", "+", APanelContainer);
-    APanelUpdateEpButton = button("APanelUpdateEpButton", "Update", APanelContainer);
-    for (QWidget* w : std::initializer_list<QWidget*> {APanelEpBack, APanelEp, APanelEpLast, APanelEpPlus,
-                                                       APanelUpdateEpButton})
-        epRow->addWidget(w);
-    v->addLayout(epRow);
-    APanelPlayButton = button("APanelPlayButton", "Play", APanelContainer);
+    const InfoPanelTop top = BuildInfoPanelTop(this, "APanelContainer", "APanelImage", "APanelImageGif",
+                                               "APanelAnimeCaption");
+    APanelContainer = top.Container;
+    APanelImage = top.Image;
+    APanelImageGif = top.ImageGif;
+    APanelAnimeCaption = top.Caption;
+    QVBoxLayout* v = top.Layout;
+    const CountControls episodes = BuildCountControls(
+        top, this, {"APanelEpsControl", "APanelEp", "APanelEpLast", "APanelEpBack", "APanelEpPlus", "APanelUpdateEpButton"},
+        {[this] { APanelEpKeyEnter(); }, [this] { APanelEpBackClick(); }, [this] { APanelEpPlusClick(); }});
+    APanelEpsControl = episodes.Bar;
+    APanelEp = episodes.Edit;
+    APanelEpLast = episodes.Last;
+    APanelEpBack = episodes.Back;
+    APanelEpPlus = episodes.Plus;
+    APanelUpdateEpButton = episodes.Update;
+    APanelPlayButton = NamedButton("APanelPlayButton", "Play", APanelContainer);
     v->addWidget(APanelPlayButton);
-    APanelScore = named<QComboBox>("APanelScore", APanelContainer);
-    for (const char* c : AnimeScoreCaptions)
-        APanelScore->addItem(QString::fromLatin1(c));
-    APanelStatus = named<QComboBox>("APanelStatus", APanelContainer);
-    for (const AnimeStatusItem& s : AnimeStatusItems)
-        APanelStatus->addItem(QString::fromLatin1(s.caption));
+    APanelScore = NamedWidget<QComboBox>("APanelScore", APanelContainer);
+    APanelStatus = NamedWidget<QComboBox>("APanelStatus", APanelContainer);
+    FillScoreAndStatusBoxes(APanelScore, AnimeScoreCaptions, APanelStatus, AnimeStatusItems);
     v->addWidget(APanelScore);
     v->addWidget(APanelStatus);
 
     auto* buttons = new QGridLayout;
-    APanelMenuButton = button("APanelMenuButton", "Menu", APanelContainer);
-    JvSpeedButton4 = button("JvSpeedButton4", "Bookmark", APanelContainer);
-    APanelButtonAnimeInfoWindow = button("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
-    APanelButtonPlayNext = button("APanelButtonPlayNext", "Next", APanelContainer);
+    APanelMenuButton = NamedButton("APanelMenuButton", "Menu", APanelContainer);
+    JvSpeedButton4 = NamedButton("JvSpeedButton4", "Bookmark", APanelContainer);
+    APanelButtonAnimeInfoWindow = NamedButton("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
+    APanelButtonPlayNext = NamedButton("APanelButtonPlayNext", "Next", APanelContainer);
     APanelButtonOpenFolder = new GreyableButton(QStringLiteral("Open/Set Folder"), APanelContainer);
     APanelButtonOpenFolder->setObjectName(QStringLiteral("APanelButtonOpenFolder"));
-    APanelButtonTT = button("APanelButtonTT", "Torrents", APanelContainer);
+    APanelButtonTT = NamedButton("APanelButtonTT", "Torrents", APanelContainer);
     int cell = 0;
     for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
                                                        APanelButtonPlayNext, APanelButtonTT})
         buttons->addWidget(w, cell / 3, cell % 3), ++cell;
     v->addLayout(buttons);
     v->addWidget(APanelButtonOpenFolder);
-    Label6 = named<QLabel>("Label6", APanelContainer);
+    Label6 = NamedWidget<QLabel>("Label6", APanelContainer);
     Label6->hide();
     v->addStretch(1);
 
-    connect(APanelEp, &QLineEdit::returnPressed, this, [this] { APanelEpKeyEnter(); });
-    connect(APanelEp, &QLineEdit::textEdited, this, [this] { APanelUpdateEpButton->setEnabled(true); });
-    connect(APanelUpdateEpButton, &QPushButton::clicked, this, [this] { APanelEpKeyEnter(); });
-    connect(APanelEpBack, &QPushButton::clicked, this, [this] { APanelEpBackClick(); });
-    connect(APanelEpPlus, &QPushButton::clicked, this, [this] { APanelEpPlusClick(); });
     // The episode buttons light up under the mouse, as the window's setup buttons do.
     InstallHoverSchemes(APanelContainer);
     connect(APanelPlayButton, &QPushButton::clicked, this, [this] { APanelPlayButtonClick(); });
@@ -563,34 +435,34 @@ void TAnimePanels::buildInfoPanel()
 
 void TAnimePanels::buildPanelMenu()
 {
-    APanelMenu = named<QMenu>("APanelMenu", this);
+    APanelMenu = NamedWidget<QMenu>("APanelMenu", this);
     APanelMenu->setTitle(QStringLiteral("Anime Panel"));
-    PlayNextEpisode2 = action(APanelMenu, "PlayNextEpisode2", "Play Next Episode");
-    PlayCurrentEpisode1 = action(APanelMenu, "PlayCurrentEpisode1", "Play Current Episode");
-    PlayPreviousEpisode1 = action(APanelMenu, "PlayPreviousEpisode1", "Play Previous Episode");
+    PlayNextEpisode2 = NamedAction(APanelMenu, "PlayNextEpisode2", "Play Next Episode");
+    PlayCurrentEpisode1 = NamedAction(APanelMenu, "PlayCurrentEpisode1", "Play Current Episode");
+    PlayPreviousEpisode1 = NamedAction(APanelMenu, "PlayPreviousEpisode1", "Play Previous Episode");
     PlayEpisode1 = APanelMenu->addMenu(QStringLiteral("Play Episode #"));
     PlayEpisode1->setObjectName(QStringLiteral("PlayEpisode1"));
     APanelMenu->addSeparator();
-    SetAnimeFolder1 = action(APanelMenu, "SetAnimeFolder1", "Set Anime Folder");
-    MoveAnimeFolder1 = action(APanelMenu, "MoveAnimeFolder1", "Move Anime Folder");
-    OpenAnimeFolder1 = action(APanelMenu, "OpenAnimeFolder1", "Open Anime Folder");
+    SetAnimeFolder1 = NamedAction(APanelMenu, "SetAnimeFolder1", "Set Anime Folder");
+    MoveAnimeFolder1 = NamedAction(APanelMenu, "MoveAnimeFolder1", "Move Anime Folder");
+    OpenAnimeFolder1 = NamedAction(APanelMenu, "OpenAnimeFolder1", "Open Anime Folder");
     APanelMenu->addSeparator();
     SendToIRC = APanelMenu->addMenu(QStringLiteral("Send Anime Info to IRC"));
     SendToIRC->setObjectName(QStringLiteral("SendToIRC"));
-    CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
+    CopyIRCinfotoClipboard1 = NamedAction(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
     SendToIRC->addSeparator();
-    AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
-    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
-    AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
+    AllChannelsfromSettingslist1 = NamedAction(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
+    MenuItem4 = NamedAction(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
+    AnimeChat1 = NamedAction(APanelMenu, "AnimeChat1", "Anime Chat");
     APanelMenu->addSeparator();
     SearchinTokyoToshoAlternatename1 =
-        action(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
-    SendCommentstoAnimeForum1 = action(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
+        NamedAction(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
+    SendCommentstoAnimeForum1 = NamedAction(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
     SendCommentstoAnimeForum1->setEnabled(false); // until a row is chosen
-    AnimeForuminMAL1 = action(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
-    EditAnimeinMAL1 = action(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
-    Setalternatenames1 = action(APanelMenu, "Setalternatenames1", "Override Anime Name");
-    OfflineEditepisode1 = action(APanelMenu, "OfflineEditepisode1", "Offline: Edit episode");
+    AnimeForuminMAL1 = NamedAction(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
+    EditAnimeinMAL1 = NamedAction(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
+    Setalternatenames1 = NamedAction(APanelMenu, "Setalternatenames1", "Override Anime Name");
+    OfflineEditepisode1 = NamedAction(APanelMenu, "OfflineEditepisode1", "Offline: Edit episode");
     OfflineEditepisode1->setEnabled(false);
 
     auto watched = [this] {
@@ -633,10 +505,10 @@ void TAnimePanels::buildPanelMenu()
                  QStringLiteral("Plug APanels Forum Comments"));
     });
     connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
-        openWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
+        OpenPanelWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
-        openWebPage(
+        OpenPanelWebPage(
             ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
@@ -724,7 +596,7 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
         if (watched == APanelAnimeCaption) {
             const int id = APanelContainerTag;
             if (me->button() == Qt::LeftButton)
-                openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+                OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
             else if (me->button() == Qt::RightButton)
                 AnimeForuminMAL1->trigger();
             return true;
@@ -756,33 +628,30 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Handlers of the page
 
-void TAnimePanels::AnimeTabsChange(int index)
-{
-    if (index < 0 || index > 4)
-        return;
-    auto* tab = AnimeTabs->widget(index);
-    tab->layout()->addWidget(AnimeListView2);
-    AnimeListView2->show();
-    RenderAnimeList();
-}
+void TAnimePanels::AnimeTabsChange(int index) { ChangeStatusTab(partsOf(this), index, RenderAnimeList); }
 
 void TAnimePanels::PlayEpisodeRequest(int episode, const QString& label)
 {
     send(EvPlayEpisodeRequest, APanelContainerTag, episode, 0, QString(), label);
 }
 
+CountControls TAnimePanels::episodeControls() const
+{
+    return {APanelEpsControl, APanelEp, APanelEpLast, APanelEpBack, APanelEpPlus, APanelUpdateEpButton};
+}
+
+void TAnimePanels::RequestEpisode(int episode)
+{
+    const TAnime* a = shownEntry(this);
+    if (a && episode >= 0)
+        send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, episode, a->show_title,
+             QStringLiteral("Plug APanels Req Update Ep"));
+}
+
 void TAnimePanels::APanelEpKeyEnter()
 {
-    TAnime* a = shownEntry(this);
-    if (!a)
-        return;
-    const int ep = ParseEpisodeInput(APanelEp->text(), a->series_episodes, a->data_UnknownEps);
-    if (ep < 0)
-        return;
-    APanelUpdateEpButton->setEnabled(false);
-    APanelEp->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, ep, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountInput(episodeControls(), a->series_episodes, a->data_UnknownEps));
 }
 
 void TAnimePanels::RefreshIrcChannels()
@@ -801,31 +670,31 @@ void TAnimePanels::RefreshIrcChannels()
 
 void TAnimePanels::buildHiddenTabs()
 {
-    AiringListView2 = named<QTreeWidget>("AiringListView2", TabAiringSchedules);
+    AiringListView2 = NamedWidget<QTreeWidget>("AiringListView2", TabAiringSchedules);
     AiringListView2->setHeaderLabels(
         {QStringLiteral("Anime"), QStringLiteral("Airs in"), QStringLiteral("Air time"), QStringLiteral("Station")});
     AiringListView2->setRootIsDecorated(false);
     AiringListView2->setSortingEnabled(true);
-    AiringStatusLabel = named<QLabel>("AiringStatusLabel", TabAiringSchedules);
+    AiringStatusLabel = NamedWidget<QLabel>("AiringStatusLabel", TabAiringSchedules);
     TabAiringSchedules->layout()->addWidget(AiringListView2);
     TabAiringSchedules->layout()->addWidget(AiringStatusLabel);
     connect(AiringListView2, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
-        openWebPage(ListServiceLink(
+        OpenPanelWebPage(ListServiceLink(
             QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(item->data(0, Qt::UserRole).toInt())));
     });
 
-    RelatedListView = named<QTreeWidget>("RelatedListView", TabRelated);
+    RelatedListView = NamedWidget<QTreeWidget>("RelatedListView", TabRelated);
     RelatedListView->setHeaderLabels({QStringLiteral("Missing Show"), QStringLiteral("Related to")});
     RelatedListView->setRootIsDecorated(false);
-    RelatedFilters = named<QLineEdit>("RelatedFilters", TabRelated);
-    RelatedAddButton = button("RelatedAddButton", "Add to your list", TabRelated);
+    RelatedFilters = NamedWidget<QLineEdit>("RelatedFilters", TabRelated);
+    RelatedAddButton = NamedButton("RelatedAddButton", "Add to your list", TabRelated);
     RelatedAddMenu = new QMenu(RelatedAddButton);
     RelatedAddMenu->setObjectName(QStringLiteral("RelatedAddMenu"));
-    RelatedBlockButton = button("RelatedBlockButton", "Block this entry from showing up in the related list", TabRelated);
-    RelatedUnblockButton = button("RelatedUnblockButton", "Unblock entry", TabRelated);
-    RelatedManageBlocked = button("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
+    RelatedBlockButton = NamedButton("RelatedBlockButton", "Block this entry from showing up in the related list", TabRelated);
+    RelatedUnblockButton = NamedButton("RelatedUnblockButton", "Unblock entry", TabRelated);
+    RelatedManageBlocked = NamedButton("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
     RelatedManageBlocked->setCheckable(true);
-    RelatedVisitButton = button("RelatedVisitButton", "Visit MAL info page", TabRelated);
+    RelatedVisitButton = NamedButton("RelatedVisitButton", "Visit MAL info page", TabRelated);
     auto* tools = new QHBoxLayout;
     tools->addWidget(RelatedFilters, 1);
     for (QPushButton* b : {RelatedAddButton, RelatedBlockButton, RelatedUnblockButton, RelatedManageBlocked,
@@ -966,43 +835,27 @@ void TAnimePanels::RelatedVisitClick()
     if (i < 0)
         return;
     const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
-    openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
+    OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
 }
 
 void TAnimePanels::APanelEpBackClick()
 {
-    TAnime* a = shownEntry(this);
-    if (!a || a->my_watched_episodes < 1)
-        return;
-    APanelEpBack->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes - 1, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountStep(episodeControls(), a->my_watched_episodes, a->series_episodes,
+                                     a->data_UnknownEps, -1));
 }
 
 void TAnimePanels::APanelEpPlusClick()
 {
-    TAnime* a = shownEntry(this);
-    if (!a || (a->my_watched_episodes >= a->series_episodes && !a->data_UnknownEps))
-        return;
-    APanelEpPlus->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes + 1, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountStep(episodeControls(), a->my_watched_episodes, a->series_episodes,
+                                     a->data_UnknownEps, +1));
 }
 
 void TAnimePanels::APanelEpsControlDrag(int x)
 {
-    const TAnime* a = shownEntry(this);
-    if (!a)
-        return;
-    const int maximum = APanelEpsControl->maximum();
-    const int pos = EpisodeBarDragPosition(x, APanelEpsControl->width(), maximum, a->data_UnknownEps);
-    if (pos < 0) {
-        APanelEpsControl->setValue(maximum);
-        return;
-    }
-    APanelEpsControl->setValue(std::min(pos, maximum));
-    APanelEp->setText(QString::number(pos));
-    APanelUpdateEpButton->setEnabled(true);
+    if (const TAnime* a = shownEntry(this))
+        DragCount(episodeControls(), x, a->data_UnknownEps);
 }
 
 void TAnimePanels::APanelScoreSelect(int index)
@@ -1020,17 +873,10 @@ void TAnimePanels::APanelStatusSelect(int index)
     if (!a || index < 0 || index > 7)
         return;
     if (index == 7) {
-        // One arrow key on the focused box lands here: ask before the entry leaves the list.
         const int id = a->series_animedb_id;
-        const QString title = a->show_title;
-        const int shown = AnimeStatusIndexOf(a->my_status);
-        const int answer = Dialogs::message(QStringLiteral("Delete \"%1\" from your anime list?").arg(title),
-                                            QStringLiteral("Delete Anime"), Dialogs::YesNo, Dialogs::IconQuestion);
-        if (answer != Dialogs::IdYes) {
-            APanelStatus->setCurrentIndex(shown);
-            return;
-        }
-        send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
+        if (ConfirmEntryDelete(APanelStatus, AnimeStatusIndexOf(a->my_status), a->show_title, QStringLiteral("anime"),
+                               QStringLiteral("Delete Anime")))
+            send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
         return;
     }
     send(EvUpdateStatusRequest, a->series_animedb_id, a->my_id, AnimeStatusItems[index].status, a->show_title,
@@ -1152,11 +998,7 @@ void TAnimePanels::MoveAnimeFolderClick()
 
 void TAnimePanels::OpenAnimeFolderClick()
 {
-    const QString folder = animeFolder(APanelContainerTag);
-    if (folderExists(folder))
-        OpenFolderInExplorer(folder);
-    else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+    OpenEntryFolder(animeFolder(APanelContainerTag));
 }
 
 void TAnimePanels::SetOpenFolderGreyed(bool greyed)
@@ -1177,14 +1019,14 @@ void TAnimePanels::APanelButtonOpenFolderClick()
 void TAnimePanels::APanelButtonTTClick()
 {
     if (const TAnime* a = shownEntry(this))
-        openWebPage(TorrentSearchUrl(a->show_title));
+        OpenPanelWebPage(TorrentSearchUrl(a->show_title));
 }
 
 void TAnimePanels::SearchAlternateNameClick()
 {
     const TAnime* a = shownEntry(this);
     if (a && !a->series_synonym.isEmpty())
-        openWebPage(TorrentSearchUrl(a->series_synonym.first()));
+        OpenPanelWebPage(TorrentSearchUrl(a->series_synonym.first()));
 }
 
 void TAnimePanels::SetAlternateNameClick()
@@ -1242,28 +1084,12 @@ void AnimePanelsLoad()
     applyTabVisibility(p);
     p->FillAiringView();
     p->FillRelatedView();
-    if (p->parentWidget())
-        p->show();
-    AnimePanelsLoaded = 1;
-    SendPluginSignal(SigPluginLoaded, PlugAnimePanels);
+    LoadListPage(p, AnimePanelsLoaded, PlugAnimePanels);
     if (IsPluginLoaded(PlugAnimeList) && entries() && !entries()->empty())
         AnimePanelsPluginEvent(EvAnimeListParsed, 0, 0, 0, QString(), QString(), QString());
 }
 
-void AnimePanelsUnload()
-{
-    TAnimePanels* p = AnimePanelsPage;
-    if (p)
-        p->hide();
-    if (Busy)
-        return;
-    AnimePanelsLoaded = 0;
-    if (p) {
-        p->AnimeListModel->clear();
-        p->APanelContainer->hide();
-    }
-    SendPluginSignal(SigPluginUnloaded, PlugAnimePanels);
-}
+void AnimePanelsUnload() { UnloadListPage(partsOf(AnimePanelsPage), AnimePanelsLoaded, PlugAnimePanels); }
 
 void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const QString&, const QString&)
 {
@@ -1316,20 +1142,10 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
     case EvSettingsSaved:
         applyGradient(p);
         break;
-    case EvMainWindowWheel: {
-        if (!p->isVisible() || p->AnimeTabs->currentIndex() > 4)
-            break;
-        // The scroll codes: 0 line up, 1 line down, 2 page up, 3 page down; 8 ends the scroll.
-        QScrollBar* bar = p->AnimeListView2->verticalScrollBar();
-        switch (v2) {
-        case 0: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case 1: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case 2: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case 3: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        default: break;
-        }
+    case EvMainWindowWheel:
+        if (p->isVisible() && p->AnimeTabs->currentIndex() <= 4)
+            ScrollListByWheel(p->AnimeListView2, v2);
         break;
-    }
     default:
         break;
     }
@@ -1340,20 +1156,13 @@ void RenderAnimeList()
     TAnimePanels* p = AnimePanelsPage;
     if (!p || AnimePanelsLoaded != 1 || ShuttingDown)
         return;
-    if (p->AnimeTabs->currentIndex() < 0) {
-        const QSignalBlocker block(p->AnimeTabs);
-        p->AnimeTabs->setCurrentIndex(0);
-    }
-    const int active = p->AnimeTabs->currentIndex();
-    if (active >= 0 && active < 5 && p->AnimeListView2->parentWidget() != p->AnimeTabs->widget(active))
-        p->AnimeTabs->widget(active)->layout()->addWidget(p->AnimeListView2);
+    const int active = PrepareListRender(partsOf(p));
     AnimeRender r;
     if (const auto* list = entries())
         r = BuildAnimeRows(*list, p->FilterState(), active, nowPlayingId(), NowUTC(), AnimePanelsData.AiredEpisodes);
     const int rows = int(r.Rows.size());
     p->AnimeListModel->setRows(std::move(r.Rows));
-    for (int tab = 0; tab < 5; ++tab)
-        p->AnimeTabs->setTabText(tab, AnimeTabCaption(tab, r.Counters[size_t(tab)]));
+    SetStatusTabCaptions(p->AnimeTabs, AnimeTabCaptions, r.Counters);
     applyTabVisibility(p);
     SendEvent(EvAnimePanelsRendered, rows, 0, 0, QString(), QString(), QString(), QStringLiteral("Plug APanels Rendered"));
 }
@@ -1400,49 +1209,24 @@ void ShowAnimeInfoPanel(int id)
     Ellipsize(caption, 45);
     p->APanelAnimeCaption->setText(caption);
 
-    // The cover picture: fetched into the picture cache when missing; a failed fetch is retried
-    // on the next list parse. The fetch lets other handlers run: the panel may show another
-    // anime afterwards (or be gone).
-    const QString folder = DataRoot + QStringLiteral("AnimePics/");
-    const QString picture = folder + QString::number(id) + QLatin1Char('_') + a->series_imageurl_simple
-        + QStringLiteral("_AP3.jpg");
-    if (!FileAndFolderExist(picture) && !a->series_imageurl.isEmpty()) {
-        const QPointer<TAnimePanels> page(p);
-        const QString url = a->series_imageurl;
-        p->APanelImageGif->show();
-        LoadRemotePicture(folder, url, QString::number(id));
-        if (!page || page != AnimePanelsPage)
-            return;
-        p->APanelImageGif->hide();
-        if (p->APanelContainerTag != id)
-            return;
-        a = entryOf(id);
-        if (!a)
-            return;
-    }
-    if (FileAndFolderExist(picture)) {
-        p->APanelImage->setPixmap(QPixmap(picture).scaled(p->APanelImage->size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
-        p->APanelImageTag = 0;
-    } else {
-        p->APanelImage->clear();
-        p->APanelImageTag = 1;
-    }
+    // The fetch of a missing cover lets other handlers run: the panel may show another anime
+    // afterwards (or be gone).
+    const QPointer<TAnimePanels> page(p);
+    if (!ShowListCover(partsOf(p), id, DataRoot + QStringLiteral("AnimePics/"), a->series_imageurl_simple,
+                       a->series_imageurl, true, [&] { return page && page == AnimePanelsPage; }))
+        return;
+    a = entryOf(id);
+    if (!a)
+        return;
 
     p->APanelMenu->setProperty("BarCaption", a->DisplayName());
-    p->APanelEpsControl->setMaximum(std::max(a->series_episodes, 0));
-    p->APanelEpsControl->setValue(std::min(a->my_watched_episodes, p->APanelEpsControl->maximum()));
-    p->APanelUpdateEpButton->setEnabled(false);
+    ShowCount(p->episodeControls(), a->my_watched_episodes, a->series_episodes, a->data_UnknownEps);
     p->SearchinTokyoToshoAlternatename1->setEnabled(a->data_hassynonym);
-    p->APanelEp->setText(QString::number(a->my_watched_episodes));
-    p->APanelEpLast->setText(a->data_UnknownEps ? QStringLiteral(" /?")
-                                                : QStringLiteral(" /") + QString::number(a->series_episodes));
     p->APanelScore->setCurrentIndex(a->my_score >= 0 && a->my_score <= 10 ? a->my_score : -1);
     p->APanelStatus->setCurrentIndex(AnimeStatusIndexOf(a->my_status));
     p->APanelButtonPlayNext->setEnabled(true);
     p->SetOpenFolderGreyed(!folderExists(animeFolder(id)));
-    for (QWidget* w : std::initializer_list<QWidget*> {p->APanelEp, p->APanelEpBack, p->APanelEpPlus, p->APanelScore,
-                                                       p->APanelStatus, p->APanelPlayButton})
+    for (QWidget* w : std::initializer_list<QWidget*> {p->APanelScore, p->APanelStatus, p->APanelPlayButton})
         w->setEnabled(true);
 }
 
@@ -1452,8 +1236,7 @@ void SelectAnimeInfo(int id)
     if (!p || !entryOf(id))
         return;
     PlgOpt_AnimeList_LastViewed = id;
-    p->APanelContainer->show();
-    p->APanelContainer->setEnabled(true);
+    RevealInfoPanel(partsOf(p));
     if (id != AnimeInfoPanelID) {
         AnimeInfoPanelID = id;
         ShowAnimeInfoPanel(id);
@@ -1467,18 +1250,5 @@ void SelectAnimeInList(int id)
         return;
     const TAnime* a = entryOf(id);
     const int tab = a ? AnimeTabOfStatus(a->my_status) : -1;
-    if (tab >= 0 && tabIncluded(tab) && p->AnimeTabs->currentIndex() != tab) {
-        const QSignalBlocker block(p->AnimeTabs);
-        p->AnimeTabs->setCurrentIndex(tab);
-    }
-    RenderAnimeList();
-    if (tab < 0)
-        return;
-    const int row = p->AnimeListModel->rowOfId(id);
-    if (row < 0)
-        return;
-    const QModelIndex index = p->AnimeListModel->index(row, ColName);
-    p->AnimeListView2->setCurrentIndex(index);
-    SelectAnimeInfo(p->AnimeListModel->rows()[size_t(row)].Id);
-    p->AnimeListView2->scrollTo(index);
+    SelectListRow(partsOf(p), id, tab, tabIncluded(tab), ColName, RenderAnimeList, SelectAnimeInfo);
 }

@@ -67,10 +67,7 @@ MangaRow MakeMangaRow(TManga& m);
 // else the year-first season caption.
 QString MangaSeasonText(TManga& m);
 
-struct MangaRender {
-    std::vector<MangaRow> Rows;
-    std::array<int, 5> Counters {}; // entries that passed the filters, per status tab
-};
+using MangaRender = TListRender<MangaRow>;
 
 // The rows of the active tab in list order and the counters of the five tabs. Entries of a
 // status without a tab are listed in every tab and counted in none.
