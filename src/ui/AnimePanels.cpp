@@ -81,8 +81,6 @@ const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_AnimeList_IncludeCurren
                                                   &PlgOpt_AnimeList_IncludePlanToWatch, &PlgOpt_AnimeList_IncludeComplete,
                                                   &PlgOpt_AnimeList_IncludeDropped};
 
-bool tabIncluded(int tab) { return tab >= 0 && tab < 5 && *IncludedTabs[size_t(tab)]; }
-
 // The five status tabs by the settings; the airing and related tabs stay hidden and disabled.
 void applyTabVisibility(TAnimePanels* p)
 {
@@ -380,15 +378,10 @@ void TAnimePanels::buildInfoPanel()
     APanelImageGif = top.ImageGif;
     APanelAnimeCaption = top.Caption;
     QVBoxLayout* v = top.Layout;
-    const CountControls episodes = BuildCountControls(
-        top, this, {"APanelEpsControl", "APanelEp", "APanelEpLast", "APanelEpBack", "APanelEpPlus", "APanelUpdateEpButton"},
+    BuildCountControls(
+        top, this, {APanelEpsControl, APanelEp, APanelEpLast, APanelEpBack, APanelEpPlus, APanelUpdateEpButton},
+        {"APanelEpsControl", "APanelEp", "APanelEpLast", "APanelEpBack", "APanelEpPlus", "APanelUpdateEpButton"},
         {[this] { APanelEpKeyEnter(); }, [this] { APanelEpBackClick(); }, [this] { APanelEpPlusClick(); }});
-    APanelEpsControl = episodes.Bar;
-    APanelEp = episodes.Edit;
-    APanelEpLast = episodes.Last;
-    APanelEpBack = episodes.Back;
-    APanelEpPlus = episodes.Plus;
-    APanelUpdateEpButton = episodes.Update;
     APanelPlayButton = NamedButton("APanelPlayButton", "Play", APanelContainer);
     v->addWidget(APanelPlayButton);
     APanelScore = NamedWidget<QComboBox>("APanelScore", APanelContainer);
@@ -1232,23 +1225,16 @@ void ShowAnimeInfoPanel(int id)
 
 void SelectAnimeInfo(int id)
 {
-    TAnimePanels* p = AnimePanelsPage;
-    if (!p || !entryOf(id))
+    if (!RevealInfoPanel(partsOf(AnimePanelsPage), id, entryOf(id), PlgOpt_AnimeList_LastViewed)
+        || id == AnimeInfoPanelID)
         return;
-    PlgOpt_AnimeList_LastViewed = id;
-    RevealInfoPanel(partsOf(p));
-    if (id != AnimeInfoPanelID) {
-        AnimeInfoPanelID = id;
-        ShowAnimeInfoPanel(id);
-    }
+    AnimeInfoPanelID = id;
+    ShowAnimeInfoPanel(id);
 }
 
 void SelectAnimeInList(int id)
 {
-    TAnimePanels* p = AnimePanelsPage;
-    if (!p)
-        return;
     const TAnime* a = entryOf(id);
-    const int tab = a ? AnimeTabOfStatus(a->my_status) : -1;
-    SelectListRow(partsOf(p), id, tab, tabIncluded(tab), ColName, RenderAnimeList, SelectAnimeInfo);
+    SelectListRow(partsOf(AnimePanelsPage), id, a ? AnimeTabOfStatus(a->my_status) : -1, IncludedTabs, ColName,
+                  RenderAnimeList, SelectAnimeInfo);
 }

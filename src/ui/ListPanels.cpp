@@ -164,8 +164,8 @@ InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char*
     return t;
 }
 
-CountControls BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, const CountNames& names,
-                                 const CountCommands& commands)
+void BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, const CountMembers& members,
+                        const CountNames& names, const CountCommands& commands)
 {
     QFrame* host = panel.Container;
     CountControls c;
@@ -192,7 +192,12 @@ CountControls BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, 
     QObject::connect(c.Update, &QPushButton::clicked, context, commands.Enter);
     QObject::connect(c.Back, &QPushButton::clicked, context, commands.Back);
     QObject::connect(c.Plus, &QPushButton::clicked, context, commands.Plus);
-    return c;
+    members.Bar = c.Bar;
+    members.Edit = c.Edit;
+    members.Last = c.Last;
+    members.Back = c.Back;
+    members.Plus = c.Plus;
+    members.Update = c.Update;
 }
 
 void ShowCount(const CountControls& c, int read, int total, bool unknown)
@@ -279,10 +284,12 @@ int PrepareListRender(const ListPanelParts& p)
     return active;
 }
 
-void SelectListRow(const ListPanelParts& p, int id, int tab, bool tabShown, int nameColumn,
-                   const std::function<void()>& render, const std::function<void(int)>& selectInfo)
+void SelectListRow(const ListPanelParts& p, int id, int tab, const std::array<const bool*, 5>& included,
+                   int nameColumn, const std::function<void()>& render, const std::function<void(int)>& selectInfo)
 {
-    if (tab >= 0 && tabShown && p.Tabs->currentIndex() != tab) {
+    if (!p.Page)
+        return;
+    if (tab >= 0 && tab < 5 && *included[size_t(tab)] && p.Tabs->currentIndex() != tab) {
         const QSignalBlocker block(p.Tabs);
         p.Tabs->setCurrentIndex(tab);
     }
@@ -301,10 +308,14 @@ void SelectListRow(const ListPanelParts& p, int id, int tab, bool tabShown, int 
     p.View->scrollTo(index);
 }
 
-void RevealInfoPanel(const ListPanelParts& p)
+bool RevealInfoPanel(const ListPanelParts& p, int id, bool known, int& lastViewed)
 {
+    if (!p.Page || !known)
+        return false;
+    lastViewed = id;
     p.Container->show();
     p.Container->setEnabled(true);
+    return true;
 }
 
 bool ShowListCover(const ListPanelParts& p, int id, const QString& folder, const QString& simple,

@@ -135,9 +135,18 @@ struct CountCommands {
     std::function<void()> Back;
     std::function<void()> Plus;
 };
+// The page's members the controls are made into.
+struct CountMembers {
+    QProgressBar*& Bar;
+    QLineEdit*& Edit;
+    QLabel*& Last;
+    QPushButton*& Back;
+    QPushButton*& Plus;
+    QPushButton*& Update;
+};
 // The bar (its mouse moves go to `barFilter`) and below it the row of edit and buttons.
-CountControls BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, const CountNames& names,
-                                 const CountCommands& commands);
+void BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, const CountMembers& members,
+                        const CountNames& names, const CountCommands& commands);
 // Shows a count: the bar, the edit, " /total" (" /?" for an unknown total); "Update" greyed,
 // the edit and the step buttons usable again.
 void ShowCount(const CountControls& c, int read, int total, bool unknown);
@@ -178,13 +187,14 @@ void ChangeStatusTab(const ListPanelParts& p, int index, const std::function<voi
 // Before a render: a tab is made current when none is (without a tab change signal) and the list
 // view is moved into the active status tab. Returns the active tab.
 int PrepareListRender(const ListPanelParts& p);
-// Selects the entry's row: switches to its status tab (`tab`, when `tabShown`), renders, then
+// Selects the entry's row: switches to its status tab (`tab`, when `included`), renders, then
 // selects the row (without the selection's own signal), shows the entry through `selectInfo`
-// and scrolls to it. An entry without a status tab is only rendered.
-void SelectListRow(const ListPanelParts& p, int id, int tab, bool tabShown, int nameColumn,
-                   const std::function<void()>& render, const std::function<void(int id)>& selectInfo);
-// Shows the info panel (enabled) for a chosen entry.
-void RevealInfoPanel(const ListPanelParts& p);
+// and scrolls to it. An entry without a status tab is only rendered; nothing without a page.
+void SelectListRow(const ListPanelParts& p, int id, int tab, const std::array<const bool*, 5>& included,
+                   int nameColumn, const std::function<void()>& render, const std::function<void(int id)>& selectInfo);
+// A chosen entry: remembered as the last viewed, the info panel shown and enabled. False (and
+// nothing done) without a page or for an entry the list does not hold (`known` false).
+bool RevealInfoPanel(const ListPanelParts& p, int id, bool known, int& lastViewed);
 // The cover picture "<folder><id>_<simple>_AP3.jpg": fetched into the picture cache first when
 // it is missing and `mayFetch` (a failed fetch is retried on the next list parse). The fetch lets
 // other handlers run: false when afterwards `pageCurrent()` says the page is gone or replaced, or

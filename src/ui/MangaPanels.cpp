@@ -53,8 +53,6 @@ const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_MangaList_IncludeCurren
                                                   &PlgOpt_MangaList_IncludePlanToRead, &PlgOpt_MangaList_IncludeComplete,
                                                   &PlgOpt_MangaList_IncludeDropped};
 
-bool tabIncluded(int tab) { return tab >= 0 && tab < 5 && *IncludedTabs[size_t(tab)]; }
-
 void applyGradient(TMangaPanels* p)
 {
     const QString from = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xE1D7D0).name();
@@ -229,24 +227,14 @@ void TMangaPanels::buildInfoPanel()
     MPanelMangaCaption->setToolTip(QStringLiteral("Left-Click for Manga Info\r\nRight-Click for Manga Forum"));
     QVBoxLayout* v = top.Layout;
 
-    const CountControls chapters = BuildCountControls(
-        top, this, {"MPanelChpsControl", "MPanelEp", "MPanelChLast", "MPanelChpBack", "MPanelChpPlus", "MPanelUpdateChpButton"},
+    BuildCountControls(
+        top, this, {MPanelChpsControl, MPanelEp, MPanelChLast, MPanelChpBack, MPanelChpPlus, MPanelUpdateChpButton},
+        {"MPanelChpsControl", "MPanelEp", "MPanelChLast", "MPanelChpBack", "MPanelChpPlus", "MPanelUpdateChpButton"},
         {[this] { MPanelEpKeyEnter(); }, [this] { MPanelChpBackClick(); }, [this] { MPanelChpPlusClick(); }});
-    MPanelChpsControl = chapters.Bar;
-    MPanelEp = chapters.Edit;
-    MPanelChLast = chapters.Last;
-    MPanelChpBack = chapters.Back;
-    MPanelChpPlus = chapters.Plus;
-    MPanelUpdateChpButton = chapters.Update;
-    const CountControls volumes = BuildCountControls(
-        top, this, {"MPanelVolsControl", "MPanelVol", "MPanelVolLast", "MPanelVolBack", "MPanelVolPlus", "MPanelUpdateVolButton"},
+    BuildCountControls(
+        top, this, {MPanelVolsControl, MPanelVol, MPanelVolLast, MPanelVolBack, MPanelVolPlus, MPanelUpdateVolButton},
+        {"MPanelVolsControl", "MPanelVol", "MPanelVolLast", "MPanelVolBack", "MPanelVolPlus", "MPanelUpdateVolButton"},
         {[this] { MPanelVolKeyEnter(); }, [this] { MPanelVolBackClick(); }, [this] { MPanelVolPlusClick(); }});
-    MPanelVolsControl = volumes.Bar;
-    MPanelVol = volumes.Edit;
-    MPanelVolLast = volumes.Last;
-    MPanelVolBack = volumes.Back;
-    MPanelVolPlus = volumes.Plus;
-    MPanelUpdateVolButton = volumes.Update;
 
     MPanelScore = NamedWidget<QComboBox>("MPanelScore", MPanelContainer);
     MPanelStatus = NamedWidget<QComboBox>("MPanelStatus", MPanelContainer);
@@ -639,24 +627,16 @@ void ShowMangaInfoPanel(int id)
 
 void SelectMangaInfo(int id)
 {
-    TMangaPanels* p = MangaPanelsPage;
-    if (!p || !entryOf(id))
+    if (!RevealInfoPanel(partsOf(MangaPanelsPage), id, entryOf(id), PlgOpt_MangaList_LastViewed)
+        || QString::number(id) == MangaInfoPanelID)
         return;
-    PlgOpt_MangaList_LastViewed = id;
-    RevealInfoPanel(partsOf(p));
-    const QString caption = QString::number(id);
-    if (caption != MangaInfoPanelID) {
-        MangaInfoPanelID = caption;
-        ShowMangaInfoPanel(id);
-    }
+    MangaInfoPanelID = QString::number(id);
+    ShowMangaInfoPanel(id);
 }
 
 void SelectMangaInList(int id)
 {
-    TMangaPanels* p = MangaPanelsPage;
-    if (!p)
-        return;
     const TManga* m = entryOf(id);
-    const int tab = m ? MangaTabOfStatus(m->my_status) : -1;
-    SelectListRow(partsOf(p), id, tab, tabIncluded(tab), MColName, RenderMangaList, SelectMangaInfo);
+    SelectListRow(partsOf(MangaPanelsPage), id, m ? MangaTabOfStatus(m->my_status) : -1, IncludedTabs, MColName,
+                  RenderMangaList, SelectMangaInfo);
 }
