@@ -248,6 +248,13 @@ TAnimePanels::~TAnimePanels() = default;
 
 void TAnimePanels::buildFilterBar(QWidget* bar)
 {
+    using F = AnimeFilterState;
+    auto filterToggle = [this, bar](bool F::*field, const char* name, const char* caption) {
+        return AddFilterCheck(FilterChecks_, field, toggle(name, caption, bar));
+    };
+    auto filterEntry = [this](QMenu* menu, bool F::*field, const char* name, const char* caption) {
+        return AddFilterCheck(FilterChecks_, field, NamedAction(menu, name, caption));
+    };
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
@@ -264,15 +271,15 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         label->installEventFilter(this);
         l->addWidget(label);
     }
-    FiltersOnlyNewEps = toggle("FiltersOnlyNewEps", "New", bar);
+    FiltersOnlyNewEps = filterToggle(&F::OnlyNewEps, "FiltersOnlyNewEps", "New");
     FiltersOnlyNewEps->setToolTip(QStringLiteral("Only entries with new episodes on disk"));
-    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All", bar);
+    FiltersOnlyAllEps = filterToggle(&F::OnlyAllEps, "FiltersOnlyAllEps", "All");
     FiltersOnlyAllEps->setToolTip(QStringLiteral("Only entries with all episodes on disk"));
-    FiltersNotScored = toggle("FiltersNotScored", "0\u2605", bar);
+    FiltersNotScored = filterToggle(&F::NotScored, "FiltersNotScored", "0\u2605");
     FiltersNotScored->setToolTip(QStringLiteral("Only entries not scored"));
-    FiltersNotStarted = toggle("FiltersNotStarted", "0/", bar);
+    FiltersNotStarted = filterToggle(&F::NotStarted, "FiltersNotStarted", "0/");
     FiltersNotStarted->setToolTip(QStringLiteral("Only entries not started"));
-    filter30days = toggle("filter30days", "30d", bar);
+    filter30days = filterToggle(&F::Last30Days, "filter30days", "30d");
     filter30days->setToolTip(QStringLiteral("Only entries updated in the last 30 days"));
     for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
         l->addWidget(b);
@@ -299,16 +306,16 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     FiltersIncludeText->setClearButtonEnabled(true);
 
     MenuAirStatus = NamedWidget<QMenu>("MenuAirStatus", this);
-    FiltersAiring = NamedAction(MenuAirStatus, "FiltersAiring", "Airing");
-    FiltersFinished = NamedAction(MenuAirStatus, "FiltersFinished", "Finished");
-    FiltersNotAired = NamedAction(MenuAirStatus, "FiltersNotAired", "Not Aired");
+    FiltersAiring = filterEntry(MenuAirStatus, &F::Airing, "FiltersAiring", "Airing");
+    FiltersFinished = filterEntry(MenuAirStatus, &F::Finished, "FiltersFinished", "Finished");
+    FiltersNotAired = filterEntry(MenuAirStatus, &F::NotAired, "FiltersNotAired", "Not Aired");
     MenuAType = NamedWidget<QMenu>("MenuAType", this);
-    FiltersTypeTV = NamedAction(MenuAType, "FiltersTypeTV", "TV");
-    FiltersTypeOVA = NamedAction(MenuAType, "FiltersTypeOVA", "OVA");
-    FiltersTypeONA = NamedAction(MenuAType, "FiltersTypeONA", "ONA");
-    FiltersTypeMovie = NamedAction(MenuAType, "FiltersTypeMovie", "Movie");
-    FiltersTypeSpecial = NamedAction(MenuAType, "FiltersTypeSpecial", "Special");
-    FiltersTypeMusicVideo = NamedAction(MenuAType, "FiltersTypeMusicVideo", "Music Video");
+    FiltersTypeTV = filterEntry(MenuAType, &F::TypeTV, "FiltersTypeTV", "TV");
+    FiltersTypeOVA = filterEntry(MenuAType, &F::TypeOVA, "FiltersTypeOVA", "OVA");
+    FiltersTypeONA = filterEntry(MenuAType, &F::TypeONA, "FiltersTypeONA", "ONA");
+    FiltersTypeMovie = filterEntry(MenuAType, &F::TypeMovie, "FiltersTypeMovie", "Movie");
+    FiltersTypeSpecial = filterEntry(MenuAType, &F::TypeSpecial, "FiltersTypeSpecial", "Special");
+    FiltersTypeMusicVideo = filterEntry(MenuAType, &F::TypeMusicVideo, "FiltersTypeMusicVideo", "Music Video");
     for (QMenu* m : {MenuAirStatus, MenuAType})
         for (QAction* a : m->actions()) {
             a->setCheckable(true);
@@ -512,9 +519,7 @@ void TAnimePanels::buildPanelMenu()
 
 void TAnimePanels::connectFilters()
 {
-    for (QMenu* m : {MenuAirStatus, MenuAType})
-        for (QAction* a : m->actions())
-            connect(a, &QAction::toggled, this, [] { ApplyAnimeFilters(); });
+    ConnectFilterChecks(FilterChecks_, this, [] { ApplyAnimeFilters(); });
     for (QRadioButton* r : {FiltersAllSeasons, FiltersBySeason, FiltersDateStarted2, FiltersDateBetween2,
                             AFiltersAiredAnyDates2})
         connect(r, &QRadioButton::toggled, this, [](bool on) {
@@ -525,8 +530,6 @@ void TAnimePanels::connectFilters()
     connect(FiltersSeasonYear, &QSpinBox::valueChanged, this, [] { ApplyAnimeFilters(); });
     for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd})
         connect(d, &QDateEdit::dateChanged, this, [] { ApplyAnimeFilters(); });
-    for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
-        connect(b, &QToolButton::toggled, this, [] { ApplyAnimeFilters(); });
     connect(FiltersIncludeText, &QLineEdit::textChanged, this, [] { ApplyAnimeFilters(); });
     connect(AFiltersReset, &QPushButton::clicked, this, [this] { AFiltersResetClick(); });
 }
@@ -534,20 +537,7 @@ void TAnimePanels::connectFilters()
 AnimeFilterState TAnimePanels::FilterState() const
 {
     AnimeFilterState f;
-    f.Airing = FiltersAiring->isChecked();
-    f.Finished = FiltersFinished->isChecked();
-    f.NotAired = FiltersNotAired->isChecked();
-    f.TypeTV = FiltersTypeTV->isChecked();
-    f.TypeOVA = FiltersTypeOVA->isChecked();
-    f.TypeONA = FiltersTypeONA->isChecked();
-    f.TypeMovie = FiltersTypeMovie->isChecked();
-    f.TypeSpecial = FiltersTypeSpecial->isChecked();
-    f.TypeMusicVideo = FiltersTypeMusicVideo->isChecked();
-    f.OnlyNewEps = FiltersOnlyNewEps->isChecked();
-    f.OnlyAllEps = FiltersOnlyAllEps->isChecked();
-    f.NotScored = FiltersNotScored->isChecked();
-    f.NotStarted = FiltersNotStarted->isChecked();
-    f.Last30Days = filter30days->isChecked();
+    ReadFilterChecks(f, FilterChecks_);
     f.BySeason = FiltersBySeason->isChecked();
     f.SeasonName = FiltersSeasonIndex->currentText();
     f.SeasonYear = FiltersSeasonYear->value();
@@ -887,16 +877,9 @@ void TAnimePanels::AFiltersResetClick()
 {
     {
         // One render for the whole reset.
-        const QSignalBlocker b1(FiltersOnlyNewEps), b2(FiltersOnlyAllEps), b3(FiltersNotScored),
-            b4(FiltersNotStarted), b5(filter30days), b6(FiltersAllSeasons), b7(FiltersBySeason),
-            b8(AFiltersAiredAnyDates2), b9(FiltersDateStarted2), b10(FiltersDateBetween2);
-        for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
-            b->setChecked(false);
-        for (QMenu* m : {MenuAirStatus, MenuAType})
-            for (QAction* a : m->actions()) {
-                const QSignalBlocker b(a);
-                a->setChecked(true);
-            }
+        const QSignalBlocker b6(FiltersAllSeasons), b7(FiltersBySeason), b8(AFiltersAiredAnyDates2),
+            b9(FiltersDateStarted2), b10(FiltersDateBetween2);
+        ResetFilterChecks(FilterChecks_);
         FiltersAllSeasons->setChecked(true);
         AFiltersAiredAnyDates2->setChecked(true);
     }

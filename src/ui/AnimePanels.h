@@ -240,6 +240,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The on/off filters: the air status and type menus' entries and the five toggle buttons.
+    std::vector<FilterCheck<AnimeFilterState>> FilterChecks_;
     void buildFilterBar(QWidget* bar);
     void buildInfoPanel();
     void buildPanelMenu();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPixmap>
@@ -80,6 +81,31 @@ QAction* NamedAction(QMenu* menu, const char* name, const char* caption)
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QLatin1String(name));
     return a;
+}
+
+bool IsFilterCheckOn(const QObject* control)
+{
+    if (const auto* a = qobject_cast<const QAction*>(control))
+        return a->isChecked();
+    const auto* b = qobject_cast<const QAbstractButton*>(control);
+    return b && b->isChecked();
+}
+
+void OnFilterCheckToggled(QObject* control, QObject* context, const std::function<void()>& changed)
+{
+    if (auto* a = qobject_cast<QAction*>(control))
+        QObject::connect(a, &QAction::toggled, context, changed);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control))
+        QObject::connect(b, &QAbstractButton::toggled, context, changed);
+}
+
+void SetFilterCheckQuietly(QObject* control, bool on)
+{
+    const QSignalBlocker block(control);
+    if (auto* a = qobject_cast<QAction*>(control))
+        a->setChecked(on);
+    else if (auto* b = qobject_cast<QAbstractButton*>(control))
+        b->setChecked(on);
 }
 
 void AddStatusTabs(QTabWidget* tabs, std::initializer_list<StatusTabPage> pages)

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "core/PluginsEngine.h"
 #include "ui/AnimeListView.h"
@@ -73,6 +74,48 @@ void FillScoreAndStatusBoxes(QComboBox* score, const char* const (&scores)[11], 
         score->addItem(QString::fromLatin1(c));
     for (const Item& s : items)
         status->addItem(QString::fromLatin1(s.caption));
+}
+
+// One on/off filter of a page: its control (a checkable menu entry or button) and the filter
+// value it sets. A page registers each control as it makes it; reading, connecting and resetting
+// go through that list.
+template <class State>
+struct FilterCheck {
+    bool State::*Field;
+    QObject* Control;
+};
+template <class State, class Control>
+Control* AddFilterCheck(std::vector<FilterCheck<State>>& checks, bool State::*field, Control* control)
+{
+    checks.push_back({field, control});
+    return control;
+}
+bool IsFilterCheckOn(const QObject* control);
+// Calls `changed` whenever the control is checked or unchecked.
+void OnFilterCheckToggled(QObject* control, QObject* context, const std::function<void()>& changed);
+// Sets the control without its toggle signal.
+void SetFilterCheckQuietly(QObject* control, bool on);
+
+template <class State>
+void ReadFilterChecks(State& f, const std::vector<FilterCheck<State>>& checks)
+{
+    for (const FilterCheck<State>& c : checks)
+        f.*c.Field = IsFilterCheckOn(c.Control);
+}
+template <class State>
+void ConnectFilterChecks(const std::vector<FilterCheck<State>>& checks, QObject* context,
+                         const std::function<void()>& changed)
+{
+    for (const FilterCheck<State>& c : checks)
+        OnFilterCheckToggled(c.Control, context, changed);
+}
+// Every control back to its filter's default value (that of a fresh `State`), without signals.
+template <class State>
+void ResetFilterChecks(const std::vector<FilterCheck<State>>& checks)
+{
+    const State defaults {};
+    for (const FilterCheck<State>& c : checks)
+        SetFilterCheckQuietly(c.Control, defaults.*c.Field);
 }
 
 // One page of the status tabs: the member it fills, its object name and first caption.

@@ -68,7 +68,7 @@ ListPanelParts partsOf(TMangaPanels* p)
             p->MPanelImageGif, &p->MPanelContainerTag, &p->MPanelImageTag};
 }
 
-QCheckBox* check(const char* name, const char* caption, QWidget* parent, bool checked = true)
+QCheckBox* check(const char* name, const char* caption, QWidget* parent, bool checked)
 {
     auto* c = NamedWidget<QCheckBox>(name, parent);
     c->setText(QString::fromUtf8(caption));
@@ -132,8 +132,14 @@ TMangaPanels::TMangaPanels(QWidget* parent)
     connect(MangaTabs, &QTabWidget::currentChanged, this, [this](int i) { MangaTabsChange(i); });
 }
 
+QCheckBox* TMangaPanels::filterBox(bool MangaFilterState::*field, const char* name, const char* caption, QWidget* parent)
+{
+    return AddFilterCheck(FilterChecks_, field, check(name, caption, parent, MangaFilterState {}.*field));
+}
+
 void TMangaPanels::buildFilters(QWidget* host)
 {
+    using F = MangaFilterState;
     auto* v = new QVBoxLayout(host);
     v->setContentsMargins(2, 2, 2, 2);
     MFiltersIncludeText = NamedWidget<QLineEdit>("MFiltersIncludeText", host);
@@ -155,22 +161,22 @@ void TMangaPanels::buildFilters(QWidget* host)
     group->addWidget(MCategoryPanelBody);
     auto* grid = new QGridLayout(MCategoryPanelBody);
     grid->setContentsMargins(2, 0, 2, 0);
-    MFiltersAiring = check("MFiltersAiring", "Publishing", MCategoryPanelBody);
-    MFiltersFinished = check("MFiltersFinished", "Finished", MCategoryPanelBody);
-    MFiltersNotAired = check("MFiltersNotAired", "Not Published", MCategoryPanelBody);
-    MFiltersTypeManga = check("MFiltersTypeManga", "Manga", MCategoryPanelBody);
-    MFiltersTypeNovel = check("MFiltersTypeNovel", "Novel", MCategoryPanelBody);
-    MFiltersTypeOneShot = check("MFiltersTypeOneShot", "One Shot", MCategoryPanelBody);
-    MFiltersTypeDoujin = check("MFiltersTypeDoujin", "Doujin", MCategoryPanelBody);
+    MFiltersAiring = filterBox(&F::Publishing, "MFiltersAiring", "Publishing", MCategoryPanelBody);
+    MFiltersFinished = filterBox(&F::Finished, "MFiltersFinished", "Finished", MCategoryPanelBody);
+    MFiltersNotAired = filterBox(&F::NotPublished, "MFiltersNotAired", "Not Published", MCategoryPanelBody);
+    MFiltersTypeManga = filterBox(&F::TypeManga, "MFiltersTypeManga", "Manga", MCategoryPanelBody);
+    MFiltersTypeNovel = filterBox(&F::TypeNovel, "MFiltersTypeNovel", "Novel", MCategoryPanelBody);
+    MFiltersTypeOneShot = filterBox(&F::TypeOneShot, "MFiltersTypeOneShot", "One Shot", MCategoryPanelBody);
+    MFiltersTypeDoujin = filterBox(&F::TypeDoujin, "MFiltersTypeDoujin", "Doujin", MCategoryPanelBody);
     // Each type box carries the caption of the type it filters (5 Manhwa, 6 Manhua).
-    MFiltersTypeManhwa = check("MFiltersTypeManhwa", "Manhwa", MCategoryPanelBody);
-    MFiltersTypeManhua = check("MFiltersTypeManhua", "Manhua", MCategoryPanelBody);
-    MFiltersTypeOEL = check("MFiltersTypeOEL", "OEL", MCategoryPanelBody);
+    MFiltersTypeManhwa = filterBox(&F::TypeManhwa, "MFiltersTypeManhwa", "Manhwa", MCategoryPanelBody);
+    MFiltersTypeManhua = filterBox(&F::TypeManhua, "MFiltersTypeManhua", "Manhua", MCategoryPanelBody);
+    MFiltersTypeOEL = filterBox(&F::TypeOEL, "MFiltersTypeOEL", "OEL", MCategoryPanelBody);
     MJvLabel4 = NamedWidget<QLabel>("MJvLabel4", MCategoryPanelBody);
     MJvLabel4->setText(QStringLiteral("Publishing Dates"));
     MJvLabel4->setCursor(Qt::PointingHandCursor);
     MJvLabel4->installEventFilter(this);
-    MFiltersDates = check("MFiltersDates", "", MCategoryPanelBody, false);
+    MFiltersDates = filterBox(&F::Dates, "MFiltersDates", "", MCategoryPanelBody);
     MFiltersDateStarted = NamedWidget<QRadioButton>("MFiltersDateStarted", MCategoryPanelBody);
     MFiltersDateStarted->setText(QStringLiteral("Started publishing in.."));
     MFiltersDateStarted->setChecked(true);
@@ -185,8 +191,8 @@ void TMangaPanels::buildFilters(QWidget* host)
     }
     // The "from" date stays within 1950 .. 2050; the "to" date keeps the editor's own range.
     MFiltersDateStart->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
-    MFiltersNotScored = check("MFiltersNotScored", "Not Scored", MCategoryPanelBody, false);
-    MFiltersNotStarted = check("MFiltersNotStarted", "Not Started", MCategoryPanelBody, false);
+    MFiltersNotScored = filterBox(&F::NotScored, "MFiltersNotScored", "Not Scored", MCategoryPanelBody);
+    MFiltersNotStarted = filterBox(&F::NotStarted, "MFiltersNotStarted", "Not Started", MCategoryPanelBody);
     MFiltersOnlyNewEps = check("MFiltersOnlyNewEps", "New Chapters", MCategoryPanelBody, false);
     MFiltersOnlyAllEps = check("MFiltersOnlyAllEps", "All Chapters", MCategoryPanelBody, false);
     const QList<QWidget*> cells = {MFiltersAiring,     MFiltersFinished,    MFiltersNotAired,   MFiltersNotScored,
@@ -200,10 +206,8 @@ void TMangaPanels::buildFilters(QWidget* host)
     MCategoryPanelGroup2->setFixedHeight(138);
 
     // Every filter control renders the list again.
-    for (QCheckBox* c : {MFiltersAiring, MFiltersFinished, MFiltersNotAired, MFiltersTypeManga, MFiltersTypeNovel,
-                         MFiltersTypeOneShot, MFiltersTypeDoujin, MFiltersTypeManhwa, MFiltersTypeManhua,
-                         MFiltersTypeOEL, MFiltersDates, MFiltersNotScored, MFiltersNotStarted, MFiltersOnlyNewEps,
-                         MFiltersOnlyAllEps})
+    ConnectFilterChecks(FilterChecks_, this, [] { RenderMangaList(); });
+    for (QCheckBox* c : {MFiltersOnlyNewEps, MFiltersOnlyAllEps})
         connect(c, &QCheckBox::toggled, this, [] { RenderMangaList(); });
     for (QRadioButton* r : {MFiltersDateStarted, MFiltersDateBetween})
         connect(r, &QRadioButton::toggled, this, [](bool on) {
@@ -295,20 +299,8 @@ void TMangaPanels::buildPanelMenu()
 MangaFilterState TMangaPanels::FilterState() const
 {
     MangaFilterState f;
-    f.Publishing = MFiltersAiring->isChecked();
-    f.Finished = MFiltersFinished->isChecked();
-    f.NotPublished = MFiltersNotAired->isChecked();
-    f.TypeManga = MFiltersTypeManga->isChecked();
-    f.TypeNovel = MFiltersTypeNovel->isChecked();
-    f.TypeOneShot = MFiltersTypeOneShot->isChecked();
-    f.TypeDoujin = MFiltersTypeDoujin->isChecked();
-    f.TypeManhwa = MFiltersTypeManhwa->isChecked();
-    f.TypeManhua = MFiltersTypeManhua->isChecked();
-    f.TypeOEL = MFiltersTypeOEL->isChecked();
+    ReadFilterChecks(f, FilterChecks_);
     f.IncludeText = MFiltersIncludeText->text();
-    f.NotScored = MFiltersNotScored->isChecked();
-    f.NotStarted = MFiltersNotStarted->isChecked();
-    f.Dates = MFiltersDates->isChecked();
     f.DateStart = MFiltersDateStart->date();
     f.DateEnd = MFiltersDateEnd->date();
     return f;

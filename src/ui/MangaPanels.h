@@ -143,6 +143,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The check boxes that set a filter value (the "New Chapters" and "All Chapters" boxes set
+    // none), each made checked as its value's default.
+    std::vector<FilterCheck<MangaFilterState>> FilterChecks_;
+    QCheckBox* filterBox(bool MangaFilterState::*field, const char* name, const char* caption, QWidget* parent);
     void buildFilters(QWidget* host);
     void buildInfoPanel();
     void buildPanelMenu();
