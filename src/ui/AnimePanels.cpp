@@ -391,13 +391,9 @@ void TAnimePanels::buildInfoPanel()
         {[this] { APanelEpKeyEnter(); }, [this] { APanelEpBackClick(); }, [this] { APanelEpPlusClick(); }});
     APanelPlayButton = NamedButton("APanelPlayButton", "Play", APanelContainer);
     v->addWidget(APanelPlayButton);
-    APanelScore = NamedWidget<QComboBox>("APanelScore", APanelContainer);
-    APanelStatus = NamedWidget<QComboBox>("APanelStatus", APanelContainer);
-    FillScoreAndStatusBoxes(APanelScore, AnimeScoreCaptions, APanelStatus, AnimeStatusItems);
-    v->addWidget(APanelScore);
-    v->addWidget(APanelStatus);
+    BuildScoreAndStatusBoxes(top, APanelScore, "APanelScore", AnimeScoreCaptions, APanelStatus, "APanelStatus",
+                             AnimeStatusItems);
 
-    auto* buttons = new QGridLayout;
     APanelMenuButton = NamedButton("APanelMenuButton", "Menu", APanelContainer);
     JvSpeedButton4 = NamedButton("JvSpeedButton4", "Bookmark", APanelContainer);
     APanelButtonAnimeInfoWindow = NamedButton("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
@@ -405,11 +401,8 @@ void TAnimePanels::buildInfoPanel()
     APanelButtonOpenFolder = new GreyableButton(QStringLiteral("Open/Set Folder"), APanelContainer);
     APanelButtonOpenFolder->setObjectName(QStringLiteral("APanelButtonOpenFolder"));
     APanelButtonTT = NamedButton("APanelButtonTT", "Torrents", APanelContainer);
-    int cell = 0;
-    for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
-                                                       APanelButtonPlayNext, APanelButtonTT})
-        buttons->addWidget(w, cell / 3, cell % 3), ++cell;
-    v->addLayout(buttons);
+    AddButtonGrid(top, 3,
+                  {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow, APanelButtonPlayNext, APanelButtonTT});
     v->addWidget(APanelButtonOpenFolder);
     Label6 = NamedWidget<QLabel>("Label6", APanelContainer);
     Label6->hide();

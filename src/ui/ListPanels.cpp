@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPixmap>
@@ -188,6 +189,15 @@ InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char*
     for (QWidget* w : std::initializer_list<QWidget*> {t.Image, t.ImageGif, t.Caption})
         t.Layout->addWidget(w);
     return t;
+}
+
+void AddButtonGrid(const InfoPanelTop& panel, int columns, std::initializer_list<QWidget*> buttons)
+{
+    auto* grid = new QGridLayout;
+    int cell = 0;
+    for (QWidget* w : buttons)
+        grid->addWidget(w, cell / columns, cell % columns), ++cell;
+    panel.Layout->addLayout(grid);
 }
 
 void BuildCountControls(const InfoPanelTop& panel, QObject* barFilter, const CountMembers& members,

@@ -65,16 +65,6 @@ int StatusIndexIn(const Item (&items)[N], int status)
             return i;
     return -1;
 }
-// The score box's and the status box's captions.
-template <class Item, std::size_t N>
-void FillScoreAndStatusBoxes(QComboBox* score, const char* const (&scores)[11], QComboBox* status,
-                             const Item (&items)[N])
-{
-    for (const char* c : scores)
-        score->addItem(QString::fromLatin1(c));
-    for (const Item& s : items)
-        status->addItem(QString::fromLatin1(s.caption));
-}
 
 // One on/off filter of a page: its control (a checkable menu entry or button) and the filter
 // value it sets. A page registers each control as it makes it; reading, connecting and resetting
@@ -153,6 +143,24 @@ struct InfoPanelTop {
 };
 InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char* image, const char* imageGif,
                                const char* caption);
+
+// The score box and below it the status box, with their captions.
+template <class Item, std::size_t N>
+void BuildScoreAndStatusBoxes(const InfoPanelTop& panel, QComboBox*& score, const char* scoreName,
+                              const char* const (&scores)[11], QComboBox*& status, const char* statusName,
+                              const Item (&items)[N])
+{
+    score = NamedWidget<QComboBox>(scoreName, panel.Container);
+    for (const char* c : scores)
+        score->addItem(QString::fromLatin1(c));
+    status = NamedWidget<QComboBox>(statusName, panel.Container);
+    for (const Item& s : items)
+        status->addItem(QString::fromLatin1(s.caption));
+    panel.Layout->addWidget(score);
+    panel.Layout->addWidget(status);
+}
+// The panel's buttons in a grid of `columns` columns, row by row.
+void AddButtonGrid(const InfoPanelTop& panel, int columns, std::initializer_list<QWidget*> buttons);
 
 // One count of the info panel (episodes; chapters; volumes): its bar, edit, " /total" label and
 // the "-", "+" and "Update" buttons.

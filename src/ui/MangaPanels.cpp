@@ -240,13 +240,9 @@ void TMangaPanels::buildInfoPanel()
         {"MPanelVolsControl", "MPanelVol", "MPanelVolLast", "MPanelVolBack", "MPanelVolPlus", "MPanelUpdateVolButton"},
         {[this] { MPanelVolKeyEnter(); }, [this] { MPanelVolBackClick(); }, [this] { MPanelVolPlusClick(); }});
 
-    MPanelScore = NamedWidget<QComboBox>("MPanelScore", MPanelContainer);
-    MPanelStatus = NamedWidget<QComboBox>("MPanelStatus", MPanelContainer);
-    FillScoreAndStatusBoxes(MPanelScore, MangaScoreCaptions, MPanelStatus, MangaStatusItems);
-    v->addWidget(MPanelScore);
-    v->addWidget(MPanelStatus);
+    BuildScoreAndStatusBoxes(top, MPanelScore, "MPanelScore", MangaScoreCaptions, MPanelStatus, "MPanelStatus",
+                             MangaStatusItems);
 
-    auto* buttons = new QGridLayout;
     MPanelMenuButton = NamedButton("MPanelMenuButton", "Menu", MPanelContainer);
     MPanelButtonOpenFolder = NamedButton("MPanelButtonOpenFolder", "Open Folder", MPanelContainer);
     JvSpeedButton1 = NamedButton("JvSpeedButton1", "Search in TokyoTosho", MPanelContainer);
@@ -254,11 +250,7 @@ void TMangaPanels::buildInfoPanel()
     MNImgButton1 = NamedButton("MNImgButton1", "Collapse", MPanelContainer);
     MPanelButtonPlayNext = NamedButton("MPanelButtonPlayNext", "Next", MPanelContainer);
     MPanelButtonPlayNext->hide(); // it has no command on the manga page
-    int cell = 0;
-    for (QWidget* w : std::initializer_list<QWidget*> {MPanelMenuButton, MPanelButtonOpenFolder, JvSpeedButton1,
-                                                       MPanelButtonAInfo, MNImgButton1})
-        buttons->addWidget(w, cell / 2, cell % 2), ++cell;
-    v->addLayout(buttons);
+    AddButtonGrid(top, 2, {MPanelMenuButton, MPanelButtonOpenFolder, JvSpeedButton1, MPanelButtonAInfo, MNImgButton1});
     v->addStretch(1);
 
     // Only the user's choice sends a request; filling the panel changes the boxes silently.
