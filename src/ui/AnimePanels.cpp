@@ -846,17 +846,17 @@ void TAnimePanels::APanelScoreSelect(int index)
 void TAnimePanels::APanelStatusSelect(int index)
 {
     const TAnime* a = shownEntry(this);
-    if (!a || index < 0 || index > 7)
+    if (!a)
         return;
-    if (index == 7) {
-        const int id = a->series_animedb_id;
-        if (ConfirmEntryDelete(APanelStatus, AnimeStatusIndexOf(a->my_status), a->show_title, QStringLiteral("anime"),
-                               QStringLiteral("Delete Anime")))
-            send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
-        return;
-    }
-    send(EvUpdateStatusRequest, a->series_animedb_id, a->my_id, AnimeStatusItems[index].status, a->show_title,
-         QStringLiteral("Plug APanels Req Update Status"));
+    // The entry's values are taken first: the delete question lets other handlers run.
+    const int id = a->series_animedb_id, myId = a->my_id;
+    const QString title = a->show_title;
+    const int status = StatusBoxChoice(AnimeStatusItems, APanelStatus, index, a->my_status, title,
+                                       QStringLiteral("anime"), QStringLiteral("Delete Anime"));
+    if (status == 0)
+        send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
+    else if (status > 0)
+        send(EvUpdateStatusRequest, id, myId, status, title, QStringLiteral("Plug APanels Req Update Status"));
 }
 
 void TAnimePanels::APanelPlayButtonClick()

@@ -215,6 +215,19 @@ void DragCount(const CountControls& c, int x, bool unknown);
 // no the box shows `shownIndex` again and the answer is false.
 bool ConfirmEntryDelete(QComboBox* status, int shownIndex, const QString& title, const QString& kind,
                         const QString& boxCaption);
+// The user's choice in the status box: the list status to request, 0 for the delete entry once
+// the user agreed (see ConfirmEntryDelete), -1 for nothing to send.
+template <class Item, std::size_t N>
+int StatusBoxChoice(const Item (&items)[N], QComboBox* box, int index, int currentStatus, const QString& title,
+                    const QString& kind, const QString& boxCaption)
+{
+    if (index < 0 || index >= int(N))
+        return -1;
+    const int status = items[index].status;
+    if (status != 0)
+        return status;
+    return ConfirmEntryDelete(box, StatusIndexIn(items, currentStatus), title, kind, boxCaption) ? 0 : -1;
+}
 
 // Opens an entry's folder, or says that it does not exist.
 void OpenEntryFolder(const QString& folder);

@@ -433,16 +433,15 @@ void TMangaPanels::MPanelScoreSelect(int index)
 void TMangaPanels::MPanelStatusSelect(int index)
 {
     const TManga* m = shownEntry(this);
-    if (!m || index < 0 || index > 7)
+    if (!m)
         return;
-    if (index == 7) {
-        const int id = m->manga_mangadb_id;
-        if (ConfirmEntryDelete(MPanelStatus, MangaStatusIndexOf(m->my_status), m->manga_title, QStringLiteral("manga"),
-                               QStringLiteral("Delete Manga")))
-            send(EvDeleteMangaRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Manga"));
-        return;
-    }
-    sendCount(EvUpdateMangaStatusRequest, MangaStatusItems[index].status, "Plug MPanels Req Update Status");
+    const int id = m->manga_mangadb_id;
+    const int status = StatusBoxChoice(MangaStatusItems, MPanelStatus, index, m->my_status, m->manga_title,
+                                       QStringLiteral("manga"), QStringLiteral("Delete Manga"));
+    if (status == 0)
+        send(EvDeleteMangaRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Manga"));
+    else if (status > 0)
+        sendCount(EvUpdateMangaStatusRequest, status, "Plug MPanels Req Update Status");
 }
 
 void TMangaPanels::MPanelButtonOpenFolderClick()
