@@ -51,14 +51,7 @@ namespace {
 
 const std::vector<std::unique_ptr<TAnime>>* entries() { return AnimePanelsData.Entries; }
 
-TAnime* entryOf(int id)
-{
-    if (const auto* list = entries())
-        for (const auto& a : *list)
-            if (a->series_animedb_id == id)
-                return a.get();
-    return nullptr;
-}
+TAnime* entryOf(int id) { return EntryWithId(entries(), &TAnime::series_animedb_id, id); }
 
 // The anime being played: the now-playing plug-in's record, unless a link supplies it.
 int nowPlayingId()
@@ -1067,12 +1060,8 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         return;
     switch (ev) {
     case EvAnimeListParsed:
-        if (p->APanelImageTag == 1)
-            RefreshAnimeInfoPanel();
-        if (p->AnimeListModel->rowCount() == 0 || v1 == 1)
-            RenderAnimeList();
-        if (PlgOpt_AnimeList_LastViewed > 0 && p->APanelContainerTag < 1)
-            SelectAnimeInList(PlgOpt_AnimeList_LastViewed);
+        OnListParsed(partsOf(p), v1 == 1, true, PlgOpt_AnimeList_LastViewed, RefreshAnimeInfoPanel, RenderAnimeList,
+                     SelectAnimeInList);
         p->FillRelatedView();
         break;
     case EvAiringTimesUpdated:
@@ -1099,9 +1088,7 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
             SelectAnimeInList(nowPlayingId());
         break;
     case EvAnimeRemoved:
-        if (v1 == p->APanelContainerTag)
-            p->APanelContainer->setEnabled(false);
-        RenderAnimeList();
+        OnEntryRemoved(partsOf(p), v1, RenderAnimeList);
         p->FillRelatedView(); // the list plug-in listed the related shows anew
         break;
     case EvAnimeFolderUpdated:
@@ -1173,10 +1160,7 @@ void ShowAnimeInfoPanel(int id)
     TAnime* a = entryOf(id);
     if (!a)
         return;
-    p->APanelContainerTag = id;
-    QString caption = a->DisplayName();
-    Ellipsize(caption, 45);
-    p->APanelAnimeCaption->setText(caption);
+    SetInfoPanelEntry(partsOf(p), id, p->APanelAnimeCaption, a->DisplayName());
 
     // The fetch of a missing cover lets other handlers run: the panel may show another anime
     // afterwards (or be gone).

@@ -15,6 +15,7 @@
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
 #include "core/RemotePicture.h"
 #include "core/ServiceAddresses.h"
 #include "core/libunit.h"
@@ -297,6 +298,32 @@ void OpenEntryFolder(const QString& folder)
         OpenFolderInExplorer(folder);
     else
         Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+}
+
+void SetInfoPanelEntry(const ListPanelParts& p, int id, QLabel* caption, QString text)
+{
+    *p.ShownId = id;
+    Ellipsize(text, 45);
+    caption->setText(text);
+}
+
+void OnListParsed(const ListPanelParts& p, bool changed, bool retryCover, int lastViewed,
+                  const std::function<void()>& refreshInfo, const std::function<void()>& render,
+                  const std::function<void(int)>& selectInList)
+{
+    if (retryCover && *p.ImageTag == 1)
+        refreshInfo();
+    if (p.Model->rowCount() == 0 || changed)
+        render();
+    if (lastViewed > 0 && *p.ShownId < 1)
+        selectInList(lastViewed);
+}
+
+void OnEntryRemoved(const ListPanelParts& p, int id, const std::function<void()>& render)
+{
+    if (id == *p.ShownId)
+        p.Container->setEnabled(false);
+    render();
 }
 
 void ChangeStatusTab(const ListPanelParts& p, int index, const std::function<void()>& render)

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "core/PluginsEngine.h"
@@ -42,6 +43,17 @@ QUrl TorrentSearchUrl(const QString& text, int type = 1);
 QUrl ListServiceLink(const QString& pathAndQuery);
 // Opens a web page (links keep their percent-encoding).
 void OpenPanelWebPage(const QUrl& url);
+
+// The entry of a list with the id `id` (read from `idField`), or null (also without a list).
+template <class Entry>
+Entry* EntryWithId(const std::vector<std::unique_ptr<Entry>>* list, int Entry::*idField, int id)
+{
+    if (list)
+        for (const auto& e : *list)
+            if (e.get()->*idField == id)
+                return e.get();
+    return nullptr;
+}
 
 // A widget with its object name.
 template <class W>
@@ -245,6 +257,17 @@ struct ListPanelParts {
     int* ShownId;
     int* ImageTag;
 };
+
+// The info panel shows entry `id` under a caption of at most 45 characters.
+void SetInfoPanelEntry(const ListPanelParts& p, int id, QLabel* caption, QString text);
+// A fresh list: the missing cover is tried again (when `retryCover`), the list rendered when it
+// shows nothing yet or changed (`changed`), and the last viewed entry selected when the panel
+// shows none.
+void OnListParsed(const ListPanelParts& p, bool changed, bool retryCover, int lastViewed,
+                  const std::function<void()>& refreshInfo, const std::function<void()>& render,
+                  const std::function<void(int id)>& selectInList);
+// An entry left the list: the panel is disabled when it shows that entry; the list is rendered.
+void OnEntryRemoved(const ListPanelParts& p, int id, const std::function<void()>& render);
 
 // A status tab became current: the list moves into it and is rendered again.
 void ChangeStatusTab(const ListPanelParts& p, int index, const std::function<void()>& render);

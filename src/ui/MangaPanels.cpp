@@ -33,14 +33,7 @@ namespace {
 
 const TMangaList* entries() { return PlgMangaListLoaded && PlgMangaList ? &PlgMangaList->CurrentMangas : nullptr; }
 
-TManga* entryOf(int id)
-{
-    if (const auto* list = entries())
-        for (const auto& m : *list)
-            if (m->manga_mangadb_id == id)
-                return m.get();
-    return nullptr;
-}
+TManga* entryOf(int id) { return EntryWithId(entries(), &TManga::manga_mangadb_id, id); }
 
 TManga* shownEntry(const TMangaPanels* p) { return entryOf(p->MPanelContainerTag); }
 
@@ -512,12 +505,8 @@ void MangaPanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         return;
     switch (ev) {
     case EvMangaListParsed:
-        if (IsOnline() && p->MPanelImageTag == 1)
-            RefreshMangaInfoPanel();
-        if (p->MangaListModel->rowCount() == 0 || v1 == 1)
-            RenderMangaList();
-        if (PlgOpt_MangaList_LastViewed > 0 && p->MPanelContainerTag < 1)
-            SelectMangaInList(PlgOpt_MangaList_LastViewed);
+        OnListParsed(partsOf(p), v1 == 1, IsOnline(), PlgOpt_MangaList_LastViewed, RefreshMangaInfoPanel,
+                     RenderMangaList, SelectMangaInList);
         break;
     case EvVolumeUpdated:
     case EvChapterUpdated:
@@ -531,9 +520,7 @@ void MangaPanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         RefreshMangaInfoPanel();
         break;
     case EvMangaRemoved:
-        if (v1 == p->MPanelContainerTag)
-            p->MPanelContainer->setEnabled(false);
-        RenderMangaList();
+        OnEntryRemoved(partsOf(p), v1, RenderMangaList);
         break;
     case EvSettingsSaved:
         applyGradient(p);
@@ -584,10 +571,7 @@ void ShowMangaInfoPanel(int id)
     const TManga* m = entryOf(id);
     if (!m)
         return;
-    p->MPanelContainerTag = id;
-    QString caption = m->manga_title;
-    Ellipsize(caption, 45);
-    p->MPanelMangaCaption->setText(caption);
+    SetInfoPanelEntry(partsOf(p), id, p->MPanelMangaCaption, m->manga_title);
 
     // The cover is fetched only while online. The fetch lets other handlers run: the panel may
     // show another manga afterwards (or be gone).
