@@ -85,12 +85,7 @@ void applyTabVisibility(TAnimePanels* p)
     }
 }
 
-void applyGradient(TAnimePanels* p)
-{
-    const QString from = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
-    const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xFFF0EC).name();
-    ApplyPanelGradient(p->APanelContainer, from, to);
-}
+void applyGradient(TAnimePanels* p) { ApplyPanelGradient(p->APanelContainer, 0xFFFFFF, 0xFFF0EC); }
 
 ListPanelParts partsOf(TAnimePanels* p)
 {

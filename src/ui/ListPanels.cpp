@@ -17,6 +17,7 @@
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/RemotePicture.h"
+#include "core/Settings.h"
 #include "core/ServiceAddresses.h"
 #include "core/libunit.h"
 
@@ -162,8 +163,10 @@ void FollowListSelection(QTreeView* view, QObject* context, const int* shown, st
                      });
 }
 
-void ApplyPanelGradient(QFrame* panel, const QString& from, const QString& to)
+void ApplyPanelGradient(QFrame* panel, quint32 top, quint32 bottom)
 {
+    const QString from = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : top).name();
+    const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : bottom).name();
     // Every settings save comes here: the sheet is set only when it changes.
     SetStyleSheetIfChanged(panel, QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                                  "stop:0 %2, stop:1 %3); }")

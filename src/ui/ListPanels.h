@@ -141,8 +141,9 @@ void SetupListView(QTreeView* view, TListRowsModel* model, QAbstractItemDelegate
 // shows it (`*shown`) or the program shuts down.
 void FollowListSelection(QTreeView* view, QObject* context, const int* shown, std::function<void(int id)> select);
 
-// The info panel's background: a vertical gradient (the frame is addressed by its object name).
-void ApplyPanelGradient(QFrame* panel, const QString& from, const QString& to);
+// The info panel's background: a vertical gradient between two COLORREF colours, plain grey
+// while gradients are turned off (the frame is addressed by its object name).
+void ApplyPanelGradient(QFrame* panel, quint32 top, quint32 bottom);
 
 // The top of the info panel: the frame (hidden until an entry is chosen), the cover picture,
 // the "loading" picture and the caption (clicked through the page's event filter).

@@ -46,12 +46,7 @@ const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_MangaList_IncludeCurren
                                                   &PlgOpt_MangaList_IncludePlanToRead, &PlgOpt_MangaList_IncludeComplete,
                                                   &PlgOpt_MangaList_IncludeDropped};
 
-void applyGradient(TMangaPanels* p)
-{
-    const QString from = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xE1D7D0).name();
-    const QString to = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
-    ApplyPanelGradient(p->MPanelContainer, from, to);
-}
+void applyGradient(TMangaPanels* p) { ApplyPanelGradient(p->MPanelContainer, 0xE1D7D0, 0xFFFFFF); }
 
 ListPanelParts partsOf(TMangaPanels* p)
 {
