@@ -67,10 +67,10 @@ bool IsAnimeFilteredOut(TAnime& a, const AnimeFilterState& f, int nowPlayingId, 
     return !(a.series_start >= f.DateStart && a.series_end <= f.DateEnd);
 }
 
-int ListTabOfStatus(const std::array<int, 5>& tabStatus, int status)
+int ListTabOfStatus(int status)
 {
-    for (size_t i = 0; i < tabStatus.size(); ++i)
-        if (tabStatus[i] == status)
+    for (size_t i = 0; i < ListTabStatus.size(); ++i)
+        if (ListTabStatus[i] == status)
             return int(i);
     return -1;
 }
@@ -80,7 +80,7 @@ QString ListTabCaption(const std::array<const char*, 5>& captions, int tab, int 
     return QString::fromLatin1(captions[size_t(tab)]) + QString::number(count) + QLatin1Char(']');
 }
 
-int AnimeTabOfStatus(int status) { return ListTabOfStatus(AnimeTabStatus, status); }
+int AnimeTabOfStatus(int status) { return ListTabOfStatus(status); }
 
 QString AnimeTabCaption(int tab, int count) { return ListTabCaption(AnimeTabCaptions, tab, count); }
 
@@ -118,7 +118,7 @@ AnimeRender BuildAnimeRows(const std::vector<std::unique_ptr<TAnime>>& entries, 
                            const AiredEpisodesFn& airedEpisodes)
 {
     return BuildListRows<AnimeRow>(
-        entries, AnimeTabStatus, activeTab, [&](TAnime& a) { return IsAnimeFilteredOut(a, f, nowPlayingId, now); },
+        entries, activeTab, [&](TAnime& a) { return IsAnimeFilteredOut(a, f, nowPlayingId, now); },
         [&](TAnime& a) {
             const int aired = airedEpisodes ? airedEpisodes(a.series_animedb_id) : -1;
             return MakeAnimeRow(a, nowPlayingId, aired);

@@ -50,7 +50,7 @@ bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f)
     return !(m.manga_series_start >= f.DateStart && m.manga_series_end <= f.DateEnd);
 }
 
-int MangaTabOfStatus(int status) { return ListTabOfStatus(MangaTabStatus, status); }
+int MangaTabOfStatus(int status) { return ListTabOfStatus(status); }
 
 QString MangaTabCaption(int tab, int count) { return ListTabCaption(MangaTabCaptions, tab, count); }
 
@@ -83,7 +83,7 @@ MangaRender BuildMangaRows(const std::vector<std::unique_ptr<TManga>>& entries, 
                            int activeTab)
 {
     return BuildListRows<MangaRow>(
-        entries, MangaTabStatus, activeTab, [&](const TManga& m) { return IsMangaFilteredOut(m, f); }, MakeMangaRow);
+        entries, activeTab, [&](const TManga& m) { return IsMangaFilteredOut(m, f); }, MakeMangaRow);
 }
 
 QString MangaCellText(const MangaRow& r, int column)
