@@ -4,27 +4,22 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstring>
 
 #include "core/AppCore.h"
-#include "core/RemotePicture.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
-#include "core/ServiceAddresses.h"
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/libunit.h"

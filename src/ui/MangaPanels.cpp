@@ -12,7 +12,6 @@
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
-#include "core/RemotePicture.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/PluginMangaList.h"
