@@ -67,18 +67,22 @@ bool IsAnimeFilteredOut(TAnime& a, const AnimeFilterState& f, int nowPlayingId, 
     return !(a.series_start >= f.DateStart && a.series_end <= f.DateEnd);
 }
 
-int AnimeTabOfStatus(int status)
+int ListTabOfStatus(int status)
 {
-    for (size_t i = 0; i < AnimeTabStatus.size(); ++i)
-        if (AnimeTabStatus[i] == status)
+    for (size_t i = 0; i < ListTabStatus.size(); ++i)
+        if (ListTabStatus[i] == status)
             return int(i);
     return -1;
 }
 
-QString AnimeTabCaption(int tab, int count)
+QString ListTabCaption(const std::array<const char*, 5>& captions, int tab, int count)
 {
-    return QString::fromLatin1(AnimeTabCaptions[size_t(tab)]) + QString::number(count) + QLatin1Char(']');
+    return QString::fromLatin1(captions[size_t(tab)]) + QString::number(count) + QLatin1Char(']');
 }
+
+int AnimeTabOfStatus(int status) { return ListTabOfStatus(status); }
+
+QString AnimeTabCaption(int tab, int count) { return ListTabCaption(AnimeTabCaptions, tab, count); }
 
 AnimeRow MakeAnimeRow(TAnime& a, int nowPlayingId, int airedEpisodes)
 {
@@ -113,21 +117,12 @@ AnimeRender BuildAnimeRows(const std::vector<std::unique_ptr<TAnime>>& entries, 
                            int activeTab, int nowPlayingId, const QDateTime& now,
                            const AiredEpisodesFn& airedEpisodes)
 {
-    AnimeRender out;
-    const int shownStatus = activeTab >= 0 && activeTab < 5 ? AnimeTabStatus[size_t(activeTab)] : -1;
-    for (const auto& p : entries) {
-        TAnime& a = *p;
-        if (IsAnimeFilteredOut(a, f, nowPlayingId, now))
-            continue;
-        const int tab = AnimeTabOfStatus(a.my_status);
-        if (tab >= 0)
-            ++out.Counters[size_t(tab)];
-        if (tab < 0 || a.my_status == shownStatus) {
+    return BuildListRows<AnimeRow>(
+        entries, activeTab, [&](TAnime& a) { return IsAnimeFilteredOut(a, f, nowPlayingId, now); },
+        [&](TAnime& a) {
             const int aired = airedEpisodes ? airedEpisodes(a.series_animedb_id) : -1;
-            out.Rows.push_back(MakeAnimeRow(a, nowPlayingId, aired));
-        }
-    }
-    return out;
+            return MakeAnimeRow(a, nowPlayingId, aired);
+        });
 }
 
 QColor AnimeRowBackground(const AnimeRow& r, int column)

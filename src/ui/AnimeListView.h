@@ -17,6 +17,41 @@
 
 #include "listservice/TAnimeObject.h"
 
+// What the anime and the manga list share: five status tabs, each showing one list status, and
+// the rows of the active tab with the counters of all five.
+// The list status each status tab shows, in page order.
+inline constexpr std::array<int, 5> ListTabStatus = {1, 3, 6, 2, 4};
+template <class Row>
+struct TListRender {
+    std::vector<Row> Rows;
+    std::array<int, 5> Counters {}; // entries that passed the filters, per status tab
+};
+// The tab (0..4) of a list status, or -1 for a status that has none.
+int ListTabOfStatus(int status);
+// "Current [3]" and so on.
+QString ListTabCaption(const std::array<const char*, 5>& captions, int tab, int count);
+// The rows of the active tab in list order and the counters of the five tabs; an entry hidden by
+// `filteredOut(entry)` is neither listed nor counted. Entries of a status without a tab (0, 5,
+// ...) are listed in every tab and counted in none.
+template <class Row, class Entry, class FilteredOut, class MakeRow>
+TListRender<Row> BuildListRows(const std::vector<std::unique_ptr<Entry>>& entries, int activeTab,
+                               FilteredOut filteredOut, MakeRow makeRow)
+{
+    TListRender<Row> out;
+    const int shownStatus = activeTab >= 0 && activeTab < 5 ? ListTabStatus[size_t(activeTab)] : -1;
+    for (const auto& p : entries) {
+        Entry& e = *p;
+        if (filteredOut(e))
+            continue;
+        const int tab = ListTabOfStatus(e.my_status);
+        if (tab >= 0)
+            ++out.Counters[size_t(tab)];
+        if (tab < 0 || e.my_status == shownStatus)
+            out.Rows.push_back(makeRow(e));
+    }
+    return out;
+}
+
 // The values of every filter control of the anime page.
 struct AnimeFilterState {
     // Air status pop-up.
@@ -62,8 +97,8 @@ struct AnimeFilterState {
 // caption is computed on first use.
 bool IsAnimeFilteredOut(TAnime& a, const AnimeFilterState& f, int nowPlayingId, const QDateTime& now);
 
-// The status tabs, in page order, and the list status each shows.
-inline constexpr std::array<int, 5> AnimeTabStatus = {1, 3, 6, 2, 4};
+// The status tabs' captions, in page order (the statuses they show: ListTabStatus).
+inline constexpr const std::array<int, 5>& AnimeTabStatus = ListTabStatus;
 inline constexpr std::array<const char*, 5> AnimeTabCaptions = {"Current [", "On-Hold [", "Ptw [", "Completed [",
                                                                 "Dropped ["};
 // The tab (0..4) of a list status, or -1 for a status that has none.
@@ -92,10 +127,7 @@ struct AnimeRow {
     bool UnknownEps = false;
 };
 
-struct AnimeRender {
-    std::vector<AnimeRow> Rows;
-    std::array<int, 5> Counters {}; // entries that passed the filters, per status tab
-};
+using AnimeRender = TListRender<AnimeRow>;
 
 using AiredEpisodesFn = std::function<int(int id)>;
 
@@ -144,6 +176,8 @@ public:
 
     // The row showing `id`, or -1.
     int rowOfId(int id) const;
+    // Shows no rows.
+    virtual void clear() = 0;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -173,7 +207,7 @@ public:
         rows_ = std::move(rows);
         endResetModel();
     }
-    void clear() { setRows({}); }
+    void clear() override { setRows({}); }
     const std::vector<Row>& rows() const { return rows_; }
     const Row* rowAt(int row) const { return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr; }
 

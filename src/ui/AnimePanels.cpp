@@ -4,27 +4,22 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstring>
 
 #include "core/AppCore.h"
-#include "core/RemotePicture.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
-#include "core/ServiceAddresses.h"
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
@@ -45,69 +40,13 @@ const AnimeStatusItem AnimeStatusItems[8] = {{"Watching", 1},          {"On-Hold
                                              {"Dropped", 4},           {"* Set Re-Watching", 9},
                                              {"* Unset Re-Watch", 10}, {"* Delete", 0}};
 
-int AnimeStatusIndexOf(int status)
-{
-    for (int i = 0; i < 5; ++i)
-        if (AnimeStatusItems[i].status == status)
-            return i;
-    return -1;
-}
-
-int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps)
-{
-    if (text.isEmpty())
-        return -1;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        return -1;
-    if (value > seriesEpisodes && !unknownEps)
-        return -1;
-    return value;
-}
-
-int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps)
-{
-    if (width <= 0)
-        return -1;
-    const int pos = int(std::lround(double(maximum) * x / width));
-    if (pos > maximum && !unknownEps)
-        return -1;
-    return std::max(pos, 0);
-}
-
-QUrl TorrentSearchUrl(const QString& text, int type)
-{
-    QString base = ServiceAddresses::torrentIndexUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QStringLiteral("/search.php?terms=") + QString::fromLatin1(QUrl::toPercentEncoding(text))
-                + QStringLiteral("&type=") + QString::number(type));
-}
-
-QUrl ListServiceLink(const QString& pathAndQuery)
-{
-    QString base = ServiceAddresses::malWebUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + pathAndQuery);
-}
+int AnimeStatusIndexOf(int status) { return StatusIndexIn(AnimeStatusItems, status); }
 
 namespace {
 
 const std::vector<std::unique_ptr<TAnime>>* entries() { return AnimePanelsData.Entries; }
 
-TAnime* entryOf(int id)
-{
-    if (const auto* list = entries())
-        for (const auto& a : *list)
-            if (a->series_animedb_id == id)
-                return a.get();
-    return nullptr;
-}
+TAnime* entryOf(int id) { return EntryWithId(entries(), &TAnime::series_animedb_id, id); }
 
 // The anime being played: the now-playing plug-in's record, unless a link supplies it.
 int nowPlayingId()
@@ -119,8 +58,6 @@ int nowPlayingId()
 
 QString animeFolder(int id) { return AnimePanelsData.AnimeFolder ? AnimePanelsData.AnimeFolder(id) : QString(); }
 
-void openWebPage(const QUrl& url) { OpenURL(url.toString(QUrl::FullyEncoded)); }
-
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& label)
@@ -128,62 +65,37 @@ void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& lab
     SendEvent(ev, v1, v2, v3, st1, QString(), QString(), label);
 }
 
-bool tabIncluded(int tab)
-{
-    switch (tab) {
-    case 0: return PlgOpt_AnimeList_IncludeCurrent;
-    case 1: return PlgOpt_AnimeList_IncludeOnHold;
-    case 2: return PlgOpt_AnimeList_IncludePlanToWatch;
-    case 3: return PlgOpt_AnimeList_IncludeComplete;
-    case 4: return PlgOpt_AnimeList_IncludeDropped;
-    default: return false;
-    }
-}
+const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_AnimeList_IncludeCurrent, &PlgOpt_AnimeList_IncludeOnHold,
+                                                  &PlgOpt_AnimeList_IncludePlanToWatch, &PlgOpt_AnimeList_IncludeComplete,
+                                                  &PlgOpt_AnimeList_IncludeDropped};
 
+// The five status tabs by the settings; the airing and related tabs stay hidden and disabled.
 void applyTabVisibility(TAnimePanels* p)
 {
+    ApplyStatusTabVisibility(p->AnimeTabs, IncludedTabs);
     const QSignalBlocker block(p->AnimeTabs);
-    for (int tab = 0; tab < 5; ++tab)
-        p->AnimeTabs->setTabVisible(tab, tabIncluded(tab));
     for (int tab = 5; tab < 7; ++tab) {
         p->AnimeTabs->setTabVisible(tab, false);
         p->AnimeTabs->setTabEnabled(tab, false);
     }
 }
 
-void applyGradient(TAnimePanels* p)
+void applyGradient(TAnimePanels* p) { ApplyPanelGradient(p->APanelContainer, 0xFFFFFF, 0xFFF0EC); }
+
+ListPanelParts partsOf(TAnimePanels* p)
 {
-    const QString from = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
-    const QString to = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xFFF0EC).name();
-    const QString sheet =
-        QStringLiteral("QFrame#APanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
-                       "stop:1 %2); }")
-            .arg(from, to);
-    // Every settings save comes here (the first folder found for each anime played saves them).
-    SetStyleSheetIfChanged(p->APanelContainer, sheet);
+    if (!p)
+        return {};
+    return {p, p->AnimeTabs, p->AnimeListView2, p->AnimeListModel, p->APanelContainer, p->APanelImage,
+            p->APanelImageGif, &p->APanelContainerTag, &p->APanelImageTag};
 }
 
 // The anime shown in the info panel, with its entry.
 TAnime* shownEntry(TAnimePanels* p) { return entryOf(p->APanelContainerTag); }
 
-template <class W>
-W* named(const char* name, QWidget* parent)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QAction* action(QMenu* menu, const char* name, const char* caption)
-{
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
 QToolButton* toggle(const char* name, const char* caption, QWidget* parent)
 {
-    auto* b = named<QToolButton>(name, parent);
+    auto* b = NamedWidget<QToolButton>(name, parent);
     b->setText(QString::fromUtf8(caption));
     b->setCheckable(true);
     return b;
@@ -232,13 +144,6 @@ private:
     QPalette greyedPalette_;
 };
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent)
-{
-    auto* b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(caption));
-    return b;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -260,41 +165,21 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     FiltersIncludeText = filterText;
     buildFilterBar(bar);
 
-    AnimeTabs = named<QTabWidget>("AnimeTabs", this);
+    AnimeTabs = NamedWidget<QTabWidget>("AnimeTabs", this);
     left->addWidget(AnimeTabs, 1);
-    const struct {
-        QWidget** page;
-        const char* name;
-        const char* caption;
-    } pages[] = {{&TabCurrent, "TabCurrent", "Current [0]"},
-                 {&TabOnHold, "TabOnHold", "On-Hold [0]"},
-                 {&TabPlanToWatch, "TabPlanToWatch", "Ptw [0]"},
-                 {&TabCompleted, "TabCompleted", "Completed [0]"},
-                 {&TabDropped, "TabDropped", "Dropped [0]"},
-                 {&TabAiringSchedules, "TabAiringSchedules", "Airing Times"},
-                 {&TabRelated, "TabRelated", "Related"}};
-    for (const auto& pg : pages) {
-        *pg.page = named<QWidget>(pg.name, AnimeTabs);
-        auto* l = new QVBoxLayout(*pg.page);
-        l->setContentsMargins(0, 0, 0, 0);
-        AnimeTabs->addTab(*pg.page, QString::fromLatin1(pg.caption));
-    }
+    AddStatusTabs(AnimeTabs, {{&TabCurrent, "TabCurrent", "Current [0]"},
+                              {&TabOnHold, "TabOnHold", "On-Hold [0]"},
+                              {&TabPlanToWatch, "TabPlanToWatch", "Ptw [0]"},
+                              {&TabCompleted, "TabCompleted", "Completed [0]"},
+                              {&TabDropped, "TabDropped", "Dropped [0]"},
+                              {&TabAiringSchedules, "TabAiringSchedules", "Airing Times"},
+                              {&TabRelated, "TabRelated", "Related"}});
 
-    AnimeListView2 = named<QTreeView>("AnimeListView2", TabCurrent);
+    AnimeListView2 = NamedWidget<QTreeView>("AnimeListView2", TabCurrent);
     AnimeListModel = new TAnimeListModel(this);
     AnimeListPainter = new TAnimeListDelegate(this);
-    AnimeListView2->setModel(AnimeListModel);
-    AnimeListView2->setItemDelegate(AnimeListPainter);
-    AnimeListView2->setRootIsDecorated(false);
-    AnimeListView2->setUniformRowHeights(true);
-    AnimeListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AnimeListView2->setSelectionMode(QAbstractItemView::SingleSelection);
-    AnimeListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetupListView(AnimeListView2, AnimeListModel, AnimeListPainter, {1, 152, 88, 55, 27, 35, 40, 85, 120});
     AnimeListView2->setFont(QFont(QStringLiteral("Segoe UI")));
-    AnimeListView2->header()->setMinimumSectionSize(1);
-    const int widths[ColCount] = {1, 152, 88, 55, 27, 35, 40, 85, 120};
-    for (int c = 0; c < ColCount; ++c)
-        AnimeListView2->setColumnWidth(c, widths[c]);
     TabCurrent->layout()->addWidget(AnimeListView2);
     // Plain type icons until the main window hands over its pictures.
     for (const char* type : {"TV", "OVA", "MOV", "SP", "ONA", "MV"}) {
@@ -314,29 +199,22 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
         AnimeListPainter->TypeImages.append(QIcon(icon));
     }
     AnimeListView2->viewport()->installEventFilter(this);
-    connect(AnimeListView2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (ShuttingDown || !current.isValid())
-                    return;
-                const int id = current.data(TAnimeListModel::IdRole).toInt();
-                if (id != APanelContainerTag)
-                    SelectAnimeInfo(id);
-            });
+    FollowListSelection(AnimeListView2, this, &APanelContainerTag, [](int id) { SelectAnimeInfo(id); });
     connect(AnimeListView2, &QTreeView::doubleClicked, this, [this] { ListDoubleClick(); });
 
     buildHiddenTabs();
 
-    APanelLegend = named<QWidget>("APanelLegend", this);
+    APanelLegend = NamedWidget<QWidget>("APanelLegend", this);
     auto* legend = new QHBoxLayout(APanelLegend);
     legend->setContentsMargins(2, 0, 2, 0);
     // The legend picture explains the row colours of the list.
-    APanelLegendPicture = named<QLabel>("APanelLegendPicture", APanelLegend);
+    APanelLegendPicture = NamedWidget<QLabel>("APanelLegendPicture", APanelLegend);
     QImage legendPicture;
     if (LoadGraphicFromResource(legendPicture, QStringLiteral("LEGEND"), true))
         APanelLegendPicture->setPixmap(QPixmap::fromImage(legendPicture));
     legend->addWidget(APanelLegendPicture);
     legend->addStretch(1);
-    SpeedButton1 = button("SpeedButton1", "Hide forever", APanelLegend);
+    SpeedButton1 = NamedButton("SpeedButton1", "Hide forever", APanelLegend);
     legend->addWidget(SpeedButton1);
     left->addWidget(APanelLegend);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -353,39 +231,46 @@ TAnimePanels::~TAnimePanels() = default;
 
 void TAnimePanels::buildFilterBar(QWidget* bar)
 {
+    using F = AnimeFilterState;
+    auto filterToggle = [this, bar](bool F::*field, const char* name, const char* caption) {
+        return AddFilterCheck(FilterChecks_, field, toggle(name, caption, bar));
+    };
+    auto filterEntry = [this](QMenu* menu, bool F::*field, const char* name, const char* caption) {
+        return AddFilterCheck(FilterChecks_, field, NamedAction(menu, name, caption));
+    };
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
-    FilterLabelType = named<QLabel>("FilterLabelType", bar);
+    FilterLabelType = NamedWidget<QLabel>("FilterLabelType", bar);
     FilterLabelType->setText(QStringLiteral("Type"));
-    FilterLabelAir = named<QLabel>("FilterLabelAir", bar);
+    FilterLabelAir = NamedWidget<QLabel>("FilterLabelAir", bar);
     FilterLabelAir->setText(QStringLiteral("Air Status"));
-    FilterLabelSeason = named<QLabel>("FilterLabelSeason", bar);
+    FilterLabelSeason = NamedWidget<QLabel>("FilterLabelSeason", bar);
     FilterLabelSeason->setText(QStringLiteral("Season (start)"));
-    FilterLabelDate = named<QLabel>("FilterLabelDate", bar);
+    FilterLabelDate = NamedWidget<QLabel>("FilterLabelDate", bar);
     FilterLabelDate->setText(QStringLiteral("Airing Dates"));
     for (QLabel* label : {FilterLabelType, FilterLabelAir, FilterLabelSeason, FilterLabelDate}) {
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         l->addWidget(label);
     }
-    FiltersOnlyNewEps = toggle("FiltersOnlyNewEps", "New", bar);
+    FiltersOnlyNewEps = filterToggle(&F::OnlyNewEps, "FiltersOnlyNewEps", "New");
     FiltersOnlyNewEps->setToolTip(QStringLiteral("Only entries with new episodes on disk"));
-    FiltersOnlyAllEps = toggle("FiltersOnlyAllEps", "All", bar);
+    FiltersOnlyAllEps = filterToggle(&F::OnlyAllEps, "FiltersOnlyAllEps", "All");
     FiltersOnlyAllEps->setToolTip(QStringLiteral("Only entries with all episodes on disk"));
-    FiltersNotScored = toggle("FiltersNotScored", "0\u2605", bar);
+    FiltersNotScored = filterToggle(&F::NotScored, "FiltersNotScored", "0\u2605");
     FiltersNotScored->setToolTip(QStringLiteral("Only entries not scored"));
-    FiltersNotStarted = toggle("FiltersNotStarted", "0/", bar);
+    FiltersNotStarted = filterToggle(&F::NotStarted, "FiltersNotStarted", "0/");
     FiltersNotStarted->setToolTip(QStringLiteral("Only entries not started"));
-    filter30days = toggle("filter30days", "30d", bar);
+    filter30days = filterToggle(&F::Last30Days, "filter30days", "30d");
     filter30days->setToolTip(QStringLiteral("Only entries updated in the last 30 days"));
     for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
         l->addWidget(b);
-    AFiltersReset = button("AFiltersReset", "Reset", bar);
-    ButtonAddAnime = button("ButtonAddAnime", "+", bar);
+    AFiltersReset = NamedButton("AFiltersReset", "Reset", bar);
+    ButtonAddAnime = NamedButton("ButtonAddAnime", "+", bar);
     ButtonAddAnime->setEnabled(false);
-    ButtonBookmarks = button("ButtonBookmarks", "Toggle Bookmarks", bar);
-    PNFindButton = button("PNFindButton", "New Eps", bar);
+    ButtonBookmarks = NamedButton("ButtonBookmarks", "Toggle Bookmarks", bar);
+    PNFindButton = NamedButton("PNFindButton", "New Eps", bar);
     for (QPushButton* b : {AFiltersReset, ButtonAddAnime, ButtonBookmarks, PNFindButton})
         l->addWidget(b);
     ButtonAddAnime->setFixedWidth(24);
@@ -393,7 +278,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         if (QWidget* w = l->itemAt(i)->widget())
             w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!FiltersIncludeText) {
-        FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", bar);
+        FiltersIncludeText = NamedWidget<QLineEdit>("FiltersIncludeText", bar);
         FiltersIncludeText->setMinimumWidth(160);
         l->addWidget(FiltersIncludeText, 1);
     } else {
@@ -403,51 +288,51 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     FiltersIncludeText->setToolTip(QStringLiteral("Filter by Anime name/tags/genres"));
     FiltersIncludeText->setClearButtonEnabled(true);
 
-    MenuAirStatus = named<QMenu>("MenuAirStatus", this);
-    FiltersAiring = action(MenuAirStatus, "FiltersAiring", "Airing");
-    FiltersFinished = action(MenuAirStatus, "FiltersFinished", "Finished");
-    FiltersNotAired = action(MenuAirStatus, "FiltersNotAired", "Not Aired");
-    MenuAType = named<QMenu>("MenuAType", this);
-    FiltersTypeTV = action(MenuAType, "FiltersTypeTV", "TV");
-    FiltersTypeOVA = action(MenuAType, "FiltersTypeOVA", "OVA");
-    FiltersTypeONA = action(MenuAType, "FiltersTypeONA", "ONA");
-    FiltersTypeMovie = action(MenuAType, "FiltersTypeMovie", "Movie");
-    FiltersTypeSpecial = action(MenuAType, "FiltersTypeSpecial", "Special");
-    FiltersTypeMusicVideo = action(MenuAType, "FiltersTypeMusicVideo", "Music Video");
+    MenuAirStatus = NamedWidget<QMenu>("MenuAirStatus", this);
+    FiltersAiring = filterEntry(MenuAirStatus, &F::Airing, "FiltersAiring", "Airing");
+    FiltersFinished = filterEntry(MenuAirStatus, &F::Finished, "FiltersFinished", "Finished");
+    FiltersNotAired = filterEntry(MenuAirStatus, &F::NotAired, "FiltersNotAired", "Not Aired");
+    MenuAType = NamedWidget<QMenu>("MenuAType", this);
+    FiltersTypeTV = filterEntry(MenuAType, &F::TypeTV, "FiltersTypeTV", "TV");
+    FiltersTypeOVA = filterEntry(MenuAType, &F::TypeOVA, "FiltersTypeOVA", "OVA");
+    FiltersTypeONA = filterEntry(MenuAType, &F::TypeONA, "FiltersTypeONA", "ONA");
+    FiltersTypeMovie = filterEntry(MenuAType, &F::TypeMovie, "FiltersTypeMovie", "Movie");
+    FiltersTypeSpecial = filterEntry(MenuAType, &F::TypeSpecial, "FiltersTypeSpecial", "Special");
+    FiltersTypeMusicVideo = filterEntry(MenuAType, &F::TypeMusicVideo, "FiltersTypeMusicVideo", "Music Video");
     for (QMenu* m : {MenuAirStatus, MenuAType})
         for (QAction* a : m->actions()) {
             a->setCheckable(true);
             a->setChecked(true);
         }
 
-    GroupSeasonFilter = named<QGroupBox>("GroupSeasonFilter", this);
+    GroupSeasonFilter = NamedWidget<QGroupBox>("GroupSeasonFilter", this);
     auto* gs = new QVBoxLayout(GroupSeasonFilter);
-    FiltersAllSeasons = named<QRadioButton>("FiltersAllSeasons", GroupSeasonFilter);
+    FiltersAllSeasons = NamedWidget<QRadioButton>("FiltersAllSeasons", GroupSeasonFilter);
     FiltersAllSeasons->setText(QStringLiteral("All Seasons"));
     FiltersAllSeasons->setChecked(true);
-    FiltersBySeason = named<QRadioButton>("FiltersBySeason", GroupSeasonFilter);
+    FiltersBySeason = NamedWidget<QRadioButton>("FiltersBySeason", GroupSeasonFilter);
     FiltersBySeason->setText(QStringLiteral("Season:"));
-    FiltersSeasonIndex = named<QComboBox>("FiltersSeasonIndex", GroupSeasonFilter);
+    FiltersSeasonIndex = NamedWidget<QComboBox>("FiltersSeasonIndex", GroupSeasonFilter);
     FiltersSeasonIndex->addItems({QStringLiteral("Spring"), QStringLiteral("Summer"), QStringLiteral("Fall"),
                                   QStringLiteral("Winter")});
-    FiltersSeasonYear = named<QSpinBox>("FiltersSeasonYear", GroupSeasonFilter);
+    FiltersSeasonYear = NamedWidget<QSpinBox>("FiltersSeasonYear", GroupSeasonFilter);
     FiltersSeasonYear->setRange(1900, 2100);
     FiltersSeasonYear->setValue(QDate::currentDate().year());
     for (QWidget* w : std::initializer_list<QWidget*> {FiltersAllSeasons, FiltersBySeason, FiltersSeasonIndex,
                                                        FiltersSeasonYear})
         gs->addWidget(w);
 
-    GroupSeasonAir = named<QGroupBox>("GroupSeasonAir", this);
+    GroupSeasonAir = NamedWidget<QGroupBox>("GroupSeasonAir", this);
     auto* ga = new QVBoxLayout(GroupSeasonAir);
-    FiltersDateStarted2 = named<QRadioButton>("FiltersDateStarted2", GroupSeasonAir);
+    FiltersDateStarted2 = NamedWidget<QRadioButton>("FiltersDateStarted2", GroupSeasonAir);
     FiltersDateStarted2->setText(QStringLiteral("Started airing in.."));
-    FiltersDateBetween2 = named<QRadioButton>("FiltersDateBetween2", GroupSeasonAir);
+    FiltersDateBetween2 = NamedWidget<QRadioButton>("FiltersDateBetween2", GroupSeasonAir);
     FiltersDateBetween2->setText(QStringLiteral("Aired between.."));
-    AFiltersAiredAnyDates2 = named<QRadioButton>("AFiltersAiredAnyDates2", GroupSeasonAir);
+    AFiltersAiredAnyDates2 = NamedWidget<QRadioButton>("AFiltersAiredAnyDates2", GroupSeasonAir);
     AFiltersAiredAnyDates2->setText(QStringLiteral("Any dates"));
     AFiltersAiredAnyDates2->setChecked(true);
-    FiltersDateStart = named<QDateEdit>("FiltersDateStart", GroupSeasonAir);
-    FiltersDateEnd = named<QDateEdit>("FiltersDateEnd", GroupSeasonAir);
+    FiltersDateStart = NamedWidget<QDateEdit>("FiltersDateStart", GroupSeasonAir);
+    FiltersDateEnd = NamedWidget<QDateEdit>("FiltersDateEnd", GroupSeasonAir);
     for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
@@ -465,7 +350,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
         g->installEventFilter(this);
     }
 
-    FindNewEpsPopup = named<QMenu>("FindNewEpsPopup", this);
+    FindNewEpsPopup = NamedWidget<QMenu>("FindNewEpsPopup", this);
     connect(FindNewEpsPopup->addAction(QStringLiteral("Strict Scan (accurate, -results)")), &QAction::triggered, this,
             [] { send(EvSetScanMode, 1, 0, 0, QString(), QStringLiteral("Plug APanels Scan Strict")); });
     connect(FindNewEpsPopup->addAction(QStringLiteral("Full Scan (might get false results)")), &QAction::triggered,
@@ -476,73 +361,36 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
 
 void TAnimePanels::buildInfoPanel()
 {
-    APanelContainer = named<QFrame>("APanelContainer", this);
-    APanelContainer->setFixedWidth(240);
-    APanelContainer->hide();
-    auto* v = new QVBoxLayout(APanelContainer);
-    APanelImage = named<QLabel>("APanelImage", APanelContainer);
-    APanelImage->setFixedSize(225, 320);
-    APanelImage->setAlignment(Qt::AlignCenter);
-    APanelImageGif = named<QLabel>("APanelImageGif", APanelContainer);
-    APanelImageGif->hide();
-    APanelAnimeCaption = named<QLabel>("APanelAnimeCaption", APanelContainer);
-    APanelAnimeCaption->setWordWrap(true);
-    APanelAnimeCaption->setCursor(Qt::PointingHandCursor);
-    APanelAnimeCaption->installEventFilter(this);
-    APanelEpsControl = named<QProgressBar>("APanelEpsControl", APanelContainer);
-    APanelEpsControl->setTextVisible(false);
-    APanelEpsControl->setFixedHeight(12);
-    APanelEpsControl->installEventFilter(this);
-    v->addWidget(APanelImage);
-    v->addWidget(APanelImageGif);
-    v->addWidget(APanelAnimeCaption);
-    v->addWidget(APanelEpsControl);
-
-    auto* epRow = new QHBoxLayout;
-    APanelEpBack = button("APanelEpBack", "-", APanelContainer);
-    APanelEp = named<QLineEdit>("APanelEp", APanelContainer);
-    APanelEp->setMaximumWidth(50);
-    APanelEpLast = named<QLabel>("APanelEpLast", APanelContainer);
-    APanelEpPlus = button("APanelEpPlus", "+", APanelContainer);
-    APanelUpdateEpButton = button("APanelUpdateEpButton", "Update", APanelContainer);
-    for (QWidget* w : std::initializer_list<QWidget*> {APanelEpBack, APanelEp, APanelEpLast, APanelEpPlus,
-                                                       APanelUpdateEpButton})
-        epRow->addWidget(w);
-    v->addLayout(epRow);
-    APanelPlayButton = button("APanelPlayButton", "Play", APanelContainer);
+    const InfoPanelTop top = BuildInfoPanelTop(this, "APanelContainer", "APanelImage", "APanelImageGif",
+                                               "APanelAnimeCaption");
+    APanelContainer = top.Container;
+    APanelImage = top.Image;
+    APanelImageGif = top.ImageGif;
+    APanelAnimeCaption = top.Caption;
+    QVBoxLayout* v = top.Layout;
+    BuildCountControls(
+        top, this, {APanelEpsControl, APanelEp, APanelEpLast, APanelEpBack, APanelEpPlus, APanelUpdateEpButton},
+        {"APanelEpsControl", "APanelEp", "APanelEpLast", "APanelEpBack", "APanelEpPlus", "APanelUpdateEpButton"},
+        {[this] { APanelEpKeyEnter(); }, [this] { APanelEpBackClick(); }, [this] { APanelEpPlusClick(); }});
+    APanelPlayButton = NamedButton("APanelPlayButton", "Play", APanelContainer);
     v->addWidget(APanelPlayButton);
-    APanelScore = named<QComboBox>("APanelScore", APanelContainer);
-    for (const char* c : AnimeScoreCaptions)
-        APanelScore->addItem(QString::fromLatin1(c));
-    APanelStatus = named<QComboBox>("APanelStatus", APanelContainer);
-    for (const AnimeStatusItem& s : AnimeStatusItems)
-        APanelStatus->addItem(QString::fromLatin1(s.caption));
-    v->addWidget(APanelScore);
-    v->addWidget(APanelStatus);
+    BuildScoreAndStatusBoxes(top, APanelScore, "APanelScore", AnimeScoreCaptions, APanelStatus, "APanelStatus",
+                             AnimeStatusItems);
 
-    auto* buttons = new QGridLayout;
-    APanelMenuButton = button("APanelMenuButton", "Menu", APanelContainer);
-    JvSpeedButton4 = button("JvSpeedButton4", "Bookmark", APanelContainer);
-    APanelButtonAnimeInfoWindow = button("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
-    APanelButtonPlayNext = button("APanelButtonPlayNext", "Next", APanelContainer);
+    APanelMenuButton = NamedButton("APanelMenuButton", "Menu", APanelContainer);
+    JvSpeedButton4 = NamedButton("JvSpeedButton4", "Bookmark", APanelContainer);
+    APanelButtonAnimeInfoWindow = NamedButton("APanelButtonAnimeInfoWindow", "Info", APanelContainer);
+    APanelButtonPlayNext = NamedButton("APanelButtonPlayNext", "Next", APanelContainer);
     APanelButtonOpenFolder = new GreyableButton(QStringLiteral("Open/Set Folder"), APanelContainer);
     APanelButtonOpenFolder->setObjectName(QStringLiteral("APanelButtonOpenFolder"));
-    APanelButtonTT = button("APanelButtonTT", "Torrents", APanelContainer);
-    int cell = 0;
-    for (QWidget* w : std::initializer_list<QWidget*> {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow,
-                                                       APanelButtonPlayNext, APanelButtonTT})
-        buttons->addWidget(w, cell / 3, cell % 3), ++cell;
-    v->addLayout(buttons);
+    APanelButtonTT = NamedButton("APanelButtonTT", "Torrents", APanelContainer);
+    AddButtonGrid(top, 3,
+                  {APanelMenuButton, JvSpeedButton4, APanelButtonAnimeInfoWindow, APanelButtonPlayNext, APanelButtonTT});
     v->addWidget(APanelButtonOpenFolder);
-    Label6 = named<QLabel>("Label6", APanelContainer);
+    Label6 = NamedWidget<QLabel>("Label6", APanelContainer);
     Label6->hide();
     v->addStretch(1);
 
-    connect(APanelEp, &QLineEdit::returnPressed, this, [this] { APanelEpKeyEnter(); });
-    connect(APanelEp, &QLineEdit::textEdited, this, [this] { APanelUpdateEpButton->setEnabled(true); });
-    connect(APanelUpdateEpButton, &QPushButton::clicked, this, [this] { APanelEpKeyEnter(); });
-    connect(APanelEpBack, &QPushButton::clicked, this, [this] { APanelEpBackClick(); });
-    connect(APanelEpPlus, &QPushButton::clicked, this, [this] { APanelEpPlusClick(); });
     // The episode buttons light up under the mouse, as the window's setup buttons do.
     InstallHoverSchemes(APanelContainer);
     connect(APanelPlayButton, &QPushButton::clicked, this, [this] { APanelPlayButtonClick(); });
@@ -563,34 +411,34 @@ void TAnimePanels::buildInfoPanel()
 
 void TAnimePanels::buildPanelMenu()
 {
-    APanelMenu = named<QMenu>("APanelMenu", this);
+    APanelMenu = NamedWidget<QMenu>("APanelMenu", this);
     APanelMenu->setTitle(QStringLiteral("Anime Panel"));
-    PlayNextEpisode2 = action(APanelMenu, "PlayNextEpisode2", "Play Next Episode");
-    PlayCurrentEpisode1 = action(APanelMenu, "PlayCurrentEpisode1", "Play Current Episode");
-    PlayPreviousEpisode1 = action(APanelMenu, "PlayPreviousEpisode1", "Play Previous Episode");
+    PlayNextEpisode2 = NamedAction(APanelMenu, "PlayNextEpisode2", "Play Next Episode");
+    PlayCurrentEpisode1 = NamedAction(APanelMenu, "PlayCurrentEpisode1", "Play Current Episode");
+    PlayPreviousEpisode1 = NamedAction(APanelMenu, "PlayPreviousEpisode1", "Play Previous Episode");
     PlayEpisode1 = APanelMenu->addMenu(QStringLiteral("Play Episode #"));
     PlayEpisode1->setObjectName(QStringLiteral("PlayEpisode1"));
     APanelMenu->addSeparator();
-    SetAnimeFolder1 = action(APanelMenu, "SetAnimeFolder1", "Set Anime Folder");
-    MoveAnimeFolder1 = action(APanelMenu, "MoveAnimeFolder1", "Move Anime Folder");
-    OpenAnimeFolder1 = action(APanelMenu, "OpenAnimeFolder1", "Open Anime Folder");
+    SetAnimeFolder1 = NamedAction(APanelMenu, "SetAnimeFolder1", "Set Anime Folder");
+    MoveAnimeFolder1 = NamedAction(APanelMenu, "MoveAnimeFolder1", "Move Anime Folder");
+    OpenAnimeFolder1 = NamedAction(APanelMenu, "OpenAnimeFolder1", "Open Anime Folder");
     APanelMenu->addSeparator();
     SendToIRC = APanelMenu->addMenu(QStringLiteral("Send Anime Info to IRC"));
     SendToIRC->setObjectName(QStringLiteral("SendToIRC"));
-    CopyIRCinfotoClipboard1 = action(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
+    CopyIRCinfotoClipboard1 = NamedAction(SendToIRC, "CopyIRCinfotoClipboard1", "Copy IRC info to Clipboard");
     SendToIRC->addSeparator();
-    AllChannelsfromSettingslist1 = action(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
-    MenuItem4 = action(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
-    AnimeChat1 = action(APanelMenu, "AnimeChat1", "Anime Chat");
+    AllChannelsfromSettingslist1 = NamedAction(SendToIRC, "AllChannelsfromSettingslist1", "All Channels (from Settings list)");
+    MenuItem4 = NamedAction(SendToIRC, "MenuItem4", "All Channels (gather from IRC)");
+    AnimeChat1 = NamedAction(APanelMenu, "AnimeChat1", "Anime Chat");
     APanelMenu->addSeparator();
     SearchinTokyoToshoAlternatename1 =
-        action(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
-    SendCommentstoAnimeForum1 = action(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
+        NamedAction(APanelMenu, "SearchinTokyoToshoAlternatename1", "Search TokyoTosho (Alternate)");
+    SendCommentstoAnimeForum1 = NamedAction(APanelMenu, "SendCommentstoAnimeForum1", "Send Episode Discussion");
     SendCommentstoAnimeForum1->setEnabled(false); // until a row is chosen
-    AnimeForuminMAL1 = action(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
-    EditAnimeinMAL1 = action(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
-    Setalternatenames1 = action(APanelMenu, "Setalternatenames1", "Override Anime Name");
-    OfflineEditepisode1 = action(APanelMenu, "OfflineEditepisode1", "Offline: Edit episode");
+    AnimeForuminMAL1 = NamedAction(APanelMenu, "AnimeForuminMAL1", "Anime Forum in MAL");
+    EditAnimeinMAL1 = NamedAction(APanelMenu, "EditAnimeinMAL1", "Edit Anime in MAL");
+    Setalternatenames1 = NamedAction(APanelMenu, "Setalternatenames1", "Override Anime Name");
+    OfflineEditepisode1 = NamedAction(APanelMenu, "OfflineEditepisode1", "Offline: Edit episode");
     OfflineEditepisode1->setEnabled(false);
 
     auto watched = [this] {
@@ -633,10 +481,10 @@ void TAnimePanels::buildPanelMenu()
                  QStringLiteral("Plug APanels Forum Comments"));
     });
     connect(AnimeForuminMAL1, &QAction::triggered, this, [this] {
-        openWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
+        OpenPanelWebPage(ListServiceLink(QStringLiteral("/forum/?animeid=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
-        openWebPage(
+        OpenPanelWebPage(
             ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
@@ -647,9 +495,7 @@ void TAnimePanels::buildPanelMenu()
 
 void TAnimePanels::connectFilters()
 {
-    for (QMenu* m : {MenuAirStatus, MenuAType})
-        for (QAction* a : m->actions())
-            connect(a, &QAction::toggled, this, [] { ApplyAnimeFilters(); });
+    ConnectFilterChecks(FilterChecks_, this, [] { ApplyAnimeFilters(); });
     for (QRadioButton* r : {FiltersAllSeasons, FiltersBySeason, FiltersDateStarted2, FiltersDateBetween2,
                             AFiltersAiredAnyDates2})
         connect(r, &QRadioButton::toggled, this, [](bool on) {
@@ -660,8 +506,6 @@ void TAnimePanels::connectFilters()
     connect(FiltersSeasonYear, &QSpinBox::valueChanged, this, [] { ApplyAnimeFilters(); });
     for (QDateEdit* d : {FiltersDateStart, FiltersDateEnd})
         connect(d, &QDateEdit::dateChanged, this, [] { ApplyAnimeFilters(); });
-    for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
-        connect(b, &QToolButton::toggled, this, [] { ApplyAnimeFilters(); });
     connect(FiltersIncludeText, &QLineEdit::textChanged, this, [] { ApplyAnimeFilters(); });
     connect(AFiltersReset, &QPushButton::clicked, this, [this] { AFiltersResetClick(); });
 }
@@ -669,20 +513,7 @@ void TAnimePanels::connectFilters()
 AnimeFilterState TAnimePanels::FilterState() const
 {
     AnimeFilterState f;
-    f.Airing = FiltersAiring->isChecked();
-    f.Finished = FiltersFinished->isChecked();
-    f.NotAired = FiltersNotAired->isChecked();
-    f.TypeTV = FiltersTypeTV->isChecked();
-    f.TypeOVA = FiltersTypeOVA->isChecked();
-    f.TypeONA = FiltersTypeONA->isChecked();
-    f.TypeMovie = FiltersTypeMovie->isChecked();
-    f.TypeSpecial = FiltersTypeSpecial->isChecked();
-    f.TypeMusicVideo = FiltersTypeMusicVideo->isChecked();
-    f.OnlyNewEps = FiltersOnlyNewEps->isChecked();
-    f.OnlyAllEps = FiltersOnlyAllEps->isChecked();
-    f.NotScored = FiltersNotScored->isChecked();
-    f.NotStarted = FiltersNotStarted->isChecked();
-    f.Last30Days = filter30days->isChecked();
+    ReadFilterChecks(f, FilterChecks_);
     f.BySeason = FiltersBySeason->isChecked();
     f.SeasonName = FiltersSeasonIndex->currentText();
     f.SeasonYear = FiltersSeasonYear->value();
@@ -724,7 +555,7 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
         if (watched == APanelAnimeCaption) {
             const int id = APanelContainerTag;
             if (me->button() == Qt::LeftButton)
-                openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+                OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
             else if (me->button() == Qt::RightButton)
                 AnimeForuminMAL1->trigger();
             return true;
@@ -756,33 +587,30 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Handlers of the page
 
-void TAnimePanels::AnimeTabsChange(int index)
-{
-    if (index < 0 || index > 4)
-        return;
-    auto* tab = AnimeTabs->widget(index);
-    tab->layout()->addWidget(AnimeListView2);
-    AnimeListView2->show();
-    RenderAnimeList();
-}
+void TAnimePanels::AnimeTabsChange(int index) { ChangeStatusTab(partsOf(this), index, RenderAnimeList); }
 
 void TAnimePanels::PlayEpisodeRequest(int episode, const QString& label)
 {
     send(EvPlayEpisodeRequest, APanelContainerTag, episode, 0, QString(), label);
 }
 
+CountControls TAnimePanels::episodeControls() const
+{
+    return {APanelEpsControl, APanelEp, APanelEpLast, APanelEpBack, APanelEpPlus, APanelUpdateEpButton};
+}
+
+void TAnimePanels::RequestEpisode(int episode)
+{
+    const TAnime* a = shownEntry(this);
+    if (a && episode >= 0)
+        send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, episode, a->show_title,
+             QStringLiteral("Plug APanels Req Update Ep"));
+}
+
 void TAnimePanels::APanelEpKeyEnter()
 {
-    TAnime* a = shownEntry(this);
-    if (!a)
-        return;
-    const int ep = ParseEpisodeInput(APanelEp->text(), a->series_episodes, a->data_UnknownEps);
-    if (ep < 0)
-        return;
-    APanelUpdateEpButton->setEnabled(false);
-    APanelEp->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, ep, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountInput(episodeControls(), a->series_episodes, a->data_UnknownEps));
 }
 
 void TAnimePanels::RefreshIrcChannels()
@@ -801,31 +629,31 @@ void TAnimePanels::RefreshIrcChannels()
 
 void TAnimePanels::buildHiddenTabs()
 {
-    AiringListView2 = named<QTreeWidget>("AiringListView2", TabAiringSchedules);
+    AiringListView2 = NamedWidget<QTreeWidget>("AiringListView2", TabAiringSchedules);
     AiringListView2->setHeaderLabels(
         {QStringLiteral("Anime"), QStringLiteral("Airs in"), QStringLiteral("Air time"), QStringLiteral("Station")});
     AiringListView2->setRootIsDecorated(false);
     AiringListView2->setSortingEnabled(true);
-    AiringStatusLabel = named<QLabel>("AiringStatusLabel", TabAiringSchedules);
+    AiringStatusLabel = NamedWidget<QLabel>("AiringStatusLabel", TabAiringSchedules);
     TabAiringSchedules->layout()->addWidget(AiringListView2);
     TabAiringSchedules->layout()->addWidget(AiringStatusLabel);
     connect(AiringListView2, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
-        openWebPage(ListServiceLink(
+        OpenPanelWebPage(ListServiceLink(
             QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(item->data(0, Qt::UserRole).toInt())));
     });
 
-    RelatedListView = named<QTreeWidget>("RelatedListView", TabRelated);
+    RelatedListView = NamedWidget<QTreeWidget>("RelatedListView", TabRelated);
     RelatedListView->setHeaderLabels({QStringLiteral("Missing Show"), QStringLiteral("Related to")});
     RelatedListView->setRootIsDecorated(false);
-    RelatedFilters = named<QLineEdit>("RelatedFilters", TabRelated);
-    RelatedAddButton = button("RelatedAddButton", "Add to your list", TabRelated);
+    RelatedFilters = NamedWidget<QLineEdit>("RelatedFilters", TabRelated);
+    RelatedAddButton = NamedButton("RelatedAddButton", "Add to your list", TabRelated);
     RelatedAddMenu = new QMenu(RelatedAddButton);
     RelatedAddMenu->setObjectName(QStringLiteral("RelatedAddMenu"));
-    RelatedBlockButton = button("RelatedBlockButton", "Block this entry from showing up in the related list", TabRelated);
-    RelatedUnblockButton = button("RelatedUnblockButton", "Unblock entry", TabRelated);
-    RelatedManageBlocked = button("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
+    RelatedBlockButton = NamedButton("RelatedBlockButton", "Block this entry from showing up in the related list", TabRelated);
+    RelatedUnblockButton = NamedButton("RelatedUnblockButton", "Unblock entry", TabRelated);
+    RelatedManageBlocked = NamedButton("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
     RelatedManageBlocked->setCheckable(true);
-    RelatedVisitButton = button("RelatedVisitButton", "Visit MAL info page", TabRelated);
+    RelatedVisitButton = NamedButton("RelatedVisitButton", "Visit MAL info page", TabRelated);
     auto* tools = new QHBoxLayout;
     tools->addWidget(RelatedFilters, 1);
     for (QPushButton* b : {RelatedAddButton, RelatedBlockButton, RelatedUnblockButton, RelatedManageBlocked,
@@ -966,43 +794,27 @@ void TAnimePanels::RelatedVisitClick()
     if (i < 0)
         return;
     const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
-    openWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
+    OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
 }
 
 void TAnimePanels::APanelEpBackClick()
 {
-    TAnime* a = shownEntry(this);
-    if (!a || a->my_watched_episodes < 1)
-        return;
-    APanelEpBack->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes - 1, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountStep(episodeControls(), a->my_watched_episodes, a->series_episodes,
+                                     a->data_UnknownEps, -1));
 }
 
 void TAnimePanels::APanelEpPlusClick()
 {
-    TAnime* a = shownEntry(this);
-    if (!a || (a->my_watched_episodes >= a->series_episodes && !a->data_UnknownEps))
-        return;
-    APanelEpPlus->setEnabled(false);
-    send(EvUpdateEpisodeRequest, a->series_animedb_id, a->my_id, a->my_watched_episodes + 1, a->show_title,
-         QStringLiteral("Plug APanels Req Update Ep"));
+    if (const TAnime* a = shownEntry(this))
+        RequestEpisode(TakeCountStep(episodeControls(), a->my_watched_episodes, a->series_episodes,
+                                     a->data_UnknownEps, +1));
 }
 
 void TAnimePanels::APanelEpsControlDrag(int x)
 {
-    const TAnime* a = shownEntry(this);
-    if (!a)
-        return;
-    const int maximum = APanelEpsControl->maximum();
-    const int pos = EpisodeBarDragPosition(x, APanelEpsControl->width(), maximum, a->data_UnknownEps);
-    if (pos < 0) {
-        APanelEpsControl->setValue(maximum);
-        return;
-    }
-    APanelEpsControl->setValue(std::min(pos, maximum));
-    APanelEp->setText(QString::number(pos));
-    APanelUpdateEpButton->setEnabled(true);
+    if (const TAnime* a = shownEntry(this))
+        DragCount(episodeControls(), x, a->data_UnknownEps);
 }
 
 void TAnimePanels::APanelScoreSelect(int index)
@@ -1017,24 +829,17 @@ void TAnimePanels::APanelScoreSelect(int index)
 void TAnimePanels::APanelStatusSelect(int index)
 {
     const TAnime* a = shownEntry(this);
-    if (!a || index < 0 || index > 7)
+    if (!a)
         return;
-    if (index == 7) {
-        // One arrow key on the focused box lands here: ask before the entry leaves the list.
-        const int id = a->series_animedb_id;
-        const QString title = a->show_title;
-        const int shown = AnimeStatusIndexOf(a->my_status);
-        const int answer = Dialogs::message(QStringLiteral("Delete \"%1\" from your anime list?").arg(title),
-                                            QStringLiteral("Delete Anime"), Dialogs::YesNo, Dialogs::IconQuestion);
-        if (answer != Dialogs::IdYes) {
-            APanelStatus->setCurrentIndex(shown);
-            return;
-        }
+    // The entry's values are taken first: the delete question lets other handlers run.
+    const int id = a->series_animedb_id, myId = a->my_id;
+    const QString title = a->show_title;
+    const int status = StatusBoxChoice(AnimeStatusItems, APanelStatus, index, a->my_status, title,
+                                       QStringLiteral("anime"), QStringLiteral("Delete Anime"));
+    if (status == 0)
         send(EvDeleteAnimeRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Anime"));
-        return;
-    }
-    send(EvUpdateStatusRequest, a->series_animedb_id, a->my_id, AnimeStatusItems[index].status, a->show_title,
-         QStringLiteral("Plug APanels Req Update Status"));
+    else if (status > 0)
+        send(EvUpdateStatusRequest, id, myId, status, title, QStringLiteral("Plug APanels Req Update Status"));
 }
 
 void TAnimePanels::APanelPlayButtonClick()
@@ -1048,16 +853,9 @@ void TAnimePanels::AFiltersResetClick()
 {
     {
         // One render for the whole reset.
-        const QSignalBlocker b1(FiltersOnlyNewEps), b2(FiltersOnlyAllEps), b3(FiltersNotScored),
-            b4(FiltersNotStarted), b5(filter30days), b6(FiltersAllSeasons), b7(FiltersBySeason),
-            b8(AFiltersAiredAnyDates2), b9(FiltersDateStarted2), b10(FiltersDateBetween2);
-        for (QToolButton* b : {FiltersOnlyNewEps, FiltersOnlyAllEps, FiltersNotScored, FiltersNotStarted, filter30days})
-            b->setChecked(false);
-        for (QMenu* m : {MenuAirStatus, MenuAType})
-            for (QAction* a : m->actions()) {
-                const QSignalBlocker b(a);
-                a->setChecked(true);
-            }
+        const QSignalBlocker b6(FiltersAllSeasons), b7(FiltersBySeason), b8(AFiltersAiredAnyDates2),
+            b9(FiltersDateStarted2), b10(FiltersDateBetween2);
+        ResetFilterChecks(FilterChecks_);
         FiltersAllSeasons->setChecked(true);
         AFiltersAiredAnyDates2->setChecked(true);
     }
@@ -1152,11 +950,7 @@ void TAnimePanels::MoveAnimeFolderClick()
 
 void TAnimePanels::OpenAnimeFolderClick()
 {
-    const QString folder = animeFolder(APanelContainerTag);
-    if (folderExists(folder))
-        OpenFolderInExplorer(folder);
-    else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+    OpenEntryFolder(animeFolder(APanelContainerTag));
 }
 
 void TAnimePanels::SetOpenFolderGreyed(bool greyed)
@@ -1177,14 +971,14 @@ void TAnimePanels::APanelButtonOpenFolderClick()
 void TAnimePanels::APanelButtonTTClick()
 {
     if (const TAnime* a = shownEntry(this))
-        openWebPage(TorrentSearchUrl(a->show_title));
+        OpenPanelWebPage(TorrentSearchUrl(a->show_title));
 }
 
 void TAnimePanels::SearchAlternateNameClick()
 {
     const TAnime* a = shownEntry(this);
     if (a && !a->series_synonym.isEmpty())
-        openWebPage(TorrentSearchUrl(a->series_synonym.first()));
+        OpenPanelWebPage(TorrentSearchUrl(a->series_synonym.first()));
 }
 
 void TAnimePanels::SetAlternateNameClick()
@@ -1242,28 +1036,12 @@ void AnimePanelsLoad()
     applyTabVisibility(p);
     p->FillAiringView();
     p->FillRelatedView();
-    if (p->parentWidget())
-        p->show();
-    AnimePanelsLoaded = 1;
-    SendPluginSignal(SigPluginLoaded, PlugAnimePanels);
+    LoadListPage(p, AnimePanelsLoaded, PlugAnimePanels);
     if (IsPluginLoaded(PlugAnimeList) && entries() && !entries()->empty())
         AnimePanelsPluginEvent(EvAnimeListParsed, 0, 0, 0, QString(), QString(), QString());
 }
 
-void AnimePanelsUnload()
-{
-    TAnimePanels* p = AnimePanelsPage;
-    if (p)
-        p->hide();
-    if (Busy)
-        return;
-    AnimePanelsLoaded = 0;
-    if (p) {
-        p->AnimeListModel->clear();
-        p->APanelContainer->hide();
-    }
-    SendPluginSignal(SigPluginUnloaded, PlugAnimePanels);
-}
+void AnimePanelsUnload() { UnloadListPage(partsOf(AnimePanelsPage), AnimePanelsLoaded, PlugAnimePanels); }
 
 void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const QString&, const QString&)
 {
@@ -1272,12 +1050,8 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         return;
     switch (ev) {
     case EvAnimeListParsed:
-        if (p->APanelImageTag == 1)
-            RefreshAnimeInfoPanel();
-        if (p->AnimeListModel->rowCount() == 0 || v1 == 1)
-            RenderAnimeList();
-        if (PlgOpt_AnimeList_LastViewed > 0 && p->APanelContainerTag < 1)
-            SelectAnimeInList(PlgOpt_AnimeList_LastViewed);
+        OnListParsed(partsOf(p), v1 == 1, true, PlgOpt_AnimeList_LastViewed, RefreshAnimeInfoPanel, RenderAnimeList,
+                     SelectAnimeInList);
         p->FillRelatedView();
         break;
     case EvAiringTimesUpdated:
@@ -1304,9 +1078,7 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
             SelectAnimeInList(nowPlayingId());
         break;
     case EvAnimeRemoved:
-        if (v1 == p->APanelContainerTag)
-            p->APanelContainer->setEnabled(false);
-        RenderAnimeList();
+        OnEntryRemoved(partsOf(p), v1, RenderAnimeList);
         p->FillRelatedView(); // the list plug-in listed the related shows anew
         break;
     case EvAnimeFolderUpdated:
@@ -1316,20 +1088,10 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
     case EvSettingsSaved:
         applyGradient(p);
         break;
-    case EvMainWindowWheel: {
-        if (!p->isVisible() || p->AnimeTabs->currentIndex() > 4)
-            break;
-        // The scroll codes: 0 line up, 1 line down, 2 page up, 3 page down; 8 ends the scroll.
-        QScrollBar* bar = p->AnimeListView2->verticalScrollBar();
-        switch (v2) {
-        case 0: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case 1: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case 2: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case 3: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        default: break;
-        }
+    case EvMainWindowWheel:
+        if (p->isVisible() && p->AnimeTabs->currentIndex() <= 4)
+            ScrollListByWheel(p->AnimeListView2, v2);
         break;
-    }
     default:
         break;
     }
@@ -1340,20 +1102,13 @@ void RenderAnimeList()
     TAnimePanels* p = AnimePanelsPage;
     if (!p || AnimePanelsLoaded != 1 || ShuttingDown)
         return;
-    if (p->AnimeTabs->currentIndex() < 0) {
-        const QSignalBlocker block(p->AnimeTabs);
-        p->AnimeTabs->setCurrentIndex(0);
-    }
-    const int active = p->AnimeTabs->currentIndex();
-    if (active >= 0 && active < 5 && p->AnimeListView2->parentWidget() != p->AnimeTabs->widget(active))
-        p->AnimeTabs->widget(active)->layout()->addWidget(p->AnimeListView2);
+    const int active = PrepareListRender(partsOf(p));
     AnimeRender r;
     if (const auto* list = entries())
         r = BuildAnimeRows(*list, p->FilterState(), active, nowPlayingId(), NowUTC(), AnimePanelsData.AiredEpisodes);
     const int rows = int(r.Rows.size());
     p->AnimeListModel->setRows(std::move(r.Rows));
-    for (int tab = 0; tab < 5; ++tab)
-        p->AnimeTabs->setTabText(tab, AnimeTabCaption(tab, r.Counters[size_t(tab)]));
+    SetStatusTabCaptions(p->AnimeTabs, AnimeTabCaptions, r.Counters);
     applyTabVisibility(p);
     SendEvent(EvAnimePanelsRendered, rows, 0, 0, QString(), QString(), QString(), QStringLiteral("Plug APanels Rendered"));
 }
@@ -1395,90 +1150,41 @@ void ShowAnimeInfoPanel(int id)
     TAnime* a = entryOf(id);
     if (!a)
         return;
-    p->APanelContainerTag = id;
-    QString caption = a->DisplayName();
-    Ellipsize(caption, 45);
-    p->APanelAnimeCaption->setText(caption);
+    SetInfoPanelEntry(partsOf(p), id, p->APanelAnimeCaption, a->DisplayName());
 
-    // The cover picture: fetched into the picture cache when missing; a failed fetch is retried
-    // on the next list parse. The fetch lets other handlers run: the panel may show another
-    // anime afterwards (or be gone).
-    const QString folder = DataRoot + QStringLiteral("AnimePics/");
-    const QString picture = folder + QString::number(id) + QLatin1Char('_') + a->series_imageurl_simple
-        + QStringLiteral("_AP3.jpg");
-    if (!FileAndFolderExist(picture) && !a->series_imageurl.isEmpty()) {
-        const QPointer<TAnimePanels> page(p);
-        const QString url = a->series_imageurl;
-        p->APanelImageGif->show();
-        LoadRemotePicture(folder, url, QString::number(id));
-        if (!page || page != AnimePanelsPage)
-            return;
-        p->APanelImageGif->hide();
-        if (p->APanelContainerTag != id)
-            return;
-        a = entryOf(id);
-        if (!a)
-            return;
-    }
-    if (FileAndFolderExist(picture)) {
-        p->APanelImage->setPixmap(QPixmap(picture).scaled(p->APanelImage->size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
-        p->APanelImageTag = 0;
-    } else {
-        p->APanelImage->clear();
-        p->APanelImageTag = 1;
-    }
+    // The fetch of a missing cover lets other handlers run: the panel may show another anime
+    // afterwards (or be gone).
+    const QPointer<TAnimePanels> page(p);
+    if (!ShowListCover(partsOf(p), id, DataRoot + QStringLiteral("AnimePics/"), a->series_imageurl_simple,
+                       a->series_imageurl, true, [&] { return page && page == AnimePanelsPage; }))
+        return;
+    a = entryOf(id);
+    if (!a)
+        return;
 
     p->APanelMenu->setProperty("BarCaption", a->DisplayName());
-    p->APanelEpsControl->setMaximum(std::max(a->series_episodes, 0));
-    p->APanelEpsControl->setValue(std::min(a->my_watched_episodes, p->APanelEpsControl->maximum()));
-    p->APanelUpdateEpButton->setEnabled(false);
+    ShowCount(p->episodeControls(), a->my_watched_episodes, a->series_episodes, a->data_UnknownEps);
     p->SearchinTokyoToshoAlternatename1->setEnabled(a->data_hassynonym);
-    p->APanelEp->setText(QString::number(a->my_watched_episodes));
-    p->APanelEpLast->setText(a->data_UnknownEps ? QStringLiteral(" /?")
-                                                : QStringLiteral(" /") + QString::number(a->series_episodes));
     p->APanelScore->setCurrentIndex(a->my_score >= 0 && a->my_score <= 10 ? a->my_score : -1);
     p->APanelStatus->setCurrentIndex(AnimeStatusIndexOf(a->my_status));
     p->APanelButtonPlayNext->setEnabled(true);
     p->SetOpenFolderGreyed(!folderExists(animeFolder(id)));
-    for (QWidget* w : std::initializer_list<QWidget*> {p->APanelEp, p->APanelEpBack, p->APanelEpPlus, p->APanelScore,
-                                                       p->APanelStatus, p->APanelPlayButton})
+    for (QWidget* w : std::initializer_list<QWidget*> {p->APanelScore, p->APanelStatus, p->APanelPlayButton})
         w->setEnabled(true);
 }
 
 void SelectAnimeInfo(int id)
 {
-    TAnimePanels* p = AnimePanelsPage;
-    if (!p || !entryOf(id))
+    if (!RevealInfoPanel(partsOf(AnimePanelsPage), id, entryOf(id), PlgOpt_AnimeList_LastViewed)
+        || id == AnimeInfoPanelID)
         return;
-    PlgOpt_AnimeList_LastViewed = id;
-    p->APanelContainer->show();
-    p->APanelContainer->setEnabled(true);
-    if (id != AnimeInfoPanelID) {
-        AnimeInfoPanelID = id;
-        ShowAnimeInfoPanel(id);
-    }
+    AnimeInfoPanelID = id;
+    ShowAnimeInfoPanel(id);
 }
 
 void SelectAnimeInList(int id)
 {
-    TAnimePanels* p = AnimePanelsPage;
-    if (!p)
-        return;
     const TAnime* a = entryOf(id);
-    const int tab = a ? AnimeTabOfStatus(a->my_status) : -1;
-    if (tab >= 0 && tabIncluded(tab) && p->AnimeTabs->currentIndex() != tab) {
-        const QSignalBlocker block(p->AnimeTabs);
-        p->AnimeTabs->setCurrentIndex(tab);
-    }
-    RenderAnimeList();
-    if (tab < 0)
-        return;
-    const int row = p->AnimeListModel->rowOfId(id);
-    if (row < 0)
-        return;
-    const QModelIndex index = p->AnimeListModel->index(row, ColName);
-    p->AnimeListView2->setCurrentIndex(index);
-    SelectAnimeInfo(p->AnimeListModel->rows()[size_t(row)].Id);
-    p->AnimeListView2->scrollTo(index);
+    SelectListRow(partsOf(AnimePanelsPage), id, a ? AnimeTabOfStatus(a->my_status) : -1, IncludedTabs, ColName,
+                  RenderAnimeList, SelectAnimeInfo);
 }

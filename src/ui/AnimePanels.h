@@ -29,6 +29,7 @@
 
 #include "listservice/PluginAnimeList.h"
 #include "ui/AnimeListView.h"
+#include "ui/ListPanels.h"
 
 // What the panels read from the anime list and now-playing plug-ins: the live list, its airing
 // counts, folders and bookmarks, and the anime being played. The anime list plug-in fills them
@@ -66,22 +67,6 @@ struct AnimeStatusItem {
 extern const AnimeStatusItem AnimeStatusItems[8];
 // The status box index that shows a list status, or -1.
 int AnimeStatusIndexOf(int status);
-
-// The episode edit's text as an episode number to request, or -1 when it must be ignored
-// (empty, not all digits, too large for a 32-bit number, or above the total of a show of known
-// length).
-int ParseEpisodeInput(const QString& text, int seriesEpisodes, bool unknownEps);
-
-// The episode the info panel's bar shows for a drag at `x` over a bar `width` wide whose
-// maximum is `maximum`: -1 when the position lies beyond the maximum of a show of known length
-// (the bar then snaps back to its maximum), else the rounded position, never below 0.
-int EpisodeBarDragPosition(int x, int width, int maximum, bool unknownEps);
-
-// The torrent index's search page for a text (the text percent-encoded) in one of its
-// categories (1 anime, 3 manga).
-QUrl TorrentSearchUrl(const QString& text, int type = 1);
-// A page of the list service's web site: its host followed by `pathAndQuery`.
-QUrl ListServiceLink(const QString& pathAndQuery);
 
 // The anime page and all its controls (object names = the names below).
 class TAnimePanels : public QWidget {
@@ -208,12 +193,16 @@ public:
 
     // The values of the filter controls.
     AnimeFilterState FilterState() const;
+    // The episode controls of the info panel.
+    CountControls episodeControls() const;
 
     // Handlers.
     void AnimeTabsChange(int index);
     void APanelEpKeyEnter();
     void APanelEpBackClick();
     void APanelEpPlusClick();
+    // Requests an episode count (nothing for -1).
+    void RequestEpisode(int episode);
     void APanelEpsControlDrag(int x);
     void APanelScoreSelect(int index);
     void APanelStatusSelect(int index);
@@ -251,6 +240,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The on/off filters: the air status and type menus' entries and the five toggle buttons.
+    std::vector<FilterCheck<AnimeFilterState>> FilterChecks_;
     void buildFilterBar(QWidget* bar);
     void buildInfoPanel();
     void buildPanelMenu();

@@ -27,23 +27,6 @@ bool textMatches(const TManga& m, const QString& text)
         || InStrNoCase(text, m.my_tags);
 }
 
-// Compares two texts with the ASCII letters folded to upper case (so "[" sorts after the
-// letters, as in the classic case-ignoring text comparison).
-int compareTextIgnoringAsciiCase(const QString& a, const QString& b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= u'a' && x <= u'z')
-            x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 } // namespace
 
 bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f)
@@ -67,18 +50,9 @@ bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f)
     return !(m.manga_series_start >= f.DateStart && m.manga_series_end <= f.DateEnd);
 }
 
-int MangaTabOfStatus(int status)
-{
-    for (size_t i = 0; i < MangaTabStatus.size(); ++i)
-        if (MangaTabStatus[i] == status)
-            return int(i);
-    return -1;
-}
+int MangaTabOfStatus(int status) { return ListTabOfStatus(status); }
 
-QString MangaTabCaption(int tab, int count)
-{
-    return QString::fromLatin1(MangaTabCaptions[size_t(tab)]) + QString::number(count) + QLatin1Char(']');
-}
+QString MangaTabCaption(int tab, int count) { return ListTabCaption(MangaTabCaptions, tab, count); }
 
 QString MangaSeasonText(TManga& m)
 {
@@ -108,19 +82,8 @@ MangaRow MakeMangaRow(TManga& m)
 MangaRender BuildMangaRows(const std::vector<std::unique_ptr<TManga>>& entries, const MangaFilterState& f,
                            int activeTab)
 {
-    MangaRender out;
-    const int shownStatus = activeTab >= 0 && activeTab < 5 ? MangaTabStatus[size_t(activeTab)] : -1;
-    for (const auto& p : entries) {
-        TManga& m = *p;
-        if (IsMangaFilteredOut(m, f))
-            continue;
-        const int tab = MangaTabOfStatus(m.my_status);
-        if (tab >= 0)
-            ++out.Counters[size_t(tab)];
-        if (tab < 0 || m.my_status == shownStatus)
-            out.Rows.push_back(MakeMangaRow(m));
-    }
-    return out;
+    return BuildListRows<MangaRow>(
+        entries, activeTab, [&](const TManga& m) { return IsMangaFilteredOut(m, f); }, MakeMangaRow);
 }
 
 QString MangaCellText(const MangaRow& r, int column)
@@ -164,7 +127,7 @@ void SortMangaRows(std::vector<MangaRow>& rows, int column)
         return;
     }
     std::stable_sort(rows.begin(), rows.end(), [column](const MangaRow& a, const MangaRow& b) {
-        return compareTextIgnoringAsciiCase(MangaCellText(a, column), MangaCellText(b, column)) < 0;
+        return compareTextNoCase(MangaCellText(a, column), MangaCellText(b, column)) < 0;
     });
 }
 

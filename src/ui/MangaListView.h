@@ -40,8 +40,7 @@ struct MangaFilterState {
 // 22 publishing, 23 not yet published.
 bool IsMangaFilteredOut(const TManga& m, const MangaFilterState& f);
 
-// The status tabs, in page order, and the list status each shows.
-inline constexpr std::array<int, 5> MangaTabStatus = {1, 3, 6, 2, 4};
+// The status tabs' captions, in page order (the statuses they show: ListTabStatus).
 inline constexpr std::array<const char*, 5> MangaTabCaptions = {"Current [", "On-Hold [", "Plan To Read [",
                                                                 "Completed [", "Dropped ["};
 // The tab (0..4) of a list status, or -1.
@@ -67,10 +66,7 @@ MangaRow MakeMangaRow(TManga& m);
 // else the year-first season caption.
 QString MangaSeasonText(TManga& m);
 
-struct MangaRender {
-    std::vector<MangaRow> Rows;
-    std::array<int, 5> Counters {}; // entries that passed the filters, per status tab
-};
+using MangaRender = TListRender<MangaRow>;
 
 // The rows of the active tab in list order and the counters of the five tabs. Entries of a
 // status without a tab are listed in every tab and counted in none.

@@ -1,25 +1,20 @@
 #include "ui/MangaPanels.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
-#include "core/RemotePicture.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "listservice/PluginMangaList.h"
-#include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 
 QPointer<TMangaPanels> MangaPanelsPage;
@@ -31,26 +26,13 @@ const MangaStatusItem MangaStatusItems[8] = {{"Reading", 1},          {"On-Hold"
                                              {"Dropped", 4},          {"* Set Re-Reading", 9},
                                              {"* Unset Re-Read", 10}, {"* Delete", 0}};
 
-int MangaStatusIndexOf(int status)
-{
-    for (int i = 0; i < 5; ++i)
-        if (MangaStatusItems[i].status == status)
-            return i;
-    return -1;
-}
+int MangaStatusIndexOf(int status) { return StatusIndexIn(MangaStatusItems, status); }
 
 namespace {
 
 const TMangaList* entries() { return PlgMangaListLoaded && PlgMangaList ? &PlgMangaList->CurrentMangas : nullptr; }
 
-TManga* entryOf(int id)
-{
-    if (const auto* list = entries())
-        for (const auto& m : *list)
-            if (m->manga_mangadb_id == id)
-                return m.get();
-    return nullptr;
-}
+TManga* entryOf(int id) { return EntryWithId(entries(), &TManga::manga_mangadb_id, id); }
 
 TManga* shownEntry(const TMangaPanels* p) { return entryOf(p->MPanelContainerTag); }
 
@@ -59,56 +41,23 @@ void send(int ev, int v1, int v2, int v3, const QString& st1, const QString& lab
     SendEvent(ev, v1, v2, v3, st1, QString(), QString(), label);
 }
 
-void openWebPage(const QUrl& url) { OpenURL(url.toString(QUrl::FullyEncoded)); }
+const std::array<const bool*, 5> IncludedTabs = {&PlgOpt_MangaList_IncludeCurrent, &PlgOpt_MangaList_IncludeOnHold,
+                                                  &PlgOpt_MangaList_IncludePlanToRead, &PlgOpt_MangaList_IncludeComplete,
+                                                  &PlgOpt_MangaList_IncludeDropped};
 
-bool tabIncluded(int tab)
+void applyGradient(TMangaPanels* p) { ApplyPanelGradient(p->MPanelContainer, 0xE1D7D0, 0xFFFFFF); }
+
+ListPanelParts partsOf(TMangaPanels* p)
 {
-    switch (tab) {
-    case 0: return PlgOpt_MangaList_IncludeCurrent;
-    case 1: return PlgOpt_MangaList_IncludeOnHold;
-    case 2: return PlgOpt_MangaList_IncludePlanToRead;
-    case 3: return PlgOpt_MangaList_IncludeComplete;
-    case 4: return PlgOpt_MangaList_IncludeDropped;
-    default: return false;
-    }
+    if (!p)
+        return {};
+    return {p, p->MangaTabs, p->MangaListView, p->MangaListModel, p->MPanelContainer, p->MPanelImage,
+            p->MPanelImageGif, &p->MPanelContainerTag, &p->MPanelImageTag};
 }
 
-void applyTabVisibility(TMangaPanels* p)
+QCheckBox* check(const char* name, const char* caption, QWidget* parent, bool checked)
 {
-    const QSignalBlocker block(p->MangaTabs);
-    for (int tab = 0; tab < 5; ++tab)
-        p->MangaTabs->setTabVisible(tab, tabIncluded(tab));
-}
-
-void applyGradient(TMangaPanels* p)
-{
-    const QString from = fromColorRef(Opt_Visual_DisableGradients ? 0x808080 : 0xE1D7D0).name();
-    const QString to = Opt_Visual_DisableGradients ? fromColorRef(0x808080).name() : QStringLiteral("#ffffff");
-    SetStyleSheetIfChanged(
-        p->MPanelContainer,
-        QStringLiteral("QFrame#MPanelContainer { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
-                       "stop:1 %2); }")
-            .arg(from, to));
-}
-
-template <class W>
-W* named(const char* name, QWidget* parent)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton* button(const char* name, const char* caption, QWidget* parent)
-{
-    auto* b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(caption));
-    return b;
-}
-
-QCheckBox* check(const char* name, const char* caption, QWidget* parent, bool checked = true)
-{
-    auto* c = named<QCheckBox>(name, parent);
+    auto* c = NamedWidget<QCheckBox>(name, parent);
     c->setText(QString::fromUtf8(caption));
     c->setChecked(checked);
     return c;
@@ -145,73 +94,52 @@ TMangaPanels::TMangaPanels(QWidget* parent)
     left->addWidget(filters);
     buildFilters(filters);
 
-    MangaTabs = named<QTabWidget>("MangaTabs", this);
+    MangaTabs = NamedWidget<QTabWidget>("MangaTabs", this);
     left->addWidget(MangaTabs, 1);
-    const struct {
-        QWidget** page;
-        const char* name;
-        const char* caption;
-    } pages[] = {{&MTabCurrent, "MTabCurrent", "Current [0]"},
-                 {&MTabOnHold, "MTabOnHold", "On-Hold [0]"},
-                 {&MTabPlanToRead, "MTabPlanToRead", "Plan To Read [0]"},
-                 {&MTabCompleted, "MTabCompleted", "Completed [0]"},
-                 {&MTabDropped, "MTabDropped", "Dropped [0]"}};
-    for (const auto& pg : pages) {
-        *pg.page = named<QWidget>(pg.name, MangaTabs);
-        auto* l = new QVBoxLayout(*pg.page);
-        l->setContentsMargins(0, 0, 0, 0);
-        MangaTabs->addTab(*pg.page, QString::fromLatin1(pg.caption));
-    }
+    AddStatusTabs(MangaTabs, {{&MTabCurrent, "MTabCurrent", "Current [0]"},
+                              {&MTabOnHold, "MTabOnHold", "On-Hold [0]"},
+                              {&MTabPlanToRead, "MTabPlanToRead", "Plan To Read [0]"},
+                              {&MTabCompleted, "MTabCompleted", "Completed [0]"},
+                              {&MTabDropped, "MTabDropped", "Dropped [0]"}});
 
-    MangaListView = named<QTreeView>("MangaListView", MTabCurrent);
+    MangaListView = NamedWidget<QTreeView>("MangaListView", MTabCurrent);
     MangaListModel = new TMangaListModel(this);
     MangaListPainter = new TListRowsDelegate(this);
-    MangaListView->setModel(MangaListModel);
-    MangaListView->setItemDelegate(MangaListPainter);
-    MangaListView->setRootIsDecorated(false);
-    MangaListView->setUniformRowHeights(true);
-    MangaListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MangaListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    MangaListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MangaListView->header()->setMinimumSectionSize(1);
+    SetupListView(MangaListView, MangaListModel, MangaListPainter, {1, 180, 60, 55, 60, 39, 80, 1});
     MangaListView->header()->setSectionsClickable(true);
-    const int widths[MColCount] = {1, 180, 60, 55, 60, 39, 80, 1};
-    for (int c = 0; c < MColCount; ++c)
-        MangaListView->setColumnWidth(c, widths[c]);
     MTabCurrent->layout()->addWidget(MangaListView);
     MangaListView->viewport()->installEventFilter(this);
-    connect(MangaListView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (ShuttingDown || !current.isValid())
-                    return;
-                const int id = current.data(TListRowsModel::IdRole).toInt();
-                if (id != MPanelContainerTag)
-                    SelectMangaInfo(id);
-            });
+    FollowListSelection(MangaListView, this, &MPanelContainerTag, [](int id) { SelectMangaInfo(id); });
     connect(MangaListView->header(), &QHeaderView::sectionClicked, this, [this](int c) { MangaListHeaderClick(c); });
 
     buildInfoPanel();
     outer->addWidget(MPanelContainer);
     buildPanelMenu();
-    applyTabVisibility(this);
+    ApplyStatusTabVisibility(MangaTabs, IncludedTabs);
     connect(MangaTabs, &QTabWidget::currentChanged, this, [this](int i) { MangaTabsChange(i); });
+}
+
+QCheckBox* TMangaPanels::filterBox(bool MangaFilterState::*field, const char* name, const char* caption, QWidget* parent)
+{
+    return AddFilterCheck(FilterChecks_, field, check(name, caption, parent, MangaFilterState {}.*field));
 }
 
 void TMangaPanels::buildFilters(QWidget* host)
 {
+    using F = MangaFilterState;
     auto* v = new QVBoxLayout(host);
     v->setContentsMargins(2, 2, 2, 2);
-    MFiltersIncludeText = named<QLineEdit>("MFiltersIncludeText", host);
+    MFiltersIncludeText = NamedWidget<QLineEdit>("MFiltersIncludeText", host);
     MFiltersIncludeText->setToolTip(QStringLiteral("Filter by Manga name or Tags"));
     MFiltersIncludeText->setPlaceholderText(QStringLiteral("Filter by Manga name or Tags"));
     // The edit's right button: the clear image while it holds text, nothing when empty.
     MFiltersIncludeText->setClearButtonEnabled(true);
     v->addWidget(MFiltersIncludeText);
 
-    MCategoryPanelGroup2 = named<QWidget>("MCategoryPanelGroup2", host);
+    MCategoryPanelGroup2 = NamedWidget<QWidget>("MCategoryPanelGroup2", host);
     auto* group = new QVBoxLayout(MCategoryPanelGroup2);
     group->setContentsMargins(0, 0, 0, 0);
-    MCategoryPanel1 = named<QToolButton>("MCategoryPanel1", MCategoryPanelGroup2);
+    MCategoryPanel1 = NamedWidget<QToolButton>("MCategoryPanel1", MCategoryPanelGroup2);
     MCategoryPanel1->setText(QStringLiteral("Advanced Filters"));
     MCategoryPanel1->setCheckable(true);
     MCategoryPanel1->setChecked(true);
@@ -220,29 +148,29 @@ void TMangaPanels::buildFilters(QWidget* host)
     group->addWidget(MCategoryPanelBody);
     auto* grid = new QGridLayout(MCategoryPanelBody);
     grid->setContentsMargins(2, 0, 2, 0);
-    MFiltersAiring = check("MFiltersAiring", "Publishing", MCategoryPanelBody);
-    MFiltersFinished = check("MFiltersFinished", "Finished", MCategoryPanelBody);
-    MFiltersNotAired = check("MFiltersNotAired", "Not Published", MCategoryPanelBody);
-    MFiltersTypeManga = check("MFiltersTypeManga", "Manga", MCategoryPanelBody);
-    MFiltersTypeNovel = check("MFiltersTypeNovel", "Novel", MCategoryPanelBody);
-    MFiltersTypeOneShot = check("MFiltersTypeOneShot", "One Shot", MCategoryPanelBody);
-    MFiltersTypeDoujin = check("MFiltersTypeDoujin", "Doujin", MCategoryPanelBody);
+    MFiltersAiring = filterBox(&F::Publishing, "MFiltersAiring", "Publishing", MCategoryPanelBody);
+    MFiltersFinished = filterBox(&F::Finished, "MFiltersFinished", "Finished", MCategoryPanelBody);
+    MFiltersNotAired = filterBox(&F::NotPublished, "MFiltersNotAired", "Not Published", MCategoryPanelBody);
+    MFiltersTypeManga = filterBox(&F::TypeManga, "MFiltersTypeManga", "Manga", MCategoryPanelBody);
+    MFiltersTypeNovel = filterBox(&F::TypeNovel, "MFiltersTypeNovel", "Novel", MCategoryPanelBody);
+    MFiltersTypeOneShot = filterBox(&F::TypeOneShot, "MFiltersTypeOneShot", "One Shot", MCategoryPanelBody);
+    MFiltersTypeDoujin = filterBox(&F::TypeDoujin, "MFiltersTypeDoujin", "Doujin", MCategoryPanelBody);
     // Each type box carries the caption of the type it filters (5 Manhwa, 6 Manhua).
-    MFiltersTypeManhwa = check("MFiltersTypeManhwa", "Manhwa", MCategoryPanelBody);
-    MFiltersTypeManhua = check("MFiltersTypeManhua", "Manhua", MCategoryPanelBody);
-    MFiltersTypeOEL = check("MFiltersTypeOEL", "OEL", MCategoryPanelBody);
-    MJvLabel4 = named<QLabel>("MJvLabel4", MCategoryPanelBody);
+    MFiltersTypeManhwa = filterBox(&F::TypeManhwa, "MFiltersTypeManhwa", "Manhwa", MCategoryPanelBody);
+    MFiltersTypeManhua = filterBox(&F::TypeManhua, "MFiltersTypeManhua", "Manhua", MCategoryPanelBody);
+    MFiltersTypeOEL = filterBox(&F::TypeOEL, "MFiltersTypeOEL", "OEL", MCategoryPanelBody);
+    MJvLabel4 = NamedWidget<QLabel>("MJvLabel4", MCategoryPanelBody);
     MJvLabel4->setText(QStringLiteral("Publishing Dates"));
     MJvLabel4->setCursor(Qt::PointingHandCursor);
     MJvLabel4->installEventFilter(this);
-    MFiltersDates = check("MFiltersDates", "", MCategoryPanelBody, false);
-    MFiltersDateStarted = named<QRadioButton>("MFiltersDateStarted", MCategoryPanelBody);
+    MFiltersDates = filterBox(&F::Dates, "MFiltersDates", "", MCategoryPanelBody);
+    MFiltersDateStarted = NamedWidget<QRadioButton>("MFiltersDateStarted", MCategoryPanelBody);
     MFiltersDateStarted->setText(QStringLiteral("Started publishing in.."));
     MFiltersDateStarted->setChecked(true);
-    MFiltersDateBetween = named<QRadioButton>("MFiltersDateBetween", MCategoryPanelBody);
+    MFiltersDateBetween = NamedWidget<QRadioButton>("MFiltersDateBetween", MCategoryPanelBody);
     MFiltersDateBetween->setText(QStringLiteral("Published between.."));
-    MFiltersDateStart = named<QDateEdit>("MFiltersDateStart", MCategoryPanelBody);
-    MFiltersDateEnd = named<QDateEdit>("MFiltersDateEnd", MCategoryPanelBody);
+    MFiltersDateStart = NamedWidget<QDateEdit>("MFiltersDateStart", MCategoryPanelBody);
+    MFiltersDateEnd = NamedWidget<QDateEdit>("MFiltersDateEnd", MCategoryPanelBody);
     for (QDateEdit* d : {MFiltersDateStart, MFiltersDateEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
@@ -250,8 +178,8 @@ void TMangaPanels::buildFilters(QWidget* host)
     }
     // The "from" date stays within 1950 .. 2050; the "to" date keeps the editor's own range.
     MFiltersDateStart->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
-    MFiltersNotScored = check("MFiltersNotScored", "Not Scored", MCategoryPanelBody, false);
-    MFiltersNotStarted = check("MFiltersNotStarted", "Not Started", MCategoryPanelBody, false);
+    MFiltersNotScored = filterBox(&F::NotScored, "MFiltersNotScored", "Not Scored", MCategoryPanelBody);
+    MFiltersNotStarted = filterBox(&F::NotStarted, "MFiltersNotStarted", "Not Started", MCategoryPanelBody);
     MFiltersOnlyNewEps = check("MFiltersOnlyNewEps", "New Chapters", MCategoryPanelBody, false);
     MFiltersOnlyAllEps = check("MFiltersOnlyAllEps", "All Chapters", MCategoryPanelBody, false);
     const QList<QWidget*> cells = {MFiltersAiring,     MFiltersFinished,    MFiltersNotAired,   MFiltersNotScored,
@@ -265,10 +193,8 @@ void TMangaPanels::buildFilters(QWidget* host)
     MCategoryPanelGroup2->setFixedHeight(138);
 
     // Every filter control renders the list again.
-    for (QCheckBox* c : {MFiltersAiring, MFiltersFinished, MFiltersNotAired, MFiltersTypeManga, MFiltersTypeNovel,
-                         MFiltersTypeOneShot, MFiltersTypeDoujin, MFiltersTypeManhwa, MFiltersTypeManhua,
-                         MFiltersTypeOEL, MFiltersDates, MFiltersNotScored, MFiltersNotStarted, MFiltersOnlyNewEps,
-                         MFiltersOnlyAllEps})
+    ConnectFilterChecks(FilterChecks_, this, [] { RenderMangaList(); });
+    for (QCheckBox* c : {MFiltersOnlyNewEps, MFiltersOnlyAllEps})
         connect(c, &QCheckBox::toggled, this, [] { RenderMangaList(); });
     for (QRadioButton* r : {MFiltersDateStarted, MFiltersDateBetween})
         connect(r, &QRadioButton::toggled, this, [](bool on) {
@@ -283,83 +209,37 @@ void TMangaPanels::buildFilters(QWidget* host)
 
 void TMangaPanels::buildInfoPanel()
 {
-    MPanelContainer = named<QFrame>("MPanelContainer", this);
-    MPanelContainer->setFixedWidth(240);
-    MPanelContainer->hide();
-    auto* v = new QVBoxLayout(MPanelContainer);
-    MPanelImage = named<QLabel>("MPanelImage", MPanelContainer);
-    MPanelImage->setFixedSize(225, 320);
-    MPanelImage->setAlignment(Qt::AlignCenter);
-    MPanelImageGif = named<QLabel>("MPanelImageGif", MPanelContainer);
-    MPanelImageGif->hide();
-    MPanelMangaCaption = named<QLabel>("MPanelMangaCaption", MPanelContainer);
-    MPanelMangaCaption->setWordWrap(true);
-    MPanelMangaCaption->setCursor(Qt::PointingHandCursor);
+    const InfoPanelTop top = BuildInfoPanelTop(this, "MPanelContainer", "MPanelImage", "MPanelImageGif",
+                                               "MPanelMangaCaption");
+    MPanelContainer = top.Container;
+    MPanelImage = top.Image;
+    MPanelImageGif = top.ImageGif;
+    MPanelMangaCaption = top.Caption;
     MPanelMangaCaption->setToolTip(QStringLiteral("Left-Click for Manga Info\r\nRight-Click for Manga Forum"));
-    MPanelMangaCaption->installEventFilter(this);
-    v->addWidget(MPanelImage);
-    v->addWidget(MPanelImageGif);
-    v->addWidget(MPanelMangaCaption);
+    QVBoxLayout* v = top.Layout;
 
-    auto countRow = [&](QProgressBar*& bar, const char* barName, QLineEdit*& edit, const char* editName, QLabel*& last,
-                        const char* lastName, QPushButton*& back, const char* backName, QPushButton*& plus,
-                        const char* plusName, QPushButton*& update, const char* updateName) {
-        bar = named<QProgressBar>(barName, MPanelContainer);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(12);
-        bar->installEventFilter(this);
-        v->addWidget(bar);
-        auto* row = new QHBoxLayout;
-        back = button(backName, "-", MPanelContainer);
-        edit = named<QLineEdit>(editName, MPanelContainer);
-        edit->setMaximumWidth(50);
-        last = named<QLabel>(lastName, MPanelContainer);
-        plus = button(plusName, "+", MPanelContainer);
-        update = button(updateName, "Update", MPanelContainer);
-        for (QWidget* w : std::initializer_list<QWidget*> {back, edit, last, plus, update})
-            row->addWidget(w);
-        v->addLayout(row);
-    };
-    countRow(MPanelChpsControl, "MPanelChpsControl", MPanelEp, "MPanelEp", MPanelChLast, "MPanelChLast", MPanelChpBack,
-             "MPanelChpBack", MPanelChpPlus, "MPanelChpPlus", MPanelUpdateChpButton, "MPanelUpdateChpButton");
-    countRow(MPanelVolsControl, "MPanelVolsControl", MPanelVol, "MPanelVol", MPanelVolLast, "MPanelVolLast",
-             MPanelVolBack, "MPanelVolBack", MPanelVolPlus, "MPanelVolPlus", MPanelUpdateVolButton,
-             "MPanelUpdateVolButton");
+    BuildCountControls(
+        top, this, {MPanelChpsControl, MPanelEp, MPanelChLast, MPanelChpBack, MPanelChpPlus, MPanelUpdateChpButton},
+        {"MPanelChpsControl", "MPanelEp", "MPanelChLast", "MPanelChpBack", "MPanelChpPlus", "MPanelUpdateChpButton"},
+        {[this] { MPanelEpKeyEnter(); }, [this] { MPanelChpBackClick(); }, [this] { MPanelChpPlusClick(); }});
+    BuildCountControls(
+        top, this, {MPanelVolsControl, MPanelVol, MPanelVolLast, MPanelVolBack, MPanelVolPlus, MPanelUpdateVolButton},
+        {"MPanelVolsControl", "MPanelVol", "MPanelVolLast", "MPanelVolBack", "MPanelVolPlus", "MPanelUpdateVolButton"},
+        {[this] { MPanelVolKeyEnter(); }, [this] { MPanelVolBackClick(); }, [this] { MPanelVolPlusClick(); }});
 
-    MPanelScore = named<QComboBox>("MPanelScore", MPanelContainer);
-    for (const char* c : MangaScoreCaptions)
-        MPanelScore->addItem(QString::fromLatin1(c));
-    MPanelStatus = named<QComboBox>("MPanelStatus", MPanelContainer);
-    for (const MangaStatusItem& s : MangaStatusItems)
-        MPanelStatus->addItem(QString::fromLatin1(s.caption));
-    v->addWidget(MPanelScore);
-    v->addWidget(MPanelStatus);
+    BuildScoreAndStatusBoxes(top, MPanelScore, "MPanelScore", MangaScoreCaptions, MPanelStatus, "MPanelStatus",
+                             MangaStatusItems);
 
-    auto* buttons = new QGridLayout;
-    MPanelMenuButton = button("MPanelMenuButton", "Menu", MPanelContainer);
-    MPanelButtonOpenFolder = button("MPanelButtonOpenFolder", "Open Folder", MPanelContainer);
-    JvSpeedButton1 = button("JvSpeedButton1", "Search in TokyoTosho", MPanelContainer);
-    MPanelButtonAInfo = button("MPanelButtonAInfo", "Manga info in Mal", MPanelContainer);
-    MNImgButton1 = button("MNImgButton1", "Collapse", MPanelContainer);
-    MPanelButtonPlayNext = button("MPanelButtonPlayNext", "Next", MPanelContainer);
+    MPanelMenuButton = NamedButton("MPanelMenuButton", "Menu", MPanelContainer);
+    MPanelButtonOpenFolder = NamedButton("MPanelButtonOpenFolder", "Open Folder", MPanelContainer);
+    JvSpeedButton1 = NamedButton("JvSpeedButton1", "Search in TokyoTosho", MPanelContainer);
+    MPanelButtonAInfo = NamedButton("MPanelButtonAInfo", "Manga info in Mal", MPanelContainer);
+    MNImgButton1 = NamedButton("MNImgButton1", "Collapse", MPanelContainer);
+    MPanelButtonPlayNext = NamedButton("MPanelButtonPlayNext", "Next", MPanelContainer);
     MPanelButtonPlayNext->hide(); // it has no command on the manga page
-    int cell = 0;
-    for (QWidget* w : std::initializer_list<QWidget*> {MPanelMenuButton, MPanelButtonOpenFolder, JvSpeedButton1,
-                                                       MPanelButtonAInfo, MNImgButton1})
-        buttons->addWidget(w, cell / 2, cell % 2), ++cell;
-    v->addLayout(buttons);
+    AddButtonGrid(top, 2, {MPanelMenuButton, MPanelButtonOpenFolder, JvSpeedButton1, MPanelButtonAInfo, MNImgButton1});
     v->addStretch(1);
 
-    connect(MPanelEp, &QLineEdit::returnPressed, this, [this] { MPanelEpKeyEnter(); });
-    connect(MPanelUpdateChpButton, &QPushButton::clicked, this, [this] { MPanelEpKeyEnter(); });
-    connect(MPanelEp, &QLineEdit::textEdited, this, [this] { MPanelUpdateChpButton->setEnabled(true); });
-    connect(MPanelVol, &QLineEdit::returnPressed, this, [this] { MPanelVolKeyEnter(); });
-    connect(MPanelUpdateVolButton, &QPushButton::clicked, this, [this] { MPanelVolKeyEnter(); });
-    connect(MPanelVol, &QLineEdit::textEdited, this, [this] { MPanelUpdateVolButton->setEnabled(true); });
-    connect(MPanelChpBack, &QPushButton::clicked, this, [this] { MPanelChpBackClick(); });
-    connect(MPanelChpPlus, &QPushButton::clicked, this, [this] { MPanelChpPlusClick(); });
-    connect(MPanelVolBack, &QPushButton::clicked, this, [this] { MPanelVolBackClick(); });
-    connect(MPanelVolPlus, &QPushButton::clicked, this, [this] { MPanelVolPlusClick(); });
     // Only the user's choice sends a request; filling the panel changes the boxes silently.
     connect(MPanelScore, &QComboBox::activated, this, [this](int i) { MPanelScoreSelect(i); });
     connect(MPanelStatus, &QComboBox::activated, this, [this](int i) { MPanelStatusSelect(i); });
@@ -374,25 +254,20 @@ void TMangaPanels::buildPanelMenu()
 {
     // Only entries about the manga shown: the anime panel's commands would act on whatever
     // anime is selected on the other page.
-    MPanelMenu = named<QMenu>("MPanelMenu", this);
+    MPanelMenu = NamedWidget<QMenu>("MPanelMenu", this);
     MPanelMenu->setTitle(QStringLiteral("Manga Panel"));
-    auto add = [this](const char* name, const char* caption) {
-        QAction* a = MPanelMenu->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    MangaForuminMAL1 = add("MangaForuminMAL1", "Manga Forum in MAL");
-    EditMangainMAL1 = add("EditMangainMAL1", "Edit Manga in MAL");
+    MangaForuminMAL1 = NamedAction(MPanelMenu, "MangaForuminMAL1", "Manga Forum in MAL");
+    EditMangainMAL1 = NamedAction(MPanelMenu, "EditMangainMAL1", "Edit Manga in MAL");
     MPanelMenu->addSeparator();
-    OfflineEditChapter1 = add("OfflineEditChapter1", "Offline: Edit Chapter");
-    OfflineEditVolume1 = add("OfflineEditVolume1", "Offline: Edit Volume");
+    OfflineEditChapter1 = NamedAction(MPanelMenu, "OfflineEditChapter1", "Offline: Edit Chapter");
+    OfflineEditVolume1 = NamedAction(MPanelMenu, "OfflineEditVolume1", "Offline: Edit Volume");
     OfflineEditChapter1->setEnabled(false);
     OfflineEditVolume1->setEnabled(false);
     connect(MangaForuminMAL1, &QAction::triggered, this, [this] {
-        openWebPage(ListServiceLink(QStringLiteral("/forum/?mangaid=%1&referer=sorvane").arg(MPanelContainerTag)));
+        OpenPanelWebPage(ListServiceLink(QStringLiteral("/forum/?mangaid=%1&referer=sorvane").arg(MPanelContainerTag)));
     });
     connect(EditMangainMAL1, &QAction::triggered, this, [this] {
-        openWebPage(
+        OpenPanelWebPage(
             ListServiceLink(QStringLiteral("/editlist.php?type=manga&id=%1&referer=sorvane").arg(MPanelContainerTag)));
     });
     connect(OfflineEditChapter1, &QAction::triggered, this, [this] { OfflineEditChapterClick(); });
@@ -403,20 +278,8 @@ void TMangaPanels::buildPanelMenu()
 MangaFilterState TMangaPanels::FilterState() const
 {
     MangaFilterState f;
-    f.Publishing = MFiltersAiring->isChecked();
-    f.Finished = MFiltersFinished->isChecked();
-    f.NotPublished = MFiltersNotAired->isChecked();
-    f.TypeManga = MFiltersTypeManga->isChecked();
-    f.TypeNovel = MFiltersTypeNovel->isChecked();
-    f.TypeOneShot = MFiltersTypeOneShot->isChecked();
-    f.TypeDoujin = MFiltersTypeDoujin->isChecked();
-    f.TypeManhwa = MFiltersTypeManhwa->isChecked();
-    f.TypeManhua = MFiltersTypeManhua->isChecked();
-    f.TypeOEL = MFiltersTypeOEL->isChecked();
+    ReadFilterChecks(f, FilterChecks_);
     f.IncludeText = MFiltersIncludeText->text();
-    f.NotScored = MFiltersNotScored->isChecked();
-    f.NotStarted = MFiltersNotStarted->isChecked();
-    f.Dates = MFiltersDates->isChecked();
     f.DateStart = MFiltersDateStart->date();
     f.DateEnd = MFiltersDateEnd->date();
     return f;
@@ -457,14 +320,7 @@ bool TMangaPanels::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Handlers of the page
 
-void TMangaPanels::MangaTabsChange(int index)
-{
-    if (index < 0 || index > 4)
-        return;
-    MangaTabs->widget(index)->layout()->addWidget(MangaListView);
-    MangaListView->show();
-    RenderMangaList();
-}
+void TMangaPanels::MangaTabsChange(int index) { ChangeStatusTab(partsOf(this), index, RenderMangaList); }
 
 void TMangaPanels::MangaListHeaderClick(int column)
 {
@@ -489,98 +345,70 @@ void TMangaPanels::sendCount(int ev, int value, const char* label)
     send(ev, m->manga_mangadb_id, m->my_id, value, m->manga_title, QString::fromLatin1(label));
 }
 
+CountControls TMangaPanels::chapterControls() const
+{
+    return {MPanelChpsControl, MPanelEp, MPanelChLast, MPanelChpBack, MPanelChpPlus, MPanelUpdateChpButton};
+}
+
+CountControls TMangaPanels::volumeControls() const
+{
+    return {MPanelVolsControl, MPanelVol, MPanelVolLast, MPanelVolBack, MPanelVolPlus, MPanelUpdateVolButton};
+}
+
 void TMangaPanels::MPanelEpKeyEnter()
 {
-    const TManga* m = shownEntry(this);
-    if (!m)
-        return;
-    const int ch = ParseEpisodeInput(MPanelEp->text(), m->manga_chapters, m->data_UnknownChaps);
-    if (ch < 0)
-        return;
-    MPanelUpdateChpButton->setEnabled(false);
-    MPanelEp->setEnabled(false);
-    sendCount(EvUpdateChapterRequest, ch, "Plug MPanels Req Update Chapter");
+    if (const TManga* m = shownEntry(this))
+        sendChapter(TakeCountInput(chapterControls(), m->manga_chapters, m->data_UnknownChaps));
 }
 
 void TMangaPanels::MPanelVolKeyEnter()
 {
-    const TManga* m = shownEntry(this);
-    if (!m)
-        return;
-    const int vol = ParseEpisodeInput(MPanelVol->text(), m->manga_volumes, m->data_UnknownVols);
-    if (vol < 0)
-        return;
-    MPanelUpdateVolButton->setEnabled(false);
-    MPanelVol->setEnabled(false);
-    sendCount(EvUpdateVolumeRequest, vol, "Plug MPanels Req Update Vol");
+    if (const TManga* m = shownEntry(this))
+        sendVolume(TakeCountInput(volumeControls(), m->manga_volumes, m->data_UnknownVols));
 }
 
-void TMangaPanels::MPanelChpBackClick()
+void TMangaPanels::MPanelChpBackClick() { stepChapters(-1); }
+
+void TMangaPanels::MPanelChpPlusClick() { stepChapters(+1); }
+
+void TMangaPanels::MPanelVolBackClick() { stepVolumes(-1); }
+
+void TMangaPanels::MPanelVolPlusClick() { stepVolumes(+1); }
+
+void TMangaPanels::stepChapters(int step)
 {
-    const TManga* m = shownEntry(this);
-    if (!m || m->my_read_chapters < 1)
-        return;
-    MPanelChpBack->setEnabled(false);
-    sendCount(EvUpdateChapterRequest, m->my_read_chapters - 1, "Plug MPanels Req Update Chapter");
+    if (const TManga* m = shownEntry(this))
+        sendChapter(TakeCountStep(chapterControls(), m->my_read_chapters, m->manga_chapters, m->data_UnknownChaps, step));
 }
 
-void TMangaPanels::MPanelChpPlusClick()
+void TMangaPanels::stepVolumes(int step)
 {
-    const TManga* m = shownEntry(this);
-    if (!m || (m->my_read_chapters >= m->manga_chapters && !m->data_UnknownChaps))
-        return;
-    MPanelChpPlus->setEnabled(false);
-    sendCount(EvUpdateChapterRequest, m->my_read_chapters + 1, "Plug MPanels Req Update Chapter");
+    if (const TManga* m = shownEntry(this))
+        sendVolume(TakeCountStep(volumeControls(), m->my_read_volumes, m->manga_volumes, m->data_UnknownVols, step));
 }
 
-void TMangaPanels::MPanelVolBackClick()
+void TMangaPanels::sendChapter(int chapter)
 {
-    const TManga* m = shownEntry(this);
-    if (!m || m->my_read_volumes < 1)
-        return;
-    MPanelVolBack->setEnabled(false);
-    sendCount(EvUpdateVolumeRequest, m->my_read_volumes - 1, "Plug MPanels Req Update Vol");
+    if (chapter >= 0)
+        sendCount(EvUpdateChapterRequest, chapter, "Plug MPanels Req Update Chapter");
 }
 
-void TMangaPanels::MPanelVolPlusClick()
+void TMangaPanels::sendVolume(int volume)
 {
-    const TManga* m = shownEntry(this);
-    if (!m || (m->my_read_volumes >= m->manga_volumes && !m->data_UnknownVols))
-        return;
-    MPanelVolPlus->setEnabled(false);
-    sendCount(EvUpdateVolumeRequest, m->my_read_volumes + 1, "Plug MPanels Req Update Vol");
+    if (volume >= 0)
+        sendCount(EvUpdateVolumeRequest, volume, "Plug MPanels Req Update Vol");
 }
 
 void TMangaPanels::MPanelChpsControlDrag(int x)
 {
-    const TManga* m = shownEntry(this);
-    if (!m)
-        return;
-    const int maximum = MPanelChpsControl->maximum();
-    const int pos = EpisodeBarDragPosition(x, MPanelChpsControl->width(), maximum, m->data_UnknownChaps);
-    if (pos < 0) {
-        MPanelChpsControl->setValue(maximum);
-        return;
-    }
-    MPanelChpsControl->setValue(std::min(pos, maximum));
-    MPanelEp->setText(QString::number(pos));
-    MPanelUpdateChpButton->setEnabled(true);
+    if (const TManga* m = shownEntry(this))
+        DragCount(chapterControls(), x, m->data_UnknownChaps);
 }
 
 void TMangaPanels::MPanelVolsControlDrag(int x)
 {
-    const TManga* m = shownEntry(this);
-    if (!m)
-        return;
-    const int maximum = MPanelVolsControl->maximum();
-    const int pos = EpisodeBarDragPosition(x, MPanelVolsControl->width(), maximum, m->data_UnknownVols);
-    if (pos < 0) {
-        MPanelVolsControl->setValue(maximum);
-        return;
-    }
-    MPanelVolsControl->setValue(std::min(pos, maximum));
-    MPanelVol->setText(QString::number(pos));
-    MPanelUpdateVolButton->setEnabled(true);
+    if (const TManga* m = shownEntry(this))
+        DragCount(volumeControls(), x, m->data_UnknownVols);
 }
 
 void TMangaPanels::MPanelScoreSelect(int index)
@@ -592,43 +420,31 @@ void TMangaPanels::MPanelScoreSelect(int index)
 void TMangaPanels::MPanelStatusSelect(int index)
 {
     const TManga* m = shownEntry(this);
-    if (!m || index < 0 || index > 7)
+    if (!m)
         return;
-    if (index == 7) {
-        // One arrow key on the focused box lands here: ask before the entry leaves the list.
-        const int id = m->manga_mangadb_id;
-        const int shown = MangaStatusIndexOf(m->my_status);
-        const int answer =
-            Dialogs::message(QStringLiteral("Delete \"%1\" from your manga list?").arg(m->manga_title),
-                             QStringLiteral("Delete Manga"), Dialogs::YesNo, Dialogs::IconQuestion);
-        if (answer != Dialogs::IdYes) {
-            MPanelStatus->setCurrentIndex(shown);
-            return;
-        }
+    const int id = m->manga_mangadb_id;
+    const int status = StatusBoxChoice(MangaStatusItems, MPanelStatus, index, m->my_status, m->manga_title,
+                                       QStringLiteral("manga"), QStringLiteral("Delete Manga"));
+    if (status == 0)
         send(EvDeleteMangaRequest, id, 0, 0, QString(), QStringLiteral("Main Delete Manga"));
-        return;
-    }
-    sendCount(EvUpdateMangaStatusRequest, MangaStatusItems[index].status, "Plug MPanels Req Update Status");
+    else if (status > 0)
+        sendCount(EvUpdateMangaStatusRequest, status, "Plug MPanels Req Update Status");
 }
 
 void TMangaPanels::MPanelButtonOpenFolderClick()
 {
-    const QString folder = PlgMangaList ? PlgMangaList->MangaInfobyID_MangaFolder(MPanelContainerTag) : QString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        OpenFolderInExplorer(folder);
-    else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+    OpenEntryFolder(PlgMangaList ? PlgMangaList->MangaInfobyID_MangaFolder(MPanelContainerTag) : QString());
 }
 
 void TMangaPanels::JvSpeedButton1Click()
 {
     if (const TManga* m = shownEntry(this))
-        openWebPage(TorrentSearchUrl(m->manga_title, 3));
+        OpenPanelWebPage(TorrentSearchUrl(m->manga_title, 3));
 }
 
 void TMangaPanels::MPanelButtonAInfoClick()
 {
-    openWebPage(ListServiceLink(QStringLiteral("/manga.php?id=%1&referer=sorvane").arg(MPanelContainerTag)));
+    OpenPanelWebPage(ListServiceLink(QStringLiteral("/manga.php?id=%1&referer=sorvane").arg(MPanelContainerTag)));
 }
 
 void TMangaPanels::MCategoryPanelToggle(bool expanded)
@@ -668,29 +484,13 @@ void MangaPanelsLoad()
     TMangaPanels* p = MangaPanelsPage;
     MangaInfoPanelID = QStringLiteral("0");
     applyGradient(p);
-    applyTabVisibility(p);
-    if (p->parentWidget())
-        p->show();
-    MangaPanelsLoaded = 1;
-    SendPluginSignal(SigPluginLoaded, PlugMangaPanels);
+    ApplyStatusTabVisibility(p->MangaTabs, IncludedTabs);
+    LoadListPage(p, MangaPanelsLoaded, PlugMangaPanels);
     if (IsLoggedIn() && IsPluginLoaded(PlugMangaList) && entries() && !entries()->empty())
         MangaPanelsPluginEvent(EvMangaListParsed, 0, 0, 0, QString(), QString(), QString());
 }
 
-void MangaPanelsUnload()
-{
-    TMangaPanels* p = MangaPanelsPage;
-    if (p)
-        p->hide();
-    if (Busy)
-        return;
-    MangaPanelsLoaded = 0;
-    if (p) {
-        p->MangaListModel->clear();
-        p->MPanelContainer->hide();
-    }
-    SendPluginSignal(SigPluginUnloaded, PlugMangaPanels);
-}
+void MangaPanelsUnload() { UnloadListPage(partsOf(MangaPanelsPage), MangaPanelsLoaded, PlugMangaPanels); }
 
 void MangaPanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const QString&, const QString&)
 {
@@ -699,12 +499,8 @@ void MangaPanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         return;
     switch (ev) {
     case EvMangaListParsed:
-        if (IsOnline() && p->MPanelImageTag == 1)
-            RefreshMangaInfoPanel();
-        if (p->MangaListModel->rowCount() == 0 || v1 == 1)
-            RenderMangaList();
-        if (PlgOpt_MangaList_LastViewed > 0 && p->MPanelContainerTag < 1)
-            SelectMangaInList(PlgOpt_MangaList_LastViewed);
+        OnListParsed(partsOf(p), v1 == 1, IsOnline(), PlgOpt_MangaList_LastViewed, RefreshMangaInfoPanel,
+                     RenderMangaList, SelectMangaInList);
         break;
     case EvVolumeUpdated:
     case EvChapterUpdated:
@@ -718,27 +514,15 @@ void MangaPanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         RefreshMangaInfoPanel();
         break;
     case EvMangaRemoved:
-        if (v1 == p->MPanelContainerTag)
-            p->MPanelContainer->setEnabled(false);
-        RenderMangaList();
+        OnEntryRemoved(partsOf(p), v1, RenderMangaList);
         break;
     case EvSettingsSaved:
         applyGradient(p);
         break;
-    case EvMainWindowWheel: {
-        if (!p->isVisible())
-            break;
-        // The scroll codes: 0 line up, 1 line down, 2 page up, 3 page down; 8 ends the scroll.
-        QScrollBar* bar = p->MangaListView->verticalScrollBar();
-        switch (v2) {
-        case 0: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case 1: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case 2: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case 3: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        default: break;
-        }
+    case EvMainWindowWheel:
+        if (p->isVisible())
+            ScrollListByWheel(p->MangaListView, v2);
         break;
-    }
     default:
         break;
     }
@@ -749,9 +533,8 @@ void UpdateMangaTabCaptions(const std::array<int, 5>& counters)
     TMangaPanels* p = MangaPanelsPage;
     if (!p)
         return;
-    applyTabVisibility(p);
-    for (int tab = 0; tab < 5; ++tab)
-        p->MangaTabs->setTabText(tab, MangaTabCaption(tab, counters[size_t(tab)]));
+    ApplyStatusTabVisibility(p->MangaTabs, IncludedTabs);
+    SetStatusTabCaptions(p->MangaTabs, MangaTabCaptions, counters);
 }
 
 void RenderMangaList()
@@ -759,13 +542,7 @@ void RenderMangaList()
     TMangaPanels* p = MangaPanelsPage;
     if (!p || MangaPanelsLoaded != 1 || ShuttingDown)
         return;
-    if (p->MangaTabs->currentIndex() < 0) {
-        const QSignalBlocker block(p->MangaTabs);
-        p->MangaTabs->setCurrentIndex(0);
-    }
-    const int active = p->MangaTabs->currentIndex();
-    if (active >= 0 && active < 5 && p->MangaListView->parentWidget() != p->MangaTabs->widget(active))
-        p->MangaTabs->widget(active)->layout()->addWidget(p->MangaListView);
+    const int active = PrepareListRender(partsOf(p));
     MangaRender r;
     if (const auto* list = entries())
         r = BuildMangaRows(*list, p->FilterState(), active);
@@ -788,97 +565,39 @@ void ShowMangaInfoPanel(int id)
     const TManga* m = entryOf(id);
     if (!m)
         return;
-    p->MPanelContainerTag = id;
-    QString caption = m->manga_title;
-    Ellipsize(caption, 45);
-    p->MPanelMangaCaption->setText(caption);
+    SetInfoPanelEntry(partsOf(p), id, p->MPanelMangaCaption, m->manga_title);
 
-    // The cover picture: fetched into the picture cache when missing and online; a failed fetch
-    // is retried on the next list parse. The fetch lets other handlers run: the panel may show
-    // another manga afterwards (or be gone).
-    const QString folder = DataRoot + QStringLiteral("MangaPics/");
-    const QString picture = folder + QString::number(id) + QLatin1Char('_') + m->manga_series_imageurl_simple
-        + QStringLiteral("_AP3.jpg");
-    if (!FileAndFolderExist(picture) && IsOnline() && !m->manga_series_imageurl.isEmpty()) {
-        const QString url = m->manga_series_imageurl;
-        p->MPanelImageGif->show();
-        LoadRemotePicture(folder, url, QString::number(id));
-        if (!MangaPanelsPage || MangaPanelsPage != p)
-            return;
-        p->MPanelImageGif->hide();
-        if (p->MPanelContainerTag != id)
-            return;
-        m = entryOf(id);
-        if (!m)
-            return;
-    }
-    if (FileAndFolderExist(picture)) {
-        p->MPanelImage->setPixmap(
-            QPixmap(picture).scaled(p->MPanelImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        p->MPanelImageTag = 0;
-    } else {
-        p->MPanelImage->clear();
-        p->MPanelImageTag = 1;
-    }
+    // The cover is fetched only while online. The fetch lets other handlers run: the panel may
+    // show another manga afterwards (or be gone).
+    const QPointer<TMangaPanels> page(p);
+    if (!ShowListCover(partsOf(p), id, DataRoot + QStringLiteral("MangaPics/"), m->manga_series_imageurl_simple,
+                       m->manga_series_imageurl, IsOnline(), [&] { return page && page == MangaPanelsPage; }))
+        return;
+    m = entryOf(id);
+    if (!m)
+        return;
 
     p->MPanelMenu->setProperty("BarCaption", m->manga_title);
-    p->MPanelChpsControl->setMaximum(std::max(m->manga_chapters, 0));
-    p->MPanelChpsControl->setValue(std::clamp(m->my_read_chapters, 0, p->MPanelChpsControl->maximum()));
-    p->MPanelVolsControl->setMaximum(std::max(m->manga_volumes, 0));
-    p->MPanelVolsControl->setValue(std::clamp(m->my_read_volumes, 0, p->MPanelVolsControl->maximum()));
-    p->MPanelUpdateChpButton->setEnabled(false);
-    p->MPanelUpdateVolButton->setEnabled(false);
-    p->MPanelEp->setText(QString::number(m->my_read_chapters));
-    p->MPanelVol->setText(QString::number(m->my_read_volumes));
-    p->MPanelChLast->setText(m->data_UnknownChaps ? QStringLiteral(" /?")
-                                                  : QStringLiteral(" /") + QString::number(m->manga_chapters));
-    p->MPanelVolLast->setText(m->data_UnknownVols ? QStringLiteral(" /?")
-                                                  : QStringLiteral(" /") + QString::number(m->manga_volumes));
+    ShowCount(p->chapterControls(), m->my_read_chapters, m->manga_chapters, m->data_UnknownChaps);
+    ShowCount(p->volumeControls(), m->my_read_volumes, m->manga_volumes, m->data_UnknownVols);
     p->MPanelScore->setCurrentIndex(m->my_score >= 0 && m->my_score <= 10 ? m->my_score : -1);
     p->MPanelStatus->setCurrentIndex(MangaStatusIndexOf(m->my_status));
-    for (QWidget* w : std::initializer_list<QWidget*> {p->MPanelEp, p->MPanelVol, p->MPanelChpBack, p->MPanelChpPlus,
-                                                       p->MPanelVolBack, p->MPanelVolPlus, p->MPanelScore,
-                                                       p->MPanelStatus})
-        w->setEnabled(true);
+    p->MPanelScore->setEnabled(true);
+    p->MPanelStatus->setEnabled(true);
 }
 
 void SelectMangaInfo(int id)
 {
-    TMangaPanels* p = MangaPanelsPage;
-    if (!p || !entryOf(id))
+    if (!RevealInfoPanel(partsOf(MangaPanelsPage), id, entryOf(id), PlgOpt_MangaList_LastViewed)
+        || QString::number(id) == MangaInfoPanelID)
         return;
-    PlgOpt_MangaList_LastViewed = id;
-    p->MPanelContainer->show();
-    p->MPanelContainer->setEnabled(true);
-    const QString caption = QString::number(id);
-    if (caption != MangaInfoPanelID) {
-        MangaInfoPanelID = caption;
-        ShowMangaInfoPanel(id);
-    }
+    MangaInfoPanelID = QString::number(id);
+    ShowMangaInfoPanel(id);
 }
 
 void SelectMangaInList(int id)
 {
-    TMangaPanels* p = MangaPanelsPage;
-    if (!p)
-        return;
     const TManga* m = entryOf(id);
-    const int tab = m ? MangaTabOfStatus(m->my_status) : -1;
-    if (tab >= 0 && tabIncluded(tab) && p->MangaTabs->currentIndex() != tab) {
-        const QSignalBlocker block(p->MangaTabs);
-        p->MangaTabs->setCurrentIndex(tab);
-    }
-    RenderMangaList();
-    if (tab < 0)
-        return;
-    const int row = p->MangaListModel->rowOfId(id);
-    if (row < 0)
-        return;
-    const QModelIndex index = p->MangaListModel->index(row, MColName);
-    {
-        const QSignalBlocker block(p->MangaListView->selectionModel());
-        p->MangaListView->setCurrentIndex(index);
-    }
-    SelectMangaInfo(id);
-    p->MangaListView->scrollTo(index);
+    SelectListRow(partsOf(MangaPanelsPage), id, m ? MangaTabOfStatus(m->my_status) : -1, IncludedTabs, MColName,
+                  RenderMangaList, SelectMangaInfo);
 }

@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "ui/ListPanels.h"
 #include "ui/MangaListView.h"
 
 // The score box's captions (index = score) and the status box: caption and the list status
@@ -114,6 +115,9 @@ public:
 
     // The values of the filter controls.
     MangaFilterState FilterState() const;
+    // The chapter and the volume controls of the info panel.
+    CountControls chapterControls() const;
+    CountControls volumeControls() const;
 
     // Handlers.
     void MangaTabsChange(int index);
@@ -139,10 +143,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The check boxes that set a filter value (the "New Chapters" and "All Chapters" boxes set
+    // none), each made checked as its value's default.
+    std::vector<FilterCheck<MangaFilterState>> FilterChecks_;
+    QCheckBox* filterBox(bool MangaFilterState::*field, const char* name, const char* caption, QWidget* parent);
     void buildFilters(QWidget* host);
     void buildInfoPanel();
     void buildPanelMenu();
     void sendCount(int ev, int value, const char* label);
+    // Requests for a count (nothing for -1).
+    void sendChapter(int chapter);
+    void sendVolume(int volume);
+    void stepChapters(int step);
+    void stepVolumes(int step);
 };
 
 // The page, while it exists (made by the main window for its manga page).

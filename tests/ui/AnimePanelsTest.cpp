@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QImageWriter>
 #include <QLabel>
 #include <QHeaderView>
 #include <QTest>
@@ -21,6 +19,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/AnimeFixture.h"
+#include "ui/CoverServer.h"
 #include "ui/AnimePanels.h"
 #include "ui/BarMenus.h"
 #include "ui/Bookmarks.h"
@@ -550,25 +549,11 @@ TEST_F(AnimePanelsTest, SendEpisodeDiscussionOpensTheForumCommentsWindow)
 
 TEST_F(AnimePanelsTest, TheCoverIsFetchedOnceAndAMissingOneRetriedOnTheNextListParse)
 {
-    TestUtil::TempDir data;
-    const QString savedRoot = DataRoot;
-    DataRoot = data.path() + "/";
-    FakeHttpServer web;
-    ASSERT_TRUE(web.listen());
-    bool served = false;
-    web.route("GET", "/img/{name}", [&](const FakeHttpServer::Request& r) {
-        if (r.param("name") == "20.jpg" && !served)
-            return FakeHttpServer::Response::text(404, "no");
-        QImage img(225, 350, QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "jpeg").write(img);
-        return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
-    });
+    CoverServer covers(Qt::darkGreen);
+    ASSERT_TRUE(covers.listening());
+    covers.Withheld = "20.jpg";
     for (int id : {1, 2}) {
-        list[size_t(id - 1)]->series_imageurl = web.baseUrl() + QString("/img/%1.jpg").arg(id * 10);
+        list[size_t(id - 1)]->series_imageurl = covers.url(id * 10);
         list[size_t(id - 1)]->series_imageurl_simple = QString::number(id * 10);
     }
 
@@ -578,16 +563,24 @@ TEST_F(AnimePanelsTest, TheCoverIsFetchedOnceAndAMissingOneRetriedOnTheNextListP
     EXPECT_TRUE(page->APanelImageGif->isHidden());
     EXPECT_TRUE(QFile::exists(DataRoot + "AnimePics/1_10_AP3.jpg"));
     ShowAnimeInfoPanel(1); // cached now
-    EXPECT_EQ(web.requests("GET", "/img/10.jpg").size(), 1);
+    EXPECT_EQ(covers.web.requests("GET", "/img/10.jpg").size(), 1);
 
     ShowAnimeInfoPanel(2);
     EXPECT_EQ(page->APanelImageTag, 1);
     EXPECT_TRUE(page->APanelImage->pixmap().isNull());
-    served = true;
+    covers.Withheld.clear();
     AnimePanelsPluginEvent(EvAnimeListParsed, 0, 0, 0, {}, {}, {});
     EXPECT_EQ(page->APanelImageTag, 0);
-    EXPECT_EQ(web.requests("GET", "/img/20.jpg").size(), 2);
-    DataRoot = savedRoot;
+    EXPECT_EQ(covers.web.requests("GET", "/img/20.jpg").size(), 2);
+}
+
+TEST_F(AnimePanelsTest, TheEpisodeBarShowsACountBelowZeroAsEmpty)
+{
+    SelectAnimeInList(2); // "Bravo Days", 3 of 6
+    ASSERT_EQ(page->APanelEpsControl->value(), 3);
+    list[7]->my_watched_episodes = -1; // "India Ink", from a damaged cache
+    ShowAnimeInfoPanel(8);
+    EXPECT_EQ(page->APanelEpsControl->value(), 0) << "not the previous anime's count";
 }
 
 } // namespace

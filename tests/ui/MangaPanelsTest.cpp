@@ -1,7 +1,5 @@
 // The manga page with the manga list plug-in behind it: rendering, selection and the info
 // panel, and the requests its controls send.
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,6 +13,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/CoverServer.h"
 #include "ui/MangaFixture.h"
 #include "ui/MangaPanels.h"
 
@@ -240,24 +239,11 @@ TEST_F(MangaPanelsTest, LinksAndMenu)
 
 TEST_F(MangaPanelsTest, TheCoverIsFetchedWhenMissing)
 {
-    TestUtil::TempDir data;
-    const QString savedRoot = DataRoot;
-    DataRoot = data.path() + "/";
-    FakeHttpServer web;
-    ASSERT_TRUE(web.listen());
-    web.route("GET", "/img/{name}", [](const FakeHttpServer::Request& r) {
-        if (r.param("name") == "20.jpg")
-            return FakeHttpServer::Response::text(404, "no");
-        QImage img(225, 350, QImage::Format_RGB32);
-        img.fill(Qt::darkRed);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "jpeg").write(img);
-        return FakeHttpServer::Response::text(200, bytes, "image/jpeg");
-    });
+    CoverServer covers(Qt::darkRed);
+    ASSERT_TRUE(covers.listening());
+    covers.Withheld = "20.jpg";
     for (const auto& m : PlgMangaList->CurrentMangas) {
-        m->manga_series_imageurl = web.baseUrl() + QString("/img/%1.jpg").arg(m->manga_mangadb_id * 10);
+        m->manga_series_imageurl = covers.url(m->manga_mangadb_id * 10);
         m->manga_series_imageurl_simple = QString::number(m->manga_mangadb_id * 10);
     }
     ShowMangaInfoPanel(1);
@@ -266,8 +252,7 @@ TEST_F(MangaPanelsTest, TheCoverIsFetchedWhenMissing)
     EXPECT_TRUE(page->MPanelImageGif->isHidden());
     EXPECT_TRUE(QFile::exists(DataRoot + "MangaPics/1_10_AP3.jpg"));
     ShowMangaInfoPanel(1);
-    EXPECT_EQ(web.requests("GET", "/img/10.jpg").size(), 1);
+    EXPECT_EQ(covers.web.requests("GET", "/img/10.jpg").size(), 1);
     ShowMangaInfoPanel(2);
     EXPECT_EQ(page->MPanelImageTag, 1);
-    DataRoot = savedRoot;
 }
