@@ -75,6 +75,61 @@ QString linesWithCrLf(const QString& text) {
     return out;
 }
 
+// Appends the text in UTF-8 to `out`, with the bytes Qt's UTF-8 encoder gives, while checking
+// that its line breaks are all CR LF already (as breaksAreCrLf; `crBefore` carries a CR that
+// ended the text before). False, with `out` half written, as soon as a break is not. The text the
+// writer makes is nearly all ASCII and needs no other pass over it: each block of sixteen ASCII
+// characters is packed to its bytes and checked for CR and LF in one go; a run of other
+// characters goes to Qt's encoder as a whole, so that a pair of surrogates is never split.
+bool appendUtf8CheckingBreaks(QByteArray& out, qsizetype& used, QStringView text, bool& crBefore) {
+    const auto* d = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    // Room for the rest in ASCII plus one block written whole; a run of other characters makes
+    // room for three bytes each.
+    const auto makeRoom = [&](qsizetype bytes) {
+        if (out.size() - used < bytes + 16) out.resize(std::max(used + bytes + 16, 2 * out.size()));
+        return out.data() + used;
+    };
+    char* to = makeRoom(n);
+    unsigned cr = crBefore ? 1u : 0u; // the character before d[i] is a CR
+    QStringEncoder other(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i vCr = _mm_set1_epi8('\r'), vLf = _mm_set1_epi8('\n'), notAscii = _mm_set1_epi16(short(0xFF80));
+        for (; i + 16 <= n; i += 16, to += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+            // All ASCII: the characters pack to their bytes, and the LFs must stand exactly
+            // where the CRs stand moved on by one place.
+            const __m128i bytes = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+            const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, vCr)));
+            if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, vLf))) != (((crs << 1) | cr) & 0xFFFFu)) return false;
+            cr = crs >> 15;
+        }
+#endif
+        for (; i < n && d[i] < 0x80; ++i) {
+            if ((d[i] == u'\n') != (cr != 0)) return false;
+            cr = d[i] == u'\r';
+            *to++ = char(d[i]);
+        }
+        if (i == n) break;
+        if (cr) return false; // a CR without its LF
+        qsizetype j = i + 1;
+        while (j < n && d[j] >= 0x80)
+            ++j;
+        used = to - out.constData();
+        to = other.appendToBuffer(makeRoom(3 * (j - i) + (n - j)), text.mid(i, j - i));
+        i = j;
+    }
+    used = to - out.constData();
+    crBefore = cr != 0;
+    return true;
+}
+
 QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
     switch (encoding) {
     case QStringConverter::Utf8:
@@ -745,14 +800,28 @@ bool TLibXML2::WSave(const QString& FileName, const QString& Header, QStringConv
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder));
     } else {
-        // The byte-order mark and the encoded text go into one buffer sized for the worst case.
-        const QString text = linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data);
-        QStringEncoder encoder(Encoding);
         QByteArray bytes = byteOrderMark(Encoding);
         const qsizetype bom = bytes.size();
-        bytes.resize(bom + encoder.requiredSpace(text.size()));
-        char* end = encoder.appendToBuffer(bytes.data() + bom, text);
-        bytes.truncate(end - bytes.constData());
+        // The usual case, text this writer made in UTF-8, every line ended by CR LF: encoded
+        // straight from Data, checked on the way.
+        bool written = false;
+        if (Encoding == QStringConverter::Utf8) {
+            qsizetype used = bom;
+            bool crBefore = false;
+            written = (Header.isEmpty() || (appendUtf8CheckingBreaks(bytes, used, Header, crBefore) &&
+                                            appendUtf8CheckingBreaks(bytes, used, CrLf, crBefore))) &&
+                      appendUtf8CheckingBreaks(bytes, used, Data, crBefore) && !crBefore &&
+                      (used == bom || bytes.at(used - 1) == '\n');
+            bytes.truncate(written ? used : bom);
+        }
+        if (!written) {
+            // The byte-order mark and the encoded text go into one buffer sized for the worst case.
+            const QString text = linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data);
+            QStringEncoder encoder(Encoding);
+            bytes.resize(bom + encoder.requiredSpace(text.size()));
+            char* end = encoder.appendToBuffer(bytes.data() + bom, text);
+            bytes.truncate(end - bytes.constData());
+        }
         QString reason;
         if (!WholeFile::write(FileName, bytes, &reason))
             error = QStringLiteral("Cannot save ") + reason;
