@@ -243,9 +243,13 @@ const QString EscapedMarker = QStringLiteral("<![CDATA[]]>");
 // a CDATA marker. A lone "<" or ">" stays raw.
 bool needsEscape(QStringView v) {
     // Every tag and marker holds a "<" or a "]": most values (numbers, names, addresses) hold
-    // neither and are passed in one plain loop.
-    if (!std::any_of(v.utf16(), v.utf16() + v.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+    // neither and are passed in one scan.
+    bool marked = false;
+    forEachOf(reinterpret_cast<const char16_t*>(v.utf16()), 0, v.size(), u'<', u']', [&](qsizetype) {
+        marked = true;
         return false;
+    });
+    if (!marked) return false;
     const qsizetype open = v.indexOf(u'<');
     return (open >= 0 && v.indexOf(u'>', open + 1) > open) || v.contains(CDataOpen) || v.contains(CDataClose);
 }
@@ -633,16 +637,27 @@ QString ReadSingleItem(const QString& Text, const QString& Item, const QString& 
 
 namespace {
 
-// The decimal digits of n, with a minus sign when negative, as QString::number writes them.
+// The decimal digits of n, with a minus sign when negative, as QString::number writes them; two
+// digits per division.
 struct Digits {
     char16_t text[24];
     qsizetype from = 24;
     explicit Digits(qint64 n) {
+        static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
         quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
-        do {
-            text[--from] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u != 0);
+        const auto putPair = [&](unsigned r) {
+            from -= 2;
+            text[from] = char16_t(pairs[2 * r]);
+            text[from + 1] = char16_t(pairs[2 * r + 1]);
+        };
+        for (; u >= 100; u /= 100)
+            putPair(unsigned(u % 100));
+        if (u >= 10)
+            putPair(unsigned(u));
+        else
+            text[--from] = char16_t(u'0' + u);
         if (n < 0) text[--from] = u'-';
     }
     QStringView view() const { return QStringView(text + from, 24 - from); }
@@ -657,23 +672,36 @@ QStringView commentMark(QStringView comment) {
     return comment.isEmpty() ? QStringView() : CommentMark;
 }
 
-// Copies n characters. Most pieces of a line are a few characters long, where a library copy
-// call costs more than the copy itself.
+// Copies Bytes bytes through a local buffer: a few plain moves.
+template <size_t Bytes>
+inline void moveBytes(char16_t* out, const char16_t* in) {
+    char b[Bytes];
+    std::memcpy(b, in, Bytes);
+    std::memcpy(out, b, Bytes);
+}
+
+// Copies n characters. Most pieces of a line are a few dozen characters long at most, where a
+// library copy call costs more than the copy itself: two moves of a fixed size, overlapping in
+// the middle, cover any length from that size to twice it.
 inline void copyChars(char16_t* out, const char16_t* in, qsizetype n) {
-    if (n > 8) {
-        std::memcpy(out, in, size_t(n) * sizeof(char16_t));
-        return;
-    }
-    switch (n) {
-    case 8: out[7] = in[7]; [[fallthrough]];
-    case 7: out[6] = in[6]; [[fallthrough]];
-    case 6: out[5] = in[5]; [[fallthrough]];
-    case 5: out[4] = in[4]; [[fallthrough]];
-    case 4: out[3] = in[3]; [[fallthrough]];
-    case 3: out[2] = in[2]; [[fallthrough]];
-    case 2: out[1] = in[1]; [[fallthrough]];
-    case 1: out[0] = in[0]; break;
-    default: break;
+    if (n >= 8) {
+        if (n <= 16) {
+            moveBytes<16>(out, in);
+            moveBytes<16>(out + n - 8, in + n - 8);
+        } else if (n <= 32) {
+            moveBytes<32>(out, in);
+            moveBytes<32>(out + n - 16, in + n - 16);
+        } else {
+            std::memcpy(out, in, size_t(n) * sizeof(char16_t));
+        }
+    } else if (n >= 4) {
+        moveBytes<8>(out, in);
+        moveBytes<8>(out + n - 4, in + n - 4);
+    } else if (n >= 2) {
+        moveBytes<4>(out, in);
+        moveBytes<4>(out + n - 2, in + n - 2);
+    } else if (n == 1) {
+        out[0] = in[0];
     }
 }
 
@@ -691,12 +719,21 @@ inline char16_t* put(char16_t* out, QStringView piece) {
 
 } // namespace
 
-char16_t* TLibXML2::extendData(qsizetype length) {
+namespace {
+
+// Room for `length` more characters at the end of `data`, growing its block geometrically.
+[[gnu::noinline]] void makeRoom(QString& data, qsizetype length) {
+    data.reserve(std::max(data.size() + length, 2 * data.capacity()));
+}
+
+} // namespace
+
+inline char16_t* TLibXML2::extendData(qsizetype length) {
     // What QString::resize does for a longer text, without its call: once room is made, the
     // size grows and the terminating null (for which every text's block keeps room) moves.
     auto& d = Data.data_ptr();
-    if (d.needsDetach() || d.freeSpaceAtEnd() < length)
-        Data.reserve(std::max(d.size + length, 2 * Data.capacity()));
+    if (d.needsDetach() || d.freeSpaceAtEnd() < length) [[unlikely]]
+        makeRoom(Data, length);
     char16_t* out = d.data() + d.size;
     d.size += length;
     out[length] = u'\0';
