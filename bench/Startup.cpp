@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
         qputenv(var, (home.path() + sub).toUtf8());
     }
     QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The first start's setup wizard is a modal window of its own: left out, as in the tests.
+    FirstStartWizard = nullptr;
     // The first start asks for a profile name; later questions (the club invitation) say no.
     Dialogs::setHandler([](const Dialogs::Request& r) {
         return r.kind == Dialogs::Request::Prompt ? Dialogs::Reply{Dialogs::IdOk, QStringLiteral("bench")}

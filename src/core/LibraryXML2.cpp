@@ -75,6 +75,61 @@ QString linesWithCrLf(const QString& text) {
     return out;
 }
 
+// Appends the text in UTF-8 to `out`, with the bytes Qt's UTF-8 encoder gives, while checking
+// that its line breaks are all CR LF already (as breaksAreCrLf; `crBefore` carries a CR that
+// ended the text before). False, with `out` half written, as soon as a break is not. The text the
+// writer makes is nearly all ASCII and needs no other pass over it: each block of sixteen ASCII
+// characters is packed to its bytes and checked for CR and LF in one go; a run of other
+// characters goes to Qt's encoder as a whole, so that a pair of surrogates is never split.
+bool appendUtf8CheckingBreaks(QByteArray& out, qsizetype& used, QStringView text, bool& crBefore) {
+    const auto* d = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    // Room for the rest in ASCII plus one block written whole; a run of other characters makes
+    // room for three bytes each.
+    const auto makeRoom = [&](qsizetype bytes) {
+        if (out.size() - used < bytes + 16) out.resize(std::max(used + bytes + 16, 2 * out.size()));
+        return out.data() + used;
+    };
+    char* to = makeRoom(n);
+    unsigned cr = crBefore ? 1u : 0u; // the character before d[i] is a CR
+    QStringEncoder other(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i vCr = _mm_set1_epi8('\r'), vLf = _mm_set1_epi8('\n'), notAscii = _mm_set1_epi16(short(0xFF80));
+        for (; i + 16 <= n; i += 16, to += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+            // All ASCII: the characters pack to their bytes, and the LFs must stand exactly
+            // where the CRs stand moved on by one place.
+            const __m128i bytes = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+            const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, vCr)));
+            if (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, vLf))) != (((crs << 1) | cr) & 0xFFFFu)) return false;
+            cr = crs >> 15;
+        }
+#endif
+        for (; i < n && d[i] < 0x80; ++i) {
+            if ((d[i] == u'\n') != (cr != 0)) return false;
+            cr = d[i] == u'\r';
+            *to++ = char(d[i]);
+        }
+        if (i == n) break;
+        if (cr) return false; // a CR without its LF
+        qsizetype j = i + 1;
+        while (j < n && d[j] >= 0x80)
+            ++j;
+        used = to - out.constData();
+        to = other.appendToBuffer(makeRoom(3 * (j - i) + (n - j)), text.mid(i, j - i));
+        i = j;
+    }
+    used = to - out.constData();
+    crBefore = cr != 0;
+    return true;
+}
+
 QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
     switch (encoding) {
     case QStringConverter::Utf8:
@@ -188,9 +243,13 @@ const QString EscapedMarker = QStringLiteral("<![CDATA[]]>");
 // a CDATA marker. A lone "<" or ">" stays raw.
 bool needsEscape(QStringView v) {
     // Every tag and marker holds a "<" or a "]": most values (numbers, names, addresses) hold
-    // neither and are passed in one plain loop.
-    if (!std::any_of(v.utf16(), v.utf16() + v.size(), [](char16_t c) { return c == u'<' || c == u']'; }))
+    // neither and are passed in one scan.
+    bool marked = false;
+    forEachOf(reinterpret_cast<const char16_t*>(v.utf16()), 0, v.size(), u'<', u']', [&](qsizetype) {
+        marked = true;
         return false;
+    });
+    if (!marked) return false;
     const qsizetype open = v.indexOf(u'<');
     return (open >= 0 && v.indexOf(u'>', open + 1) > open) || v.contains(CDataOpen) || v.contains(CDataClose);
 }
@@ -578,16 +637,27 @@ QString ReadSingleItem(const QString& Text, const QString& Item, const QString& 
 
 namespace {
 
-// The decimal digits of n, with a minus sign when negative, as QString::number writes them.
+// The decimal digits of n, with a minus sign when negative, as QString::number writes them; two
+// digits per division.
 struct Digits {
     char16_t text[24];
     qsizetype from = 24;
     explicit Digits(qint64 n) {
+        static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
         quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
-        do {
-            text[--from] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u != 0);
+        const auto putPair = [&](unsigned r) {
+            from -= 2;
+            text[from] = char16_t(pairs[2 * r]);
+            text[from + 1] = char16_t(pairs[2 * r + 1]);
+        };
+        for (; u >= 100; u /= 100)
+            putPair(unsigned(u % 100));
+        if (u >= 10)
+            putPair(unsigned(u));
+        else
+            text[--from] = char16_t(u'0' + u);
         if (n < 0) text[--from] = u'-';
     }
     QStringView view() const { return QStringView(text + from, 24 - from); }
@@ -602,23 +672,36 @@ QStringView commentMark(QStringView comment) {
     return comment.isEmpty() ? QStringView() : CommentMark;
 }
 
-// Copies n characters. Most pieces of a line are a few characters long, where a library copy
-// call costs more than the copy itself.
+// Copies Bytes bytes through a local buffer: a few plain moves.
+template <size_t Bytes>
+inline void moveBytes(char16_t* out, const char16_t* in) {
+    char b[Bytes];
+    std::memcpy(b, in, Bytes);
+    std::memcpy(out, b, Bytes);
+}
+
+// Copies n characters. Most pieces of a line are a few dozen characters long at most, where a
+// library copy call costs more than the copy itself: two moves of a fixed size, overlapping in
+// the middle, cover any length from that size to twice it.
 inline void copyChars(char16_t* out, const char16_t* in, qsizetype n) {
-    if (n > 8) {
-        std::memcpy(out, in, size_t(n) * sizeof(char16_t));
-        return;
-    }
-    switch (n) {
-    case 8: out[7] = in[7]; [[fallthrough]];
-    case 7: out[6] = in[6]; [[fallthrough]];
-    case 6: out[5] = in[5]; [[fallthrough]];
-    case 5: out[4] = in[4]; [[fallthrough]];
-    case 4: out[3] = in[3]; [[fallthrough]];
-    case 3: out[2] = in[2]; [[fallthrough]];
-    case 2: out[1] = in[1]; [[fallthrough]];
-    case 1: out[0] = in[0]; break;
-    default: break;
+    if (n >= 8) {
+        if (n <= 16) {
+            moveBytes<16>(out, in);
+            moveBytes<16>(out + n - 8, in + n - 8);
+        } else if (n <= 32) {
+            moveBytes<32>(out, in);
+            moveBytes<32>(out + n - 16, in + n - 16);
+        } else {
+            std::memcpy(out, in, size_t(n) * sizeof(char16_t));
+        }
+    } else if (n >= 4) {
+        moveBytes<8>(out, in);
+        moveBytes<8>(out + n - 4, in + n - 4);
+    } else if (n >= 2) {
+        moveBytes<4>(out, in);
+        moveBytes<4>(out + n - 2, in + n - 2);
+    } else if (n == 1) {
+        out[0] = in[0];
     }
 }
 
@@ -636,12 +719,21 @@ inline char16_t* put(char16_t* out, QStringView piece) {
 
 } // namespace
 
-char16_t* TLibXML2::extendData(qsizetype length) {
+namespace {
+
+// Room for `length` more characters at the end of `data`, growing its block geometrically.
+[[gnu::noinline]] void makeRoom(QString& data, qsizetype length) {
+    data.reserve(std::max(data.size() + length, 2 * data.capacity()));
+}
+
+} // namespace
+
+inline char16_t* TLibXML2::extendData(qsizetype length) {
     // What QString::resize does for a longer text, without its call: once room is made, the
     // size grows and the terminating null (for which every text's block keeps room) moves.
     auto& d = Data.data_ptr();
-    if (d.needsDetach() || d.freeSpaceAtEnd() < length)
-        Data.reserve(std::max(d.size + length, 2 * Data.capacity()));
+    if (d.needsDetach() || d.freeSpaceAtEnd() < length) [[unlikely]]
+        makeRoom(Data, length);
     char16_t* out = d.data() + d.size;
     d.size += length;
     out[length] = u'\0';
@@ -745,14 +837,28 @@ bool TLibXML2::WSave(const QString& FileName, const QString& Header, QStringConv
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder));
     } else {
-        // The byte-order mark and the encoded text go into one buffer sized for the worst case.
-        const QString text = linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data);
-        QStringEncoder encoder(Encoding);
         QByteArray bytes = byteOrderMark(Encoding);
         const qsizetype bom = bytes.size();
-        bytes.resize(bom + encoder.requiredSpace(text.size()));
-        char* end = encoder.appendToBuffer(bytes.data() + bom, text);
-        bytes.truncate(end - bytes.constData());
+        // The usual case, text this writer made in UTF-8, every line ended by CR LF: encoded
+        // straight from Data, checked on the way.
+        bool written = false;
+        if (Encoding == QStringConverter::Utf8) {
+            qsizetype used = bom;
+            bool crBefore = false;
+            written = (Header.isEmpty() || (appendUtf8CheckingBreaks(bytes, used, Header, crBefore) &&
+                                            appendUtf8CheckingBreaks(bytes, used, CrLf, crBefore))) &&
+                      appendUtf8CheckingBreaks(bytes, used, Data, crBefore) && !crBefore &&
+                      (used == bom || bytes.at(used - 1) == '\n');
+            bytes.truncate(written ? used : bom);
+        }
+        if (!written) {
+            // The byte-order mark and the encoded text go into one buffer sized for the worst case.
+            const QString text = linesWithCrLf(Header.isEmpty() ? Data : Header + CrLf + Data);
+            QStringEncoder encoder(Encoding);
+            bytes.resize(bom + encoder.requiredSpace(text.size()));
+            char* end = encoder.appendToBuffer(bytes.data() + bom, text);
+            bytes.truncate(end - bytes.constData());
+        }
         QString reason;
         if (!WholeFile::write(FileName, bytes, &reason))
             error = QStringLiteral("Cannot save ") + reason;

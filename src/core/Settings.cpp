@@ -524,8 +524,11 @@ using PlacementEntries = QMap<QString, QMap<QString, QString>>;
 
 QString placementsFile() { return SettingsFolder() + QStringLiteral("Settings.xml"); }
 
-PlacementEntries readPlacements() {
+// The entries of the placement file; `whole` tells whether the file was there and read to its
+// end without a fault (else a store rewrites it even when it changes no entry).
+PlacementEntries readPlacements(bool* whole = nullptr) {
     PlacementEntries entries;
+    if (whole) *whole = false;
     QFile file(placementsFile());
     if (!file.open(QIODevice::ReadOnly))
         return entries;
@@ -542,6 +545,7 @@ PlacementEntries readPlacements() {
             entries[path][name] = xml.readElementText();
         }
     }
+    if (whole) *whole = !xml.hasError();
     return entries;
 }
 
@@ -568,9 +572,15 @@ bool writePlacements(const PlacementEntries& entries) {
 }
 
 bool storeValues(const QString& path, const QMap<QString, QString>& values) {
-    PlacementEntries entries = readPlacements();
+    bool whole = false;
+    PlacementEntries entries = readPlacements(&whole);
+    const PlacementEntries before = entries;
     for (auto v = values.cbegin(); v != values.cend(); ++v)
         entries[path][v.key()] = v.value();
+    // The file holds exactly these entries already (the usual case at exit, when no window
+    // moved): nothing to rewrite and sync.
+    if (whole && entries == before)
+        return true;
     return writePlacements(entries);
 }
 
@@ -578,16 +588,18 @@ bool storeValues(const QString& path, const QMap<QString, QString>& values) {
 
 namespace WindowPlacements {
 
-bool store(const QString& path, const QWidget* window) {
+bool store(const QString& path, const QWidget* window, const QMap<QString, QString>& more) {
     QRect r = window->normalGeometry();
     if (!r.isValid())
         r = window->geometry();
-    return storeValues(path, {{QStringLiteral("Left"), QString::number(r.x())},
-                              {QStringLiteral("Top"), QString::number(r.y())},
-                              {QStringLiteral("Width"), QString::number(r.width())},
-                              {QStringLiteral("Height"), QString::number(r.height())},
-                              {QStringLiteral("State"), window->isMaximized() ? QStringLiteral("Maximized")
-                                                                              : QStringLiteral("Normal")}});
+    QMap<QString, QString> values = {{QStringLiteral("Left"), QString::number(r.x())},
+                                     {QStringLiteral("Top"), QString::number(r.y())},
+                                     {QStringLiteral("Width"), QString::number(r.width())},
+                                     {QStringLiteral("Height"), QString::number(r.height())},
+                                     {QStringLiteral("State"), window->isMaximized() ? QStringLiteral("Maximized")
+                                                                                     : QStringLiteral("Normal")}};
+    values.insert(more);
+    return storeValues(path, values);
 }
 
 bool restore(const QString& path, QWidget* window) {

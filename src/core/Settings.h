@@ -1,6 +1,7 @@
 #pragma once
 // The settings: one global variable per key (all declared from SettingsKeys.def), the side lists
 // held beside them, and the store that loads and saves them in the profile's Settings folder.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -111,10 +112,11 @@ QString AutorunEntryPath();
 
 // The window placements and stored control states of the profile, kept in "Settings.xml"
 // (root "Configuration"). Every window shares the one file: storing one entry rewrites the file
-// with every other entry as it was.
+// with every other entry as it was; a store that changes nothing leaves the file as it is.
 namespace WindowPlacements {
-// Stores `window`'s placement under `path` (e.g. "Software/Sorvane2/SettingsWindow").
-bool store(const QString& path, const QWidget* window);
+// Stores `window`'s placement under `path` (e.g. "Software/Sorvane2/SettingsWindow"), with the
+// stored control states `more` of the same path in the same rewrite.
+bool store(const QString& path, const QWidget* window, const QMap<QString, QString>& more = {});
 // Gives `window` the placement stored under `path`; false when there is none.
 bool restore(const QString& path, QWidget* window);
 // A stored control state: any text, and Booleans as "TRUE" / "FALSE".

@@ -751,9 +751,8 @@ void TSorvMain::RestorePlacement() {
 }
 
 void TSorvMain::SavePlacement() {
-    WindowPlacements::store(PlacementPath, this);
-    const QMap<QString, QString> values = ControlValues();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) WindowPlacements::storeValue(PlacementPath, it.key(), it.value());
+    // One rewrite of the placement file for the window and all its control states.
+    WindowPlacements::store(PlacementPath, this, ControlValues());
 }
 
 // ---------------------------------------------------------------------------------------------

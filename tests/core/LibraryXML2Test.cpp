@@ -551,7 +551,8 @@ TEST(Store, WriterAgreesWithTheLineByLineWriter) {
     const QStringList values = {"",          "plain",          "Café Voyage;LV",    "a < b & \"c\"",  "a</t>b",
                                 "x]]>y",     "<![CDATA[z",     "<![CDATA[]]>",      "two\r\nlines",   "lone\rcr\nlf",
                                 "&lt;&amp;", "<b>bold</b>",    "</anime><anime>",   "日本語 ✓",        "  blanks  ",
-                                ">only",     "<only",          "https://cdn.example/images/anime/1/73245l.jpg"};
+                                ">only",     "<only",          "https://cdn.example/images/anime/1/73245l.jpg",
+                                QString::fromUtf16(u"grin \U0001F600 \xD800 lone \xDC00"), QString::fromUtf16(u"\xD83D")};
     const qint64 numbers[] = {0, 1, -1, 24, 9999, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min(),
                               -2208988800LL, 1700000000LL, std::numeric_limits<qint64>::min(),
                               std::numeric_limits<qint64>::max()};
@@ -615,6 +616,34 @@ TEST(Store, WriterAgreesWithTheLineByLineWriter) {
                 << "round " << round << ", encoding " << int(encoding);
         }
     }
+}
+
+// The UTF-8 file the writer saves holds exactly what Qt's encoder makes of the text's lines, whatever
+// stands where: characters beyond ASCII at every place of a block of sixteen, surrogate pairs,
+// lone surrogates, line breaks that are not CR LF, a text without a break at its end.
+TEST(Store, SavedUtf8IsTheEncodingOfTheLines) {
+    const QString pieces[] = {QStringLiteral("é"), QStringLiteral("日本"), QString::fromUtf16(u"\U0001F600"),
+                              QString::fromUtf16(u"\xD800"), QString::fromUtf16(u"\xDC00x"),
+                              QString::fromUtf16(u"\xDBFF\xDFFF\xD800"), QStringLiteral("\r"),
+                              QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\u00FF\u0100\u07FF\u0800")};
+    const QString header = QStringLiteral("<?xml version=\"1.0\"?>");
+    TestUtil::TempDir dir;
+    for (const QString& piece : pieces) {
+        for (int before = 0; before <= 33; ++before) {
+            for (const QString& after : {QString(), QStringLiteral("ab\r\n"), QStringLiteral("\r\n"), QStringLiteral(" tail")}) {
+                TLibXML2 xml;
+                xmlref::Writer ref;
+                xml.Data = ref.Data = QString(before, u'a') + piece + after + QStringLiteral("</x>\r\n").repeated(before % 3) + after;
+                const QString h = before % 4 == 1 ? header + piece : before % 4 == 2 ? header : QString();
+                ASSERT_TRUE(xml.WSave(dir.file("doc.xml"), h));
+                EXPECT_EQ(TestUtil::readAll(dir.file("doc.xml")), ref.Saved(h))
+                    << "piece " << piece.toStdString() << ", " << before << " before";
+            }
+        }
+    }
+    TLibXML2 empty;
+    ASSERT_TRUE(empty.WSave(dir.file("doc.xml")));
+    EXPECT_EQ(TestUtil::readAll(dir.file("doc.xml")), QByteArray("\xEF\xBB\xBF"));
 }
 
 } // namespace

@@ -134,6 +134,39 @@ TEST_F(SettingsFiles, WindowPlacementsShareOneFile) {
     }
 }
 
+// The exit stores every window's placement and control states: a store that changes nothing is
+// not written (nor synced) again, one that changes anything is; a damaged file is always replaced.
+TEST_F(SettingsFiles, PlacementFileIsRewrittenOnlyWhenAStoreChangesIt) {
+    const QString file = SettingsFolder() + "Settings.xml";
+    QWidget w;
+    w.setGeometry(10, 20, 300, 200);
+    ASSERT_TRUE(WindowPlacements::store("Software/Sorvane2/Main", &w, {{"Split", "120"}, {"Filter", "TRUE"}}));
+    EXPECT_EQ(WindowPlacements::value("Software/Sorvane2/Main", "Split"), "120");
+    EXPECT_TRUE(WindowPlacements::boolValue("Software/Sorvane2/Main", "Filter", false));
+    // A comment the writer never writes shows whether the file was written again.
+    const QByteArray marked = TestUtil::readAll(file) + "<!-- as it was -->\n";
+    dir.write("Users/me/Settings/Settings.xml", marked);
+
+    ASSERT_TRUE(WindowPlacements::store("Software/Sorvane2/Main", &w, {{"Split", "120"}}));
+    ASSERT_TRUE(WindowPlacements::storeValue("Software/Sorvane2/Main", "Filter", "TRUE"));
+    EXPECT_EQ(TestUtil::readAll(file), marked) << "unchanged entries were written again";
+
+    ASSERT_TRUE(WindowPlacements::store("Software/Sorvane2/Main", &w, {{"Split", "121"}}));
+    EXPECT_FALSE(TestUtil::readAll(file).contains("as it was"));
+    EXPECT_EQ(WindowPlacements::value("Software/Sorvane2/Main", "Split"), "121");
+    EXPECT_TRUE(WindowPlacements::boolValue("Software/Sorvane2/Main", "Filter", false));
+    QWidget fresh;
+    ASSERT_TRUE(WindowPlacements::restore("Software/Sorvane2/Main", &fresh));
+    EXPECT_EQ(fresh.geometry(), QRect(10, 20, 300, 200));
+
+    // A file cut short reads as far as it goes; storing what it held still mends it.
+    const QByteArray cut = "<Configuration><Entry path=\"x\"><Value name=\"Left\">5</Value></Entry>";
+    dir.write("Users/me/Settings/Settings.xml", cut);
+    ASSERT_TRUE(WindowPlacements::storeValue("x", "Left", "5"));
+    EXPECT_NE(TestUtil::readAll(file), cut);
+    EXPECT_EQ(WindowPlacements::value("x", "Left"), "5");
+}
+
 TEST_F(SettingsFiles, DamagedPlacementFileIsReplacedOnTheNextStore) {
     dir.write("Users/me/Settings/Settings.xml", "<Configuration><Entry path=\"x\"><Value name=");
     QWidget w, fresh;
