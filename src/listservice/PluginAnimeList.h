@@ -214,7 +214,6 @@ private:
     // A field of the live entry of id, or notFound.
     template <typename T>
     T fieldOf(int id, T TAnime::*field, T notFound) const;
-    void touched(TAnime& a);
 
     // Entries of status groups left out of the live list by the list settings. They never reach
     // queries or panels, but the cache keeps them so that their local data survive.
