@@ -12,6 +12,9 @@
 //   static void TakeChanged(Entry& live, const Entry& parsed);    // what a changed entry takes
 //   static void ResetAsCopy(Entry&);  // leaves the entry as a full copy of it would be: a copy
 //                                     // does not carry some caches along
+// and, for TakeServiceFields, the entry fields of the id, title, type, dates and cover:
+//   static constexpr auto IdField = &Entry::...; (TitleField, TypeField, StartField, EndField,
+//   ImageField likewise)
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -28,6 +31,7 @@
 
 #include "core/LibraryXML2.h"
 #include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
 
 template <class E>
 using EntryList = std::vector<std::unique_ptr<E>>;
@@ -291,6 +295,16 @@ struct ListSide {
     bool taskbarProgress;     // a fetch shows the taskbar's indeterminate progress
 };
 
+// The end of a list plug-in's life: the instance pointer cleared while it is still this one,
+// then the plug-in signal that the plug-in is gone.
+template <class P>
+void EndListPlugin(const P* self, P*& instance, Plugins plugin)
+{
+    if (instance == self)
+        instance = nullptr;
+    SendPluginSignal(SigPluginUnloaded, plugin);
+}
+
 // The caption of a list status: 1 `current` ("Watching", "Reading"), 2 "Completed", 3
 // "On-Hold", 6 `plan` ("Plan to Watch", "Plan to Read"), empty for any other status.
 QString ListStatusCaption(int status, const char* current, const char* plan);
@@ -317,10 +331,19 @@ QString ServiceListText(const Map& entries, Write writeEntry)
     return xml.Data;
 }
 
-// The user's own fields of a fetched entry, which both lists name alike.
-template <class E, class ApiEntry>
-void TakeServiceUserFields(E& e, const ApiEntry& api)
+// The fields of a fetched entry that both lists keep: the id, title, type, start and end dates
+// and cover address in the entry's fields the traits name (`IdField`, `TitleField`,
+// `TypeField`, `StartField`, `EndField`, `ImageField`), and the user's own fields, which both
+// lists name alike. The cover is the large picture, else the medium one.
+template <class T, class ApiEntry>
+void TakeServiceFields(typename T::Entry& e, const ApiEntry& api)
 {
+    e.*T::IdField = api.id.toInt();
+    e.*T::TitleField = api.title;
+    e.*T::TypeField = api.media_type;
+    e.*T::StartField = api.start_date;
+    e.*T::EndField = api.end_date;
+    e.*T::ImageField = api.main_picture.large.isEmpty() ? api.main_picture.medium : api.main_picture.large;
     e.my_id = 0;
     e.my_start_date = api.User.start_date;
     e.my_finish_date = api.User.finish_date;
@@ -396,6 +419,20 @@ void ReadNodeUserFields(TLibXML2& xml, E& e, bool E::*again, const QString& agai
     if (e.my_tags == QLatin1String("undefined"))
         e.my_tags.clear();
     e.my_last_updated = CacheDateTimeOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+}
+
+// Writes the user's fields of a node that both lists name alike, in the order the readers
+// expect them, with the re-watching (re-reading) flag `again` as `againItem`.
+template <class E>
+void WriteNodeUserFields(TLibXML2& xml, const E& e, const QString& againItem, bool again)
+{
+    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(e.my_start_date));
+    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(e.my_finish_date));
+    xml.WAddChildInt(QStringLiteral("my_score"), e.my_score);
+    xml.WAddChildInt(QStringLiteral("my_status"), e.my_status);
+    xml.WAddChild(againItem, BoolToBit(again));
+    xml.WAddChild(QStringLiteral("my_tags"), e.my_tags);
+    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(e.my_last_updated));
 }
 
 // Reads the cache file `name` of the profile folder into `parseText` (`chars` its length); false

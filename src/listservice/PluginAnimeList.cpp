@@ -119,13 +119,7 @@ void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, boo
     xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
     xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
     xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
-    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(a.my_start_date));
-    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(a.my_finish_date));
-    xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
-    xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
-    xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
-    xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
-    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(a.my_last_updated));
+    WriteNodeUserFields(xml, a, QStringLiteral("my_rewatching"), a.my_rewatching);
     if (cache) {
         xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
         xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
@@ -158,7 +152,29 @@ struct AnimeTraits {
     // A changed entry keeps its local data: folder, disk count, name override with its keys.
     static void TakeChanged(TAnime& live, const TAnime& parsed) { live.Assign(parsed, true, true); }
     static void ResetAsCopy(TAnime& a) { a.ResetAsCopy(); }
+    static constexpr auto IdField = &TAnime::series_animedb_id;
+    static constexpr auto TitleField = &TAnime::show_title;
+    static constexpr auto TypeField = &TAnime::series_type;
+    static constexpr auto StartField = &TAnime::series_start;
+    static constexpr auto EndField = &TAnime::series_end;
+    static constexpr auto ImageField = &TAnime::series_imageurl;
 };
+
+// An entry of the user's list as the service's fetch gave it: the service's values as they
+// came (the parse normalises them).
+TAnime fetchedAnime(const TAnimeEntry& e)
+{
+    TAnime a;
+    a.series_episodes = e.num_episodes;
+    a.series_airingstatus = e.status;
+    a.apiSeason = e.start_season;
+    a.apiSeasonYear = e.start_season_year;
+    a.series_genres = e.genres;
+    TakeServiceFields<AnimeTraits>(a, e);
+    a.my_watched_episodes = e.User.num_watched_episodes;
+    a.my_rewatching = e.User.is_rewatching;
+    return a;
+}
 
 } // namespace
 
@@ -263,9 +279,7 @@ TPlgAnimeList::~TPlgAnimeList()
     ListTimer.stop();
     CacheSaveTimer.stop();
     AiringTimer.stop();
-    if (PlgAnimeList == this)
-        PlgAnimeList = nullptr;
-    SendPluginSignal(SigPluginUnloaded, PlugAnimeList);
+    EndListPlugin(this, PlgAnimeList, PlugAnimeList);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,23 +296,7 @@ void TPlgAnimeList::LoadSocketData()
     if (!MALApi)
         return;
     HTMLParseStrings = ServiceListText(MALApi->AList, [](TLibXML2& xml, const TAnimeEntry& e) {
-        // The service's values as they came; the parse normalises them.
-        TAnime a;
-        a.series_animedb_id = e.id.toInt();
-        a.show_title = e.title;
-        a.series_type = e.media_type;
-        a.series_episodes = e.num_episodes;
-        a.series_airingstatus = e.status;
-        a.series_start = e.start_date;
-        a.series_end = e.end_date;
-        a.apiSeason = e.start_season;
-        a.apiSeasonYear = e.start_season_year;
-        a.series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
-        a.series_genres = e.genres;
-        TakeServiceUserFields(a, e);
-        a.my_watched_episodes = e.User.num_watched_episodes;
-        a.my_rewatching = e.User.is_rewatching;
-        writeAnimeNode(xml, a, e.alt_titles.tmp_alt_synonyms, false);
+        writeAnimeNode(xml, fetchedAnime(e), e.alt_titles.tmp_alt_synonyms, false);
     });
     ParseAnimeList(false);
 }

@@ -50,6 +50,12 @@ struct MangaTraits {
     static bool Differs(const TManga& live, const TManga& parsed) { return differs(live, parsed); }
     static void TakeChanged(TManga& live, const TManga& parsed) { live.Assign(parsed); }
     static void ResetAsCopy(TManga& m) { m.ResetAsCopy(); }
+    static constexpr auto IdField = &TManga::manga_mangadb_id;
+    static constexpr auto TitleField = &TManga::manga_title;
+    static constexpr auto TypeField = &TManga::manga_series_type;
+    static constexpr auto StartField = &TManga::manga_series_start;
+    static constexpr auto EndField = &TManga::manga_series_end;
+    static constexpr auto ImageField = &TManga::manga_series_imageurl;
 };
 
 // One "manga" node of the list text. A fetched list carries the service's values as they came
@@ -76,13 +82,7 @@ void writeMangaNode(TLibXML2& xml, const TManga& m, const QString& synonyms, int
     xml.WAddChildInt(QStringLiteral("my_id"), m.my_id);
     xml.WAddChildInt(QStringLiteral("my_read_chapters"), m.my_read_chapters);
     xml.WAddChildInt(QStringLiteral("my_read_volumes"), m.my_read_volumes);
-    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(m.my_start_date));
-    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(m.my_finish_date));
-    xml.WAddChildInt(QStringLiteral("my_score"), m.my_score);
-    xml.WAddChildInt(QStringLiteral("my_status"), m.my_status);
-    xml.WAddChild(QStringLiteral("my_rereading"), BoolToBit(m.my_rereading));
-    xml.WAddChild(QStringLiteral("my_tags"), m.my_tags);
-    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(m.my_last_updated));
+    WriteNodeUserFields(xml, m, QStringLiteral("my_rereading"), m.my_rereading);
     xml.WCloseSubNode(QStringLiteral("manga"));
 }
 
@@ -97,6 +97,20 @@ const QStringList kMangaItemOrder = {
     QStringLiteral("my_start_date"),       QStringLiteral("my_finish_date"),     QStringLiteral("my_score"),
     QStringLiteral("my_status"),           QStringLiteral("my_rereading"),       QStringLiteral("my_tags"),
     QStringLiteral("my_last_updated")};
+
+// An entry of the user's list as the service's fetch gave it: the service's values as they
+// came (the parse normalises them).
+TManga fetchedManga(const TMangaEntry& e)
+{
+    TManga m;
+    m.manga_chapters = e.num_chapters;
+    m.manga_volumes = e.num_volumes;
+    TakeServiceFields<MangaTraits>(m, e);
+    m.my_read_chapters = e.User.num_chapters_read;
+    m.my_read_volumes = e.User.num_volumes_read;
+    m.my_rereading = e.User.is_rereading;
+    return m;
+}
 
 } // namespace
 
@@ -130,9 +144,7 @@ TPlgMangaList::~TPlgMangaList()
     ListTimer.stop();
     CacheSaveTimer.stop();
     SaveMangaListCache();
-    if (PlgMangaList == this)
-        PlgMangaList = nullptr;
-    SendPluginSignal(SigPluginUnloaded, PlugMangaList);
+    EndListPlugin(this, PlgMangaList, PlugMangaList);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,20 +161,7 @@ void TPlgMangaList::LoadMangaSocketData()
     if (!MALApi)
         return;
     HTMLParseStrings = ServiceListText(MALApi->MList, [](TLibXML2& xml, const TMangaEntry& e) {
-        TManga m;
-        m.manga_mangadb_id = e.id.toInt();
-        m.manga_title = e.title;
-        m.manga_series_type = e.media_type;
-        m.manga_chapters = e.num_chapters;
-        m.manga_volumes = e.num_volumes;
-        m.manga_series_start = e.start_date;
-        m.manga_series_end = e.end_date;
-        m.manga_series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
-        TakeServiceUserFields(m, e);
-        m.my_read_chapters = e.User.num_chapters_read;
-        m.my_read_volumes = e.User.num_volumes_read;
-        m.my_rereading = e.User.is_rereading;
-        writeMangaNode(xml, m, e.alt_titles.tmp_alt_synonyms, e.status, false);
+        writeMangaNode(xml, fetchedManga(e), e.alt_titles.tmp_alt_synonyms, e.status, false);
     });
     ParseMangaList(false);
 }
