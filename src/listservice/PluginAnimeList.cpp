@@ -531,8 +531,8 @@ void TPlgAnimeList::ImportXMLList()
 // ---------------------------------------------------------------------------------------------
 // Events
 
-template <typename T>
-T TPlgAnimeList::fieldOf(int id, T TAnime::*field, T notFound) const
+template <typename T, typename Entry>
+T TPlgAnimeList::fieldOf(int id, T Entry::*field, T notFound) const
 {
     const TAnime* a = liveEntry(id);
     return a ? a->*field : notFound;
