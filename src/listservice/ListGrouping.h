@@ -1,7 +1,9 @@
 #pragma once
 // The steps the anime and the manga list share: merging a parsed list into the live one so that
-// unchanged entries are left alone, and grouping the live list by list status in the order the
-// panels show it. A list describes its entries with a traits class:
+// unchanged entries are left alone, grouping the live list by list status in the order the
+// panels show it, and around them the fetch with its busy retry, the parse's frame, the reading
+// of the node items both lists hold, the cache's reading and writing and the list events both
+// lists apply alike. A list describes its entries with a traits class:
 //   using Entry = ...;
 //   static int Id(const Entry&);
 //   static int Status(const Entry&);
@@ -10,6 +12,9 @@
 //   static void TakeChanged(Entry& live, const Entry& parsed);    // what a changed entry takes
 //   static void ResetAsCopy(Entry&);  // leaves the entry as a full copy of it would be: a copy
 //                                     // does not carry some caches along
+// and, for TakeServiceFields, the entry fields of the id, title, type, dates and cover:
+//   static constexpr auto IdField = &Entry::...; (TitleField, TypeField, StartField, EndField,
+//   ImageField likewise)
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -23,6 +28,10 @@
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include "core/LibraryXML2.h"
+#include "core/MyStrStuff.h"
+#include "core/PluginsEngine.h"
 
 template <class E>
 using EntryList = std::vector<std::unique_ptr<E>>;
@@ -270,3 +279,201 @@ public:
 private:
     QTimer timer_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Around the merge: what the anime and the manga list plug-in do alike, told apart by their side.
+
+// What a list plug-in says about itself while it fetches, parses and removes entries.
+struct ListSide {
+    const char* word;         // "Anime" or "Manga", in the status texts
+    const char* plugin;       // the plug-in's name on its status label and its events
+    int loadingEvent;         // sent as a fetch starts
+    int parsedEvent;          // sent when a parse is done, v1 = 1 when the live list changed
+    int removedEvent;         // sent when a deleted entry has left the live list
+    const char* retrieveName; // the fetch's name on the loading event
+    const char* parseName;    // the parse's name on the parsed event
+    bool taskbarProgress;     // a fetch shows the taskbar's indeterminate progress
+};
+
+// The end of a list plug-in's life: the instance pointer cleared while it is still this one,
+// then the plug-in signal that the plug-in is gone.
+template <class P>
+void EndListPlugin(const P* self, P*& instance, Plugins plugin)
+{
+    if (instance == self)
+        instance = nullptr;
+    SendPluginSignal(SigPluginUnloaded, plugin);
+}
+
+// The caption of a list status: 1 `current` ("Watching", "Reading"), 2 "Completed", 3
+// "On-Hold", 6 `plan` ("Plan to Watch", "Plan to Read"), empty for any other status.
+QString ListStatusCaption(int status, const char* current, const char* plan);
+
+// The one-shot timer that retries a fetch a second later while the program is busy.
+void PrepareListTimer(QTimer& timer, std::function<void()> retrieve);
+
+// Fetches the user's list: nothing while signed out; while the program is busy the list timer
+// tries again later. Otherwise, busy meanwhile, it shows what it does, empties the list text,
+// sends the loading event and runs `fetch` (only while the API client exists). True when the
+// service answered; a failed fetch leaves the list as it is (the core reports the failure).
+bool RetrieveUserList(const ListSide& side, QTimer& retry, QString& parseText, const std::function<void()>& fetch);
+
+// The list text of the entries of the API client's list that are on the user's list (their
+// `MyList` flag set), in the client's order, one node each by `writeEntry`.
+template <class Map, class Write>
+QString ServiceListText(const Map& entries, Write writeEntry)
+{
+    TLibXML2 xml;
+    xml.WNew();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (it.value().MyList)
+            writeEntry(xml, it.value());
+    return xml.Data;
+}
+
+// The fields of a fetched entry that both lists keep: the id, title, type, start and end dates
+// and cover address in the entry's fields the traits name (`IdField`, `TitleField`,
+// `TypeField`, `StartField`, `EndField`, `ImageField`), and the user's own fields, which both
+// lists name alike. The cover is the large picture, else the medium one.
+template <class T, class ApiEntry>
+void TakeServiceFields(typename T::Entry& e, const ApiEntry& api)
+{
+    e.*T::IdField = api.id.toInt();
+    e.*T::TitleField = api.title;
+    e.*T::TypeField = api.media_type;
+    e.*T::StartField = api.start_date;
+    e.*T::EndField = api.end_date;
+    e.*T::ImageField = api.main_picture.large.isEmpty() ? api.main_picture.medium : api.main_picture.large;
+    e.my_id = 0;
+    e.my_start_date = api.User.start_date;
+    e.my_finish_date = api.User.finish_date;
+    e.my_score = api.User.score;
+    e.my_status = api.User.status;
+    e.my_tags = api.User.tags;
+    e.my_last_updated = api.User.updated_at;
+}
+
+// The frame of a parse: the list text goes to the XML store (and out of `parseText`), the
+// program is busy and the status label says "Parsing <word> List..." while `parse` runs; then
+// the label is cleared and the parsed event says whether `parse` changed the live list.
+void ParseListText(const ListSide& side, QString& parseText, const std::function<bool(TLibXML2&)>& parse);
+
+// Reads the entry nodes named `node` into `scratch`, each by `read` (false: the node is skipped).
+template <class E, class Read>
+void ReadEntryNodes(TLibXML2& xml, const QString& node, const QStringList& itemOrder, EntryList<E>& scratch, Read read)
+{
+    xml.SetMainNode(node);
+    xml.SetItemOrder(itemOrder);
+    const int nodes = static_cast<int>(xml.Nodes);
+    scratch.reserve(static_cast<size_t>(nodes));
+    for (int n = 1; n <= nodes; ++n) {
+        auto e = std::make_unique<E>();
+        if (read(n, *e))
+            scratch.push_back(std::move(e));
+    }
+}
+
+// A text of a node. The service's texts carry entities; the cache holds them decoded already,
+// and decoding them again would change a title that holds an entity's text.
+QString ReadNodeText(TLibXML2& xml, const QString& item, bool FromCache);
+
+// The alternative titles of a node ("series_synonyms", split at ";"; a title equal to `title`
+// left out), with the entry's synonym flag and keys. They are taken as they are: no code-page
+// round trip, which would turn letters outside it into "?" or empty the whole text.
+template <class E>
+void ReadNodeSynonyms(TLibXML2& xml, bool FromCache, E& e, QStringList& synonyms, const QString& title)
+{
+    const QString text = ReadNodeText(xml, QStringLiteral("series_synonyms"), FromCache);
+    synonyms.clear();
+    if (!text.isEmpty()) {
+        SplitToList(synonyms, QLatin1Char(';'), text, title, true);
+        e.data_hassynonym = !synonyms.isEmpty();
+        if (e.data_hassynonym)
+            e.BuildSynonymKeys();
+    }
+}
+
+// A count the service may not know (episodes, chapters, volumes). `real` is what the service
+// said (the cache keeps it in `realItem`), 0 when it does not know; the count itself is then a
+// guess that ReadNodeDoneCount makes from the count done.
+void ReadNodeCount(TLibXML2& xml, const QString& item, const QString& realItem, bool FromCache, int& count, int& real,
+                   bool& unknown);
+void ReadNodeDoneCount(TLibXML2& xml, const QString& item, int& done, int& count);
+
+// The user's fields of a node that both lists name alike, and the re-watching (re-reading)
+// flag `again`, read from `againItem`. A status of 0 reads as 1; an entry watched again whose
+// status is 2 (completed) is kept as 1.
+template <class E>
+void ReadNodeUserFields(TLibXML2& xml, E& e, bool E::*again, const QString& againItem)
+{
+    e.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
+    e.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
+    e.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
+    e.my_status = xml.GetItemIntCase(QStringLiteral("my_status"));
+    if (e.my_status == 0)
+        e.my_status = 1;
+    e.*again = xml.GetItemCase(againItem) == QLatin1String("1");
+    if (e.*again && e.my_status == 2)
+        e.my_status = 1;
+    e.my_tags = xml.GetItemCase(QStringLiteral("my_tags"));
+    if (e.my_tags == QLatin1String("undefined"))
+        e.my_tags.clear();
+    e.my_last_updated = CacheDateTimeOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+}
+
+// Writes the user's fields of a node that both lists name alike, in the order the readers
+// expect them, with the re-watching (re-reading) flag `again` as `againItem`.
+template <class E>
+void WriteNodeUserFields(TLibXML2& xml, const E& e, const QString& againItem, bool again)
+{
+    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(e.my_start_date));
+    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(e.my_finish_date));
+    xml.WAddChildInt(QStringLiteral("my_score"), e.my_score);
+    xml.WAddChildInt(QStringLiteral("my_status"), e.my_status);
+    xml.WAddChild(againItem, BoolToBit(again));
+    xml.WAddChild(QStringLiteral("my_tags"), e.my_tags);
+    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(e.my_last_updated));
+}
+
+// Reads the cache file `name` of the profile folder into `parseText` (`chars` its length); false
+// when there is none.
+bool ReadListCache(const QString& name, QString& parseText, qsizetype& chars);
+
+// Writes a list, in the cache's form, to a file: the nodes `writeNodes` writes inside the root.
+// `chars` is the length written last time (the next write makes room for about as much at
+// once) and is updated. The store writes through a temporary file: a failed write leaves the
+// old file whole. False when the file could not be written.
+bool WriteListFile(const QString& path, qsizetype& chars, const std::function<void(TLibXML2&)>& writeNodes);
+
+// The main menu's export command: writes the list to a file the user chooses (`name` offered).
+void ExportListFile(const QString& name, const QString& caption, const std::function<bool(const QString&)>& write);
+
+// The entry an event reports a change of was changed just now.
+template <class E>
+void TouchEntry(E& e)
+{
+    e.my_last_updated = QDateTime::currentDateTimeUtc();
+}
+
+// A count done from a result event (episodes, chapters, volumes); an unknown total follows it.
+void TakeDoneCount(int& done, int& total, bool unknownTotal, int value);
+
+// The date of a date result event: year, month and day as decimal texts. False when they form
+// no valid date (the entry is then left as it was).
+bool EventDate(const QString& year, const QString& month, const QString& day, QDate& date);
+
+// The two ends of a deletion: the tray notice "<word> Deleted"; the removed event.
+void AnnounceDeletion(const ListSide& side);
+void SendRemovedEvent(const ListSide& side, int id);
+
+// A deletion the service accepted: a tray notice "<word> Deleted", the entry out of the live
+// list and the removed event. The entry is looked up again (`indexOf`) after the notice, which
+// may have run other code meanwhile that removed or moved it.
+template <class E>
+void RemoveDeletedEntry(const ListSide& side, EntryList<E>& live, int id, const std::function<int(int)>& indexOf)
+{
+    AnnounceDeletion(side);
+    if (const int i = indexOf(id); i >= 0)
+        live.erase(live.begin() + i);
+    SendRemovedEvent(side, id);
+}

@@ -98,7 +98,8 @@ struct RUserInfo {
     RUserAnimeStats AnimeStats;
 };
 
-class TAnimeEntry {
+// What an anime and a manga of the service hold alike.
+class ServiceListEntry {
 public:
     QString id;
     QString title;
@@ -118,6 +119,16 @@ public:
     QDateTime updated_at = MALNoDateTime();
     qint32 media_type = 0;
     qint32 status = 3;
+    QList<RPicture> pictures;
+    QString background;
+    QList<RRelatedEntry> related_anime;
+    QList<RRelatedEntry> related_manga;
+    QList<RRec> recommendations;
+    bool MyList = false;
+};
+
+class TAnimeEntry : public ServiceListEntry {
+public:
     qint32 num_episodes = 0;
     qint32 start_season_year = 0;
     QString start_season;
@@ -128,47 +139,17 @@ public:
     QString rating;
     QString studios;
     QDateTime favorites_added_at = MALNoDateTime();
-    QList<RPicture> pictures;
-    QString background;
-    QList<RRelatedEntry> related_anime;
-    QList<RRelatedEntry> related_manga;
-    QList<RRec> recommendations;
     RAnimeStats statistics;
     QList<RPromoVideo> promo_videos;
-    bool MyList = false;
     RAnimeUserEntry User;
 };
 
-class TMangaEntry {
+class TMangaEntry : public ServiceListEntry {
 public:
-    QString id;
-    QString title;
-    RPicture main_picture;
-    RSynonyms alt_titles;
-    QDate start_date = MALNoDate;
-    QDate end_date = MALNoDate;
-    QString synopsis;
-    double mean = 0;
-    quint32 rank = 0;
-    quint32 popularity = 0;
-    quint32 num_list_users = 0;
-    quint32 num_scoring_users = 0;
-    QString nsfw;
-    QString genres;
-    QDateTime created_at = MALNoDateTime();
-    QDateTime updated_at = MALNoDateTime();
-    qint32 media_type = 0;
-    qint32 status = 3;
     qint32 num_volumes = 0;
     qint32 num_chapters = 0;
     QList<RAuthor> authors;
-    QList<RPicture> pictures;
-    QString background;
-    QList<RRelatedEntry> related_anime;
-    QList<RRelatedEntry> related_manga;
-    QList<RRec> recommendations;
     QList<RSerialization> serialization;
-    bool MyList = false;
     RMangaUserEntry User;
 };
 

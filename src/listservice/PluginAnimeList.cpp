@@ -31,6 +31,10 @@ namespace {
 qsizetype lastListChars = 0;
 
 const QString kCacheName = QStringLiteral("alist4.xml");
+
+constexpr ListSide kSide{"Anime", "PlgAnimeList", EvAnimeListLoading, EvAnimeListParsed, EvAnimeRemoved,
+                         "RetrieveAnimeList2", "ParseAnimeList", true};
+
 // Line id of a table (ids count from 1); empty outside the table.
 QString tableLine(const QStringList& table, int id)
 {
@@ -115,13 +119,7 @@ void writeAnimeNode(TLibXML2& xml, const TAnime& a, const QString& synonyms, boo
     xml.WAddChild(QStringLiteral("series_genres"), a.series_genres);
     xml.WAddChildInt(QStringLiteral("my_id"), a.my_id);
     xml.WAddChildInt(QStringLiteral("my_watched_episodes"), a.my_watched_episodes);
-    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(a.my_start_date));
-    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(a.my_finish_date));
-    xml.WAddChildInt(QStringLiteral("my_score"), a.my_score);
-    xml.WAddChildInt(QStringLiteral("my_status"), a.my_status);
-    xml.WAddChild(QStringLiteral("my_rewatching"), BoolToBit(a.my_rewatching));
-    xml.WAddChild(QStringLiteral("my_tags"), a.my_tags);
-    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(a.my_last_updated));
+    WriteNodeUserFields(xml, a, QStringLiteral("my_rewatching"), a.my_rewatching);
     if (cache) {
         xml.WAddChildInt(QStringLiteral("pd_DiskEpisodes"), a.pd_DiskEpisodes);
         xml.WAddChild(QStringLiteral("pd_NameOverride"), a.pd_NameOverride);
@@ -154,7 +152,29 @@ struct AnimeTraits {
     // A changed entry keeps its local data: folder, disk count, name override with its keys.
     static void TakeChanged(TAnime& live, const TAnime& parsed) { live.Assign(parsed, true, true); }
     static void ResetAsCopy(TAnime& a) { a.ResetAsCopy(); }
+    static constexpr auto IdField = &TAnime::series_animedb_id;
+    static constexpr auto TitleField = &TAnime::show_title;
+    static constexpr auto TypeField = &TAnime::series_type;
+    static constexpr auto StartField = &TAnime::series_start;
+    static constexpr auto EndField = &TAnime::series_end;
+    static constexpr auto ImageField = &TAnime::series_imageurl;
 };
+
+// An entry of the user's list as the service's fetch gave it: the service's values as they
+// came (the parse normalises them).
+TAnime fetchedAnime(const TAnimeEntry& e)
+{
+    TAnime a;
+    a.series_episodes = e.num_episodes;
+    a.series_airingstatus = e.status;
+    a.apiSeason = e.start_season;
+    a.apiSeasonYear = e.start_season_year;
+    a.series_genres = e.genres;
+    TakeServiceFields<AnimeTraits>(a, e);
+    a.my_watched_episodes = e.User.num_watched_episodes;
+    a.my_rewatching = e.User.is_rewatching;
+    return a;
+}
 
 } // namespace
 
@@ -208,13 +228,7 @@ QString TPlgAnimeList::AnimeInfoByID_Related(int id) const
 
 QString AnimeStatusToStr(int status)
 {
-    switch (status) {
-    case 1: return QStringLiteral("Watching");
-    case 2: return QStringLiteral("Completed");
-    case 3: return QStringLiteral("On-Hold");
-    case 6: return QStringLiteral("Plan to Watch");
-    default: return {};
-    }
+    return ListStatusCaption(status, "Watching", "Plan to Watch");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,9 +237,7 @@ QString AnimeStatusToStr(int status)
 TPlgAnimeList::TPlgAnimeList() : CacheSaveTimer([this] { SaveAnimeListCache(); })
 {
     PlgAnimeList = this;
-    ListTimer.setSingleShot(true);
-    ListTimer.setInterval(1000);
-    QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveAnimeList2(); });
+    PrepareListTimer(ListTimer, [this] { RetrieveAnimeList2(); });
     AiringTimer.setInterval(60000);
     LoadLocalAnimeDB();
     PlgAnimeListLoaded = true;
@@ -246,14 +258,8 @@ TPlgAnimeList::TPlgAnimeList() : CacheSaveTimer([this] { SaveAnimeListCache(); }
     AnimePanelsData.UnblockRelated = [this](int index) { UnBlockRelatedShowClick(index); };
     AnimePanelsLoad();
     ApplyAnimeFilters();
-
-    const QString cache = UserDir + kCacheName;
-    if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
-        TLibXML2 xml(cache);
-        HTMLParseStrings = xml.Data;
-        lastListChars = xml.Data.size();
+    if (ReadListCache(kCacheName, HTMLParseStrings, lastListChars))
         ParseAnimeList(true);
-    }
 }
 
 TPlgAnimeList::~TPlgAnimeList()
@@ -273,9 +279,7 @@ TPlgAnimeList::~TPlgAnimeList()
     ListTimer.stop();
     CacheSaveTimer.stop();
     AiringTimer.stop();
-    if (PlgAnimeList == this)
-        PlgAnimeList = nullptr;
-    SendPluginSignal(SigPluginUnloaded, PlugAnimeList);
+    EndListPlugin(this, PlgAnimeList, PlugAnimeList);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,27 +287,7 @@ TPlgAnimeList::~TPlgAnimeList()
 
 void TPlgAnimeList::RetrieveAnimeList2()
 {
-    if (!IsLoggedIn())
-        return;
-    if (Busy) {
-        ListTimer.start();
-        return;
-    }
-    bool fetched = false;
-    {
-        SetTaskbarProgressState(1); // indeterminate
-        BusyGuard busy;
-        SetStatusLabel(QStringLiteral("Retrieving Anime List.."), 0, false, QStringLiteral("PlgAnimeList"));
-        SetTrayStatus(3, QStringLiteral("Loading Anime List"));
-        HTMLParseStrings.clear();
-        SendEventCode(EvAnimeListLoading, QStringLiteral("RetrieveAnimeList2"));
-        if (MALApi) {
-            MALApi->Api_GetUserAList(QStringLiteral("@me"));
-            fetched = MALApi && MALApi->mAuth->Response.Success;
-        }
-    }
-    // A failed fetch leaves the list as it is; the core reports the failure.
-    if (fetched)
+    if (RetrieveUserList(kSide, ListTimer, HTMLParseStrings, [] { MALApi->Api_GetUserAList(QStringLiteral("@me")); }))
         LoadSocketData();
 }
 
@@ -311,37 +295,9 @@ void TPlgAnimeList::LoadSocketData()
 {
     if (!MALApi)
         return;
-    TLibXML2 xml;
-    xml.WNew();
-    for (auto it = MALApi->AList.cbegin(); it != MALApi->AList.cend(); ++it) {
-        const TAnimeEntry& e = it.value();
-        if (!e.MyList)
-            continue;
-        // The service's values as they came; the parse normalises them.
-        TAnime a;
-        a.series_animedb_id = e.id.toInt();
-        a.show_title = e.title;
-        a.series_type = e.media_type;
-        a.series_episodes = e.num_episodes;
-        a.series_airingstatus = e.status;
-        a.series_start = e.start_date;
-        a.series_end = e.end_date;
-        a.apiSeason = e.start_season;
-        a.apiSeasonYear = e.start_season_year;
-        a.series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
-        a.series_genres = e.genres;
-        a.my_id = 0;
-        a.my_watched_episodes = e.User.num_watched_episodes;
-        a.my_start_date = e.User.start_date;
-        a.my_finish_date = e.User.finish_date;
-        a.my_score = e.User.score;
-        a.my_status = e.User.status;
-        a.my_rewatching = e.User.is_rewatching;
-        a.my_tags = e.User.tags;
-        a.my_last_updated = e.User.updated_at;
-        writeAnimeNode(xml, a, e.alt_titles.tmp_alt_synonyms, false);
-    }
-    HTMLParseStrings = xml.Data;
+    HTMLParseStrings = ServiceListText(MALApi->AList, [](TLibXML2& xml, const TAnimeEntry& e) {
+        writeAnimeNode(xml, fetchedAnime(e), e.alt_titles.tmp_alt_synonyms, false);
+    });
     ParseAnimeList(false);
 }
 
@@ -356,32 +312,15 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.series_animedb_id = xml.GetItemIntCase(QStringLiteral("series_animedb_id"));
     if (a.series_animedb_id == 0)
         return false;
-    a.show_title = xml.GetItemCase(QStringLiteral("series_title"));
-    if (!FromCache)
-        DecodeServiceEntities(a.show_title);
+    a.show_title = ReadNodeText(xml, QStringLiteral("series_title"), FromCache);
     a.BuildNameKeys();
-
-    // Alternative titles. The service's text goes in as it is: no code-page round trip, which
-    // would turn letters outside it into "?" or empty the whole text.
-    QString synonyms = xml.GetItemCase(QStringLiteral("series_synonyms"));
-    if (!FromCache)
-        DecodeServiceEntities(synonyms);
-    a.series_synonym.clear();
-    if (!synonyms.isEmpty()) {
-        SplitToList(a.series_synonym, QLatin1Char(';'), synonyms, a.DisplayName(), true);
-        a.data_hassynonym = !a.series_synonym.isEmpty();
-        if (a.data_hassynonym)
-            a.BuildSynonymKeys();
-    }
+    ReadNodeSynonyms(xml, FromCache, a, a.series_synonym, a.DisplayName());
 
     a.series_type = xml.GetItemIntCase(QStringLiteral("series_type"));
     if (a.series_type == 0)
         a.series_type = 1;
-    a.series_episodes = xml.GetItemIntCase(QStringLiteral("series_episodes"));
-    a.data_RealEps = FromCache ? xml.GetItemIntCase(QStringLiteral("series_Realepisodes")) : a.series_episodes;
-    if (a.series_episodes == 0)
-        a.series_episodes = 9999;
-    a.data_UnknownEps = a.data_RealEps == 0;
+    ReadNodeCount(xml, QStringLiteral("series_episodes"), QStringLiteral("series_Realepisodes"), FromCache,
+                  a.series_episodes, a.data_RealEps, a.data_UnknownEps);
 
     a.series_airingstatus = xml.GetItemIntCase(QStringLiteral("series_status"));
     a.series_start = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("series_start")));
@@ -393,50 +332,23 @@ bool TPlgAnimeList::ParseAnimeNode(TLibXML2& xml, int node, TAnime& a, bool From
     a.series_genres = xml.GetItem(QStringLiteral("series_genres"));
 
     a.my_id = xml.GetItemIntCase(QStringLiteral("my_id"));
-    a.my_watched_episodes = xml.GetItemIntCase(QStringLiteral("my_watched_episodes"));
-    if (a.series_episodes == 9999)
-        a.series_episodes = UnknownCountTotal(a.my_watched_episodes);
-    a.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
-    a.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
-    a.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
-    a.my_status = xml.GetItemIntCase(QStringLiteral("my_status"));
-    if (a.my_status == 0)
-        a.my_status = 1;
-    a.my_rewatching = xml.GetItemCase(QStringLiteral("my_rewatching")) == QLatin1String("1");
-    if (a.my_rewatching && a.my_status == 2)
-        a.my_status = 1;
-    a.my_tags = xml.GetItemCase(QStringLiteral("my_tags"));
-    if (a.my_tags == QLatin1String("undefined"))
-        a.my_tags.clear();
-    a.my_last_updated = CacheDateTimeOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+    ReadNodeDoneCount(xml, QStringLiteral("my_watched_episodes"), a.my_watched_episodes, a.series_episodes);
+    ReadNodeUserFields(xml, a, &TAnime::my_rewatching, QStringLiteral("my_rewatching"));
     return true;
 }
 
 void TPlgAnimeList::ParseAnimeList(bool FromCache, bool KeepUnlisted)
 {
-    {
-        TLibXML2 xml;
-        xml.Data = HTMLParseStrings;
-        HTMLParseStrings.clear();
-        BusyGuard busy;
-        SetStatusLabel(QStringLiteral("Parsing Anime List..."), 0, false, QStringLiteral("PlgAnimeList"));
-        QCoreApplication::processEvents();
-
+    ParseListText(kSide, HTMLParseStrings, [&](TLibXML2& xml) {
         Animes.clear();
         AC = AH = AP = ACP = ADP = 0;
         ListChanged = false;
-
-        xml.SetMainNode(QStringLiteral("anime"));
-        xml.SetItemOrder(kAnimeItemOrder);
-        const int nodes = static_cast<int>(xml.Nodes);
-        Animes.reserve(static_cast<size_t>(nodes));
-        for (int n = 1; n <= nodes; ++n) {
-            auto a = std::make_unique<TAnime>();
-            if (!ParseAnimeNode(xml, n, *a, FromCache))
-                continue;
-            a->series_related = AnimeInfoByID_Related(a->series_animedb_id);
-            Animes.push_back(std::move(a));
-        }
+        ReadEntryNodes(xml, QStringLiteral("anime"), kAnimeItemOrder, Animes, [&](int n, TAnime& a) {
+            if (!ParseAnimeNode(xml, n, a, FromCache))
+                return false;
+            a.series_related = AnimeInfoByID_Related(a.series_animedb_id);
+            return true;
+        });
         if (KeepUnlisted)
             AddUnlistedCopies();
         SortEntries<AnimeTraits>(Animes);
@@ -499,10 +411,8 @@ void TPlgAnimeList::ParseAnimeList(bool FromCache, bool KeepUnlisted)
             ApplyAnimeFolders();
         // An open bookmarks window shows the titles of the list just read.
         RedoBookmarksView();
-    }
-    SetStatusLabel(QString(), 0, false, QStringLiteral("PlgAnimeList"));
-    SendEvent(EvAnimeListParsed, ListChanged ? 1 : 0, 0, 0, QString(), QString(), QString(),
-              QStringLiteral("ParseAnimeList"));
+        return ListChanged;
+    });
 }
 
 void TPlgAnimeList::AddUnlistedCopies()
@@ -573,39 +483,29 @@ void TPlgAnimeList::SaveAnimeListCache()
 
 bool TPlgAnimeList::WriteAnimeListFile(const QString& path) const
 {
-    TLibXML2 xml;
-    xml.WNew();
-    // The list was written before at about this size: one block, filled once.
-    xml.WReserve(lastListChars + lastListChars / 16);
-    xml.WOpenNode(QStringLiteral("myanimelist"), QString());
-    auto write = [&xml](const TAnime& a) {
-        writeAnimeNode(xml, a, a.data_hassynonym ? a.series_synonym.join(QLatin1Char(';')) : QString(), true);
-    };
-    for (const auto& a : CurrentAnimes)
-        write(*a);
-    for (const auto& a : ExcludedAnimes)
-        write(*a);
-    for (const RelatedEntry& r : BlockedRelatedShows) {
-        xml.WOpenSubNode(QStringLiteral("BlockedRelated"), QString());
-        xml.WAddChild(QStringLiteral("ShowName"), r.ShowName, QString(), true);
-        xml.WAddChild(QStringLiteral("MainParentShowName"), r.MainParentShowName, QString(), true);
-        xml.WAddChildInt(QStringLiteral("ShowID"), r.ShowID);
-        xml.WAddChildInt(QStringLiteral("MainParentShowID"), r.MainParentShowID);
-        xml.WCloseSubNode(QStringLiteral("BlockedRelated"));
-    }
-    xml.WCloseNode(QStringLiteral("myanimelist"));
-    // The store writes through a temporary file: a failed write leaves the old file whole.
-    lastListChars = xml.Data.size();
-    return xml.WSave(path, QString());
+    return WriteListFile(path, lastListChars, [this](TLibXML2& xml) {
+        auto write = [&xml](const TAnime& a) {
+            writeAnimeNode(xml, a, a.data_hassynonym ? a.series_synonym.join(QLatin1Char(';')) : QString(), true);
+        };
+        for (const auto& a : CurrentAnimes)
+            write(*a);
+        for (const auto& a : ExcludedAnimes)
+            write(*a);
+        for (const RelatedEntry& r : BlockedRelatedShows) {
+            xml.WOpenSubNode(QStringLiteral("BlockedRelated"), QString());
+            xml.WAddChild(QStringLiteral("ShowName"), r.ShowName, QString(), true);
+            xml.WAddChild(QStringLiteral("MainParentShowName"), r.MainParentShowName, QString(), true);
+            xml.WAddChildInt(QStringLiteral("ShowID"), r.ShowID);
+            xml.WAddChildInt(QStringLiteral("MainParentShowID"), r.MainParentShowID);
+            xml.WCloseSubNode(QStringLiteral("BlockedRelated"));
+        }
+    });
 }
 
 void TPlgAnimeList::ExportAnimeXML()
 {
-    QString path = QStringLiteral("animelist.xml");
-    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QStringLiteral("Export Anime List (for import)"),
-                             QStringLiteral("XML files (*.xml)"), path))
-        return;
-    WriteAnimeListFile(path);
+    ExportListFile(QStringLiteral("animelist.xml"), QStringLiteral("Export Anime List (for import)"),
+                   [this](const QString& path) { return WriteAnimeListFile(path); });
 }
 
 void TPlgAnimeList::ImportXMLList()
@@ -631,8 +531,8 @@ void TPlgAnimeList::ImportXMLList()
 // ---------------------------------------------------------------------------------------------
 // Events
 
-template <typename T>
-T TPlgAnimeList::fieldOf(int id, T TAnime::*field, T notFound) const
+template <typename T, typename Entry>
+T TPlgAnimeList::fieldOf(int id, T Entry::*field, T notFound) const
 {
     const TAnime* a = liveEntry(id);
     return a ? a->*field : notFound;
@@ -642,11 +542,6 @@ TAnime* TPlgAnimeList::liveEntry(int id) const
 {
     const int i = GetIndexByAnimeID(id);
     return i < 0 ? nullptr : CurrentAnimes[static_cast<size_t>(i)].get();
-}
-
-void TPlgAnimeList::touched(TAnime& a)
-{
-    a.my_last_updated = QDateTime::currentDateTimeUtc();
 }
 
 void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2,
@@ -768,16 +663,14 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
     case EvEpisodeUpdated:
         if (!a)
             return;
-        a->my_watched_episodes = v2;
-        if (a->data_UnknownEps)
-            a->series_episodes = UnknownCountTotal(v2);
-        touched(*a);
+        TakeDoneCount(a->my_watched_episodes, a->series_episodes, a->data_UnknownEps, v2);
+        TouchEntry(*a);
         return;
     case EvScoreUpdated:
         if (!a)
             return;
         a->my_score = v2;
-        touched(*a);
+        TouchEntry(*a);
         return;
     case EvStatusUpdated:
         if (!a)
@@ -788,28 +681,20 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
             a->my_rewatching = false;
         else
             a->my_status = v2;
-        touched(*a);
+        TouchEntry(*a);
         CopyCurrentToAnimes();
         BuildCurrentAnimes();
         return;
     case EvStartDateUpdated:
-    case EvFinishDateUpdated: {
-        if (!a)
-            return;
-        bool oky = false, okm = false, okd = false;
-        const QDate d(st1.toInt(&oky), st2.toInt(&okm), st3.toInt(&okd));
-        // Texts that form no valid date leave the entry as it was.
-        if (!oky || !okm || !okd || !d.isValid())
-            return;
-        (ev == EvStartDateUpdated ? a->my_start_date : a->my_finish_date) = d;
-        touched(*a);
+    case EvFinishDateUpdated:
+        if (a && EventDate(st1, st2, st3, ev == EvStartDateUpdated ? a->my_start_date : a->my_finish_date))
+            TouchEntry(*a);
         return;
-    }
     case EvTagsUpdated:
         if (!a)
             return;
         a->my_tags = st1;
-        touched(*a);
+        TouchEntry(*a);
         return;
     case EvNewEpisodesFound:
         if (a && v2 > a->pd_DiskEpisodes && (v2 <= a->series_episodes || a->data_UnknownEps))
@@ -824,13 +709,7 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
             Dialogs::message(QStringLiteral("unexpected error (2)"), QCoreApplication::applicationName());
             return;
         }
-        SendEvent(EvTrayNotify, 1, 1, 3500, QStringLiteral("Anime Deleted"), QString(), QStringLiteral("btInfo"),
-                  QStringLiteral("PlgAnimeList"));
-        // The entry is looked up again: the notice may have run other code meanwhile, which may
-        // have removed it or moved it.
-        if (const int i = GetIndexByAnimeID(v1); i >= 0)
-            CurrentAnimes.erase(CurrentAnimes.begin() + i);
-        SendEvent(EvAnimeRemoved, v1, 0, 0, QString(), QString(), QString(), QStringLiteral("PlgAnimeList"));
+        RemoveDeletedEntry(kSide, CurrentAnimes, v1, [this](int id) { return GetIndexByAnimeID(id); });
         return;
     case EvNameOverrideChanged:
         if (!a)

@@ -212,9 +212,8 @@ private:
     void applyListEvent(int ev, int v1, int v2, int v3, const QString& st1, const QString& st2, const QString& st3);
     TAnime* liveEntry(int id) const;
     // A field of the live entry of id, or notFound.
-    template <typename T>
-    T fieldOf(int id, T TAnime::*field, T notFound) const;
-    void touched(TAnime& a);
+    template <typename T, typename Entry>
+    T fieldOf(int id, T Entry::*field, T notFound) const;
 
     // Entries of status groups left out of the live list by the list settings. They never reach
     // queries or panels, but the cache keeps them so that their local data survive.

@@ -21,36 +21,40 @@ void InitAnimeUpdateType(AnimeUpdateType& r) { r = AnimeUpdateType{}; }
 
 void InitMangaUpdateType(MangaUpdateType& r) { r = MangaUpdateType{}; }
 
+namespace {
+
+// The user's fields both lists keep alike (the dates the service holds none of as its empty date).
+template <class User, class E>
+User commonUserPart(const E& e) {
+    User u;
+    u.status = e.my_status;
+    u.score = e.my_score;
+    u.start_date = e.my_start_date.isValid() ? e.my_start_date : MALNoDate;
+    u.finish_date = e.my_finish_date.isValid() ? e.my_finish_date : MALNoDate;
+    u.priority = e.extra_priority;
+    u.tags = e.my_tags;
+    u.comments = e.extra_comments;
+    return u;
+}
+
+} // namespace
+
 RAnimeUserEntry AnimeUserPartOf(const TAnime& a) {
-    RAnimeUserEntry u;
-    u.status = a.my_status;
-    u.score = a.my_score;
+    auto u = commonUserPart<RAnimeUserEntry>(a);
     u.num_watched_episodes = a.my_watched_episodes;
     u.is_rewatching = a.my_rewatching;
-    u.start_date = a.my_start_date.isValid() ? a.my_start_date : MALNoDate;
-    u.finish_date = a.my_finish_date.isValid() ? a.my_finish_date : MALNoDate;
-    u.priority = a.extra_priority;
     u.num_times_rewatched = a.extra_TimesRewatched;
     u.rewatch_value = a.extra_RewatchVal;
-    u.tags = a.my_tags;
-    u.comments = a.extra_comments;
     return u;
 }
 
 RMangaUserEntry MangaUserPartOf(const TManga& m) {
-    RMangaUserEntry u;
-    u.status = m.my_status;
-    u.score = m.my_score;
+    auto u = commonUserPart<RMangaUserEntry>(m);
     u.num_volumes_read = m.my_read_volumes;
     u.num_chapters_read = m.my_read_chapters;
     u.is_rereading = m.my_rereading;
-    u.start_date = m.my_start_date.isValid() ? m.my_start_date : MALNoDate;
-    u.finish_date = m.my_finish_date.isValid() ? m.my_finish_date : MALNoDate;
-    u.priority = m.extra_priority;
     u.num_times_reread = m.extra_TimesRead;
     u.reread_value = m.extra_Reread_value;
-    u.tags = m.my_tags;
-    u.comments = m.extra_comments;
     return u;
 }
 
@@ -118,32 +122,33 @@ private:
 
 bool liveAnime(int id, TAnime& a) { return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->FillTAnime(a, id); }
 
-bool sendAnime(int Action, const AnimeUpdateType& r) {
-    if (Action == 2)
-        return MALApi->Api_DeleteUserAnime(r.MalID.trimmed());
-    TAnimeEntry e;
-    e.id = r.MalID.trimmed();
-    TAnime live;
-    if (liveAnime(e.id.toInt(), live))
-        e.User = AnimeUserPartOf(live);
-    if (!ApplyAnimeUpdate(e.User, r))
-        return false;
-    return MALApi->Api_UpdateAnimeEntry(e);
-}
-
 bool liveManga(int id, TManga& m) { return PlgMangaListLoaded && PlgMangaList && PlgMangaList->FillTManga(m, id); }
 
-bool sendManga(int Action, const MangaUpdateType& r) {
+// Sends one change of an entry: a deletion (action 2), or the entry's user part as the live list
+// holds it (as the service's defaults when the entry is not there) with the record applied.
+template <class ApiEntry, class Live, class Record, class UserPartOf, class Apply>
+bool sendEntry(int Action, const Record& r, bool (TMALApi::*remove)(const QString&), bool (*live)(int, Live&),
+               UserPartOf userPartOf, Apply apply, bool (TMALApi::*update)(const ApiEntry&)) {
     if (Action == 2)
-        return MALApi->Api_DeleteUserManga(r.MalID.trimmed());
-    TMangaEntry e;
+        return (MALApi->*remove)(r.MalID.trimmed());
+    ApiEntry e;
     e.id = r.MalID.trimmed();
-    TManga live;
-    if (liveManga(e.id.toInt(), live))
-        e.User = MangaUserPartOf(live);
-    if (!ApplyMangaUpdate(e.User, r))
+    Live entry;
+    if (live(e.id.toInt(), entry))
+        e.User = userPartOf(entry);
+    if (!apply(e.User, r))
         return false;
-    return MALApi->Api_UpdateMangaEntry(e);
+    return (MALApi->*update)(e);
+}
+
+bool sendAnime(int Action, const AnimeUpdateType& r) {
+    return sendEntry<TAnimeEntry, TAnime>(Action, r, &TMALApi::Api_DeleteUserAnime, liveAnime, AnimeUserPartOf,
+                                          ApplyAnimeUpdate, &TMALApi::Api_UpdateAnimeEntry);
+}
+
+bool sendManga(int Action, const MangaUpdateType& r) {
+    return sendEntry<TMangaEntry, TManga>(Action, r, &TMALApi::Api_DeleteUserManga, liveManga, MangaUserPartOf,
+                                          ApplyMangaUpdate, &TMALApi::Api_UpdateMangaEntry);
 }
 
 } // namespace

@@ -15,46 +15,41 @@ class TManga;
 // The text of a record field that leaves the field unchanged.
 inline const QString UpdateUnchanged = QStringLiteral("#####");
 
-// An anime list-entry update. Numbers are decimal texts, flags "1"/"0" or "True"/"False",
-// dates "yyyy-mm-dd", "yyyy-mm" or "yyyy".
-struct AnimeUpdateType {
+// What an anime and a manga list-entry update hold alike. Numbers are decimal texts, flags
+// "1"/"0" or "True"/"False", dates "yyyy-mm-dd", "yyyy-mm" or "yyyy".
+struct ListUpdateType {
     QString MalID = UpdateUnchanged;
-    QString Episode = UpdateUnchanged;
     QString Status = UpdateUnchanged;
     QString Score = UpdateUnchanged;
+    QString DateStart = UpdateUnchanged;
+    QString DateFinish = UpdateUnchanged;
+    QString Priority = UpdateUnchanged;
+    QString EnableDiscussion = UpdateUnchanged;
+    QString Comments = UpdateUnchanged;
+    QString Tags = UpdateUnchanged;
+};
+
+// An anime list-entry update.
+struct AnimeUpdateType : ListUpdateType {
+    QString Episode = UpdateUnchanged;
     QString DownloadedEpisodes = UpdateUnchanged;
     QString StorageType = UpdateUnchanged;
     QString StorageValue = UpdateUnchanged;
     QString TimesRewatched = UpdateUnchanged;
     QString RewatchValue = UpdateUnchanged;
-    QString DateStart = UpdateUnchanged;
-    QString DateFinish = UpdateUnchanged;
-    QString Priority = UpdateUnchanged;
-    QString EnableDiscussion = UpdateUnchanged;
     QString EnableRewatching = UpdateUnchanged;
-    QString Comments = UpdateUnchanged;
     QString FansubGroup = UpdateUnchanged;
-    QString Tags = UpdateUnchanged;
 };
 
-// A manga list-entry update, like AnimeUpdateType.
-struct MangaUpdateType {
-    QString MalID = UpdateUnchanged;
+// A manga list-entry update.
+struct MangaUpdateType : ListUpdateType {
     QString Chapter = UpdateUnchanged;
     QString Volume = UpdateUnchanged;
-    QString Status = UpdateUnchanged;
-    QString Score = UpdateUnchanged;
     QString DownloadedChapters = UpdateUnchanged;
     QString TimesReRead = UpdateUnchanged;
     QString ReReadValue = UpdateUnchanged;
-    QString DateStart = UpdateUnchanged;
-    QString DateFinish = UpdateUnchanged;
-    QString Priority = UpdateUnchanged;
-    QString EnableDiscussion = UpdateUnchanged;
     QString EnableReReading = UpdateUnchanged;
-    QString Comments = UpdateUnchanged;
     QString ScanGroup = UpdateUnchanged;
-    QString Tags = UpdateUnchanged;
     QString RetailVolumes = UpdateUnchanged;
 };
 

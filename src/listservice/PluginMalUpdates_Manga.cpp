@@ -46,6 +46,19 @@ bool set(const QString& field) { return field != UpdateUnchanged; }
 // unknown count is stored as a guess (read + 10) that must never reach the service.
 bool knownVolumesDiffer(const TManga& m) { return !m.data_UnknownVols && m.manga_volumes != m.my_read_volumes; }
 
+// Completing the manga: status 2, the volumes read set to a known volume count, and re-reading
+// turned off. True when re-reading was on.
+bool complete(const TManga& m, MangaUpdateType& r)
+{
+    r.Status = QStringLiteral("2");
+    if (knownVolumesDiffer(m))
+        r.Volume = QString::number(m.manga_volumes);
+    if (!m.my_rereading)
+        return false;
+    r.EnableReReading = QStringLiteral("0");
+    return true;
+}
+
 } // namespace
 
 void TPlgMALUpdates_Manga::MReqUpdateChapter(int AnID, int, int Ch, const QString& AName)
@@ -64,14 +77,8 @@ void TPlgMALUpdates_Manga::MReqUpdateChapter(int AnID, int, int Ch, const QStrin
         reading = true;
     }
     if (PlgOpt_MALUpdates_SetComplete && m.my_status != 2 && last) {
-        r.Status = QStringLiteral("2");
         completed = true;
-        if (knownVolumesDiffer(m))
-            r.Volume = QString::number(m.manga_volumes);
-        if (m.my_rereading) {
-            r.EnableReReading = QStringLiteral("0");
-            rereadOff = true;
-        }
+        rereadOff = complete(m, r);
     }
     if (PlgOpt_MALUpdates_SetStartDate && Ch == 1 && !m.my_rereading)
         r.DateStart = UpdateTodayText();
@@ -127,16 +134,10 @@ void TPlgMALUpdates_Manga::MReqUpdateScore(int AnID, int, int Scr, const QString
     bool completed = false, rereadOff = false;
     if (PlgOpt_MALUpdates_SetComplete && !m.data_UnknownChaps && m.my_status != 2
         && m.manga_chapters == m.my_read_chapters) {
-        r.Status = QStringLiteral("2");
         completed = true;
-        if (knownVolumesDiffer(m))
-            r.Volume = QString::number(m.manga_volumes);
-        if (m.my_rereading) {
-            r.EnableReReading = QStringLiteral("0");
-            rereadOff = true;
-        } else {
+        rereadOff = complete(m, r);
+        if (!rereadOff)
             r.DateFinish = UpdateTodayText();
-        }
     }
     if (!update(r)) {
         failed(AnID, AName);

@@ -2,7 +2,6 @@
 #include "listservice/TAnimeObject.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -23,6 +22,9 @@ namespace {
 qsizetype lastListChars = 0;
 
 const QString kCacheName = QStringLiteral("mlist4.xml");
+
+constexpr ListSide kSide{"Manga", "PlgMangaList", EvMangaListLoading, EvMangaListParsed, EvMangaRemoved,
+                         "RetrieveMangaList2", "ParseMangaList", false};
 
 // True when the fetched entry differs from the live one in anything the service reports (the
 // time of the last change aside).
@@ -48,6 +50,12 @@ struct MangaTraits {
     static bool Differs(const TManga& live, const TManga& parsed) { return differs(live, parsed); }
     static void TakeChanged(TManga& live, const TManga& parsed) { live.Assign(parsed); }
     static void ResetAsCopy(TManga& m) { m.ResetAsCopy(); }
+    static constexpr auto IdField = &TManga::manga_mangadb_id;
+    static constexpr auto TitleField = &TManga::manga_title;
+    static constexpr auto TypeField = &TManga::manga_series_type;
+    static constexpr auto StartField = &TManga::manga_series_start;
+    static constexpr auto EndField = &TManga::manga_series_end;
+    static constexpr auto ImageField = &TManga::manga_series_imageurl;
 };
 
 // One "manga" node of the list text. A fetched list carries the service's values as they came
@@ -74,13 +82,7 @@ void writeMangaNode(TLibXML2& xml, const TManga& m, const QString& synonyms, int
     xml.WAddChildInt(QStringLiteral("my_id"), m.my_id);
     xml.WAddChildInt(QStringLiteral("my_read_chapters"), m.my_read_chapters);
     xml.WAddChildInt(QStringLiteral("my_read_volumes"), m.my_read_volumes);
-    xml.WAddChildInt64(QStringLiteral("my_start_date"), CacheSecondsOfDate(m.my_start_date));
-    xml.WAddChildInt64(QStringLiteral("my_finish_date"), CacheSecondsOfDate(m.my_finish_date));
-    xml.WAddChildInt(QStringLiteral("my_score"), m.my_score);
-    xml.WAddChildInt(QStringLiteral("my_status"), m.my_status);
-    xml.WAddChild(QStringLiteral("my_rereading"), BoolToBit(m.my_rereading));
-    xml.WAddChild(QStringLiteral("my_tags"), m.my_tags);
-    xml.WAddChildInt64(QStringLiteral("my_last_updated"), CacheSecondsOfDateTime(m.my_last_updated));
+    WriteNodeUserFields(xml, m, QStringLiteral("my_rereading"), m.my_rereading);
     xml.WCloseSubNode(QStringLiteral("manga"));
 }
 
@@ -96,22 +98,25 @@ const QStringList kMangaItemOrder = {
     QStringLiteral("my_status"),           QStringLiteral("my_rereading"),       QStringLiteral("my_tags"),
     QStringLiteral("my_last_updated")};
 
-void touched(TManga& m)
+// An entry of the user's list as the service's fetch gave it: the service's values as they
+// came (the parse normalises them).
+TManga fetchedManga(const TMangaEntry& e)
 {
-    m.my_last_updated = QDateTime::currentDateTimeUtc();
+    TManga m;
+    m.manga_chapters = e.num_chapters;
+    m.manga_volumes = e.num_volumes;
+    TakeServiceFields<MangaTraits>(m, e);
+    m.my_read_chapters = e.User.num_chapters_read;
+    m.my_read_volumes = e.User.num_volumes_read;
+    m.my_rereading = e.User.is_rereading;
+    return m;
 }
 
 } // namespace
 
 QString MangaStatusToStr(int status)
 {
-    switch (status) {
-    case 1: return QStringLiteral("Reading");
-    case 2: return QStringLiteral("Completed");
-    case 3: return QStringLiteral("On-Hold");
-    case 6: return QStringLiteral("Plan to Read");
-    default: return {};
-    }
+    return ListStatusCaption(status, "Reading", "Plan to Read");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,20 +125,12 @@ QString MangaStatusToStr(int status)
 TPlgMangaList::TPlgMangaList() : CacheSaveTimer([this] { SaveMangaListCache(); })
 {
     PlgMangaList = this;
-    ListTimer.setSingleShot(true);
-    ListTimer.setInterval(1000);
-    QObject::connect(&ListTimer, &QTimer::timeout, [this] { RetrieveMangaList2(); });
+    PrepareListTimer(ListTimer, [this] { RetrieveMangaList2(); });
     PlgMangaListLoaded = true;
     SendPluginSignal(SigPluginLoaded, PlugMangaList);
     MangaPanelsLoad();
-
-    const QString cache = UserDir + kCacheName;
-    if (!UserDir.isEmpty() && QFileInfo(cache).isFile()) {
-        TLibXML2 xml(cache);
-        HTMLParseStrings = xml.Data;
-        lastListChars = xml.Data.size();
+    if (ReadListCache(kCacheName, HTMLParseStrings, lastListChars))
         ParseMangaList(true);
-    }
 }
 
 TPlgMangaList::~TPlgMangaList()
@@ -147,9 +144,7 @@ TPlgMangaList::~TPlgMangaList()
     ListTimer.stop();
     CacheSaveTimer.stop();
     SaveMangaListCache();
-    if (PlgMangaList == this)
-        PlgMangaList = nullptr;
-    SendPluginSignal(SigPluginUnloaded, PlugMangaList);
+    EndListPlugin(this, PlgMangaList, PlugMangaList);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,26 +152,7 @@ TPlgMangaList::~TPlgMangaList()
 
 void TPlgMangaList::RetrieveMangaList2()
 {
-    if (!IsLoggedIn())
-        return;
-    if (Busy) {
-        ListTimer.start();
-        return;
-    }
-    bool fetched = false;
-    {
-        BusyGuard busy;
-        SetStatusLabel(QStringLiteral("Retrieving Manga List.."), 0, false, QStringLiteral("PlgMangaList"));
-        SetTrayStatus(3, QStringLiteral("Loading Manga List"));
-        HTMLParseStrings.clear();
-        SendEventCode(EvMangaListLoading, QStringLiteral("RetrieveMangaList2"));
-        if (MALApi) {
-            MALApi->Api_GetUserMList(QStringLiteral("@me"));
-            fetched = MALApi && MALApi->mAuth->Response.Success;
-        }
-    }
-    // A failed fetch leaves the list as it is; the core reports the failure.
-    if (fetched)
+    if (RetrieveUserList(kSide, ListTimer, HTMLParseStrings, [] { MALApi->Api_GetUserMList(QStringLiteral("@me")); }))
         LoadMangaSocketData();
 }
 
@@ -184,34 +160,9 @@ void TPlgMangaList::LoadMangaSocketData()
 {
     if (!MALApi)
         return;
-    TLibXML2 xml;
-    xml.WNew();
-    for (auto it = MALApi->MList.cbegin(); it != MALApi->MList.cend(); ++it) {
-        const TMangaEntry& e = it.value();
-        if (!e.MyList)
-            continue;
-        TManga m;
-        m.manga_mangadb_id = e.id.toInt();
-        m.manga_title = e.title;
-        m.manga_series_type = e.media_type;
-        m.manga_chapters = e.num_chapters;
-        m.manga_volumes = e.num_volumes;
-        m.manga_series_start = e.start_date;
-        m.manga_series_end = e.end_date;
-        m.manga_series_imageurl = e.main_picture.large.isEmpty() ? e.main_picture.medium : e.main_picture.large;
-        m.my_id = 0;
-        m.my_read_chapters = e.User.num_chapters_read;
-        m.my_read_volumes = e.User.num_volumes_read;
-        m.my_start_date = e.User.start_date;
-        m.my_finish_date = e.User.finish_date;
-        m.my_score = e.User.score;
-        m.my_status = e.User.status;
-        m.my_rereading = e.User.is_rereading;
-        m.my_tags = e.User.tags;
-        m.my_last_updated = e.User.updated_at;
-        writeMangaNode(xml, m, e.alt_titles.tmp_alt_synonyms, e.status, false);
-    }
-    HTMLParseStrings = xml.Data;
+    HTMLParseStrings = ServiceListText(MALApi->MList, [](TLibXML2& xml, const TMangaEntry& e) {
+        writeMangaNode(xml, fetchedManga(e), e.alt_titles.tmp_alt_synonyms, e.status, false);
+    });
     ParseMangaList(false);
 }
 
@@ -222,40 +173,18 @@ bool TPlgMangaList::ParseMangaNode(TLibXML2& xml, int node, TManga& m, bool From
     m.manga_mangadb_id = xml.GetItemIntCase(QStringLiteral("series_mangadb_id"));
     if (m.manga_mangadb_id == 0)
         return false;
-    // The service's texts carry entities; the cache holds them decoded already, and decoding
-    // them again would change a title that holds an entity's text.
-    m.manga_title = xml.GetItemCase(QStringLiteral("series_title"));
-    if (!FromCache)
-        DecodeServiceEntities(m.manga_title);
+    m.manga_title = ReadNodeText(xml, QStringLiteral("series_title"), FromCache);
     m.BuildNameKeys();
-
-    // Alternative titles, taken as they are: no code-page round trip, which would turn letters
-    // outside it into "?" or empty the whole text.
-    QString synonyms = xml.GetItemCase(QStringLiteral("series_synonyms"));
-    if (!FromCache)
-        DecodeServiceEntities(synonyms);
-    m.manga_series_synonym.clear();
-    if (!synonyms.isEmpty()) {
-        SplitToList(m.manga_series_synonym, QLatin1Char(';'), synonyms, m.manga_title, true);
-        m.data_hassynonym = !m.manga_series_synonym.isEmpty();
-        if (m.data_hassynonym)
-            m.BuildSynonymKeys();
-    }
+    ReadNodeSynonyms(xml, FromCache, m, m.manga_series_synonym, m.manga_title);
 
     m.manga_series_type = xml.GetItemIntCase(QStringLiteral("series_type"));
     if (m.manga_series_type <= 0)
         m.manga_series_type = 1;
 
-    m.manga_chapters = xml.GetItemIntCase(QStringLiteral("series_chapters"));
-    m.data_RealChaps = FromCache ? xml.GetItemIntCase(QStringLiteral("series_Realchapters")) : m.manga_chapters;
-    if (m.manga_chapters == 0)
-        m.manga_chapters = 9999;
-    m.data_UnknownChaps = m.data_RealChaps == 0;
-    m.manga_volumes = xml.GetItemIntCase(QStringLiteral("series_volumes"));
-    m.data_RealVols = FromCache ? xml.GetItemIntCase(QStringLiteral("series_Realvolumes")) : m.manga_volumes;
-    if (m.manga_volumes == 0)
-        m.manga_volumes = 9999;
-    m.data_UnknownVols = m.data_RealVols == 0;
+    ReadNodeCount(xml, QStringLiteral("series_chapters"), QStringLiteral("series_Realchapters"), FromCache,
+                  m.manga_chapters, m.data_RealChaps, m.data_UnknownChaps);
+    ReadNodeCount(xml, QStringLiteral("series_volumes"), QStringLiteral("series_Realvolumes"), FromCache,
+                  m.manga_volumes, m.data_RealVols, m.data_UnknownVols);
 
     // In memory the publishing status is the service's value plus 20.
     m.manga_publishing_status = xml.GetItemIntCase(QStringLiteral("series_status")) + 20;
@@ -265,63 +194,28 @@ bool TPlgMangaList::ParseMangaNode(TLibXML2& xml, int node, TManga& m, bool From
     m.manga_series_imageurl_simple = SimpleImageName(m.manga_series_imageurl);
 
     m.my_id = xml.GetItemIntCase(QStringLiteral("my_id"));
-    m.my_read_chapters = xml.GetItemIntCase(QStringLiteral("my_read_chapters"));
-    if (m.manga_chapters == 9999)
-        m.manga_chapters = UnknownCountTotal(m.my_read_chapters);
-    m.my_read_volumes = xml.GetItemIntCase(QStringLiteral("my_read_volumes"));
-    if (m.manga_volumes == 9999)
-        m.manga_volumes = UnknownCountTotal(m.my_read_volumes);
-
-    m.my_start_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_start_date")));
-    m.my_finish_date = CacheDateOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_finish_date")));
-    m.my_score = xml.GetItemIntCase(QStringLiteral("my_score"));
-    m.my_status = xml.GetItemIntCase(QStringLiteral("my_status"));
-    if (m.my_status == 0)
-        m.my_status = 1;
-    m.my_rereading = xml.GetItemCase(QStringLiteral("my_rereading")) == QLatin1String("1");
-    if (m.my_rereading && m.my_status == 2)
-        m.my_status = 1;
-    m.my_tags = xml.GetItemCase(QStringLiteral("my_tags"));
-    if (m.my_tags == QLatin1String("undefined"))
-        m.my_tags.clear();
-    m.my_last_updated = CacheDateTimeOfSeconds(xml.GetItemInt64Case(QStringLiteral("my_last_updated")));
+    ReadNodeDoneCount(xml, QStringLiteral("my_read_chapters"), m.my_read_chapters, m.manga_chapters);
+    ReadNodeDoneCount(xml, QStringLiteral("my_read_volumes"), m.my_read_volumes, m.manga_volumes);
+    ReadNodeUserFields(xml, m, &TManga::my_rereading, QStringLiteral("my_rereading"));
     return true;
 }
 
 void TPlgMangaList::ParseMangaList(bool FromCache)
 {
-    bool changed = false;
-    {
-        TLibXML2 xml;
-        xml.Data = HTMLParseStrings;
-        HTMLParseStrings.clear();
-        BusyGuard busy;
-        SetStatusLabel(QStringLiteral("Parsing Manga List..."), 0, false, QStringLiteral("PlgMangaList"));
-        QCoreApplication::processEvents();
-
+    ParseListText(kSide, HTMLParseStrings, [&](TLibXML2& xml) {
         Mangas.clear();
         AC = AH = AP = ACP = ADP = 0;
-
-        xml.SetMainNode(QStringLiteral("manga"));
-        xml.SetItemOrder(kMangaItemOrder);
-        const int nodes = static_cast<int>(xml.Nodes);
-        Mangas.reserve(static_cast<size_t>(nodes));
-        for (int n = 1; n <= nodes; ++n) {
-            auto m = std::make_unique<TManga>();
-            if (ParseMangaNode(xml, n, *m, FromCache))
-                Mangas.push_back(std::move(m));
-        }
+        ReadEntryNodes(xml, QStringLiteral("manga"), kMangaItemOrder, Mangas,
+                       [&](int n, TManga& m) { return ParseMangaNode(xml, n, m, FromCache); });
         SortEntries<MangaTraits>(Mangas);
 
-        changed = MergeAndRegroup(
+        const bool changed = MergeAndRegroup(
             EntryIds<MangaTraits>(CurrentMangas), [this] { return MergeMangas(); },
             [this] { CopyCurrentToMangas(); }, [this] { BuildCurrentMangas(); },
             [this] { return EntryIds<MangaTraits>(CurrentMangas); });
         MangaMatches.resize(static_cast<qsizetype>(CurrentMangas.size()));
-    }
-    SetStatusLabel(QString(), 0, false, QStringLiteral("PlgMangaList"));
-    SendEvent(EvMangaListParsed, changed ? 1 : 0, 0, 0, QString(), QString(), QString(),
-              QStringLiteral("ParseMangaList"));
+        return changed;
+    });
 }
 
 bool TPlgMangaList::MergeMangas()
@@ -363,27 +257,17 @@ void TPlgMangaList::SaveMangaListCache()
 
 bool TPlgMangaList::WriteMangaListFile(const QString& path) const
 {
-    TLibXML2 xml;
-    xml.WNew();
-    // The list was written before at about this size: one block, filled once.
-    xml.WReserve(lastListChars + lastListChars / 16);
-    xml.WOpenNode(QStringLiteral("myanimelist"), QString());
-    for (const auto& m : CurrentMangas)
-        writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
-                       m->manga_publishing_status - 20, true);
-    xml.WCloseNode(QStringLiteral("myanimelist"));
-    // The store writes through a temporary file: a failed write leaves the old file whole.
-    lastListChars = xml.Data.size();
-    return xml.WSave(path, QString());
+    return WriteListFile(path, lastListChars, [this](TLibXML2& xml) {
+        for (const auto& m : CurrentMangas)
+            writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
+                           m->manga_publishing_status - 20, true);
+    });
 }
 
 void TPlgMangaList::ExportMangaXML()
 {
-    QString path = QStringLiteral("mangalist.xml");
-    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QStringLiteral("Export Manga List (for import)"),
-                             QStringLiteral("XML files (*.xml)"), path))
-        return;
-    WriteMangaListFile(path);
+    ExportListFile(QStringLiteral("mangalist.xml"), QStringLiteral("Export Manga List (for import)"),
+                   [this](const QString& path) { return WriteMangaListFile(path); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -437,20 +321,16 @@ void TPlgMangaList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
         m->pd_MangaFolder = st1;
         return;
     case EvChapterUpdated:
-        m->my_read_chapters = v2;
-        if (m->data_UnknownChaps)
-            m->manga_chapters = UnknownCountTotal(v2);
-        touched(*m);
+        TakeDoneCount(m->my_read_chapters, m->manga_chapters, m->data_UnknownChaps, v2);
+        TouchEntry(*m);
         return;
     case EvVolumeUpdated:
-        m->my_read_volumes = v2;
-        if (m->data_UnknownVols)
-            m->manga_volumes = UnknownCountTotal(v2);
-        touched(*m);
+        TakeDoneCount(m->my_read_volumes, m->manga_volumes, m->data_UnknownVols, v2);
+        TouchEntry(*m);
         return;
     case EvMangaScoreUpdated:
         m->my_score = v2;
-        touched(*m);
+        TouchEntry(*m);
         return;
     case EvMangaStatusUpdated:
         if (v2 == 9) {
@@ -464,32 +344,21 @@ void TPlgMangaList::PluginEvent(int ev, int v1, int v2, int, const QString& st1,
             if (v2 == 2)
                 m->my_rereading = false;
         }
-        touched(*m);
+        TouchEntry(*m);
         CopyCurrentToMangas();
         BuildCurrentMangas();
         return;
     case EvMangaStartDateUpdated:
-    case EvMangaFinishDateUpdated: {
-        bool oky = false, okm = false, okd = false;
-        const QDate d(st1.toInt(&oky), st2.toInt(&okm), st3.toInt(&okd));
-        // Texts that form no valid date leave the entry as it was.
-        if (!oky || !okm || !okd || !d.isValid())
-            return;
-        (ev == EvMangaStartDateUpdated ? m->my_start_date : m->my_finish_date) = d;
-        touched(*m);
+    case EvMangaFinishDateUpdated:
+        if (EventDate(st1, st2, st3, ev == EvMangaStartDateUpdated ? m->my_start_date : m->my_finish_date))
+            TouchEntry(*m);
         return;
-    }
     case EvMangaTagsUpdated:
         m->my_tags = st1;
-        touched(*m);
+        TouchEntry(*m);
         return;
     case EvMangaDeleted:
-        SendEvent(EvTrayNotify, 1, 1, 3500, QStringLiteral("Manga Deleted"), QString(), QStringLiteral("btInfo"),
-                  QStringLiteral("PlgMangaList"));
-        // The entry is looked up again: the notice may have run other code meanwhile.
-        if (const int i = GetIndexByMangaID(v1); i >= 0)
-            CurrentMangas.erase(CurrentMangas.begin() + i);
-        SendEvent(EvMangaRemoved, v1, 0, 0, QString(), QString(), QString(), QStringLiteral("PlgMangaList"));
+        RemoveDeletedEntry(kSide, CurrentMangas, v1, [this](int id) { return GetIndexByMangaID(id); });
         return;
     default:
         return;

@@ -71,10 +71,7 @@ void takeMarks(QList<WordListMarks>& to, const QList<QStringList>& lists, const 
 
 } // namespace
 
-TAnime::TAnime()
-    : my_last_updated(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)
-{
-}
+TAnime::TAnime() = default;
 
 QString TAnime::DisplayName() const
 {

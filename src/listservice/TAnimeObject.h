@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <algorithm>
 #include <array>
@@ -65,13 +66,10 @@ inline int UnknownCountTotal(int done) {
     return __builtin_add_overflow(done, 10, &total) ? std::numeric_limits<int>::max() : total;
 }
 
-class TAnime {
+// What an anime and a manga entry hold alike: the user's fields, the title keys the matchers
+// compare against and the season captions' caches.
+class TListEntry {
 public:
-    TAnime();
-
-    // Copies src into this entry. PreserveLocalData keeps this entry's folder, disk count, name
-    // override, airing data and extras; UpdateMode keeps the name keys computed from an override.
-    void Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode);
     // Leaves the entry as a fresh entry that Assign copied it into would be: the year-first
     // season caption, which Assign does not carry, is worked out again when next read.
     void ResetAsCopy()
@@ -79,6 +77,45 @@ public:
         SeasonRProcessed = false;
         SeasonR = QString();
     }
+
+protected:
+    bool SeasonProcessed = false;
+    QString Season;
+    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
+    // them as copies: a field that Assign leaves out is cleared there too.
+    bool SeasonRProcessed = false;
+    QString SeasonR;
+
+public:
+    int my_id = 0;
+    QDate my_start_date;
+    QDate my_finish_date;
+    int my_score = 0;
+    int my_status = 0;
+    QString my_tags;
+    // A last change never set reads as far in the future.
+    QDateTime my_last_updated {QDate(2100, 1, 1), QTime(0, 0), Qt::UTC};
+    int extra_priority = 0;
+    int extra_storage = 0;
+    QString extra_storageVal;
+    QString extra_comments;
+    bool data_hassynonym = false;
+    QString process_name_CleanW;
+    QString process_name_4chars;
+    QStringList process_series_synonym_CleanW;
+    QStringList process_series_synonym_4chars;
+    QList<QStringList> process_series_synonym_4chars_delimited;
+    QStringList process_name_4chars_delimited;
+    bool ExtraDataLoaded = false;
+};
+
+class TAnime : public TListEntry {
+public:
+    TAnime();
+
+    // Copies src into this entry. PreserveLocalData keeps this entry's folder, disk count, name
+    // override, airing data and extras; UpdateMode keeps the name keys computed from an override.
+    void Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode);
     // Season caption, season word first ("Spring 2024") or year first ("2024 Spring").
     QString ReadSeason();
     QString ReadSeasonReverse();
@@ -89,15 +126,6 @@ public:
     void BuildNameKeys();
     void BuildSynonymKeys();
 
-private:
-    bool SeasonProcessed = false;
-    QString Season;
-    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
-    // them as copies: a field that Assign leaves out is cleared there too.
-    bool SeasonRProcessed = false;
-    QString SeasonR;
-
-public:
     int series_animedb_id = 0;
     QString show_title;
     QStringList series_synonym;
@@ -112,43 +140,24 @@ public:
     QString series_genres;
     QString series_related;
     QString series_imageurl_simple;
-    int my_id = 0;
     int my_watched_episodes = 0;
-    QDate my_start_date;
-    QDate my_finish_date;
-    int my_score = 0;
-    int my_status = 0;
     bool my_rewatching = false;
-    QString my_tags;
-    QDateTime my_last_updated;
     QString extra_fansub;
-    int extra_priority = 0;
-    int extra_storage = 0;
-    QString extra_storageVal;
     int extra_epsDled = 0;
     int extra_TimesRewatched = 0;
     int extra_RewatchVal = 0;
-    QString extra_comments;
-    bool data_hassynonym = false;
     bool data_UnknownEps = false;
     int data_RealEps = 0;
     bool AirData_HasData = false;
     QString AirData_AirTime;
     QString AirData_Station;
     qint64 AirData_MinutesToAir = 0;
-    QString process_name_CleanW;
-    QString process_name_4chars;
-    QStringList process_series_synonym_CleanW;
-    QStringList process_series_synonym_4chars;
-    QList<QStringList> process_series_synonym_4chars_delimited;
-    QStringList process_name_4chars_delimited;
     // The word matchers' marks of process_name_4chars_delimited and of each list of
     // process_series_synonym_4chars_delimited, made with them (stale marks are not read).
     WordListMarks nameKeyMarks;
     QList<WordListMarks> synonymKeyMarks;
     QString pd_AnimeFolder;
     int pd_DiskEpisodes = 0;
-    bool ExtraDataLoaded = false;
     QString pd_NameOverride;
 };
 

@@ -1,9 +1,6 @@
 #include "listservice/TMangaObject.h"
 
-TManga::TManga()
-    : my_last_updated(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)
-{
-}
+TManga::TManga() = default;
 
 void TManga::Assign(const TManga& src)
 {

@@ -13,19 +13,12 @@
 inline constexpr std::array<const char*, 9> MangaTypeNames = {"",       "Manga",  "Novel", "One Shot",   "Doujin",
                                                                "Manhwa", "Manhua", "OEL",   "Light Novel"};
 
-class TManga {
+class TManga : public TListEntry {
 public:
     TManga();
 
     // Copies every field of src; the year-first season cache stays this entry's own.
     void Assign(const TManga& src);
-    // Leaves the entry as a fresh entry that Assign copied it into would be: without the
-    // year-first season cache.
-    void ResetAsCopy()
-    {
-        SeasonRProcessed = false;
-        SeasonR = QString();
-    }
     // Season caption from the start date ("Winter 2023"; January and February count to the
     // winter of the year before); empty when the start date is empty. Not cached.
     QString ReadSeason();
@@ -36,15 +29,6 @@ public:
     void BuildNameKeys();
     void BuildSynonymKeys();
 
-private:
-    bool SeasonProcessed = false;
-    QString Season;
-    // Not copied by Assign. The regrouping moves entries and counts on ResetAsCopy to leave
-    // them as copies: a field that Assign leaves out is cleared there too.
-    bool SeasonRProcessed = false;
-    QString SeasonR;
-
-public:
     int manga_mangadb_id = 0;
     QString manga_title;
     QStringList manga_series_synonym;
@@ -56,37 +40,18 @@ public:
     QDate manga_series_end;
     QString manga_series_imageurl;
     QString manga_series_imageurl_simple;
-    int my_id = 0;
     int my_read_chapters = 0;
     int my_read_volumes = 0;
-    QDate my_start_date;
-    QDate my_finish_date;
-    int my_score = 0;
-    int my_status = 0;
     bool my_rereading = false;
-    QString my_tags;
-    QDateTime my_last_updated;
-    int extra_priority = 0;
-    int extra_storage = 0;
-    QString extra_storageVal;
     int extra_chpsDled = 0;
-    QString extra_comments;
     int extra_TimesRead = 0;
     int extra_Reread_value = 0;
-    bool data_hassynonym = false;
     bool data_UnknownChaps = false;
     bool data_UnknownVols = false;
     int data_RealChaps = 0;
     int data_RealVols = 0;
-    QString process_name_CleanW;
-    QString process_name_4chars;
-    QStringList process_series_synonym_CleanW;
-    QStringList process_series_synonym_4chars;
-    QList<QStringList> process_series_synonym_4chars_delimited;
-    QStringList process_name_4chars_delimited;
     QString pd_MangaFolder;
     int pd_DiskChapters = 0;
-    bool ExtraDataLoaded = false;
 };
 
 // Sort order of the manga list: titles, ordinal and case-sensitive (<0, 0, >0).

@@ -14,6 +14,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/FakeListService.h"
 #include "ApiFixture.h"
+#include "ListPluginFixture.h"
 #include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 #include "core/ServiceAddresses.h"
@@ -30,6 +31,10 @@ namespace {
 // One "anime" node as the fetched list or the cache holds it. Only the children a test cares
 // about need to be set; the rest take the values below.
 struct Node {
+    Node(int id, const QString& title, int status = 1, int episodes = 12, int watched = 0)
+        : id(id), title(title), status(status), episodes(episodes), watched(watched)
+    {
+    }
     int id = 0;
     QString title;
     int status = 1;
@@ -43,46 +48,16 @@ struct Node {
     QString image; // the cover's address; empty: one at an address of no host
 };
 
-Node node(int id, const QString& title, int status = 1, int episodes = 12, int watched = 0)
-{
-    Node n;
-    n.id = id;
-    n.title = title;
-    n.status = status;
-    n.episodes = episodes;
-    n.watched = watched;
-    return n;
-}
 
 QString nodeText(const Node& n)
 {
-    QString t;
-    t += QStringLiteral("  <anime>\r\n");
-    t += QStringLiteral("    <series_animedb_id>%1</series_animedb_id>\r\n").arg(n.id);
-    t += QStringLiteral("    <series_title><![CDATA[%1]]></series_title>\r\n").arg(n.title);
-    if (!n.synonyms.isEmpty())
-        t += QStringLiteral("    <series_synonyms><![CDATA[%1]]></series_synonyms>\r\n").arg(n.synonyms);
-    t += QStringLiteral("    <series_type>1</series_type>\r\n");
-    t += QStringLiteral("    <series_episodes>%1</series_episodes>\r\n").arg(n.episodes);
-    t += QStringLiteral("    <series_status>2</series_status>\r\n");
-    t += QStringLiteral("    <series_start>1704067200</series_start>\r\n");
-    t += QStringLiteral("    <series_end>-2208988800</series_end>\r\n");
-    t += QStringLiteral("    <apiSeason>%1</apiSeason>\r\n").arg(n.season);
-    t += QStringLiteral("    <apiSeasonYear>2024</apiSeasonYear>\r\n");
-    t += QStringLiteral("    <series_image>%1</series_image>\r\n")
-             .arg(n.image.isEmpty() ? QStringLiteral("https://cdn.example/images/anime/1/%1.jpg").arg(n.id) : n.image);
-    t += QStringLiteral("    <series_genres>Action,Drama</series_genres>\r\n");
-    t += QStringLiteral("    <my_id>0</my_id>\r\n");
-    t += QStringLiteral("    <my_watched_episodes>%1</my_watched_episodes>\r\n").arg(n.watched);
-    t += QStringLiteral("    <my_start_date>-2208988800</my_start_date>\r\n");
-    t += QStringLiteral("    <my_finish_date>-2208988800</my_finish_date>\r\n");
-    t += QStringLiteral("    <my_score>%1</my_score>\r\n").arg(n.score);
-    t += QStringLiteral("    <my_status>%1</my_status>\r\n").arg(n.status);
-    t += QStringLiteral("    <my_rewatching>0</my_rewatching>\r\n");
-    t += QStringLiteral("    <my_tags>%1</my_tags>\r\n").arg(n.tags);
-    t += QStringLiteral("    <my_last_updated>%1</my_last_updated>\r\n").arg(n.updated);
-    t += QStringLiteral("  </anime>\r\n");
-    return t;
+    QList<NodeChild> c = nodeHead("series_animedb_id", n.id, n.title, n.synonyms);
+    c += {{"series_type", "1"}, {"series_episodes", QString::number(n.episodes)}, {"series_status", "2"},
+          {"series_start", "1704067200"}, {"series_end", "-2208988800"}, {"apiSeason", n.season},
+          {"apiSeasonYear", "2024"},
+          {"series_image", n.image.isEmpty() ? QStringLiteral("https://cdn.example/images/anime/1/%1.jpg").arg(n.id) : n.image},
+          {"series_genres", "Action,Drama"}, {"my_id", "0"}, {"my_watched_episodes", QString::number(n.watched)}};
+    return listNodeText("anime", c + nodeUserTail(n.status, n.score, "my_rewatching", false, n.tags, n.updated));
 }
 
 QString fetchText(const QList<Node>& nodes)
@@ -93,57 +68,23 @@ QString fetchText(const QList<Node>& nodes)
     return t;
 }
 
-class AnimeListTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetDefaults();
-        ShuttingDown = false;
-        Busy = false;
-        UserDir = dir.path() + QLatin1Char('/');
-        recorder.load(PlugNowPlaying);
-        recorder.clear();
-    }
-    void TearDown() override { unload(); }
+struct AnimeSide {
+    using Plugin = TPlgAnimeList;
+    static Plugin*& instance() { return PlgAnimeList; }
+    static constexpr auto Live = &TPlgAnimeList::CurrentAnimes;
+    static constexpr auto Id = &TAnime::series_animedb_id;
+    static constexpr int ParsedEvent = EvAnimeListParsed;
+};
 
-    TPlgAnimeList& load()
-    {
-        new TPlgAnimeList();
-        return *PlgAnimeList;
-    }
-    // Frees the plug-in the way the engine does: instance variable first, then the object.
-    void unload()
-    {
-        TPlgAnimeList* p = PlgAnimeList;
-        PlgAnimeList = nullptr;
-        delete p;
-    }
+class AnimeListTest : public ListPluginTest<AnimeSide> {
+protected:
     void fetch(const QList<Node>& nodes)
     {
         PlgAnimeList->HTMLParseStrings = fetchText(nodes);
         PlgAnimeList->ParseAnimeList(false);
     }
-    // v1 of every EvAnimeListParsed the bus delivered, in order.
-    QList<int> parsedFlags() const
-    {
-        QList<int> out;
-        for (const auto& c : recorder.calls())
-            if (c.kind == RecordingPlugins::Event && c.ev == EvAnimeListParsed)
-                out.append(c.v1);
-        return out;
-    }
-    QList<int> liveIds() const
-    {
-        QList<int> ids;
-        for (const auto& a : PlgAnimeList->CurrentAnimes)
-            ids.append(a->series_animedb_id);
-        return ids;
-    }
+    QString cacheText() const { return fileText("alist4.xml"); }
     TAnime& entry(int id) { return *PlgAnimeList->CurrentAnimes[static_cast<size_t>(PlgAnimeList->GetIndexByAnimeID(id))]; }
-    QString cacheText() const { return QString::fromUtf8(TestUtil::readAll(UserDir + "alist4.xml")); }
-
-    TestUtil::TempDir dir;
-    RecordingPlugins recorder {{PlugNowPlaying}};
 };
 
 // The same with the loopback fake of the service, whose client is the program's client and is
@@ -272,9 +213,9 @@ TEST_F(AnimeListTest, CacheRoundTripKeepsLocalDataAndFormat)
 TEST_F(AnimeListTest, MergeKeepsLocalDataAndReportsRealChanges)
 {
     TPlgAnimeList& list = load(); // no cache yet
-    const Node one = node(1, "One", 1, 12, 3);
-    const Node two = node(2, "Two", 2, 24, 24);
-    const Node three = node(3, "Three", 6, 10, 0);
+    const Node one = Node(1, "One", 1, 12, 3);
+    const Node two = Node(2, "Two", 2, 24, 24);
+    const Node three = Node(3, "Three", 6, 10, 0);
 
     fetch({one, two, three});
     EXPECT_EQ(liveIds(), (QList<int>{1, 3, 2})); // watching, plan to watch, completed
@@ -310,11 +251,11 @@ TEST_F(AnimeListTest, MergeKeepsLocalDataAndReportsRealChanges)
 TEST_F(AnimeListTest, SeasonCaptionFollowsFetchesAndRegrouping)
 {
     load();
-    Node one = node(1, "One", 1);
-    fetch({one, node(2, "Two", 2)});
+    Node one = Node(1, "One", 1);
+    fetch({one, Node(2, "Two", 2)});
     EXPECT_EQ(entry(1).ReadSeasonReverse(), "2024 Winter");
     one.season = "spring";
-    fetch({one, node(2, "Two", 2)});
+    fetch({one, Node(2, "Two", 2)});
     EXPECT_EQ(entry(1).ReadSeasonReverse(), "2024 Spring");
 
     // The status change goes through the regrouping alone.
@@ -327,8 +268,8 @@ TEST_F(AnimeListTest, SeasonCaptionFollowsFetchesAndRegrouping)
 TEST_F(AnimeListTest, ExcludedGroupStaysOutOfTheLiveListButKeepsItsLocalData)
 {
     load();
-    const Node kept = node(1, "Kept", 1);
-    const Node dropped = node(2, "Dropped Show", 4);
+    const Node kept = Node(1, "Kept", 1);
+    const Node dropped = Node(2, "Dropped Show", 4);
     fetch({kept, dropped});
     SendEvent(EvNameOverrideChanged, 2, 0, 0, "My Dropped", {}, {});
     SendEvent(EvNewEpisodesFound, 2, 4, 0, {}, {}, {});
@@ -354,8 +295,8 @@ TEST_F(AnimeListTest, ExcludedGroupStaysOutOfTheLiveListButKeepsItsLocalData)
 TEST_F(AnimeListTest, ListEventsChangeTheEntry)
 {
     load();
-    Node unknown = node(5, "Ongoing", 1, 0, 3);
-    fetch({unknown, node(6, "Other", 1, 12, 2)});
+    Node unknown = Node(5, "Ongoing", 1, 0, 3);
+    fetch({unknown, Node(6, "Other", 1, 12, 2)});
     ASSERT_TRUE(entry(5).data_UnknownEps);
     EXPECT_EQ(entry(5).series_episodes, 13);
 
@@ -410,7 +351,7 @@ TEST_F(AnimeListTest, ListEventsChangeTheEntry)
 TEST_F(AnimeListTest, DeletedEntryLeavesWithNotice)
 {
     load();
-    fetch({node(7, "Seven")});
+    fetch({Node(7, "Seven")});
     recorder.clear();
     ScriptedDialogs dialogs;
     SendEvent(EvAnimeDeleted, 7, 0, 0, {}, {}, {});
@@ -447,7 +388,7 @@ TEST_F(AnimeListTest, ADeletionFindsItsEntryAgainAfterTheNotice)
     };
     for (const auto& c : cases) {
         load();
-        fetch({node(6, "A Six"), node(7, "B Seven"), node(8, "C Eight")});
+        fetch({Node(6, "A Six"), Node(7, "B Seven"), Node(8, "C Eight")});
         ASSERT_EQ(liveIds(), (QList<int>{6, 7, 8})) << c.name;
         bool once = true;
         recorder.onEvent = [&](Plugins, int ev) {
@@ -466,7 +407,7 @@ TEST_F(AnimeListTest, ADeletionFindsItsEntryAgainAfterTheNotice)
 TEST_F(AnimeListTest, QueriesAnswerNotFoundForUnknownIdsAndDuringShutDown)
 {
     TPlgAnimeList& list = load();
-    Node eight = node(8, "Eight", 1, 12, 4);
+    Node eight = Node(8, "Eight", 1, 12, 4);
     eight.score = 7;
     eight.tags = "a b";
     fetch({eight});
@@ -566,7 +507,7 @@ TEST_F(AnimeListTest, BookmarksAddUpdateAndDelete)
 TEST_F(AnimeListTest, RelatedShowsFirstParentWinsFilterIgnoresCase)
 {
     TPlgAnimeList& list = load();
-    fetch({node(1, "Mecha War"), node(3, "Quiet Days"), node(6, "Listed")});
+    fetch({Node(1, "Mecha War"), Node(3, "Quiet Days"), Node(6, "Listed")});
     list.AnimeLocalNames = QStringList {"Mecha War", "Mecha War II", "Quiet Days", "GUNDAM Side", "Blocked One",
                                         "Listed", "Quiet Days Movie"};
     // 1 -> 2, 4, 5, 6; 3 -> 4, 7 (4 already found through 1)
@@ -603,7 +544,7 @@ TEST_F(AnimeListTest, RelatedShowsFirstParentWinsFilterIgnoresCase)
 TEST_F(AnimeListTest, FetchedEntryIsNormalised)
 {
     load();
-    Node n = node(11, "Tom &amp; Jerry &quot;Classic&quot;", 2, 0, 5);
+    Node n = Node(11, "Tom &amp; Jerry &quot;Classic&quot;", 2, 0, 5);
     n.synonyms = QString::fromUtf8("Caf\xC3\xA9 &amp; Chat; tom & jerry \"classic\" ;;\xE7\x8C\xAB\xE3\x81\xA8\xE3\x83\x8D\xE3\x82\xBA\xE3\x83\x9F;");
     n.tags = "undefined";
     QString text = fetchText({n});
@@ -631,7 +572,7 @@ TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
 {
     RecordingPlugins playNext {{PlugPlayNext}};
     load();
-    fetch({node(1, "One"), node(2, "Two")});
+    fetch({Node(1, "One"), Node(2, "Two")});
     PlgPlayNextFolders = QStringList {"[|1|][|/videos/one/|]", "[|x|][|/bad|]", "[|99|][|/videos/gone|]", "junk"};
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "");
 
@@ -639,7 +580,7 @@ TEST_F(AnimeListTest, FoldersFollowThePlayNextList)
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(1), "/videos/one/");
 
     PlgPlayNextFolders.append("[|2|][|/videos/two|]");
-    fetch({node(1, "One"), node(2, "Two")});
+    fetch({Node(1, "One"), Node(2, "Two")});
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_AnimeFolder(2), "/videos/two");
 
     SendEvent(EvAnimeFolderUpdated, 2, 0, 0, "", {}, {});
@@ -750,7 +691,7 @@ TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
     ASSERT_EQ(AnimePanelsLoaded, 1);
     ASSERT_TRUE(AnimePanelsPage);
     AnimePanelsPage->AnimeTabs->setCurrentIndex(0); // the page outlives earlier tests
-    fetch({node(1, "One"), node(2, "Two"), node(3, "Three", 2)});
+    fetch({Node(1, "One"), Node(2, "Two"), Node(3, "Three", 2)});
     EXPECT_EQ(AnimePanelsPage->AnimeListModel->rowCount(), 2); // the watching tab
 
     PlgAnimeListBookmarks = QStringList {"[|2|][|4|][|good part|]", "[|77|][|1|][|gone|]", "[|1|][|x|][|bad|]"};
@@ -771,7 +712,7 @@ TEST_F(AnimeListTest, PanelsAndBookmarksWindowFollowTheList)
     // Every list read refills the open window: the entry of the bookmark has arrived, and a
     // renamed one shows its new title.
     PlgAnimeListBookmarks = QStringList {"[|2|][|4|][|good part|]", "[|77|][|1|][|back|]"};
-    fetch({node(1, "One"), node(2, "Two, renamed"), node(3, "Three", 2), node(77, "Seventy-seven")});
+    fetch({Node(1, "One"), Node(2, "Two, renamed"), Node(3, "Three", 2), Node(77, "Seventy-seven")});
     ASSERT_EQ(view->topLevelItemCount(), 2);
     EXPECT_EQ(view->topLevelItem(0)->text(1), "Two, renamed");
     EXPECT_EQ(view->topLevelItem(1)->text(1), "Seventy-seven");
@@ -803,15 +744,15 @@ TEST_F(AnimeListTest, AHandlerRunDuringTheInfoPanelsCoverFetchFindsTheMergeDone)
     });
     load();
     ASSERT_TRUE(AnimePanelsPage);
-    Node seven = node(7, "Alpha"); // first in the merge: the others are merged after its refresh
+    Node seven = Node(7, "Alpha"); // first in the merge: the others are merged after its refresh
     seven.image = web.baseUrl() + "/img/7.jpg";
-    fetch({seven, node(8, "Eight"), node(9, "Nine")});
+    fetch({seven, Node(8, "Eight"), Node(9, "Nine")});
     SelectAnimeInfo(7);
     ASSERT_EQ(AnimeInfoPanelID, 7);
 
     deleteDuringFetch = true;
     seven.watched = 3;
-    fetch({seven, node(8, "Eight", 1, 12, 4), node(9, "Nine", 1, 12, 5)});
+    fetch({seven, Node(8, "Eight", 1, 12, 4), Node(9, "Nine", 1, 12, 5)});
     EXPECT_FALSE(deleteDuringFetch);
     EXPECT_EQ(liveIds(), QList<int>({7, 9}));
     EXPECT_EQ(entry(7).my_watched_episodes, 3);
@@ -860,7 +801,7 @@ TEST_F(AnimeListTest, TextsHoldingTagsComeBackExactlyFromTheCache)
 {
     // Texts of the service may hold anything: none of them may change another field.
     load();
-    Node n = node(50, "Plain", 1, 12, 3);
+    Node n = Node(50, "Plain", 1, 12, 3);
     n.score = 7;
     fetch({n});
     TAnime& a = entry(50);
@@ -909,14 +850,14 @@ TEST_F(AnimeListTest, ExportAndImportRoundTrip)
 {
     ScriptedDialogs dialogs;
     load();
-    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24)});
+    fetch({Node(1, "One", 1, 12, 3), Node(2, "Two", 2, 24, 24)});
     SendEvent(EvNameOverrideChanged, 1, 0, 0, "Mine", {}, {});
     const QString target = dir.path() + "/anime-export.xml";
     dialogs.answer(Dialogs::IdOk, target);
     ExportAnimeListClick();
     ASSERT_TRUE(QFile::exists(target));
 
-    fetch({node(3, "Three")});
+    fetch({Node(3, "Three")});
     EXPECT_EQ(liveIds(), QList<int>{3});
     recorder.clear();
     PlgAnimeList->ImportXMLList(); // cancelled: nothing happens
@@ -941,18 +882,18 @@ TEST_F(AnimeListTest, AnImportRemovesNoEntry)
 {
     ScriptedDialogs dialogs;
     load();
-    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24)});
+    fetch({Node(1, "One", 1, 12, 3), Node(2, "Two", 2, 24, 24)});
     const QString file = dir.path() + "/two-only.xml";
     dialogs.answer(Dialogs::IdOk, file);
     ExportAnimeListClick(); // the file holds "One" at 3 and "Two"
 
     SendEvent(EvEpisodeUpdated, 1, 5, 0, {}, {}, {});
-    fetch({node(1, "One", 1, 12, 5), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    fetch({Node(1, "One", 1, 12, 5), Node(2, "Two", 2, 24, 24), Node(3, "Three"), Node(4, "Four", 4)});
     SendEvent(EvNameOverrideChanged, 3, 0, 0, "My Three", {}, {});
     SendEvent(EvAnimeFolderUpdated, 3, 0, 0, "/videos/three", {}, {});
     SendEvent(EvNameOverrideChanged, 4, 0, 0, "My Four", {}, {});
     PlgOpt_AnimeList_IncludeDropped = false;
-    fetch({node(1, "One", 1, 12, 5), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    fetch({Node(1, "One", 1, 12, 5), Node(2, "Two", 2, 24, 24), Node(3, "Three"), Node(4, "Four", 4)});
     ASSERT_EQ(liveIds(), (QList<int>{3, 1, 2})); // "My Three", "One", "Two"; 4 is left out
 
     dialogs.answer(Dialogs::IdOk, file);
@@ -963,6 +904,6 @@ TEST_F(AnimeListTest, AnImportRemovesNoEntry)
     EXPECT_EQ(entry(3).pd_AnimeFolder, "/videos/three");
 
     PlgOpt_AnimeList_IncludeDropped = true;
-    fetch({node(1, "One", 1, 12, 3), node(2, "Two", 2, 24, 24), node(3, "Three"), node(4, "Four", 4)});
+    fetch({Node(1, "One", 1, 12, 3), Node(2, "Two", 2, 24, 24), Node(3, "Three"), Node(4, "Four", 4)});
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_series_title(4), "My Four");
 }

@@ -11,6 +11,7 @@
 #include "listservice/PluginMangaList.h"
 #include "support/FakeListService.h"
 #include "ApiFixture.h"
+#include "ListPluginFixture.h"
 #include "support/RecordingPlugins.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
@@ -20,6 +21,10 @@ namespace {
 
 // One "manga" node as a fetch gives it (the service's publishing status, no real counts).
 struct MNode {
+    MNode(int id, const QString& title, int status = 1, int chapters = 50, int read = 0)
+        : id(id), title(title), status(status), chapters(chapters), read(read)
+    {
+    }
     int id = 0;
     QString title;
     int status = 1;
@@ -32,71 +37,28 @@ struct MNode {
     QString synonyms;
 };
 
-MNode mnode(int id, const QString& title, int status = 1, int chapters = 50, int read = 0)
-{
-    MNode n;
-    n.id = id;
-    n.title = title;
-    n.status = status;
-    n.chapters = chapters;
-    n.read = read;
-    return n;
-}
 
 QString mnodeText(const MNode& n)
 {
-    QString t;
-    t += QStringLiteral("  <manga>\r\n");
-    t += QStringLiteral("    <series_mangadb_id>%1</series_mangadb_id>\r\n").arg(n.id);
-    t += QStringLiteral("    <series_title><![CDATA[%1]]></series_title>\r\n").arg(n.title);
-    if (!n.synonyms.isEmpty())
-        t += QStringLiteral("    <series_synonyms><![CDATA[%1]]></series_synonyms>\r\n").arg(n.synonyms);
-    t += QStringLiteral("    <series_type>%1</series_type>\r\n").arg(n.type);
-    t += QStringLiteral("    <series_chapters>%1</series_chapters>\r\n").arg(n.chapters);
-    t += QStringLiteral("    <series_volumes>%1</series_volumes>\r\n").arg(n.volumes);
-    t += QStringLiteral("    <series_status>%1</series_status>\r\n").arg(n.publishing);
-    t += QStringLiteral("    <series_start>1704067200</series_start>\r\n");
-    t += QStringLiteral("    <series_end>-2208988800</series_end>\r\n");
-    t += QStringLiteral("    <series_image>https://cdn.example/images/manga/1/%1.jpg</series_image>\r\n").arg(n.id);
-    t += QStringLiteral("    <my_id>0</my_id>\r\n");
-    t += QStringLiteral("    <my_read_chapters>%1</my_read_chapters>\r\n").arg(n.read);
-    t += QStringLiteral("    <my_read_volumes>0</my_read_volumes>\r\n");
-    t += QStringLiteral("    <my_start_date>-2208988800</my_start_date>\r\n");
-    t += QStringLiteral("    <my_finish_date>-2208988800</my_finish_date>\r\n");
-    t += QStringLiteral("    <my_score>0</my_score>\r\n");
-    t += QStringLiteral("    <my_status>%1</my_status>\r\n").arg(n.status);
-    t += QStringLiteral("    <my_rereading>%1</my_rereading>\r\n").arg(n.rereading ? 1 : 0);
-    t += QStringLiteral("    <my_tags></my_tags>\r\n");
-    t += QStringLiteral("    <my_last_updated>1700000000</my_last_updated>\r\n");
-    t += QStringLiteral("  </manga>\r\n");
-    return t;
+    QList<NodeChild> c = nodeHead("series_mangadb_id", n.id, n.title, n.synonyms);
+    c += {{"series_type", QString::number(n.type)}, {"series_chapters", QString::number(n.chapters)},
+          {"series_volumes", QString::number(n.volumes)}, {"series_status", QString::number(n.publishing)},
+          {"series_start", "1704067200"}, {"series_end", "-2208988800"},
+          {"series_image", QStringLiteral("https://cdn.example/images/manga/1/%1.jpg").arg(n.id)}, {"my_id", "0"},
+          {"my_read_chapters", QString::number(n.read)}, {"my_read_volumes", "0"}};
+    return listNodeText("manga", c + nodeUserTail(n.status, 0, "my_rereading", n.rereading, "", 1700000000));
 }
 
-class MangaListTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetDefaults();
-        ShuttingDown = false;
-        Busy = false;
-        UserDir = dir.path() + QLatin1Char('/');
-        recorder.load(PlugNowPlaying);
-        recorder.clear();
-    }
-    void TearDown() override { unload(); }
+struct MangaSide {
+    using Plugin = TPlgMangaList;
+    static Plugin*& instance() { return PlgMangaList; }
+    static constexpr auto Live = &TPlgMangaList::CurrentMangas;
+    static constexpr auto Id = &TManga::manga_mangadb_id;
+    static constexpr int ParsedEvent = EvMangaListParsed;
+};
 
-    TPlgMangaList& load()
-    {
-        new TPlgMangaList();
-        return *PlgMangaList;
-    }
-    // Frees the plug-in the way the engine does: instance variable first, then the object.
-    void unload()
-    {
-        TPlgMangaList* p = PlgMangaList;
-        PlgMangaList = nullptr;
-        delete p;
-    }
+class MangaListTest : public ListPluginTest<MangaSide> {
+protected:
     void fetch(const QList<MNode>& nodes)
     {
         QString t;
@@ -105,31 +67,13 @@ protected:
         PlgMangaList->HTMLParseStrings = t;
         PlgMangaList->ParseMangaList(false);
     }
-    QList<int> parsedFlags() const
-    {
-        QList<int> out;
-        for (const auto& c : recorder.calls())
-            if (c.kind == RecordingPlugins::Event && c.ev == EvMangaListParsed)
-                out.append(c.v1);
-        return out;
-    }
-    QList<int> liveIds() const
-    {
-        QList<int> ids;
-        for (const auto& m : PlgMangaList->CurrentMangas)
-            ids.append(m->manga_mangadb_id);
-        return ids;
-    }
+    QString cacheText() const { return fileText("mlist4.xml"); }
     TManga& entry(int id)
     {
         const int i = PlgMangaList->GetIndexByMangaID(id);
         EXPECT_GE(i, 0) << id;
         return *PlgMangaList->CurrentMangas[static_cast<size_t>(i)];
     }
-    QString cacheText() const { return QString::fromUtf8(TestUtil::readAll(UserDir + "mlist4.xml")); }
-
-    TestUtil::TempDir dir;
-    RecordingPlugins recorder {{PlugNowPlaying}};
 };
 
 } // namespace
@@ -216,17 +160,17 @@ TEST_F(MangaListTest, CacheRoundTripKeepsTheStoredMeanings)
 TEST_F(MangaListTest, NodeReadingNormalisesTypeStatusAndUnknownCounts)
 {
     load();
-    MNode typeMinus = mnode(1, "Minus");
+    MNode typeMinus = MNode(1, "Minus");
     typeMinus.type = -1;
-    MNode typeZero = mnode(2, "Zero");
+    MNode typeZero = MNode(2, "Zero");
     typeZero.type = 0;
-    MNode unknown = mnode(3, "Open Ended", 1, 0, 4);
+    MNode unknown = MNode(3, "Open Ended", 1, 0, 4);
     unknown.volumes = 0;
-    MNode reread = mnode(4, "Again", 2, 30, 30);
+    MNode reread = MNode(4, "Again", 2, 30, 30);
     reread.rereading = true;
     reread.synonyms = "Again;again; Once More ;";
-    MNode noId = mnode(0, "No Id");
-    MNode statusZero = mnode(5, "Status Zero", 0);
+    MNode noId = MNode(0, "No Id");
+    MNode statusZero = MNode(5, "Status Zero", 0);
     fetch({typeMinus, typeZero, unknown, reread, noId, statusZero});
 
     EXPECT_EQ(liveIds(), (QList<int>{4, 1, 3, 5, 2}));
@@ -256,10 +200,10 @@ TEST_F(MangaListTest, NodeReadingNormalisesTypeStatusAndUnknownCounts)
 TEST_F(MangaListTest, MergeReportsOnlyRealChangesAndGroupsByStatus)
 {
     TPlgMangaList& list = load();
-    const MNode one = mnode(1, "One", 1);
-    const MNode two = mnode(2, "Two", 2, 20, 20);
-    const MNode three = mnode(3, "Three", 6);
-    const MNode four = mnode(4, "Four", 4);
+    const MNode one = MNode(1, "One", 1);
+    const MNode two = MNode(2, "Two", 2, 20, 20);
+    const MNode three = MNode(3, "Three", 6);
+    const MNode four = MNode(4, "Four", 4);
     fetch({one, two, three, four}); // first load: no change reported
     EXPECT_EQ(liveIds(), (QList<int>{1, 3, 2, 4})); // reading, plan to read, completed, dropped
     fetch({one, two, three, four});
@@ -286,11 +230,11 @@ TEST_F(MangaListTest, MergeReportsOnlyRealChangesAndGroupsByStatus)
 TEST_F(MangaListTest, ListEventsChangeTheEntry)
 {
     load();
-    MNode open = mnode(1, "Open", 1, 0, 4);
+    MNode open = MNode(1, "Open", 1, 0, 4);
     open.volumes = 0;
-    MNode reread = mnode(2, "Reread", 2, 30, 30);
+    MNode reread = MNode(2, "Reread", 2, 30, 30);
     reread.rereading = true;
-    fetch({open, reread, mnode(3, "Done", 2, 10, 10)});
+    fetch({open, reread, MNode(3, "Done", 2, 10, 10)});
 
     SendEvent(EvChapterUpdated, 1, 9, 0, {}, {}, {});
     SendEvent(EvVolumeUpdated, 1, 2, 0, {}, {}, {});
@@ -330,7 +274,7 @@ TEST_F(MangaListTest, ListEventsChangeTheEntry)
 TEST_F(MangaListTest, DeletionNotifiesAndRemoves)
 {
     load();
-    fetch({mnode(1, "One"), mnode(2, "Two")});
+    fetch({MNode(1, "One"), MNode(2, "Two")});
     recorder.clear();
     SendEvent(EvMangaDeleted, 1, 0, 0, {}, {}, {});
     EXPECT_EQ(liveIds(), QList<int>{2});
@@ -353,12 +297,12 @@ TEST_F(MangaListTest, DeletionNotifiesAndRemoves)
 TEST_F(MangaListTest, LogOffEmptiesTheListAndTheCacheFollows)
 {
     load();
-    fetch({mnode(1, "One"), mnode(2, "Two")});
+    fetch({MNode(1, "One"), MNode(2, "Two")});
     SendEventCode(EvLoggedOff);
     EXPECT_TRUE(PlgMangaList->CurrentMangas.empty());
     // The next parse is a first load again.
     recorder.clear();
-    fetch({mnode(1, "One")});
+    fetch({MNode(1, "One")});
     EXPECT_EQ(parsedFlags(), QList<int>{0});
     SendEventCode(EvLoggedOff);
     unload();
@@ -368,7 +312,7 @@ TEST_F(MangaListTest, LogOffEmptiesTheListAndTheCacheFollows)
 TEST_F(MangaListTest, QueriesAnswerNotFoundValues)
 {
     TPlgMangaList& list = load();
-    MNode open = mnode(7, "Open", 3, 0);
+    MNode open = MNode(7, "Open", 3, 0);
     fetch({open});
     EXPECT_EQ(list.GetIndexByMangaID(7), 0);
     EXPECT_EQ(list.MangaInfobyID_series_title(7), "Open");
@@ -455,7 +399,7 @@ TEST_F(MangaListTest, ExportWritesTheListToTheChosenFile)
     EXPECT_EQ(dialogs.texts(), "MangaList plugin is not enabled.");
 
     load();
-    fetch({mnode(1, "One", 1, 0, 3), mnode(2, "Two", 2, 10, 10)});
+    fetch({MNode(1, "One", 1, 0, 3), MNode(2, "Two", 2, 10, 10)});
     const QString target = dir.path() + "/exported.xml";
     ExportMangaListClick(); // unscripted: the chooser is cancelled
     EXPECT_FALSE(QFile::exists(target));

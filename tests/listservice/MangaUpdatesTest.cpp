@@ -79,25 +79,14 @@ protected:
     }
     // The manga result events with their value (v2), in order.
     QStringList results() const {
-        QStringList out;
-        for (const auto& c : core->events()) {
-            switch (c.ev) {
-            case EvChapterUpdated: out << QStringLiteral("7031:%1").arg(c.v2); break;
-            case EvVolumeUpdated: out << QStringLiteral("7030:%1").arg(c.v2); break;
-            case EvMangaScoreUpdated: out << QStringLiteral("7032:%1").arg(c.v2); break;
-            case EvMangaStatusUpdated: out << QStringLiteral("7033:%1").arg(c.v2); break;
-            case EvMangaStartDateUpdated: out << "7034:" + c.st1 + "-" + c.st2 + "-" + c.st3; break;
-            case EvMangaFinishDateUpdated: out << "7035:" + c.st1 + "-" + c.st2 + "-" + c.st3; break;
-            case EvMangaUpdateFailed: out << "7046"; break;
-            case EvTrayNotify: out << "17026:" + c.st1; break;
-            default: break;
-            }
-        }
-        return out;
-    }
-    static QString todayEvent(int ev) {
-        const QDate d = QDate::currentDate();
-        return QStringLiteral("%1:%2-%3-%4").arg(ev).arg(d.year()).arg(d.month()).arg(d.day());
+        return resultsOf({{EvChapterUpdated, Shown::Value},
+                          {EvVolumeUpdated, Shown::Value},
+                          {EvMangaScoreUpdated, Shown::Value},
+                          {EvMangaStatusUpdated, Shown::Value},
+                          {EvMangaStartDateUpdated, Shown::Date},
+                          {EvMangaFinishDateUpdated, Shown::Date},
+                          {EvMangaUpdateFailed, Shown::Code},
+                          {EvTrayNotify, Shown::Text}});
     }
     void request(int ev, int id, int value, const QString& title) {
         core->plugins.clear();

@@ -77,24 +77,13 @@ protected:
     }
     // The codes the update plug-in sent as results, with v2 for the status events.
     QStringList results() const {
-        QStringList out;
-        for (const auto& c : core->events()) {
-            switch (c.ev) {
-            case EvEpisodeUpdated: out << QStringLiteral("6032:%1").arg(c.v2); break;
-            case EvScoreUpdated: out << QStringLiteral("6033:%1").arg(c.v2); break;
-            case EvStatusUpdated: out << QStringLiteral("6034:%1").arg(c.v2); break;
-            case EvStartDateUpdated: out << "6035:" + c.st1 + "-" + c.st2 + "-" + c.st3; break;
-            case EvFinishDateUpdated: out << "6036:" + c.st1 + "-" + c.st2 + "-" + c.st3; break;
-            case EvUpdateFailed: out << "6048"; break;
-            case EvTrayNotify: out << "17026:" + c.st1; break;
-            default: break;
-            }
-        }
-        return out;
-    }
-    static QString todayEvent(int ev) {
-        const QDate d = QDate::currentDate();
-        return QStringLiteral("%1:%2-%3-%4").arg(ev).arg(d.year()).arg(d.month()).arg(d.day());
+        return resultsOf({{EvEpisodeUpdated, Shown::Value},
+                          {EvScoreUpdated, Shown::Value},
+                          {EvStatusUpdated, Shown::Value},
+                          {EvStartDateUpdated, Shown::Date},
+                          {EvFinishDateUpdated, Shown::Date},
+                          {EvUpdateFailed, Shown::Code},
+                          {EvTrayNotify, Shown::Text}});
     }
 
     RecordingBar bar;

@@ -3,7 +3,10 @@
 // recording taskbar, every bus event recorded), the one API client talking to a loopback fake of
 // the service, and a live anime list whose entries are also in the fake's list.
 #include <QDate>
+#include <QStringList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "ApiFixture.h"
 #include "core/AppCore.h"
@@ -76,6 +79,33 @@ protected:
     }
 
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+    // A date result event of today as results() shows it.
+    static QString todayEvent(int ev) {
+        const QDate d = QDate::currentDate();
+        return QStringLiteral("%1:%2-%3-%4").arg(ev).arg(d.year()).arg(d.month()).arg(d.day());
+    }
+
+    // How results() shows a result event: "code:v2", "code:year-month-day" (st1 to st3),
+    // "code:st1", or the code alone.
+    enum class Shown { Value, Date, Text, Code };
+    // The result events of `codes` the bus delivered, in order, each as its code says.
+    QStringList resultsOf(std::initializer_list<std::pair<int, Shown>> codes) const {
+        QStringList out;
+        for (const auto& c : core->events()) {
+            for (const auto& [ev, shown] : codes) {
+                if (c.ev != ev)
+                    continue;
+                const QString code = QString::number(ev);
+                switch (shown) {
+                case Shown::Value: out << code + QStringLiteral(":%1").arg(c.v2); break;
+                case Shown::Date: out << code + ":" + c.st1 + "-" + c.st2 + "-" + c.st3; break;
+                case Shown::Text: out << code + ":" + c.st1; break;
+                case Shown::Code: out << code; break;
+                }
+            }
+        }
+        return out;
+    }
 
     TestUtil::TempDir dir;
     std::unique_ptr<CoreHarness> core;
