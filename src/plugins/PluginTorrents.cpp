@@ -178,7 +178,13 @@ void ParseSubsLine(const QString& Line, int& ID, QString& Subs, QString& Extra, 
 }
 
 void AddTorrentDiscardKey(QStringList& list, const QString& key) {
-    if (list.join(QLatin1Char('\n')).contains(key)) return;
+    // "Somewhere in the list's whole text": a key without a line break can only lie within a line.
+    if (key.contains(QLatin1Char('\n'))) {
+        if (list.join(QLatin1Char('\n')).contains(key)) return;
+    } else {
+        for (const QString& line : list)
+            if (line.contains(key)) return;
+    }
     list << key;
     while (list.size() > kMaxKeys)
         list.removeAt(1);
@@ -278,9 +284,12 @@ void ApplyTorrentSetAside(std::vector<TTRSS>& items) {
             passed = all;
             break;
         }
-        if (passed.has_value()) {
-            if (!*passed && PlgOpt_Torrents_AutoDiscard) t.Downloaded = true;
-            if (*passed && PlgOpt_Torrents_OnlyDownloadFromFilters) t.AutoDownload = true;
+        // "Discard unwanted torrents": what no subscription accepted is set aside, also the
+        // items of anime without a subscription.
+        if (passed.value_or(false)) {
+            if (PlgOpt_Torrents_OnlyDownloadFromFilters) t.AutoDownload = true;
+        } else if (PlgOpt_Torrents_AutoDiscard) {
+            t.Downloaded = true;
         }
     }
     // Format preference.
@@ -438,7 +447,45 @@ TPlgTorrents::~TPlgTorrents() {
 }
 
 void TPlgTorrents::notify() {
+    if (quiet_ > 0) {
+        notifyPending_ = true;
+        return;
+    }
     if (Window) Window->Refresh();
+}
+
+// Holds the window's repaints back while many items change at once; one repaint follows.
+class TPlgTorrents::QuietWindow {
+public:
+    explicit QuietWindow(TPlgTorrents& p) : p_(p) { ++p_.quiet_; }
+    ~QuietWindow() {
+        if (--p_.quiet_ == 0 && p_.notifyPending_) {
+            p_.notifyPending_ = false;
+            p_.notify();
+        }
+    }
+    QuietWindow(const QuietWindow&) = delete;
+    QuietWindow& operator=(const QuietWindow&) = delete;
+
+private:
+    TPlgTorrents& p_;
+};
+
+void TPlgTorrents::updateCheckButton() {
+    CheckButtonEnabled = !checking_ && fetching_ == 0;
+}
+
+int TPlgTorrents::RowOfKey(const QString& key) const {
+    for (size_t i = 0; i < TokyoStuff2.size(); ++i)
+        if (!TokyoStuff2[i].Downloaded && TorrentKey(TokyoStuff2[i]) == key) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<QString> TPlgTorrents::OpenKeys() const {
+    std::vector<QString> keys;
+    for (int row : OpenRows())
+        keys.push_back(TorrentKey(TokyoStuff2[row]));
+    return keys;
 }
 
 void TPlgTorrents::PluginSignal(int ev, Plugins plug) {
@@ -494,6 +541,12 @@ void TPlgTorrents::TorrentsTimerTick() {
         if (TimerBarPos != 0) {
             TimerText = SecondsToHMS(TimerBarPos);
         } else {
+            if (fetching_ > 0) {
+                // A fetch waits for its answer: the check follows a few seconds after it.
+                TimerBarPos = 5;
+                notify();
+                return;
+            }
             TimerBarPos = TimerBarMax;
             TimerText = QStringLiteral("Processing Torrents");
             notify();
@@ -536,7 +589,9 @@ void TPlgTorrents::AddToTorrentList(const TTRSS& item) {
 }
 
 void TPlgTorrents::DoCheck() {
-    if (checking_) return; // a check waits for its feeds: the button or the tick may come again
+    // A check waits for its feeds, a fetch for its file: the button or the tick may come
+    // meanwhile, and a new check would replace the items the waiting code still works on.
+    if (checking_ || fetching_ > 0) return;
     TokyoStuff2.clear();
     Rows.clear();
     notify();
@@ -551,7 +606,7 @@ void TPlgTorrents::DoCheck() {
     SetTorrentsTaskbarState(1);
     SetStatusLabel(QStringLiteral("Checking Torrents.."), 0, false, kTag);
     std::optional<BusyGuard> busy(std::in_place);
-    CheckButtonEnabled = false;
+    updateCheckButton();
     notify();
     TokyoStuff.clear();
 
@@ -635,25 +690,35 @@ void TPlgTorrents::DoCheck() {
         if (!t.Downloaded) anyOpen = true;
     if (anyOpen) {
         if (PlgOpt_Torrents_TorrentEnableNotifications) SendEventCode(EvNewTorrents, kTag);
-        if (PlgOpt_Torrents_TorrentEnableDownloads)
-            for (size_t i = 0; i < TokyoStuff2.size(); ++i) {
-                if (TokyoStuff2[i].Downloaded) continue;
-                if (PlgOpt_Torrents_OnlyDownloadFromFilters && !TokyoStuff2[i].AutoDownload) continue;
-                DownloadTorrent(static_cast<int>(i));
+        if (PlgOpt_Torrents_TorrentEnableDownloads) {
+            // Each fetch waits for the network: the items are found again by their keys.
+            std::vector<QString> keys;
+            for (const TTRSS& t : TokyoStuff2)
+                if (!t.Downloaded && (!PlgOpt_Torrents_OnlyDownloadFromFilters || t.AutoDownload))
+                    keys.push_back(TorrentKey(t));
+            for (const QString& key : keys) {
+                const int row = RowOfKey(key);
+                if (row < 0) continue;
+                DownloadTorrent(row);
                 if (PlgTorrents != this) return;
                 QThread::msleep(25);
             }
+        }
     }
-    for (size_t i = 0; i < TokyoStuff2.size(); ++i)
-        if (TokyoStuff2[i].Downloaded) DiscardTorrent(static_cast<int>(i));
-    RedoCaption();
+    {
+        // Every set-aside item is recorded; the window is repainted once for all of them.
+        QuietWindow quiet(*this);
+        for (size_t i = 0; i < TokyoStuff2.size(); ++i)
+            if (TokyoStuff2[i].Downloaded) DiscardTorrent(static_cast<int>(i));
+        RedoCaption();
+    }
     if (!TokyoStuff2.empty()) savedLists();
 
     // The end of a check: busy cleared and the count-down armed once, here.
-    CheckButtonEnabled = true;
     SetStatusLabel(QString(), 0, false, kTag);
     busy.reset();
     checking_ = false;
+    updateCheckButton();
     ResetTorrentsTimer();
     ClearTorrentsTaskbarState();
     notify();
@@ -684,12 +749,32 @@ void TPlgTorrents::DiscardTorrent(int Index) {
 
 void TPlgTorrents::DownloadTorrent(int Index) {
     if (Index < 0 || Index >= static_cast<int>(TokyoStuff2.size())) return;
+    // No check starts until the fetch is over; after every wait the item is known by its key,
+    // never by the row it had.
+    struct Fetching {
+        TPlgTorrents* p;
+        explicit Fetching(TPlgTorrents* plugin) : p(plugin) {
+            ++p->fetching_;
+            p->updateCheckButton();
+            p->notify();
+        }
+        ~Fetching() {
+            if (PlgTorrents != p) return;
+            --p->fetching_;
+            p->updateCheckButton();
+            p->notify();
+        }
+        Fetching(const Fetching&) = delete;
+        Fetching& operator=(const Fetching&) = delete;
+    } fetching(this);
     SetTorrentsTaskbarState(1);
-    TTRSS t = TokyoStuff2[Index];
+    const TTRSS t = TokyoStuff2[Index];
+    const QString key = TorrentKey(t);
     SendEvent(EvTorrentDownloaded, t.ADBIndex, t.Episode, 0, t.Name, t.RawTTName, t.TorrentURL, kTag);
-    if (PlgTorrents != this || Index >= static_cast<int>(TokyoStuff2.size())) return;
-    TokyoStuff2[Index].Downloaded = true;
-    AddTorrentDiscardItem(TorrentKey(t));
+    if (PlgTorrents != this) return;
+    for (TTRSS& item : TokyoStuff2)
+        if (TorrentKey(item) == key) item.Downloaded = true;
+    AddTorrentDiscardItem(key);
     TorrentsLogRows.push_back({QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                t.Name, QString::number(t.Episode), t.TorrentURL});
     QString folder;
@@ -711,7 +796,9 @@ void TPlgTorrents::DownloadTorrent(int Index) {
     }
     TDownload::Start(t.TorrentURL, t.TorrentFilename, folder, t.Magnet, use);
     if (PlgTorrents != this) return;
-    DiscardTorrent(Index);
+    // Every listed item of that key: the next check sets them all aside by the key anyway.
+    for (size_t i = 0; i < TokyoStuff2.size(); ++i)
+        if (TorrentKey(TokyoStuff2[i]) == key) DiscardTorrent(static_cast<int>(i));
     ClearTorrentsTaskbarState();
 }
 

@@ -142,6 +142,10 @@ public:
     void RowDiscarded(int Index);
     // The rows "Download All" and "Discard All" act on: those not set aside, in list order.
     std::vector<int> OpenRows() const;
+    // The keys of those rows, and the row not set aside that holds a key now (-1 when none):
+    // code that waits (a fetch) finds its items again by their keys.
+    std::vector<QString> OpenKeys() const;
+    int RowOfKey(const QString& key) const;
 
     // The torrents window (made with the plug-in, freed with it).
     std::unique_ptr<TTokyoToshoWindow> Window;
@@ -157,10 +161,15 @@ public:
     void ClearTorrentsTaskbarState(bool Force = false);
 
 private:
+    class QuietWindow;
     void AddToTorrentList(const TTRSS& item);
     void notify();
+    void updateCheckButton();
     void savedLists();
     bool checking_ = false;
+    int fetching_ = 0;   // fetches waiting for their file
+    int quiet_ = 0;      // repaints held back while above 0
+    bool notifyPending_ = false;
 };
 
 // The torrent log of the window: rows of Date, Anime, Episode, Torrent.

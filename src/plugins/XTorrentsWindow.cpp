@@ -252,6 +252,7 @@ void TTokyoToshoWindow::rebuildRows() {
             delete item;
         rowItems_.clear();
         rowGroups_.clear();
+        painted_.clear();
         for (size_t i = 0; i < rows.size(); ++i) {
             const int g = rows[i].Group;
             auto* item = g >= 0 && g < 4 ? new QTreeWidgetItem(groups_[g]) : new QTreeWidgetItem(ListView1);
@@ -259,14 +260,20 @@ void TTokyoToshoWindow::rebuildRows() {
             rowItems_.push_back(item);
             rowGroups_.push_back(g);
         }
+        painted_.resize(rows.size());
     }
+    // Only the rows whose texts changed since they were painted are written again: a check that
+    // sets many items aside one by one must not rewrite every row each time.
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (painted_[i] == rows[i].Texts) continue;
         QTreeWidgetItem* item = rowItems_[i];
         const QColor colour = TorrentRowColour(rows[i].Group, rows[i].Texts.value(4) == kSetAside);
         for (int c = 0; c < rows[i].Texts.size(); ++c) {
             item->setText(c, rows[i].Texts[c]);
             item->setForeground(c, colour);
         }
+        painted_[i] = rows[i].Texts;
+        ++rowsPainted_;
     }
     for (QTreeWidgetItem* heading : groups_)
         heading->setHidden(heading->childCount() == 0);
@@ -288,16 +295,22 @@ void TTokyoToshoWindow::ListView1MouseDown(int row, Qt::MouseButton button) {
     }
 }
 
+// Every fetch waits for the network, and the list may change meanwhile: the rows are found again
+// by their items' keys, and a row set aside in the meantime is left alone.
 void TTokyoToshoWindow::TorrentsDownloadAllClick() {
-    for (int row : plugin_->OpenRows()) {
-        if (PlgTorrents != plugin_) return;
-        ListView1DblClick(row);
+    TPlgTorrents* plugin = plugin_;
+    for (const QString& key : plugin->OpenKeys()) {
+        if (PlgTorrents != plugin) return;
+        const int row = plugin->RowOfKey(key);
+        if (row >= 0) ListView1DblClick(row);
     }
 }
 
 void TTokyoToshoWindow::TorrentsDiscardAllClick() {
-    for (int row : plugin_->OpenRows())
-        ListView1MouseDown(row, Qt::RightButton);
+    for (const QString& key : plugin_->OpenKeys()) {
+        const int row = plugin_->RowOfKey(key);
+        if (row >= 0) ListView1MouseDown(row, Qt::RightButton);
+    }
 }
 
 void TTokyoToshoWindow::ButtonTorrentCheckClick() {

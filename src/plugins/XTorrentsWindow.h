@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -78,6 +79,8 @@ public:
     void BringUp();
     // The log panel's gradient colour (kept with the window's place; invalid while none is set).
     QColor LogMark() const { return logMark_; }
+    // How many times a row of the list was written since the window was made.
+    qint64 RowsPainted() const { return rowsPainted_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -93,4 +96,6 @@ private:
     QTreeWidgetItem* groups_[4] = {};
     std::vector<QTreeWidgetItem*> rowItems_; // index for index the plug-in's rows
     std::vector<int> rowGroups_;             // the group each was filed under
+    std::vector<QStringList> painted_;       // the texts each row was last written with
+    qint64 rowsPainted_ = 0;
 };

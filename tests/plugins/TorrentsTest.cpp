@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -705,3 +706,127 @@ TEST(CleanupThread, FreesEveryPushedObjectAndTheRestAtItsEnd) {
 }
 
 } // namespace
+
+// ---- fetches that wait, "Discard unwanted torrents", repaints ---------------------------------
+
+// A check asked for while a .torrent file is being fetched (the button, or the count-down
+// reaching 0) starts no check: the list stays, and only the fetched item is marked and recorded.
+// "Download All" finds its items by their keys.
+TEST_F(TorrentDownload, NoCheckStartsWhileAFetchWaitsAndTheFetchedItemIsTheOneMarked) {
+    enum Trigger { Button, CountDown };
+    const struct {
+        const char* name;
+        Trigger trigger;
+        bool downloadAll;
+    } cases[] = {{"button, row fetch", Button, false},
+                 {"count-down, row fetch", CountDown, false},
+                 {"button, Download All", Button, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDefaults();
+        PlgTorrentsDownloaded.clear();
+        recorder.clear();
+        const QString a = http.baseUrl() + "/file?a", b = http.baseUrl() + "/file?b", other = http.baseUrl() + "/file?c";
+        serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", a) +
+                            siteOneItem("[GroupA] Show Name - 07 [720p].mkv", b));
+        route();
+        TPlgTorrents& p = load();
+        p.DoCheck();
+        ASSERT_EQ(p.OpenRows(), (std::vector<int>{0, 1}));
+        // A check now would list another episode first.
+        serveFirst("1", siteOneItem("[GroupA] Show Name - 08 [720p].mkv", other) +
+                            siteOneItem("[GroupA] Show Name - 07 [720p].mkv", b));
+        const qsizetype feedsBefore = http.requests("GET", "/one/rss.php").size();
+        bool buttonDuringFetch = true;
+        bool asked = false;
+        http.route("GET", "/file", [&](const FakeHttpServer::Request&) {
+            if (!asked) {
+                asked = true;
+                buttonDuringFetch = p.Window->ButtonTorrentCheck->isEnabled();
+                if (c.trigger == Button) {
+                    p.Window->ButtonTorrentCheckClick();
+                } else {
+                    PlgOpt_Torrents_EnableTorrentsTimer = true;
+                    p.TimerBarPos = 1;
+                    p.TorrentsTimerTick();
+                }
+            }
+            return FakeHttpServer::Response::text(200, "d4:infoe");
+        });
+        if (c.downloadAll)
+            p.Window->TorrentsDownloadAllClick();
+        else
+            p.RowFetched(0);
+        ASSERT_TRUE(asked);
+        EXPECT_FALSE(buttonDuringFetch) << "no manual check while a fetch waits";
+        EXPECT_EQ(http.requests("GET", "/one/rss.php").size(), feedsBefore) << "no check ran";
+        EXPECT_FALSE(PlgTorrentsDownloaded.join('\n').contains("_08_")) << PlgTorrentsDownloaded.join('\n').toStdString();
+        ASSERT_EQ(p.TokyoStuff2.size(), 2u);
+        EXPECT_EQ(p.TokyoStuff2[0].Episode, 6);
+        EXPECT_TRUE(p.TokyoStuff2[0].Downloaded);
+        EXPECT_EQ(p.TokyoStuff2[1].Downloaded, c.downloadAll);
+        std::vector<int> fetched;
+        for (const auto& call : seen(EvTorrentDownloaded))
+            fetched.push_back(call.v2);
+        EXPECT_EQ(fetched, c.downloadAll ? (std::vector<int>{6, 7}) : std::vector<int>{6});
+        EXPECT_TRUE(p.Window->ButtonTorrentCheck->isEnabled()) << "the check button comes back after the fetch";
+        if (c.trigger == CountDown) {
+            EXPECT_GT(p.TimerBarPos, 0) << "the count-down goes on";
+        }
+        plugin.reset();
+    }
+}
+
+// "Discard unwanted torrents" sets aside what no subscription accepted, also the episodes of
+// anime without one; without it those stay listed. An item its subscription refuses is set aside
+// either way, and one it accepts stays.
+TEST_F(Torrents, DiscardUnwantedSetsAsideWhatNoSubscriptionAccepted) {
+    PlgOpt_Torrents_EnableFilters = true;
+    PlgOpt_Torrents_DiscardDuplicates = false;
+    PlgOpt_Torrents_RSSListPlanToWatch = true;
+    PlgTorrentsSubs << "[|#|101|#|][|GroupA|][|720p|][||]";
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1") +
+                        siteOneItem("[GroupB] Show Name - 06 [720p].mkv", "https://e/2") +
+                        siteOneItem("[X] Working!! - 03.mkv", "https://e/3"));
+    route();
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "discard unwanted" : "keep unwanted");
+        PlgOpt_Torrents_AutoDiscard = discard;
+        PlgTorrentsDownloaded.clear();
+        TPlgTorrents& p = load();
+        p.DoCheck();
+        ASSERT_EQ(p.TokyoStuff2.size(), 3u);
+        EXPECT_FALSE(p.TokyoStuff2[0].Downloaded) << "accepted by its subscription";
+        EXPECT_TRUE(p.TokyoStuff2[0].AutoDownload);
+        EXPECT_TRUE(p.TokyoStuff2[1].Downloaded) << "refused by its subscription";
+        EXPECT_EQ(p.TokyoStuff2[2].Downloaded, discard) << "an anime without a subscription";
+        EXPECT_EQ(p.Rows[2].Texts[4] == "-----", discard);
+        plugin.reset();
+    }
+}
+
+// With every feed item listed (most of them set aside), a check writes each row of the window
+// once, not once per set-aside item.
+TEST_F(Torrents, ACheckWritesEachRowOnce) {
+    PlgOpt_Torrents_DisplayAllRSSfeeds = true;
+    QByteArray items;
+    const int n = 60;
+    for (int i = 0; i < n; ++i)
+        items += siteOneItem(QStringLiteral("[Grp] Nothing Listed %1 - 01.mkv").arg(i), QStringLiteral("https://e/%1").arg(i));
+    items += siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/show");
+    serveFirst("1", items);
+    route();
+    TPlgTorrents& p = load();
+    const qint64 before = p.Window->RowsPainted();
+    p.DoCheck();
+    ASSERT_EQ(p.TokyoStuff2.size(), size_t(n + 1));
+    EXPECT_EQ(p.Window->RowsPainted() - before, n + 1);
+    EXPECT_EQ(p.OpenRows().size(), 1u);
+    for (int r = 0; r < n; ++r)
+        ASSERT_EQ(p.Window->RowItem(r)->foreground(0).color(), QColor(192, 192, 192)) << r;
+    // Setting one row aside writes that row alone.
+    const qint64 beforeDiscard = p.Window->RowsPainted();
+    p.Window->ListView1MouseDown(n, Qt::RightButton);
+    EXPECT_EQ(p.Window->RowsPainted() - beforeDiscard, 1);
+    EXPECT_EQ(p.Window->RowItem(n)->text(4), "-----");
+}
