@@ -69,6 +69,18 @@ QString quotedExecArgument(const QString& program) {
 
 QString execLine(const QString& exePath) { return quotedExecArgument(exePath) + QStringLiteral(" %f"); }
 
+QString sharedFileTarget(const QString& path) {
+    QString at = path;
+    // A bounded walk: a loop of links leaves the name as it was given.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink()) return at;
+        at = info.symLinkTarget();
+        if (at.isEmpty()) return path;
+    }
+    return path;
+}
+
 bool writeIfDifferent(const QString& path, const QByteArray& content, bool* failed) {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return false;
@@ -109,7 +121,8 @@ bool registerFileType(const QString& ext, const QString& exePath, const QString&
     bool failed = false;
     const bool packageWritten = writeIfDifferent(data + QStringLiteral("/mime/packages/sorvane2-") + lower + QStringLiteral(".xml"), package, &failed);
     const bool desktopWritten = writeIfDifferent(data + QStringLiteral("/applications/") + desktopFileFor(ext), desktop, &failed);
-    const QString listPath = config + QStringLiteral("/mimeapps.list");
+    // The list is the desktop's, shared with other programs: kept where a link (dotfiles) puts it.
+    const QString listPath = sharedFileTarget(config + QStringLiteral("/mimeapps.list"));
     QFile list(listPath);
     const QByteArray old = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
     list.close();

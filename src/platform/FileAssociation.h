@@ -22,6 +22,10 @@ QString quotedExecArgument(const QString& program);
 // The Exec value that runs `exePath` with one file argument, quoted by the desktop entry rules.
 QString execLine(const QString& exePath);
 
+// Where a shared desktop file (one the program edits but does not own, such as mimeapps.list)
+// is changed: the file its symbolic links lead to, or `path` itself when it is no link.
+QString sharedFileTarget(const QString& path);
+
 // Replaces `path` with `content` (temporary file, then rename) unless it already holds exactly
 // that; true when written. Sets *failed when the write failed.
 bool writeIfDifferent(const QString& path, const QByteArray& content, bool* failed);
