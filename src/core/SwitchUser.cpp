@@ -237,6 +237,13 @@ void TSwitchUserDialog::bDeleteClick() {
         return;
     }
     if (!IsValidProfileName(name)) return;
+    // The whole profile goes at once, and the first one is preselected: asked first, by name.
+    if (Dialogs::message(QStringLiteral("Delete the profile \"%1\" with all its settings, sign-in, list caches and logs? "
+                                        "This cannot be undone.")
+                             .arg(name),
+                         kTitle, Dialogs::YesNo, Dialogs::IconWarning)
+        != Dialogs::IdYes)
+        return;
     DeleteFolder(profileFolder(name));
     RefreshList();
 }

@@ -217,7 +217,17 @@ TEST_F(Profiles, ManageUsersWindow) {
     EXPECT_EQ(dialogs.texts(), "You cant delete the active profile.");
     EXPECT_TRUE(QFileInfo(root + "Users/Anna").isDir());
 
+    // Another profile goes only when the question naming it is answered Yes.
     dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText("Ben"));
+    for (const int reply : {int(Dialogs::IdNo), int(Dialogs::IdCancel)}) {
+        dialogs.answer(reply);
+        dialog->bDeleteClick();
+        EXPECT_TRUE(QFileInfo::exists(root + "Users/Ben/alist4.xml")) << reply;
+    }
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_TRUE(dialogs.asked()[1].text.contains("\"Ben\"")) << dialogs.asked()[1].text.toStdString();
+    EXPECT_EQ(dialogs.asked()[1].buttons, Dialogs::YesNo);
+    dialogs.answer(Dialogs::IdYes);
     dialog->bDeleteClick();
     EXPECT_EQ(users(), QStringList{"Anna"});
     EXPECT_EQ(dialog->ComboBox1->count(), 1);
