@@ -304,7 +304,16 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 4-6: the data root and its folders, the profile.
     InitDataFolders();
-    if (!ChooseUserProfile()) return false;
+    // Only the instance holding the single-instance guard asks for a new profile's name: two
+    // starts on a new data folder would both ask, and the later answer would be thrown away.
+    bool guardChecked = false;
+    if (!ChooseUserProfile([&guardChecked] {
+            guardChecked = true;
+            return !CheckSingleInstance(false);
+        })) {
+        ReleaseInstanceGuard();
+        return false;
+    }
     AppTitle = QGuiApplication::applicationDisplayName(); // now with the profile
 
     // 7: the data root must take a file.
@@ -324,10 +333,12 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 9-10: the single-instance guard, with the permission read as raw text.
     const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
-    if (CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
+    if (!guardChecked && CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
         ReleaseInstanceGuard();
         return false;
     }
+    // What saves cut short by a kill or a crash left behind.
+    RemoveStaleTemporaryFiles();
 
     // 12: the resource module; without it nothing else happens, nothing is saved.
     if (!LoadResourceModule(resourceModulePath)) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -120,13 +121,34 @@ void InitDataFolders(const QString& exePath) {
     if (!ensureFolder(DataRoot + QStringLiteral("Users"))) error(QStringLiteral("Error accessing Application User Data folder"));
 }
 
+int RemoveStaleTemporaryFiles() {
+    QStringList folders;
+    const auto withFolders = [&folders](const QString& root, const QString& skip) {
+        if (root.isEmpty()) return;
+        folders << root;
+        for (const QString& sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (sub != skip) folders << QDir(root).filePath(sub);
+    };
+    withFolders(DataRoot, QStringLiteral("Users"));
+    withFolders(UserDir, {});
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    folders << config << config + QStringLiteral("/autostart") << data + QStringLiteral("/applications")
+            << data + QStringLiteral("/mime/packages");
+    int removed = 0;
+    for (const QString& folder : folders)
+        removed += WholeFile::removeStaleTemporaries(folder);
+    return removed;
+}
+
 void WriteDefaultUser(const QString& Name) {
     WholeFile::write(DataRoot + QStringLiteral("defuser"), Name.toUtf8() + "\r\n");
 }
 
-bool ChooseUserProfile() {
+bool ChooseUserProfile(const std::function<bool()>& mayAsk) {
     QString name = readDefaultUser();
     if (name.isEmpty() || !IsValidProfileName(name) || !QFileInfo(profileFolder(name)).isDir()) {
+        if (mayAsk && !mayAsk()) return false;
         for (;;) {
             if (!Dialogs::prompt(QStringLiteral("New Sorvane user profile"), QStringLiteral("Please type a name for the profile (required)"), name))
                 return false;

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -24,8 +26,14 @@ QString DataRootOf(const QString& exePath);
 void InitDataFolders(const QString& exePath = {});
 // Start-up: chooses the profile (asking for one when `defuser` names none that exists), imports
 // an older layout when found, sets UserDir and the title suffix and creates the profile's
-// "Settings" folder. False when the program must end (exit code 0).
-bool ChooseUserProfile();
+// "Settings" folder. False when the program must end (exit code 0). `mayAsk`, when given, is
+// called once before a name is asked for; false ends the start without asking (another
+// instance holds the single-instance guard and asks).
+bool ChooseUserProfile(const std::function<bool()>& mayAsk = {});
+// Removes the temporary files that interrupted saves left in the program's folders (the data
+// root and its folders, the profile and its folders, the desktop folders the program writes);
+// a file another running instance is writing stays. Returns how many were removed.
+int RemoveStaleTemporaryFiles();
 // Writes the profile name as the one line of DataRoot + "defuser".
 void WriteDefaultUser(const QString& Name);
 // A profile name becomes a folder name: one path component, not "." or "..", without "/", "\"

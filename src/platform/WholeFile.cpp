@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,16 +34,37 @@ mode_t toMode(QFileDevice::Permissions p) {
     return m;
 }
 
+const QByteArray kTemporaryEnd = ".sorvane-tmp";
+constexpr int kRandomDigits = 13; // a 64-bit number in base 36, zero-padded
+
 // Creates a new file beside `target` under a name nobody uses, with the mode the process's
-// umask gives; -1 with errno set when none can be made.
+// umask gives, and locks it (the lock tells a start's clean-up that a writer still works on it);
+// -1 with errno set when none can be made. The name is the writer's own form:
+// "." + the target's name + "." + 13 base-36 digits + ".sorvane-tmp".
 int createTemporary(const QByteArray& target, QByteArray& name) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1), base = target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const QByteArray digits =
+            QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kRandomDigits, '0');
+        name = folder + '.' + base + '.' + digits + kTemporaryEnd;
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        // A clean-up may have taken the new file for a stale one before the lock was on it.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+bool isTemporaryName(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-z]{%1}\\.sorvane-tmp$").arg(kRandomDigits));
+    return form.match(name).hasMatch();
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -98,16 +121,9 @@ bool write(const QString& path, const QByteArray& bytes, QString* error,
     }
     // A file system that allocates late reports a full disk only here.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return discard(errno, {});
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return fail(systemError(code));
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return fail(systemError(code));
-    }
+    // Renamed while still open and locked, so that no clean-up takes it for a stale one.
+    if (::rename(temporary.constData(), target.constData()) != 0) return discard(errno, {});
+    if (::close(fd) != 0) return fail(systemError(errno));
     // The new name reaches the disk with the folder's entry.
     const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -118,5 +134,26 @@ bool write(const QString& path, const QByteArray& bytes, QString* error,
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int removeStaleTemporaries(const QString& folder) {
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*") + QString::fromLatin1(kTemporaryEnd)}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTemporaryName(name)) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held {}, there {};
+        // A writer that still runs holds its lock; only the file that is still under that name goes.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &there) == 0
+            && there.st_ino == held.st_ino && there.st_dev == held.st_dev && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 } // namespace WholeFile

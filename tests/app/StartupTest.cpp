@@ -5,13 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
+#include "core/InstanceControl.h"
+#include "platform/InstanceGuard.h"
+#include "platform/WholeFile.h"
 #include "core/OnlineModule.h"
 #include <QTimer>
 #include "core/PluginsEngine.h"
@@ -324,6 +332,129 @@ TEST_F(Startup, InstancesStartingTogetherPassTheWriteTest) {
     QString error;
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteTestPasses(error)) << error.toStdString();
     EXPECT_EQ(QDir(DataRoot).entryList(QDir::Files), QStringList{"dummy"});
+}
+
+// Two starts on a new data folder: the one holding the single-instance guard asks for the
+// profile's name; the other asks nothing, brings the first to the front and ends.
+TEST_F(Startup, OnANewDataFolderOnlyTheInstanceHoldingTheGuardAsksForTheProfile) {
+    // The first instance: a small program around the guard, holding it until told to end.
+    QProcess first;
+    first.setProgram(TestUtil::binaryDir() + "/tests/sorvane_instance_probe");
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start();
+    QByteArray said;
+    const auto saw = [&](const QByteArray& line) {
+        return TestUtil::waitUntil([&] {
+            said += first.readAllStandardOutput();
+            return said.split('\n').contains(line);
+        }, 20000);
+    };
+    ASSERT_TRUE(saw("first"));
+    ASSERT_TRUE(saw("stays"));
+    {
+        ScriptedDialogs dialogs({Dialogs::IdOk, "Late"});
+        EXPECT_FALSE(start(resources));
+        EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+        EXPECT_FALSE(QFile::exists(dataRoot + "defuser"));
+        EXPECT_TRUE(QDir(dataRoot + "Users").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_EQ(InstanceMapping, nullptr) << "the guard is given back";
+        EXPECT_TRUE(saw("raised"));
+    }
+    first.write("quit\n");
+    ASSERT_TRUE(first.waitForFinished(20000));
+
+    // Alone, the start asks, and keeps the guard it asked under.
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Alone");
+    ASSERT_TRUE(start(resources)) << dialogs.texts().toStdString();
+    EXPECT_EQ(dialogs.asked()[0].title, "New Sorvane user profile");
+    ASSERT_NE(InstanceMapping, nullptr);
+    EXPECT_TRUE(InstanceMapping->isFirst());
+}
+
+namespace {
+// A save cut short: a child process writes `target` with the program's writer and gets `sig`
+// (SIGKILL: killed; SIGSTOP: still running) while its temporary file stands beside the target.
+// Returns the child and the temporary file's name; no child when every try finished first.
+struct Interrupted {
+    pid_t child = 0;
+    QString temporary;
+};
+Interrupted interruptSave(const QString& target, int sig) {
+    const QDir folder = QFileInfo(target).absoluteDir();
+    // A fresh listing each time (a QDir keeps the one it made).
+    const auto entries = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    for (int megabytes = 32; megabytes <= 256; megabytes *= 2) {
+        const QStringList before = entries();
+        const QByteArray bytes(qsizetype(megabytes) << 20, 'x');
+        const pid_t child = ::fork();
+        if (child == 0) {
+            WholeFile::write(target, bytes);
+            ::_exit(0);
+        }
+        QString temporary;
+        for (int i = 0; i < 200000 && temporary.isEmpty(); ++i) {
+            for (const QString& name : entries())
+                if (!before.contains(name) && name != QFileInfo(target).fileName()) temporary = name;
+            if (temporary.isEmpty()) ::usleep(50);
+            if (::waitpid(child, nullptr, WNOHANG) == child) break;
+        }
+        ::kill(child, sig);
+        int status = 0;
+        ::waitpid(child, &status, sig == SIGSTOP ? WUNTRACED : 0);
+        const bool caught = !temporary.isEmpty() && QFile::exists(folder.filePath(temporary))
+                            && (sig == SIGSTOP ? WIFSTOPPED(status) : WIFSIGNALED(status));
+        if (caught) return {child, folder.filePath(temporary)};
+        if (sig == SIGSTOP && WIFSTOPPED(status)) {
+            ::kill(child, SIGCONT);
+            ::waitpid(child, nullptr, 0);
+        }
+        QFile::remove(target);
+    }
+    return {};
+}
+} // namespace
+
+// Saves killed half-way leave their temporary files; the next start removes them, and nothing
+// else: neither the user's own files beside them nor the file another instance is writing.
+TEST_F(Startup, AStartRemovesWhatInterruptedSavesLeftAndNothingElse) {
+    const QString profile = dataRoot + "Users/Kim/";
+    ASSERT_TRUE(QDir().mkpath(profile + "Settings"));
+    ASSERT_TRUE(QDir().mkpath(dataRoot + "Themes"));
+    TestUtil::TempDir scratch;
+    ASSERT_TRUE(QFile::copy(scratch.write("defuser", "Kim\r\n"), dataRoot + "defuser"));
+    const Interrupted killed[] = {interruptSave(profile + "alist4.xml", SIGKILL),
+                                  interruptSave(profile + "Settings/SettingsExtended.xml", SIGKILL),
+                                  interruptSave(dataRoot + "Themes/Mine.sorv2theme", SIGKILL)};
+    for (const Interrupted& k : killed) ASSERT_NE(k.child, 0) << "no save could be caught half-way";
+    const Interrupted running = interruptSave(profile + "mlist4.xml", SIGSTOP);
+    ASSERT_NE(running.child, 0);
+    struct Reap {
+        pid_t child;
+        ~Reap() {
+            if (child == 0) return;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    } reap{running.child};
+    const QStringList users = {"alist4.xml.bak", "alist4.xml.1", ".alist4.xml.mine.sorvane-tmp", "notes.sorvane-tmp"};
+    for (const QString& name : users) ASSERT_TRUE(QFile::copy(scratch.write(name, "mine"), profile + name));
+
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    const bool ok = start(resources);
+    for (const Interrupted& k : killed) EXPECT_FALSE(QFile::exists(k.temporary)) << k.temporary.toStdString();
+    EXPECT_TRUE(QFile::exists(running.temporary)) << "another instance is still writing it";
+    for (const QString& name : users) EXPECT_EQ(TestUtil::readAll(profile + name), "mine") << name.toStdString();
+
+    // The other writer goes on and ends its save.
+    ::kill(running.child, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(running.child, &status, 0), running.child);
+    reap.child = 0;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(QFile::exists(running.temporary));
+    EXPECT_GE(QFileInfo(profile + "mlist4.xml").size(), qint64(32) << 20);
+    ASSERT_TRUE(ok) << dialogs.texts().toStdString();
 }
 
 TEST_F(Startup, StoredThemeIsLoadedAndItsPictureWindowLivesWithTheProgram) {
