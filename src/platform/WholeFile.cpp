@@ -53,7 +53,8 @@ int createTemporary(const QByteArray& target, QByteArray& name) {
             if (errno == EEXIST) continue;
             return fd;
         }
-        // A clean-up may have taken the new file for a stale one before the lock was on it.
+        // A clean-up may have taken the new file for a stale one before the lock was on it:
+        // then it removes the file (or has removed it), and another name is tried.
         struct stat st {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
         ::close(fd);

@@ -392,11 +392,13 @@ Interrupted interruptSave(const QString& target, int sig) {
             WholeFile::write(target, bytes);
             ::_exit(0);
         }
+        // Caught once data reaches the temporary file: its writer has locked it by then.
         QString temporary;
-        for (int i = 0; i < 200000 && temporary.isEmpty(); ++i) {
+        const auto writing = [&] { return !temporary.isEmpty() && QFileInfo(folder.filePath(temporary)).size() > 0; };
+        for (int i = 0; i < 200000 && !writing(); ++i) {
             for (const QString& name : entries())
                 if (!before.contains(name) && name != QFileInfo(target).fileName()) temporary = name;
-            if (temporary.isEmpty()) ::usleep(50);
+            if (!writing()) ::usleep(50);
             if (::waitpid(child, nullptr, WNOHANG) == child) break;
         }
         ::kill(child, sig);
