@@ -129,7 +129,7 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(PlgOpt_IRCMusic_IRCMultiServerCount), "Number of servers"},
     {KEY(PlgOpt_IRCMusic_IRCAutoSend), "Send the music line automatically"},
     {KEY(PlgOpt_IRCMusic_IRCString), "Announcement"},
-    {KEY(PlgOpt_IRCMusic_IRCWinamp), "Read the music from Winamp"},
+    {KEY(PlgOpt_IRCMusic_IRCWinamp), "Read the music from your music player (any MPRIS player)"},
     {KEY(PlgOpt_IRCMusic_IRCLastFM), "Read the music from Last.fm"},
     {KEY(PlgOpt_IRCMusic_IRCSpotify), "Read the music from Spotify"},
     {KEY(PlgOpt_IRCMusic_SendToAllChannels), "Send to every joined channel"},
