@@ -218,6 +218,8 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(PlgOpt_NowPlaying_AutoOpenChat), "Open the anime's chat when it plays"},
     {KEY(PlgOpt_NowPlaying_PopWindow), "Pop up the now-playing window"},
     {KEY(PlgOpt_NowPlaying_PublicWatching), "Let others see what I am watching"},
+    {KEY(PlgOpt_Twitter_ConsumerKey), "API key (consumer key) of your Twitter app"},
+    {KEY(PlgOpt_Twitter_ConsumerSecret), "API key secret (consumer secret)"},
     {KEY(PlgOpt_Twitter_SendNowPlaying), "Tweet what I watch"},
     {KEY(PlgOpt_Twitter_SendEpUpdates), "Tweet episode updates"},
     {KEY(PlgOpt_Twitter_SendComplete), "Tweet completed series"},

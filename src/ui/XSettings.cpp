@@ -927,9 +927,15 @@ void TSettingsWindow::buildTools() {
     authLabel->setObjectName(QStringLiteral("Label79"));
     placeIn(pageContent(tw), authLabel, true);
     RegisterTwitterAuthLabel(authLabel);
-    connect(button(tw, "Button15"), &QPushButton::clicked, this, [] {
-        if (IsPluginLoaded(PlugTwitter))
+    connect(button(tw, "Button15"), &QPushButton::clicked, this, [this] {
+        if (IsPluginLoaded(PlugTwitter)) {
+            // The app's key and secret as typed on this page sign the sign-in.
+            if (auto* key = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerKey")))
+                PlgOpt_Twitter_ConsumerKey = key->text();
+            if (auto* secret = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerSecret")))
+                PlgOpt_Twitter_ConsumerSecret = secret->text();
             SendEventCode(EvTwitterAuthRequest);
+        }
         else
             Dialogs::message(SettingsText("EnablePluginFirst"), QCoreApplication::applicationName());
     });
