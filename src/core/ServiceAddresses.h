@@ -52,14 +52,10 @@ inline QString clientKey() {
 // the user authorises the program and reads the PIN).
 inline QString twitterApiUrl() { return fromEnv("SORVANE_TWITTER_API_URL", QStringLiteral("https://api.twitter.com")); }
 inline QString twitterWebUrl() { return fromEnv("SORVANE_TWITTER_WEB_URL", QStringLiteral("https://api.twitter.com")); }
-// The program's Twitter application credentials (consumer key and secret): built-in keys,
-// configurable like the addresses.
-inline QString twitterConsumerKey() {
-    return fromEnv("SORVANE_TWITTER_CONSUMER_KEY", QStringLiteral("aj4aAG6l2Ef5gubpFYZyh"));
-}
-inline QString twitterConsumerSecret() {
-    return fromEnv("SORVANE_TWITTER_CONSUMER_SECRET", QStringLiteral("BJ5om8uqZ8guR6NMcX9Lt85naIsylJ9uwcFxhr3xA"));
-}
+// Overrides of the Twitter application's credentials (consumer key and secret); empty when unset.
+// The user's own app's credentials are set on the Twitter plug-in's settings page.
+inline QString twitterConsumerKey() { return fromEnv("SORVANE_TWITTER_CONSUMER_KEY", QString()); }
+inline QString twitterConsumerSecret() { return fromEnv("SORVANE_TWITTER_CONSUMER_SECRET", QString()); }
 // An address on the maker's host: its base (without a trailing "/") followed by one of the
 // paths below; empty when no maker's host is set.
 inline QString makerAddress(const char* path) {

@@ -89,6 +89,14 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(520, 420);
 
     auto* layout = new QVBoxLayout(this);
+    // The service takes no posts from programs: the window says so and leads to the web page.
+    NoPostLabel = new QLabel(ForumNoPostText(), this);
+    NoPostLabel->setObjectName(QStringLiteral("NoPostLabel"));
+    NoPostLabel->setWordWrap(true);
+    NoPostLabel->setTextFormat(Qt::RichText);
+    NoPostLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(NoPostLabel, &QLabel::linkActivated, this, [this] { OpenForumPage(); });
+    layout->addWidget(NoPostLabel);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
@@ -220,7 +228,23 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
             SorvAdClick();
     });
     connect(SendButton, &QPushButton::clicked, this, [this] { SendButtonClick(); });
+    // Sending and its options have nothing to reach.
+    for (QWidget* w : {static_cast<QWidget*>(SendButton), static_cast<QWidget*>(GoToForum),
+                       static_cast<QWidget*>(IncludeVote), static_cast<QWidget*>(ComboBox2),
+                       static_cast<QWidget*>(WatchTopic)})
+        w->setEnabled(false);
 }
+
+QString ForumNoPostText() {
+    return QStringLiteral("The list service has no way for programs to post: copy your comment and post it on "
+                          "<a href=\"forum\">the anime's forum page</a>.");
+}
+
+QString ForumBoardPage(int animeId) {
+    return webBase() + QStringLiteral("/forum/?animeid=") + QString::number(animeId) + QStringLiteral("&referer=sorvane");
+}
+
+void TForumComments::OpenForumPage() { OpenURL(ForumBoardPage(AnID)); }
 
 void TForumComments::FillEpisodes(int count) {
     ComboBox1->clear();

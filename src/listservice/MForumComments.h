@@ -1,6 +1,8 @@
 #pragma once
-// The forum comments window: the user writes a comment on an episode with BBCode tools and posts
-// it as a new topic on the anime's forum board of the list service's web site, optionally setting
+// The forum comments window: the user writes a comment on an episode with BBCode tools. The list
+// service has no way for programs to post, so the window says so, keeps Send off and opens the
+// anime's forum page in the browser; the form post below is kept for a web site that takes it. It
+// posts the comment as a new topic on the anime's forum board of the list service's web site, optionally setting
 // the topic to "watching" and voting in its poll. The talk with the web site is this window's own
 // web traffic (form posts and page reads), apart from the API client.
 #include <QByteArray>
@@ -29,6 +31,11 @@ QStringList ForumPollOptions(const QString& page);
 bool ForumPostAccepted(const QString& reply);
 // The line that the "Include Sorv Ad" box appends.
 QString ForumSignatureLine();
+// The window's line saying that the service takes no posts from programs, with the link to the
+// forum's web page.
+QString ForumNoPostText();
+// The anime's forum board on the service's web site.
+QString ForumBoardPage(int animeId);
 // The tag pair of a colour: "[color=#RRGGBB]" and "[/color]".
 QString ForumColorOpenTag(quint32 colorRef);
 
@@ -42,6 +49,7 @@ public:
 
     QTextEdit* RichEdit1;
     QComboBox* ComboBox1;
+    QLabel* NoPostLabel;
     QLabel* Label1;
     QPushButton* SpeedButton1; // B
     QPushButton* SpeedButton2; // I
@@ -66,6 +74,8 @@ public:
     // nothing is selected).
     void WrapSelection(const QString& open, const QString& close);
     void SorvAdClick();
+    // Opens the anime's forum board in the browser (the window's link).
+    void OpenForumPage();
     // Posts the comment and carries out the chosen options; closes the window when the post went
     // through. Returns true then.
     bool SendButtonClick();

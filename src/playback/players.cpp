@@ -421,6 +421,18 @@ void GetBrowserMedia(const QString& browser, const QString& pattern, QString& su
     }
 }
 
+QStringList StreamingSiteTitleMarks(int site) {
+    switch (site) {
+    case 0: // "Watch <Series> Episode <N> - <Episode title> - Crunchyroll" (the parser drops "Watch ")
+        return {QStringLiteral(" - Watch on Crunchyroll"), QStringLiteral(" - Crunchyroll"),
+                QStringLiteral(" | Crunchyroll")};
+    case 2: // "<Video title> - YouTube"
+        return {QStringLiteral(" - YouTube")};
+    default: // Veoh and the fourth site no longer exist
+        return {};
+    }
+}
+
 void GetWmpRecentFile(QString& result) { result = QStringLiteral("abc.avi"); }
 
 void GetBSPlayerFile(QString& result) { result.clear(); }
@@ -430,7 +442,7 @@ void GetPlayingMedia(QString& result) {
         return;
     result = QLatin1String(NoPlayersFound);
     QString suffix;
-    QString pattern;
+    QStringList marks; // the chosen site's tab-title marks
     {
     BusyGuard busy;
     ScanScope scan;
@@ -455,16 +467,17 @@ void GetPlayingMedia(QString& result) {
     }
     if (PlgOpt_Recognition_UseWeb) {
         static const char* const browsers[] = {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"};
-        static const char* const sites[] = {"Crunchyroll - ", " | Veoh Video Network", "YouTube - ",
-                                            " | Watch Anime Online - Anime Series, Anime Episodes"};
         const int b = PlgOpt_Recognition_WebBrowser;
-        const int s = PlgOpt_Recognition_WebStreamingSite;
         const QString browser = b >= 0 && b < 6 ? QString::fromLatin1(browsers[b]) : QString();
-        pattern = s >= 0 && s < 4 ? QString::fromLatin1(sites[s]) : QString();
-        QString media;
-        GetBrowserMedia(browser, pattern, suffix, media);
-        if (!media.isEmpty())
-            result = media;
+        marks = StreamingSiteTitleMarks(PlgOpt_Recognition_WebStreamingSite);
+        for (const QString& mark : marks) {
+            QString media;
+            GetBrowserMedia(browser, mark, suffix, media);
+            if (!media.isEmpty()) {
+                result = media;
+                break;
+            }
+        }
     }
     LastPlayerTitleSuffix = suffix;
     }
@@ -485,8 +498,9 @@ void GetPlayingMedia(QString& result) {
             }
         }
         // The site's own name goes too, also when the player rule above already cut the suffix.
-        if (InStrNoCase(pattern, result))
-            result.remove(pattern, Qt::CaseInsensitive);
+        for (const QString& mark : marks)
+            if (InStrNoCase(mark, result))
+                result.remove(mark, Qt::CaseInsensitive);
     }
 }
 

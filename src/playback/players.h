@@ -21,6 +21,10 @@ void GetPlayingMedia(QString& result);
 void DetectPlayerMedia(const QString& code, QString& suffix, QString& media);
 // One browser ("Firefox", "Chrome", "IE", "Opera", "Safari", "Luna") showing a title with `pattern`.
 void GetBrowserMedia(const QString& browser, const QString& pattern, QString& suffix, QString& media);
+// The marks by which a streaming site's tab title is known, as the sites write them today, by the
+// site choice (PlgOpt_Recognition_WebStreamingSite: 0 Crunchyroll, 2 YouTube); none for a choice
+// whose site no longer exists (1 Veoh, 3 the former anime site), so such a choice finds nothing.
+QStringList StreamingSiteTitleMarks(int site);
 // The title up to and including the first video extension in it; empty when none.
 QString CutAfterVideoExtension(const QString& title);
 

@@ -9,9 +9,11 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "platform/MprisPlayers.h"
 #include "platform/PlatformWindows.h"
 #include "platform/SyncHttp.h"
 #include "playback/ProcessInfo.h"
+#include "playback/players.h"
 #include "ui/Marquee.h"
 #include "ui/main.h"
 
@@ -179,26 +181,64 @@ static bool IsIdleMusicPlayerTitle(const QString& title) {
     return idle.contains(title);
 }
 
+static QString MusicPlayerSong(const MprisPlayer& player) {
+    if (!player.playing()) return {};
+    // A video player showing an episode is not playing music.
+    const QString file = QUrl(player.url).fileName();
+    if (!file.isEmpty() && !CutAfterVideoExtension(file).isEmpty()) return {};
+    return player.song();
+}
+
+// The user's music player: the first player on the session bus that plays a song.
+static bool PlayingMusicPlayer(QString& song, QString& player) {
+    for (const QString& name : MprisPlayers::names()) {
+        const MprisPlayer p = MprisPlayers::read(name);
+        song = MusicPlayerSong(p);
+        if (!song.isEmpty()) {
+            player = p.identity;
+            return true;
+        }
+    }
+    song.clear();
+    return false;
+}
+
+// Spotify's song: through its MPRIS name when it has one, else its window title without "Spotify - ".
+static QString SpotifySong(SongScan& scan) {
+    if (MprisPlayers::runs(QStringLiteral("spotify"))) {
+        for (const QString& name : MprisPlayers::names()) {
+            if (name.mid(int(sizeof(MprisPlayers::BusPrefix)) - 1).section(QLatin1Char('.'), 0, 0)
+                    .compare(QLatin1String("spotify"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (const QString song = MusicPlayerSong(MprisPlayers::read(name)); !song.isEmpty()) return song;
+        }
+        return {};
+    }
+    QString title = scan.taskbarTitle(QStringLiteral("spotify.exe"));
+    title.remove(QStringLiteral("Spotify - "));
+    return title;
+}
+
 void TPlgIRCAudio::PollSong() {
     SongScan scan;
-    const bool winamp = PlgOpt_IRCMusic_IRCWinamp;
+    const bool music = PlgOpt_IRCMusic_IRCWinamp;
     const bool lastfm = PlgOpt_IRCMusic_IRCLastFM;
     const bool spotify = PlgOpt_IRCMusic_IRCSpotify;
-    if ((winamp && !scan.running(QStringLiteral("winamp.exe"))) ||
-        (lastfm && !scan.running(QStringLiteral("LastFM.exe")) && !scan.running(QStringLiteral("Last.FM.exe"))) ||
-        (spotify && !scan.running(QStringLiteral("spotify.exe")))) {
+    // Every chosen player that is a program must run. The music player choice ("Winamp") is any
+    // player on the session bus, so it has no program to wait for.
+    if ((lastfm && !scan.running(QStringLiteral("LastFM.exe")) && !scan.running(QStringLiteral("Last.FM.exe"))) ||
+        (spotify && !scan.running(QStringLiteral("spotify.exe")) && !MprisPlayers::runs(QStringLiteral("spotify")))) {
         HideSongBar();
         return;
     }
     ws.clear();
-    if (winamp) {
-        // Winamp's is-playing query is a window message, which no program here answers.
-        HideSongBar();
-        return;
-    }
     // Each chosen player must show a song; a later player's song takes the place of an earlier
     // one's, so the song of the poll is the last chosen player's.
     QString player;
+    if (music && !PlayingMusicPlayer(ws, player)) {
+        HideSongBar();
+        return;
+    }
     if (lastfm) {
         ws = scan.taskbarTitle(QStringLiteral("LastFM.exe"));
         if (ws.isEmpty()) ws = scan.taskbarTitle(QStringLiteral("Last.FM.exe"));
@@ -210,8 +250,7 @@ void TPlgIRCAudio::PollSong() {
         }
     }
     if (spotify) {
-        ws = scan.taskbarTitle(QStringLiteral("spotify.exe"));
-        ws.remove(QStringLiteral("Spotify - "));
+        ws = SpotifySong(scan);
         player = QStringLiteral("Spotify");
         if (ws.isEmpty() || IsIdleMusicPlayerTitle(ws)) {
             ws.clear();

@@ -1,6 +1,7 @@
 #pragma once
-// The IRC audio plug-in: every five seconds looks at the chosen music players (Winamp, the Last.fm
-// player, Spotify), shows the song that plays in the marquee of the main window's audio bar and
+// The IRC audio plug-in: every five seconds looks at the chosen music players (the user's music
+// player — the "Winamp" choice, read through MPRIS on the session bus —, the Last.fm player,
+// Spotify), shows the song that plays in the marquee of the main window's audio bar and
 // sends a "listening to" line to the IRC client's channels — on every new song when the user
 // wants it, or on request from the bar's menu. The line follows the IRC video plug-in's sending
 // rules; it may carry a link to the song's page on the music service.

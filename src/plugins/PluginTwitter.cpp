@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
@@ -57,6 +58,26 @@ QString MangaPageURL(int id) {
     return ServiceAddresses::malWebUrl() + QStringLiteral("/manga/") + QString::number(id);
 }
 
+TwitterConsumer TwitterConsumerCredentials() {
+    TwitterConsumer c{ServiceAddresses::twitterConsumerKey().trimmed(), ServiceAddresses::twitterConsumerSecret().trimmed()};
+    if (c.key.isEmpty()) c.key = PlgOpt_Twitter_ConsumerKey.trimmed();
+    if (c.secret.isEmpty()) c.secret = PlgOpt_Twitter_ConsumerSecret.trimmed();
+    return c;
+}
+
+QString TwitterMissingCredentialsMessage(const TwitterConsumer& consumer) {
+    QString missing;
+    if (consumer.key.isEmpty() && consumer.secret.isEmpty())
+        missing = QStringLiteral("no API key and no API key secret");
+    else if (consumer.key.isEmpty())
+        missing = QStringLiteral("no API key");
+    else
+        missing = QStringLiteral("no API key secret");
+    return QStringLiteral("Cannot sign in to Twitter: %1 of your Twitter app is set. Enter them on the Twitter "
+                          "page of the settings.")
+        .arg(missing);
+}
+
 TwitterAuthLabelState TwitterAuthLabelFor(bool authenticated) {
     if (authenticated) return {QStringLiteral("Authentication correct."), QColor(0x00, 0x80, 0x00)};
     return {QStringLiteral("Authentication required."), QColor(Qt::red)};
@@ -84,8 +105,8 @@ TPlgTwitter::TPlgTwitter() {
                     !PlgOpt_Twitter_Password.isEmpty();
     PlgOpt_Twitter_CAuthenticated = Authenticated;
     RefreshTwitterAuthLabel();
-    Twit = std::make_unique<TwitterCli>(ServiceAddresses::twitterConsumerKey(),
-                                        ServiceAddresses::twitterConsumerSecret());
+    const TwitterConsumer consumer = TwitterConsumerCredentials();
+    Twit = std::make_unique<TwitterCli>(consumer.key, consumer.secret);
     Twit->RefURL = ServiceAddresses::makerHome();
     Twit->FOnReqDone = [this](TwitterCli* sender) { TwitterReqDone(sender); };
     Twit->FOnBeforeSocketCall = [this](TwitterCli* sender) { TwitterBeforeSocketCall(sender); };
@@ -123,6 +144,10 @@ bool TPlgTwitter::PINEntered(const QString& pin) {
 
 void TPlgTwitter::StartNext() {
     if (!Twit || Twit->RequestInProgress()) return;
+    // The credentials may have been set in the settings since the client was made.
+    const TwitterConsumer consumer = TwitterConsumerCredentials();
+    Twit->ConsumerKey = consumer.key;
+    Twit->ConsumerSecret = consumer.secret;
     if (loginWaiting_) {
         loginWaiting_ = false;
         Twit->Login(tlPIN, true);
@@ -157,7 +182,8 @@ void TPlgTwitter::TwitterReqDone(TwitterCli* Sender) {
     } else if (ok && cli.LastReq == trTwit) {
         SendEventCode(EvTwitterUpdated, QStringLiteral("Plug Twitter"));
     } else if (cli.LastReq == trTwit) {
-        send(EvTwitterSendFailed, 0, 0, 0, {});
+        // The balloon shows the service's own reason.
+        send(EvTwitterSendFailed, 0, 0, 0, cli.LastErrorText);
     } else {
         setAuthenticated(*this, false);
         send(EvTwitterLoginFailed, 0, 0, 0, {});
@@ -180,6 +206,14 @@ void TPlgTwitter::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
     Q_UNUSED(v3);
     Q_UNUSED(st2);
     if (ev == EvTwitterAuthRequest) {
+        const TwitterConsumer consumer = TwitterConsumerCredentials();
+        if (consumer.key.isEmpty() || consumer.secret.isEmpty()) {
+            // Nothing can be signed without the application's credentials: say what is missing
+            // and where it is set, and start nothing.
+            Dialogs::message(TwitterMissingCredentialsMessage(consumer), QStringLiteral("Sorvane"), Dialogs::Ok,
+                             Dialogs::IconWarning);
+            return;
+        }
         send(EvShowStatusWindow, 0, 0, 0, QStringLiteral("Initiating Twitter authentication"));
         setAuthenticated(*this, false);
         // Posts held back for the old authorisation are not sent under the new one.

@@ -58,6 +58,17 @@ extern const QStringList TwitterHashTags;
 QString AnimePageURL(int id);
 QString MangaPageURL(int id);
 
+// The application's credentials that sign every request: SORVANE_TWITTER_CONSUMER_KEY and
+// SORVANE_TWITTER_CONSUMER_SECRET when set, else the Twitter page's settings. Empty when unset:
+// there is no built-in application.
+struct TwitterConsumer {
+    QString key;
+    QString secret;
+};
+TwitterConsumer TwitterConsumerCredentials();
+// The one message shown instead of a sign-in that cannot start: what is missing and where to set it.
+QString TwitterMissingCredentialsMessage(const TwitterConsumer& consumer);
+
 // The settings window's authentication label: its text and colour for the stored state.
 struct TwitterAuthLabelState {
     QString text;

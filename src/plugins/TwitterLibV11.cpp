@@ -1,6 +1,9 @@
 #include "plugins/TwitterLibV11.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -97,9 +100,23 @@ QNetworkRequest baseRequest(const QString& url) {
 
 } // namespace
 
+QString TwitterErrorText(const QString& body, int status, const QString& networkError) {
+    const QJsonObject o = QJsonDocument::fromJson(body.toUtf8()).object();
+    QString text = o.value(QStringLiteral("detail")).toString().trimmed();
+    if (text.isEmpty()) {
+        const QJsonObject first = o.value(QStringLiteral("errors")).toArray().at(0).toObject();
+        text = first.value(QStringLiteral("message")).toString().trimmed();
+        if (text.isEmpty()) text = first.value(QStringLiteral("detail")).toString().trimmed();
+    }
+    if (text.isEmpty()) text = o.value(QStringLiteral("title")).toString().trimmed();
+    if (!text.isEmpty()) return text;
+    if (status == 0) return networkError.isEmpty() ? QStringLiteral("No answer from Twitter") : networkError;
+    return QStringLiteral("HTTP %1").arg(status);
+}
+
 TwitterCli::TwitterCli(const QString& CKey, const QString& CSecret)
     : ConsumerKey(CKey), ConsumerSecret(CSecret), URLRequestToken(apiAddress("/oauth/request_token")),
-      URLRequestAccess(apiAddress("/oauth/access_token")), URLTwit(apiAddress("/1.1/statuses/update.json")) {}
+      URLRequestAccess(apiAddress("/oauth/access_token")), URLTwit(apiAddress("/2/tweets")) {}
 
 TwitterCli::~TwitterCli() {
     *alive_ = false;
@@ -197,12 +214,13 @@ void TwitterCli::RequestXAuthAccess() {
 void TwitterCli::SendTwit(const QString& twit) {
     LastReq = trTwit;
     LastInternalReq = trTwit;
-    SendStatus = PercentEncode(twit);
+    // Today's endpoint takes the text as JSON; a JSON body is not part of the signature, so the
+    // base string holds the OAuth parameters alone.
+    SendStatus.clear();
     AccessPIN.clear();
     GenerateBaseURL(QStringLiteral("POST"), URLTwit);
     BuildSignature();
-    Postvars = (QStringLiteral("status=") + SendStatus).toLatin1();
-    SendStatus.clear();
+    Postvars = QJsonDocument(QJsonObject{{QStringLiteral("text"), twit}}).toJson(QJsonDocument::Compact);
     ExtraHeader = AuthorizationHeader();
     Start("POST", URLTwit, Postvars);
 }
@@ -296,8 +314,9 @@ void TwitterCli::Start(const QByteArray& verb, const QString& url, const QByteAr
     ResultStrings.clear();
     QNetworkReply* reply = nullptr;
     if (verb == "POST") {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, LastInternalReq == trTwit
+                                                                  ? QByteArrayLiteral("application/json")
+                                                                  : QByteArrayLiteral("application/x-www-form-urlencoded"));
         reply = HTTPClient->post(request, body);
     } else {
         reply = HTTPClient->get(request);
@@ -316,6 +335,9 @@ void TwitterCli::SocketRequestDone(QNetworkReply* reply) {
     for (QString& line : ResultStrings)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     LastHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A post is created with 201; the rest of the program knows success as 200.
+    if (LastInternalReq == trTwit && LastHttpStatus >= 200 && LastHttpStatus < 300) LastHttpStatus = 200;
+    LastErrorText = LastHttpStatus == 200 ? QString() : TwitterErrorText(text, LastHttpStatus, reply->errorString());
     if (connection) connection->deleteLater(); // the reply goes with it
     RequestFinished();
 }

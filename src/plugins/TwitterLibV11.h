@@ -1,8 +1,8 @@
 #pragma once
-// A small asynchronous client of Twitter's REST interface 1.1. Requests are signed with OAuth 1.0a
+// A small asynchronous client of Twitter's web interface. Requests are signed with OAuth 1.0a
 // (HMAC-SHA1). It obtains a user's access token through the PIN ("oob") sign-in: a request token,
 // the user authorises the application on Twitter's web page and copies a PIN, then the access
-// token; and it posts status updates. Two sign-in modes with the user's name and password (xAuth,
+// token; and it posts (POST /2/tweets with a JSON body {"text": …}, signed in the user's context). Two sign-in modes with the user's name and password (xAuth,
 // and a simulated sign-in on the web form that reads the PIN from the page) are here as well;
 // nothing in the program selects them.
 //
@@ -27,6 +27,10 @@ enum TwitterRequests { trDummy, trRequestToken, trRequestAccess, trRequestRawAcc
 // RFC 3986 percent-encoding of the UTF-8 form of `s`: A-Z, a-z, 0-9, "-", ".", "_" and "~" stay,
 // every other byte becomes "%" and two upper-case hexadecimal digits.
 QString PercentEncode(const QString& s);
+
+// The service's reason for refusing a request: the JSON answer's "detail", else its first error's
+// message, else its "title"; without one, the network error (status 0) or "HTTP <status>".
+QString TwitterErrorText(const QString& body, int status, const QString& networkError);
 
 // OAuth 1.0a signing, for any request.
 namespace OAuth1 {
@@ -73,6 +77,7 @@ public:
     QStringList ResultStrings;                   // the last answer's text
     TwitterRequests LastReq = trDummy;           // trLogin for the whole sign-in, trTwit for a post
     int LastHttpStatus = 0;                      // 0 when a step failed before or after the request
+    QString LastErrorText;                       // why the last request failed (TwitterErrorText); empty on success
     QString AccessPIN;                           // the PIN the user typed (the OAuth verifier)
     QString SendStatus;                          // the encoded status text while a post is signed
 
@@ -86,7 +91,8 @@ public:
     void RequestPIN();
     // A saved access token and secret, used for signing from now on.
     void SetStoredLogin(const QString& AToken, const QString& ATokenSecret);
-    // Posts a status update.
+    // Posts a status update; 201 (created) counts as 200, a refusal leaves its reason in
+    // LastErrorText.
     void SendTwit(const QString& twit);
     // The simulated web sign-in (synchronous): leaves the PIN in AccessPIN and status 200 in
     // LastHttpStatus when it found one.

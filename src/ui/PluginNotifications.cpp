@@ -73,7 +73,7 @@ constexpr Rule kRules[] = {
     {EvFileMoved, {"File Moved Successfully"}, {"", From::St2}, "btInfo", 3500},
     {EvFileMoveFailed, {"File Move FAILED"}, {"", From::St1}, "btError", 3500},
     {EvTwitterUpdated, {"Twitter Updated"}, {}, "btInfo", 3500, false, 2500},
-    {EvTwitterSendFailed, {"Twitter Update Failed"}, {}, "btError", 3500, false, 2500},
+    {EvTwitterSendFailed, {"Twitter Update Failed"}, {"", From::St1}, "btError", 3500, false, 2500},
     {EvTwitterLoginFailed, {"Twitter Login Failed"}, {"Try again"}, "btError", 3500, false, 2500},
     {EvNewMalMessages, {"New Messages Notifier"}, {"You have new messages in MAL (", From::V1, ")"}, "btInfo", 3500},
 };

@@ -93,8 +93,9 @@ SettingsControlKind kindOf(const SettingKey& key, const QString& control) {
     case SettingType::String:
     case SettingType::Secret:
         if (name == QLatin1String("Sys_Language")) return SettingsControlKind::LanguageCombo;
-        return name == QLatin1String("Opt_System_ProxyPass") ? SettingsControlKind::Password
-                                                             : SettingsControlKind::Edit;
+        return key.type == SettingType::Secret || name == QLatin1String("Opt_System_ProxyPass")
+                   ? SettingsControlKind::Password
+                   : SettingsControlKind::Edit;
     default:
         for (const BarRow& b : kBars)
             if (control == QLatin1String(b.control)) return SettingsControlKind::Bar;

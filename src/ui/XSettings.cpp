@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -516,6 +518,15 @@ void TSettingsWindow::buildBindings() {
             auto* c = new QComboBox();
             c->setObjectName(name);
             c->addItems(SettingsComboItems(name));
+            // A streaming site that no longer exists keeps its number (a stored choice still
+            // reads the same) but is hidden and cannot be chosen.
+            if (name == QLatin1String("PluginOptions_Recognition_WebStreamingSite"))
+                for (int i = 0; i < c->count(); ++i)
+                    if (StreamingSiteTitleMarks(i).isEmpty()) {
+                        if (auto* view = qobject_cast<QListView*>(c->view())) view->setRowHidden(i, true);
+                        if (auto* model = qobject_cast<QStandardItemModel*>(c->model()))
+                            if (QStandardItem* item = model->item(i)) item->setEnabled(false);
+                    }
             labelled(c);
             connect(c, &QComboBox::currentIndexChanged, this, [this, name] { controlChanged(name); });
             break;
@@ -927,9 +938,15 @@ void TSettingsWindow::buildTools() {
     authLabel->setObjectName(QStringLiteral("Label79"));
     placeIn(pageContent(tw), authLabel, true);
     RegisterTwitterAuthLabel(authLabel);
-    connect(button(tw, "Button15"), &QPushButton::clicked, this, [] {
-        if (IsPluginLoaded(PlugTwitter))
+    connect(button(tw, "Button15"), &QPushButton::clicked, this, [this] {
+        if (IsPluginLoaded(PlugTwitter)) {
+            // The app's key and secret as typed on this page sign the sign-in.
+            if (auto* key = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerKey")))
+                PlgOpt_Twitter_ConsumerKey = key->text();
+            if (auto* secret = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerSecret")))
+                PlgOpt_Twitter_ConsumerSecret = secret->text();
             SendEventCode(EvTwitterAuthRequest);
+        }
         else
             Dialogs::message(SettingsText("EnablePluginFirst"), QCoreApplication::applicationName());
     });

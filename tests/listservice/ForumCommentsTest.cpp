@@ -1,5 +1,5 @@
-// The forum comments window against a loopback fake of the list service's forum pages: the
-// posted form, the watch and vote steps, failures, the BBCode tools and the opening event.
+// The forum comments window against a loopback fake of the list service's forum pages: the line
+// saying that programs cannot post and its link, the posted form, the watch and vote steps, failures, the BBCode tools and the opening event.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +100,21 @@ TEST_F(ForumComments, CommentArrivesIntactWhateverItHolds) {
     EXPECT_EQ(ForumPostBody("1", QString::fromUtf8("\xC3\xA9"), 5),
               "topic_title=&epNum=1&epcheck=1&msg_text=%C3%A9&pollQuestion=&pollOption[]=&totalPollOptions=0"
               "&submit=Post%20New%20Topic&anime_id=5");
+}
+
+// The service takes no posts from programs: the window says so in one line, Send is off (a click
+// sends nothing), and the line's link opens the anime's forum page.
+TEST_F(ForumComments, SaysPostingIsImpossibleAndOpensTheForumPage) {
+    EXPECT_TRUE(window->NoPostLabel->isVisible());
+    EXPECT_TRUE(window->NoPostLabel->text().contains("no way for programs to post"));
+    EXPECT_FALSE(window->SendButton->isEnabled());
+    window->RichEdit1->setPlainText("great episode");
+    window->SendButton->click();
+    EXPECT_TRUE(posts().isEmpty());
+    emit window->NoPostLabel->linkActivated("forum");
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0].toString(), http.baseUrl() + "/forum/?animeid=77&referer=sorvane");
+    EXPECT_FALSE(window.isNull()) << "the window stays for the comment to be copied";
 }
 
 TEST_F(ForumComments, WatchesVotesAndOpensTheTopic) {

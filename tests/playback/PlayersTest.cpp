@@ -275,7 +275,7 @@ TEST_F(Players, TitlePlayersReadTheVideoFileOfTheirFamilyFirst) {
 TEST_F(Players, BrowserTitleOnTheChosenSiteWinsOverThePlayer) {
     procs.add("mpv", {{dir.write("Show - 02.mkv", ""), false}});
     const quint32 chrome = procs.add("chrome");
-    wins.add(chrome, "Chrome", "Crunchyroll - Watch Show Episode 5");
+    wins.add(chrome, "Chrome", "Watch Show Episode 5 - Crunchyroll");
     PlgRecognitionPlayers = {"24# MPV"};
     PlgOpt_Recognition_UseWeb = true;
     PlgOpt_Recognition_WebBrowser = 1;
@@ -335,10 +335,10 @@ TEST_F(Players, LinuxBrowserTitlesAreRecognisedWithoutTheirBrowsersName) {
         const char* windowClass;
         const char* title;
     } cases[] = {
-        {0, "firefox-esr", "Navigator", "Crunchyroll - Show 7 \u2014 Mozilla Firefox"},
-        {1, "chromium", "Chromium", "Crunchyroll - Show 7 - Chromium"},
-        {1, "chrome", "Google-chrome", "Crunchyroll - Show 7 - Google Chrome"},
-        {3, "opera", "Opera", "Crunchyroll - Show 7 - Opera"},
+        {0, "firefox-esr", "Navigator", "Show 7 - Crunchyroll \u2014 Mozilla Firefox"},
+        {1, "chromium", "Chromium", "Show 7 - Crunchyroll - Chromium"},
+        {1, "chrome", "Google-chrome", "Show 7 - Crunchyroll - Google Chrome"},
+        {3, "opera", "Opera", "Show 7 - Crunchyroll - Opera"},
     };
     for (const auto& c : cases) {
         procs.clear();
@@ -349,9 +349,40 @@ TEST_F(Players, LinuxBrowserTitlesAreRecognisedWithoutTheirBrowsersName) {
     }
 }
 
+// The streaming sites by their tab titles of today: Crunchyroll's episode and series pages and
+// YouTube's videos. The sites' old title forms, and the choices whose sites are gone, find nothing.
+TEST_F(Players, StreamingSitesAreKnownByTodaysTabTitles) {
+    PlgOpt_Recognition_UsePlayer = false;
+    PlgOpt_Recognition_UseWeb = true;
+    const struct {
+        int site;
+        const char* title; // in Firefox on Linux
+        const char* media; // what the poll answers
+    } cases[] = {
+        {0, "Watch Frieren Episode 5 - Phantoms of the Dead - Crunchyroll", "Watch Frieren Episode 5 - Phantoms of the Dead"},
+        {0, "Frieren Episode 5 - Watch on Crunchyroll", "Frieren Episode 5"},
+        {0, "Watch Frieren Episode 5 | Crunchyroll", "Watch Frieren Episode 5"},
+        {0, "Crunchyroll - Frieren Episode 5", NoPlayersFound},
+        {0, "Frieren Episode 5 - YouTube", NoPlayersFound},
+        {2, "(3) Frieren Episode 5 - YouTube", "(3) Frieren Episode 5"},
+        {2, "YouTube - Frieren Episode 5", NoPlayersFound},
+        {2, "Watch Frieren Episode 5 - Crunchyroll", NoPlayersFound},
+        {1, "Frieren Episode 5 | Veoh Video Network", NoPlayersFound},
+        {3, "Frieren Episode 5 | Watch Anime Online - Anime Series, Anime Episodes", NoPlayersFound},
+        {3, "Frieren Episode 5", NoPlayersFound},
+    };
+    for (const auto& c : cases) {
+        procs.clear();
+        wins.list.clear();
+        wins.add(procs.add("firefox"), "Navigator", QString::fromUtf8(c.title) + " \u2014 Mozilla Firefox");
+        PlgOpt_Recognition_WebStreamingSite = c.site;
+        EXPECT_EQ(poll(), QString::fromUtf8(c.media)) << c.site << " " << c.title;
+    }
+}
+
 TEST_F(Players, LunascapeTitleLosesItsBracketsAndPrefix) {
     const quint32 luna = procs.add("luna");
-    wins.add(luna, "Lunascape5MainWnd", "Lunascape5 Alpha - [Crunchyroll - Show 6]");
+    wins.add(luna, "Lunascape5MainWnd", "Lunascape5 Alpha - [Show 6 - Crunchyroll]");
     PlgOpt_Recognition_UsePlayer = false;
     PlgOpt_Recognition_UseWeb = true;
     PlgOpt_Recognition_WebBrowser = 5;

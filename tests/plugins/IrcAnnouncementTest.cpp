@@ -1,7 +1,8 @@
 // The IRC announcements against a recording IRC client link: the sending rules (channel text,
 // channel lists, use-me, multi-server, deleted characters, the product text, the clipboard copy),
 // the nick filter and nick change, the line's tokens and the re-watching rule, the count-down,
-// the song poll over scripted processes and windows, the audio line and its music-service lookup
+// the song poll over scripted processes and windows and over music players on a private session
+// bus, the audio line and its music-service lookup
 // against a loopback fake, and the DDE helpers.
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include "plugins/PluginCheats.h"
 #include "plugins/PluginSysInfo.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeMprisPlayer.h"
 #include "support/FakePlatformProcesses.h"
 #include "support/FakePlatformWindows.h"
 #include "support/RecordingIrcLink.h"
@@ -382,7 +384,7 @@ TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
     FakePlatformWindows windows;
     autoSendToMusic();
 
-    // Winamp and Spotify chosen, only Winamp runs: nothing is shown or sent.
+    // The music player and Spotify chosen, Spotify not running: nothing is shown or sent.
     PlgOpt_IRCMusic_IRCWinamp = true;
     PlgOpt_IRCMusic_IRCSpotify = true;
     windows.add(processes.add("winamp"), "Winamp v1.x", "1. Artist - Song - Winamp");
@@ -405,6 +407,63 @@ TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
     windows.add(processes.add("LastFM"), "QWidget", "Last.fm");
     audio.PollSong();
     EXPECT_EQ(link.commands.size(), 1);
+}
+
+// The music player choice ("Winamp", on by default) reads the first player on the session bus that
+// plays a song; Spotify is read through its own bus name when it has one, without its program.
+TEST(IrcAudio, MusicPlayersAreReadFromTheSessionBus) {
+    PrivateSessionBus bus;
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    RecordingLink link;
+    FakePlatformProcesses processes;
+    FakePlatformWindows windows;
+    autoSendToMusic();
+    ASSERT_TRUE(PlgOpt_IRCMusic_IRCWinamp);
+    TPlgIRCAudio audio; // no player on the bus: nothing
+    EXPECT_TRUE(audio.ws.isEmpty());
+
+    // Before the music player in bus-name order: a video player showing an episode and a
+    // stopped player; neither is music.
+    FakeMprisPlayer video("aaa.instance7", "VLC media player");
+    FakeMprisPlayer stopped("bbb");
+    FakeMprisPlayer music("rhythmbox", "Rhythmbox");
+    ASSERT_TRUE(video.start() && stopped.start() && music.start());
+    video.play({}, "Show - 01", "file:///videos/%5BGroup%5D%20Show%20-%2001.mkv");
+    stopped.play({"Band"}, "Old");
+    stopped.setStatus("Stopped");
+    audio.PollSong();
+    EXPECT_TRUE(audio.ws.isEmpty());
+
+    music.play({"Band", "Guest"}, "Song", "file:///music/song.flac");
+    audio.PollSong();
+    audio.PollSong();
+    EXPECT_EQ(audio.ws, "Band, Guest - Song");
+    EXPECT_EQ(link.commands, QStringList({"/msg #music Band, Guest - Song [Rhythmbox] - Sorvane 2"}));
+
+    // Paused: no song; the same song again is shown but not announced again; a song without
+    // artists is its title.
+    music.setStatus("Paused");
+    audio.PollSong();
+    EXPECT_TRUE(audio.ws.isEmpty());
+    music.setStatus("Playing");
+    audio.PollSong();
+    EXPECT_EQ(audio.ws, "Band, Guest - Song");
+    music.play({}, "Untagged");
+    audio.PollSong();
+    EXPECT_EQ(link.commands.size(), 2);
+    EXPECT_EQ(link.commands.value(1), "/msg #music Untagged [Rhythmbox] - Sorvane 2");
+
+    // Spotify alone, with no program of that name running: its bus name gives the song.
+    PlgOpt_IRCMusic_IRCWinamp = false;
+    PlgOpt_IRCMusic_IRCSpotify = true;
+    audio.PollSong(); // Spotify neither runs nor is on the bus
+    EXPECT_EQ(link.commands.size(), 2);
+    FakeMprisPlayer spotify("spotify", "Spotify");
+    ASSERT_TRUE(spotify.start());
+    spotify.play({"Artist"}, "Track");
+    audio.PollSong();
+    EXPECT_EQ(audio.ws, "Artist - Track");
+    EXPECT_EQ(link.commands.value(2), "/msg #music Artist - Track [Spotify] - Sorvane 2");
 }
 
 // Automatic announcements: one line per song change, only for a song that plays. Each case polls

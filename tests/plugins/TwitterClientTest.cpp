@@ -1,5 +1,7 @@
 // The Twitter client: OAuth 1.0a signing against published vectors, the base strings and bodies
 // it builds, and its sign-in steps and posts against a loopback fake that checks every signature.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "plugins/TwitterLibV11.h"
@@ -223,12 +225,15 @@ TEST_F(TwitterClientFake, AnswersAreReadByNameAndABadOneStopsTheSignIn) {
     }
 }
 
-TEST_F(TwitterClientFake, PostsCarryTheTextEncodedOnceInTheBodyAndTwiceInTheBaseString) {
+// Posts go to POST /2/tweets as JSON {"text": …}; the JSON body is not signed, so the base string
+// holds the OAuth parameters alone. The service's 201 counts as success; a refusal keeps the
+// service's own reason.
+TEST_F(TwitterClientFake, PostsSendTheTextAsJsonAndARefusalKeepsTheServiceReason) {
     signIn();
     const QStringList texts = {
         "a b",
         "Hello Ladies + Gentlemen, a signed OAuth request!",
-        "100% & more = fun? #tag ~x_y.z-",
+        "100% & more = fun? #tag ~x_y.z- \"quoted\" back\\slash",
         QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"),
         "line\nbreak",
     };
@@ -236,24 +241,42 @@ TEST_F(TwitterClientFake, PostsCarryTheTextEncodedOnceInTheBodyAndTwiceInTheBase
         SCOPED_TRACE(text.toStdString());
         cli->SendTwit(text);
         EXPECT_EQ(cli->LastReq, trTwit);
-        EXPECT_TRUE(cli->SendStatus.isEmpty());
-        EXPECT_EQ(cli->Postvars, "status=" + PercentEncode(text).toLatin1());
-        EXPECT_TRUE(cli->SignBase.endsWith("%26status%3D" + PercentEncode(PercentEncode(text))));
+        EXPECT_EQ(QJsonDocument::fromJson(cli->Postvars).object(), (QJsonObject{{"text", text}}));
         EXPECT_FALSE(parameterPart(cli->SignBase).contains("oauth_callback")) << "a post carries no callback";
+        EXPECT_FALSE(parameterPart(cli->SignBase).contains("text")) << "a JSON body is not signed";
         ASSERT_TRUE(finished());
         EXPECT_EQ(cli->LastHttpStatus, 200);
+        EXPECT_TRUE(cli->LastErrorText.isEmpty());
         ASSERT_FALSE(fake.statuses.isEmpty());
         EXPECT_EQ(fake.statuses.last(), text);
     }
-    cli->SendTwit("a b");
-    EXPECT_EQ(cli->Postvars, "status=a%20b");
-    EXPECT_TRUE(cli->SignBase.endsWith("%26status%3Da%2520b"));
-    ASSERT_TRUE(finished());
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
-    const QByteArray header =
-        fake.http().requests("POST", "/1.1/statuses/update.json").last().header("Authorization");
-    EXPECT_TRUE(header.startsWith("OAuth oauth_consumer_key=")) << header.toStdString();
-    EXPECT_TRUE(header.contains("\",  oauth_signature=\"")) << header.toStdString();
+    const FakeHttpServer::Request last = fake.http().requests("POST", "/2/tweets").last();
+    EXPECT_EQ(last.header("Content-Type"), "application/json");
+    EXPECT_TRUE(last.header("Authorization").startsWith("OAuth oauth_consumer_key=")) << last.header("Authorization").toStdString();
+
+    // The same text again: the service refuses it, and its reason is kept.
+    cli->SendTwit(texts.last());
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(cli->LastHttpStatus, 403);
+    EXPECT_EQ(cli->LastErrorText, "You are not allowed to create a Tweet with duplicate content.");
+}
+
+TEST(TwitterErrors, TheServiceReasonIsReadFromEachAnswerForm) {
+    const struct {
+        const char* body;
+        int status;
+        const char* expected;
+    } cases[] = {
+        {R"({"title":"Forbidden","detail":"Duplicate.","type":"about:blank","status":403})", 403, "Duplicate."},
+        {R"({"errors":[{"message":"Not allowed."}],"title":"Forbidden"})", 403, "Not allowed."},
+        {R"({"errors":[{"code":453,"message":"Subset of endpoints only."}]})", 403, "Subset of endpoints only."},
+        {R"({"title":"Too Many Requests","type":"about:blank","status":429})", 429, "Too Many Requests"},
+        {"<html>Bad gateway</html>", 502, "HTTP 502"},
+        {"", 0, "Connection refused"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TwitterErrorText(c.body, c.status, "Connection refused"), c.expected) << c.body;
 }
 
 TEST_F(TwitterClientFake, StoredLoginSignsPostsAndAWrongSecretIsRefused) {
@@ -268,6 +291,7 @@ TEST_F(TwitterClientFake, StoredLoginSignsPostsAndAWrongSecretIsRefused) {
     cli->SendTwit("refused");
     ASSERT_TRUE(finished());
     EXPECT_EQ(cli->LastHttpStatus, 401);
+    EXPECT_EQ(cli->LastErrorText, "Unauthorized");
     EXPECT_EQ(fake.statuses, QStringList{"stored"});
     EXPECT_EQ(fake.rejections, QStringList{"signature mismatch"});
 }

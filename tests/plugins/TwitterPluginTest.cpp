@@ -148,8 +148,8 @@ TEST_F(TwitterPlugin, AFailingSignInStepOrPostIsReportedWhateverTheStatus) {
         {"/oauth/request_token", 401, false},     {"/oauth/request_token", 503, false},
         {"/oauth/request_token", 0, false},       {"/oauth/access_token", 401, false},
         {"/oauth/access_token", 404, false},      {"/oauth/access_token", 0, false},
-        {"/1.1/statuses/update.json", 401, true}, {"/1.1/statuses/update.json", 403, true},
-        {"/1.1/statuses/update.json", 500, true},
+        {"/2/tweets", 401, true},                 {"/2/tweets", 403, true},
+        {"/2/tweets", 500, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.path) + " " + std::to_string(r.status));
@@ -181,6 +181,57 @@ TEST_F(TwitterPlugin, AFailingSignInStepOrPostIsReportedWhateverTheStatus) {
         }
         EXPECT_EQ(seen(EvTwitterLoginFailed).size() + seen(EvTwitterSendFailed).size(), 1);
         plugin.reset();
+    }
+    CloseTwitterAuth();
+}
+
+// A post the service refuses is reported with the service's own reason, which the balloon shows.
+TEST_F(TwitterPlugin, ARefusedPostReportsTheServiceReason) {
+    loadSignedIn();
+    fake.statuses = QStringList{"again" + kTag}; // the service already has this text
+    SendEvent(EvTwitterSendRequest, 0, 0, 0, "again", {}, {});
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !seen(EvTwitterSendFailed).isEmpty(); }));
+    EXPECT_EQ(seen(EvTwitterSendFailed)[0].st1, "You are not allowed to create a Tweet with duplicate content.");
+    EXPECT_TRUE(plugin->Authenticated);
+}
+
+// Without the application's key and secret the sign-in does not start: one message says what is
+// missing and where to set it. Set on the settings page (no variables), they sign the sign-in.
+TEST_F(TwitterPlugin, SignInNeedsTheAppKeyAndSecretFromTheSettings) {
+    TestUtil::ScopedEnv noKey("SORVANE_TWITTER_CONSUMER_KEY", "");
+    TestUtil::ScopedEnv noSecret("SORVANE_TWITTER_CONSUMER_SECRET", "");
+    const struct {
+        const char* key;
+        const char* secret;
+        const char* missing; // nullptr: the sign-in starts
+    } rows[] = {
+        {"", "", "no API key and no API key secret"},
+        {FakeTwitterService::ConsumerKey, " ", "no API key secret"},
+        {"", FakeTwitterService::ConsumerSecret, "no API key"},
+        {FakeTwitterService::ConsumerKey, FakeTwitterService::ConsumerSecret, nullptr},
+    };
+    plugin = std::make_unique<TPlgTwitter>();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + "/" + r.secret);
+        PlgOpt_Twitter_ConsumerKey = r.key;
+        PlgOpt_Twitter_ConsumerSecret = r.secret;
+        const int shown = dialogs.count();
+        recorder.clear();
+        SendEventCode(EvTwitterAuthRequest);
+        if (r.missing) {
+            ASSERT_EQ(dialogs.count(), shown + 1);
+            EXPECT_TRUE(dialogs.texts().endsWith("Cannot sign in to Twitter: " + QString(r.missing) +
+                                                 " of your Twitter app is set. Enter them on the Twitter page of "
+                                                 "the settings."))
+                << dialogs.texts().toStdString();
+            EXPECT_TRUE(seen(EvShowStatusWindow).isEmpty());
+            EXPECT_FALSE(plugin->Twit->RequestInProgress());
+            EXPECT_TRUE(fake.http().requests("GET", "/oauth/request_token").isEmpty());
+        } else {
+            EXPECT_EQ(dialogs.count(), shown);
+            ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
+            EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
+        }
     }
     CloseTwitterAuth();
 }

@@ -1,6 +1,7 @@
 #include "support/FakeTwitterService.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QUrl>
@@ -59,7 +60,7 @@ FakeTwitterService::FakeTwitterService() {
     http_.route("GET", "/oauth/request_token", [this](const auto& r) { return requestToken(r); });
     http_.route("GET", "/oauth/access_token", [this](const auto& r) { return accessToken(r); });
     http_.route("POST", "/oauth/access_token", [this](const auto& r) { return accessToken(r); });
-    http_.route("POST", "/1.1/statuses/update.json", [this](const auto& r) { return update(r); });
+    http_.route("POST", "/2/tweets", [this](const auto& r) { return tweet(r); });
     http_.route("GET", "/oauth/authorize", [this](const auto& r) { return authorizePage(r); });
     http_.route("POST", "/oauth/authorize", [this](const auto& r) { return authorizeForm(r); });
 }
@@ -210,19 +211,30 @@ FakeHttpServer::Response FakeTwitterService::accessToken(const FakeHttpServer::R
                                           "text/html; charset=utf-8");
 }
 
-FakeHttpServer::Response FakeTwitterService::update(const FakeHttpServer::Request& r) {
+FakeHttpServer::Response FakeTwitterService::problem(int status, const QString& title, const QString& detail) {
+    return FakeHttpServer::Response::json(
+        status, QJsonObject{{"title", title}, {"detail", detail}, {"type", "about:blank"}, {"status", status}});
+}
+
+FakeHttpServer::Response FakeTwitterService::tweet(const FakeHttpServer::Request& r) {
     FakeHttpServer::Response fault;
     if (faulted(r.path, fault)) return fault;
     QHash<QString, QString> oauth;
     QString secret;
-    if (const QString why = verify(r, oauth, secret); !why.isEmpty()) return refuse(why);
-    if (!accessSecrets_.contains(oauth.value("oauth_token")))
-        return refuse(QStringLiteral("not an access token"));
-    QString status;
-    for (const auto& [name, value] : formPairs(r.body))
-        if (name == QLatin1String("status")) status = value;
-    statuses.append(status);
-    auto answer = FakeHttpServer::Response::json(200, QJsonObject{{"id", statuses.size()}, {"text", status}});
+    QString why = verify(r, oauth, secret);
+    if (why.isEmpty() && !accessSecrets_.contains(oauth.value("oauth_token"))) why = QStringLiteral("not an access token");
+    if (!why.isEmpty()) {
+        rejections.append(why);
+        return problem(401, "Unauthorized", "Unauthorized");
+    }
+    const QJsonValue text = QJsonDocument::fromJson(r.body).object().value("text");
+    if (!r.header("Content-Type").startsWith("application/json") || !text.isString())
+        return problem(400, "Invalid Request", "One or more parameters to your request was invalid.");
+    if (!statuses.isEmpty() && statuses.last() == text.toString())
+        return problem(403, "Forbidden", "You are not allowed to create a Tweet with duplicate content.");
+    statuses.append(text.toString());
+    auto answer = FakeHttpServer::Response::json(
+        201, QJsonObject{{"data", QJsonObject{{"id", QString::number(statuses.size())}, {"text", text}}}});
     answer.delayMs = postDelayMs;
     return answer;
 }

@@ -8,7 +8,10 @@
 //
 // The PIN sign-in: GET /oauth/request_token → the user "authorises" (the fake's `pin`) → GET
 // /oauth/access_token with that verifier. Also the xAuth POST to /oauth/access_token, the web
-// form of the simulated sign-in on /oauth/authorize, and POST /1.1/statuses/update.json.
+// form of the simulated sign-in on /oauth/authorize, and posts: POST /2/tweets with the JSON body
+// {"text": …}, answered 201 with {"data": {"id", "text"}}, or with the service's problem object
+// ({"title", "detail", "type", "status"}) when refused (401 bad signature, 400 no text, 403 the
+// same text as the last post).
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -47,7 +50,7 @@ public:
     std::pair<QString, QString> grantAccess();
 
     // --- what happened ---
-    QStringList statuses;   // the texts of accepted status updates, decoded, in order
+    QStringList statuses;   // the texts of accepted posts, in order
     QStringList rejections; // why signed requests were refused, in order
     int requestTokensIssued = 0;
     QString lastRequestToken; // the last request token issued
@@ -61,7 +64,8 @@ public:
 private:
     FakeHttpServer::Response requestToken(const FakeHttpServer::Request& r);
     FakeHttpServer::Response accessToken(const FakeHttpServer::Request& r);
-    FakeHttpServer::Response update(const FakeHttpServer::Request& r);
+    FakeHttpServer::Response tweet(const FakeHttpServer::Request& r);
+    static FakeHttpServer::Response problem(int status, const QString& title, const QString& detail);
     FakeHttpServer::Response authorizePage(const FakeHttpServer::Request& r);
     FakeHttpServer::Response authorizeForm(const FakeHttpServer::Request& r);
     FakeHttpServer::Response refuse(const QString& reason);

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -870,3 +871,23 @@ TEST_F(WizardTest, ImportFromAnOlderVersion) {
 }
 
 } // namespace
+
+// Streaming sites that no longer exist are not offered (a stored choice keeps its number); the
+// Twitter app's secret is masked, its key is not.
+TEST_F(SettingsWindowTest, GoneStreamingSitesAreNotOfferedAndTheTwitterSecretIsMasked) {
+    open();
+    auto* sites = control<QComboBox>("PluginOptions_Recognition_WebStreamingSite");
+    ASSERT_NE(sites, nullptr);
+    auto* view = qobject_cast<QListView*>(sites->view());
+    ASSERT_NE(view, nullptr);
+    QStringList offered;
+    for (int i = 0; i < sites->count(); ++i)
+        if (!view->isRowHidden(i)) offered << sites->itemText(i);
+    EXPECT_EQ(offered, QStringList({"Crunchyroll", "YouTube"}));
+    EXPECT_EQ(sites->findText("YouTube"), 2);
+    auto* secret = control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret");
+    auto* key = control<QLineEdit>("PluginOptions_Twitter_ConsumerKey");
+    ASSERT_TRUE(secret && key);
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+}
