@@ -32,9 +32,13 @@ QString callKind(CallbackReasons Reason) {
         return QUrl(MALApi->LastURL).path().endsWith(QLatin1String("/mangalist")) ? QStringLiteral("manga list")
                                                                                  : QStringLiteral("anime list");
     case 11:
+    case 12:
     case 13: return QStringLiteral("anime update");
     case 21:
+    case 22:
     case 33: return QStringLiteral("manga update");
+    case 50: return QStringLiteral("season");
+    case 51: return QStringLiteral("anime details");
     default: return QString::number(MALApi->LastCommand);
     }
 }

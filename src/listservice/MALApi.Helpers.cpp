@@ -248,6 +248,17 @@ void parseCommon(const QString& id, Entry& e, const Object& node, const MALWordT
     }
 }
 
+// The tags are joined by ", ": a tag may hold blanks, and "," is what separates tags when the
+// user edits them and when they are sent back.
+template <typename Object>
+QString parseTags(const Object& m) {
+    QStringList tags;
+    const auto tagArray = m.value("tags"_L1).toArray();
+    for (const auto& t : tagArray)
+        if (!t.toString().trimmed().isEmpty()) tags.append(t.toString().trimmed());
+    return tags.join(QStringLiteral(", "));
+}
+
 template <typename Entry, typename Object>
 void parseUserCommon(Entry& u, const Object& m) {
     u.score = jsonInt32(m, "score"_L1);
@@ -256,10 +267,7 @@ void parseUserCommon(Entry& u, const Object& m) {
     u.priority = jsonInt32(m, "priority"_L1);
     keep(u.comments, jsonText(m, "comments"_L1));
     u.updated_at = ParseMALTime(jsonText(m, "updated_at"_L1));
-    QStringList tags;
-    const auto tagArray = m.value("tags"_L1).toArray();
-    for (const auto& t : tagArray) tags.append(t.toString());
-    keep(u.tags, tags.join(QLatin1Char(' ')).trimmed());
+    keep(u.tags, parseTags(m));
 }
 
 
@@ -369,6 +377,8 @@ void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node,
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const JsonItem& node, bool Full) {
     parseMangaEntry(id, e, node, Full);
 }
+QString ParseListTags(const QJsonObject& m) { return parseTags(m); }
+QString ParseListTags(const JsonItem& m) { return parseTags(m); }
 void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) { parseAnimeListStatus(entry, m); }
 void ParseAnimeListStatus(TAnimeEntry& entry, const JsonItem& m) { parseAnimeListStatus(entry, m); }
 void ParseMangaListStatus(TMangaEntry& entry, const QJsonObject& m) { parseMangaListStatus(entry, m); }

@@ -23,14 +23,14 @@ const QString AnimeFields = QStringLiteral(
     "broadcast,source,average_episode_duration,rating,studios,favorites_info");
 const QString AnimeStatusFields = QStringLiteral(
     "my_list_status{status,score,num_watched_episodes,is_rewatching,start_date,finish_date,priority,"
-    "num_times_rewatched,rewatch_value,tags,comments,updated_at}");
+    "num_times_rewatched,rewatch_value,tags,comments,updated_at},list_status{tags}");
 const QString MangaFields = QStringLiteral(
     "id,title,main_picture,alternative_titles,start_date,end_date,synopsis,mean,rank,popularity,num_list_users,"
     "num_scoring_users,nsfw,genres,created_at,updated_at,media_type,status,my_list_status,num_volumes,num_chapters,"
     "authors");
 const QString MangaStatusFields = QStringLiteral(
     "my_list_status{status,score,num_volumes_read,num_chapters_read,is_rereading,start_date,finish_date,priority,"
-    "num_times_reread,reread_value,tags,comments,updated_at}");
+    "num_times_reread,reread_value,tags,comments,updated_at},list_status{tags}");
 
 QString api(const QString& path) { return ServiceAddresses::malApiUrl() + path; }
 
@@ -73,6 +73,10 @@ bool readPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet<QString>
         seen.insert(id);
         Entry& e = dict[id];
         fill(id, e, node);
+        // The entry's own list status carries the tags when the request asks for them.
+        const JsonItem listStatus = item.toObject().value(QLatin1StringView("list_status"));
+        if (listStatus.isObject() && listStatus.toObject().value(QLatin1StringView("tags")).isArray())
+            e.User.tags = ParseListTags(listStatus.toObject());
         e.MyList = true;
     }
     next = MALJsonText(root.value(QLatin1StringView("paging")).toObject(), QLatin1StringView("next"));
@@ -324,4 +328,62 @@ bool TMALApi::Api_SearchAnime(const QString& Query) {
 
 bool TMALApi::Api_SearchManga(const QString& Query) {
     return search("manga", Query, MangaSearchFields, QStringLiteral("Api_SearchManga"));
+}
+
+// ---- the service's catalogue and the entries' tags -----------------------------------------------
+
+const QString TMALApi::SeasonFields = QStringLiteral(
+    "id,title,main_picture,media_type,num_episodes,start_date,end_date,broadcast,studios,genres,synopsis,mean,"
+    "num_list_users,average_episode_duration,status");
+const QString TMALApi::DetailsFields = QStringLiteral(
+    "id,title,synopsis,mean,rank,popularity,num_list_users,genres,studios,source,rating,broadcast,start_date,"
+    "end_date,alternative_titles,related_anime,media_type,status,num_episodes,start_season");
+
+bool TMALApi::Api_GetPage(const QString& Url) {
+    LastURL = Url;
+    if (!sameOrigin(Url)) {
+        failFetch(QStringLiteral("The address lies outside the list service"));
+        return false;
+    }
+    if (!call(Url, {}, callGET)) return false;
+    return mAuth->Response.Success;
+}
+
+QString TMALApi::SeasonUrl(int Year, const QString& Season) {
+    return api(QStringLiteral("/anime/season/%1/%2").arg(Year).arg(QString::fromLatin1(QUrl::toPercentEncoding(Season)))) +
+           QStringLiteral("?sort=anime_num_list_users&limit=") + QString::number(SeasonPageSize) +
+           QStringLiteral("&offset=0&fields=") + SeasonFields;
+}
+
+bool TMALApi::Api_GetAnimeDetails(int AnimeID, TAnimeEntry& Out) {
+    LastCommand = 51;
+    if (!Api_GetPage(api(QStringLiteral("/anime/%1?fields=").arg(AnimeID)) + DetailsFields)) return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(mAuth->Response.Body.toUtf8());
+    if (!doc.isObject()) {
+        failFetch(QStringLiteral("Error in data response"));
+        return false;
+    }
+    ParseAnimeEntry(QString::number(AnimeID), Out, doc.object(), true);
+    return true;
+}
+
+QString TMALApi::TagsParameter(const QString& Tags) {
+    QStringList kept;
+    for (const QString& t : Tags.split(QLatin1Char(',')))
+        if (!t.trimmed().isEmpty()) kept << t.trimmed();
+    return kept.join(QLatin1Char(','));
+}
+
+bool TMALApi::Api_UpdateAnimeTags(const QString& AnimeID, const QString& Tags) {
+    LastCommand = 12;
+    LastURL = entryPath("anime", AnimeID);
+    return modify(LastURL, FormBody({{QStringLiteral("tags"), TagsParameter(Tags)}}), callPATCH,
+                  QStringLiteral("Api_UpdateAnimeTags"));
+}
+
+bool TMALApi::Api_UpdateMangaTags(const QString& MangaID, const QString& Tags) {
+    LastCommand = 22;
+    LastURL = entryPath("manga", MangaID);
+    return modify(LastURL, FormBody({{QStringLiteral("tags"), TagsParameter(Tags)}}), callPATCH,
+                  QStringLiteral("Api_UpdateMangaTags"));
 }

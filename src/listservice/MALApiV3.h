@@ -36,6 +36,26 @@ public:
     static const QString AnimeSearchFields;
     static const QString MangaSearchFields;
 
+    // ---- the service's catalogue and the entries' tags ----
+    // One GET of an API address (a page the service linked to must lie on the API host: the
+    // bearer token goes nowhere else); true when the service answered 200, the answer then in
+    // `Response.Body` of `mAuth`. A failure is reported through the callback.
+    bool Api_GetPage(const QString& Url);
+    // The first page of one broadcast season's anime ("winter", "spring", "summer", "fall"), most
+    // members first, SeasonPageSize titles with the members a season tile shows; later pages
+    // follow the answer's "paging.next".
+    static QString SeasonUrl(int Year, const QString& Season);
+    static constexpr int SeasonPageSize = 500;
+    static const QString SeasonFields;
+    // One anime with DetailsFields; true when the service answered, `Out` then filled.
+    bool Api_GetAnimeDetails(int AnimeID, TAnimeEntry& Out);
+    static const QString DetailsFields;
+    // Replaces the tags of a list entry; `Tags` is the user's text, tags separated by ",".
+    bool Api_UpdateAnimeTags(const QString& AnimeID, const QString& Tags);
+    bool Api_UpdateMangaTags(const QString& MangaID, const QString& Tags);
+    // The tags as the update sends them: trimmed, empty ones dropped, joined by ",".
+    static QString TagsParameter(const QString& Tags);
+
     // The form body of a list-status update.
     static QByteArray AnimeUpdateBody(const TAnimeEntry& A);
     static QByteArray MangaUpdateBody(const TMangaEntry& M);
@@ -50,7 +70,7 @@ public:
     TCallbackEvent FAuthCallback;
     std::unique_ptr<TOA> mAuth;
     // 1 sign-in, 3 user information, 10 list fetch, 11/21 anime/manga update, 13/33 anime/manga
-    // delete, 40 title search.
+    // delete, 40 title search, 50 season page, 51 anime details, 12/22 anime/manga tags.
     qint32 LastCommand = 0;
     QString LastURL;
     RUserInfo MyInfo;

@@ -16,6 +16,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "listservice/AiringText.h"
 #include "listservice/ListGrouping.h"
 #include "listservice/MALApi.Vars.h"
 #include "listservice/MALApiV3.h"
@@ -842,17 +843,8 @@ QString TPlgAnimeList::GetAiringEta(int id) const
 QString TPlgAnimeList::GetAiringCaption(int id) const
 {
     const int status = AnimeInfobyID_series_airingstatus(id);
-    if (status < 0 || status >= 4)
-        return QStringLiteral("Airing status error.");
-    QString caption = MALAiringCaption(status);
-    if (status == 2) {
-        const QString total = AnimeInfobyID_data_UnknownEps(id)
-            ? QStringLiteral("..")
-            : QString::number(AnimeInfobyID_series_episodes(id));
-        caption += QStringLiteral(", ") + QString::number(GetAiredEpisodes(id)) + QStringLiteral(" of ") + total
-            + QStringLiteral(" [Next ep in: ") + GetAiringEta(id) + QLatin1Char(']');
-    }
-    return caption;
+    const int total = AnimeInfobyID_data_UnknownEps(id) ? -1 : AnimeInfobyID_series_episodes(id);
+    return AiringCaptionText(status, GetAiredEpisodes(id), total, GetAiringEta(id));
 }
 
 void TPlgAnimeList::ResetEpisodesCounters()

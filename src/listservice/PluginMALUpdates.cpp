@@ -1,6 +1,9 @@
 #include "listservice/PluginMALUpdates.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <QIcon>
 #include <QProgressBar>
@@ -253,9 +256,15 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         if (v1 >= 1)
             deleteEntry(true, v1);
         break;
+    case EvUpdateTagsRequest:
+        updateTags(false, v1, st1);
+        break;
+    case EvUpdateMangaTagsRequest:
+        updateTags(true, v1, st1);
+        break;
     default:
-        // Date and tags requests (6041, 6042, 6044, 7042, 7043, 7045) change nothing: the
-        // service update carries neither.
+        // Date requests (6041, 6042, 7042, 7043) change nothing: the service update does not
+        // carry them on their own.
         break;
     }
 }
@@ -534,4 +543,25 @@ void TPlgMALUpdates::deleteEntry(bool manga, int id) {
         send(EvTrayNotify, 1, 1, 3500,
              manga ? QStringLiteral("Manga delete call failed") : QStringLiteral("Anime delete call failed"),
              QStringLiteral("Deleting not successful"), QStringLiteral("btError"));
+}
+
+void TPlgMALUpdates::updateTags(bool manga, int id, const QString& tags) {
+    if (id < 1 || !MALApi) return;
+    const QString sid = QString::number(id);
+    if (!(manga ? MALApi->Api_UpdateMangaTags(sid, tags) : MALApi->Api_UpdateAnimeTags(sid, tags))) {
+        send(EvTrayNotify, 1, 1, 3500, manga ? QStringLiteral("Manga tags update failed") : QStringLiteral("Anime tags update failed"),
+             QStringLiteral("Updating tags not successful"), QStringLiteral("btError"));
+        return;
+    }
+    // The list takes the tags as the service keeps them (its answer's array), else as sent.
+    QStringList kept = TMALApi::TagsParameter(tags).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QJsonValue answered = QJsonDocument::fromJson(MALApi ? MALApi->mAuth->Response.Body.toUtf8() : QByteArray())
+                                    .object()
+                                    .value(QStringLiteral("tags"));
+    if (answered.isArray()) {
+        kept.clear();
+        for (const QJsonValue t : answered.toArray())
+            if (!t.toString().trimmed().isEmpty()) kept << t.toString().trimmed();
+    }
+    send(manga ? EvMangaTagsUpdated : EvTagsUpdated, id, 0, 0, kept.join(QStringLiteral(", ")));
 }

@@ -73,6 +73,9 @@ private:
     QString scheduleText() const;
     void addEntry(bool manga, int v1, int v2, int v3, const QString& st1, const QString& st2);
     void deleteEntry(bool manga, int id);
+    // Sends an entry's tags (the user's text, separated by ","); the list takes them once the
+    // service has.
+    void updateTags(bool manga, int id, const QString& tags);
 };
 
 // The instance PlgMALUpdates and the loaded flag PlgMALUpdatesLoaded live with the engine's

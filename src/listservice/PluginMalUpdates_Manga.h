@@ -14,7 +14,8 @@ public:
     void MReqUpdateScore(int AnID, int MyID, int Scr, const QString& AName);
     // St: a list status 1 to 6, 9 (start re-reading) or 10 (stop re-reading).
     void MReqUpdateStatus(int AnID, int MyID, int St, const QString& AName);
-    // Dates and tags are not sent to the service: these requests do nothing.
+    // Dates are not sent on their own: these requests do nothing (tags go through the update
+    // plug-in's tags request).
     void MReqUpdateStartDate() {}
     void MReqUpdateEndDate() {}
     void MReqUpdateTags() {}

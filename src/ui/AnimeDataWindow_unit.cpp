@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -23,6 +24,8 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/libunit.h"
+#include "listservice/AiringText.h"
+#include "listservice/MALApiV3.h"
 #include "listservice/TAnimeObject.h"
 #include "platform/PostedMessages.h"
 #include "platform/SyncHttp.h"
@@ -82,26 +85,54 @@ int NameCaptionPointSize(const QString& caption) {
     return caption.size() < 34 ? 13 : 10;
 }
 
-bool ReadExtendedInfo(const QString& page, LiveInfoSet& info) {
-    if (page.contains(QLatin1String("Not enough votes"))) return false;
-    QString text = page;
-    const auto span = [](const char* field) {
-        return QStringLiteral("<span class=\"dark_text\">") + QLatin1String(field) + QStringLiteral(":</span>");
+namespace {
+// A word of the service ("light_novel") as a caption ("Light novel").
+QString wordCaption(QString word) {
+    word.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return word.left(1).toUpper() + word.mid(1);
+}
+QString dayText(const QDate& d) { return d == MALNoDate ? QStringLiteral("?") : d.toString(QStringLiteral("yyyy-MM-dd")); }
+} // namespace
+
+LiveInfoSet LiveInfoFromApi(const TAnimeEntry& e) {
+    LiveInfoSet info;
+    const QLocale english(QLocale::English);
+    info.Synopsis = e.synopsis;
+    if (e.mean > 0) info.GlobalScore = QString::number(e.mean, 'f', 2);
+    if (e.num_list_users > 0) info.Members = english.toString(e.num_list_users);
+    info.Genres = e.genres.split(QLatin1Char(','), Qt::SkipEmptyParts).join(QStringLiteral(", "));
+    info.BroadcastDay = e.broadcast_day;
+    info.BroadcastTime = e.broadcast_time;
+
+    QStringList more;
+    const auto line = [&more](const QString& caption, const QString& value) {
+        if (!value.isEmpty()) more << caption + QStringLiteral(": ") + value;
     };
-    // Each field is read from where the previous one ended; a marker that is missing leaves its
-    // field as it was (the page may have changed its layout).
-    const auto field = [&text](const QString& marker, const QString& end, QString& out) {
-        if (!text.contains(marker)) return;
-        DeleteThrough(text, marker);
-        QString value = CopyBefore(text, end);
-        TrimControlChars(value);
-        out = value.trimmed();
-    };
-    field(QStringLiteral("10px;\">"), QStringLiteral("<"), info.Synopsis);
-    field(span("Genres"), QStringLiteral("<"), info.Genres);
-    field(span("Score"), QStringLiteral("<small>"), info.GlobalScore);
-    field(span("Members"), QStringLiteral("<"), info.Members);
-    return true;
+    line(QStringLiteral("Rank"), e.rank > 0 ? QLatin1Char('#') + QString::number(e.rank) : QString());
+    line(QStringLiteral("Popularity"), e.popularity > 0 ? QLatin1Char('#') + QString::number(e.popularity) : QString());
+    line(QStringLiteral("Studios"), e.studios.split(QLatin1Char(','), Qt::SkipEmptyParts).join(QStringLiteral(", ")));
+    line(QStringLiteral("Source"), wordCaption(e.source));
+    line(QStringLiteral("Rating"), e.rating.toUpper().replace(QLatin1Char('_'), QLatin1Char('-')));
+    if (!e.broadcast_day.isEmpty())
+        line(QStringLiteral("Broadcast"), wordCaption(e.broadcast_day) +
+                                              (e.broadcast_time.isEmpty() ? QString()
+                                                                          : QLatin1Char(' ') + e.broadcast_time + QStringLiteral(" (JST)")));
+    if (e.start_date != MALNoDate || e.end_date != MALNoDate)
+        line(QStringLiteral("Aired"), dayText(e.start_date) + QStringLiteral(" to ") + dayText(e.end_date));
+    QStringList titles{e.alt_titles.en, e.alt_titles.jp};
+    titles << e.alt_titles.Syns;
+    titles.removeAll(QString());
+    line(QStringLiteral("Also known as"), titles.join(QStringLiteral("; ")));
+    QStringList related;
+    for (const RRelatedEntry& r : e.related_anime)
+        related << r.title + (r.rel_type_formatted.isEmpty() ? QString() : QStringLiteral(" (") + r.rel_type_formatted + QLatin1Char(')'));
+    line(QStringLiteral("Related"), related.join(QStringLiteral("; ")));
+    info.More = more.join(QLatin1Char('\n'));
+    return info;
+}
+
+QString DataWindowAiringCaption(int airingStatus, int total, const LiveInfoSet& info, const QDateTime& now) {
+    return AiringCaptionText(airingStatus, -1, total, NextBroadcastEta(info.BroadcastDay, info.BroadcastTime, now));
 }
 
 // ---- the window ------------------------------------------------------------------------------------
@@ -441,6 +472,7 @@ void TAnimeDataObject::UpdateFullInfo() {
     TAnimeDataWindow* w = ADataWindow.get();
     w->NPElements_Synopsis->setText(LiveInfo.Synopsis);
     w->NPElements_InfoStats->setText(InfoStatsCaption(ThisPlaySet, &LiveInfo));
+    w->NPElements_InfoStats->setToolTip(LiveInfo.More);
     w->NPElements_InfoStats->adjustSize();
 }
 
@@ -489,7 +521,10 @@ void TAnimeDataObject::SetNowPlaySet(int AnID, const QString& AName, int Aep, bo
         r.TotalPlays = 0;
         r.AType = CaptionOf(AnimeTypeNames, entry.series_type);
         r.ASeason = entry.ReadSeason();
-        r.AAiring = PlgAnimeList->GetAiringCaption(AnID);
+        r.AAiring = LiveInfo.BroadcastDay.isEmpty()
+                        ? PlgAnimeList->GetAiringCaption(AnID)
+                        : DataWindowAiringCaption(entry.series_airingstatus, entry.data_UnknownEps ? -1 : entry.series_episodes,
+                                                  LiveInfo, QDateTime::currentDateTimeUtc());
         r.IsRaw = Raw;
     } else {
         // Not from the list, or the entry is gone: a bare record that still names the media.
@@ -610,39 +645,18 @@ bool TAnimeDataObject::LoadPlayingPicture() {
 
 bool TAnimeDataObject::LoadExtendedInfo() {
     const int id = ThisPlaySet.MyAnimeDB;
-    QString base = ServiceAddresses::malWebUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QNetworkRequest request{QUrl(base + QStringLiteral("/includes/ajax.inc.php?t=64&id=") + QString::number(id))};
-    request.setHeader(QNetworkRequest::UserAgentHeader, ServiceAddresses::clientKey());
-    request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
-    // The answer comes compressed only when asked for; Qt decodes it itself.
-    if (!Opt_System_UseGzip2) request.setRawHeader("Accept-Encoding", "identity");
-    SyncHttp::Result r;
+    // The details come from the list service's API, signed in as every call; a failure is
+    // reported by the client and leaves what was read before.
+    if (!MALApi) return true;
+    TAnimeEntry details;
     const std::weak_ptr<bool> alive = alive_;
-    {
-        QNetworkAccessManager client;
-        ApplyProxyToSslClient(client);
-        r = SyncHttp::send(client, request, "GET");
-    }
+    const bool ok = MALApi->Api_GetAnimeDetails(id, details);
     if (alive.expired()) return false;
-    IsGzipAvail = false;
-    for (const auto& h : r.headers)
-        if ((h.first + ": " + h.second).toLower().contains("gzip")) IsGzipAvail = true;
-    if (r.status == 0) {
-        SendEvent(EvNetworkError, 0, 0, 0, r.errorString, QStringLiteral("Error Loading LivePlay info (6)"), QString(),
-                  QStringLiteral("AList Object Net Error LP Ext Info"));
-        return !alive.expired();
-    }
-    if (r.status != 200) {
-        // An error page is no information: reported once, nothing read from it.
-        SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Status Change Error ") + QString::number(r.status), QString(),
-                  QString(), QStringLiteral("AList Object Net Error State"));
-        return !alive.expired();
-    }
-    const qsizetype zero = r.body.indexOf('\0');
-    const QString page = QString::fromUtf8(zero < 0 ? r.body : r.body.left(zero));
-    if (!ReadExtendedInfo(page, LiveInfo)) return true;
+    if (!ok) return true;
+    LiveInfo = LiveInfoFromApi(details);
+    if (!LiveInfo.BroadcastDay.isEmpty() && ThisPlaySet.FullData && PlgAnimeList)
+        ThisPlaySet.AAiring = DataWindowAiringCaption(ThisPlaySet.AiringStatus, ThisPlaySet.UnknownEps ? -1 : ThisPlaySet.EpTotal,
+                                                      LiveInfo, QDateTime::currentDateTimeUtc());
     notifyOwner();
     SendEvent(EvFullMediaLoaded, LiveStep, id, 0, QString(), QString(), QString(), QStringLiteral("AList Object Full Media Loaded"));
     return !alive.expired();

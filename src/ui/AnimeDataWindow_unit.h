@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "listservice/MALApi.Vars.h"
 #include "listservice/PluginAnimeList.h"
 
 class QCheckBox;
@@ -29,12 +30,17 @@ class QFrame;
 // The display mode of a data object. From lpsMediaBasic on, a recognised entry of the list is shown.
 enum LivePlayStates { lpsNoMedia = 0, lpsMediaNotFound = 1, lpsMediaBasic = 2, lpsMediaFull = 3 };
 
-// Extra information about the anime read from its page at the list service.
+// Extra information about the anime read from its details at the list service.
 struct LiveInfoSet {
     QString Synopsis;
     QString GlobalScore;
     QString Members;
     QString Genres;
+    // Rank, popularity, studios, source, rating, broadcast, air dates, other titles and related
+    // anime, one line each (what the service gave); the statistics label's hint.
+    QString More;
+    // The weekly broadcast in Japan time: "saturday", "23:30" (empty when unknown).
+    QString BroadcastDay, BroadcastTime;
 };
 
 // ---- texts of the window, as functions of the record -------------------------------------------
@@ -53,10 +59,12 @@ QString ScoreCaption(const AnimeEpSet& r);
 // The name label's font size in points: 13 below 34 characters, else 10.
 int NameCaptionPointSize(const QString& caption);
 
-// Reads the synopsis, genres, score and members from the text of the anime's page. False (and
-// `info` unchanged) for a page that says "Not enough votes"; a field whose marker is missing
-// keeps its value.
-bool ReadExtendedInfo(const QString& page, LiveInfoSet& info);
+// The extra information from the anime's details at the list service; what the service did not
+// give stays empty.
+LiveInfoSet LiveInfoFromApi(const TAnimeEntry& details);
+// The airing label of a list entry: the list's caption, or, once the weekly broadcast is known,
+// the caption with the time to the next episode.
+QString DataWindowAiringCaption(int airingStatus, int total, const LiveInfoSet& info, const QDateTime& now);
 
 class TAnimeDataObject;
 

@@ -485,7 +485,7 @@ void TAnimePanels::buildPanelMenu()
     });
     connect(EditAnimeinMAL1, &QAction::triggered, this, [this] {
         OpenPanelWebPage(
-            ListServiceLink(QStringLiteral("/editlist.php?type=anime&id=%1&referer=sorvane").arg(APanelContainerTag)));
+            ListServiceLink(QStringLiteral("/ownlist/anime/%1/edit?referer=sorvane").arg(APanelContainerTag)));
     });
     connect(Setalternatenames1, &QAction::triggered, this, [this] { SetAlternateNameClick(); });
     MakeBarMenu(APanelMenu, QStringLiteral("Anime Panel"));
@@ -555,7 +555,7 @@ bool TAnimePanels::eventFilter(QObject* watched, QEvent* event)
         if (watched == APanelAnimeCaption) {
             const int id = APanelContainerTag;
             if (me->button() == Qt::LeftButton)
-                OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(id)));
+                OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime/%1?referer=sorvane").arg(id)));
             else if (me->button() == Qt::RightButton)
                 AnimeForuminMAL1->trigger();
             return true;
@@ -639,7 +639,7 @@ void TAnimePanels::buildHiddenTabs()
     TabAiringSchedules->layout()->addWidget(AiringStatusLabel);
     connect(AiringListView2, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
         OpenPanelWebPage(ListServiceLink(
-            QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(item->data(0, Qt::UserRole).toInt())));
+            QStringLiteral("/anime/%1?referer=sorvane").arg(item->data(0, Qt::UserRole).toInt())));
     });
 
     RelatedListView = NamedWidget<QTreeWidget>("RelatedListView", TabRelated);
@@ -794,7 +794,7 @@ void TAnimePanels::RelatedVisitClick()
     if (i < 0)
         return;
     const QList<RelatedEntry>* list = RelatedShowsBlocked ? AnimePanelsData.BlockedRelated : AnimePanelsData.Related;
-    OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime.php?id=%1&referer=sorvane").arg(list->at(i).ShowID)));
+    OpenPanelWebPage(ListServiceLink(QStringLiteral("/anime/%1?referer=sorvane").arg(list->at(i).ShowID)));
 }
 
 void TAnimePanels::APanelEpBackClick()

@@ -268,7 +268,7 @@ void TMangaPanels::buildPanelMenu()
     });
     connect(EditMangainMAL1, &QAction::triggered, this, [this] {
         OpenPanelWebPage(
-            ListServiceLink(QStringLiteral("/editlist.php?type=manga&id=%1&referer=sorvane").arg(MPanelContainerTag)));
+            ListServiceLink(QStringLiteral("/ownlist/manga/%1/edit?referer=sorvane").arg(MPanelContainerTag)));
     });
     connect(OfflineEditChapter1, &QAction::triggered, this, [this] { OfflineEditChapterClick(); });
     connect(OfflineEditVolume1, &QAction::triggered, this, [this] { OfflineEditVolumeClick(); });
@@ -444,7 +444,7 @@ void TMangaPanels::JvSpeedButton1Click()
 
 void TMangaPanels::MPanelButtonAInfoClick()
 {
-    OpenPanelWebPage(ListServiceLink(QStringLiteral("/manga.php?id=%1&referer=sorvane").arg(MPanelContainerTag)));
+    OpenPanelWebPage(ListServiceLink(QStringLiteral("/manga/%1?referer=sorvane").arg(MPanelContainerTag)));
 }
 
 void TMangaPanels::MCategoryPanelToggle(bool expanded)

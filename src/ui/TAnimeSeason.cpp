@@ -212,6 +212,7 @@ void TAnimeSeasons::Fill(bool inList) {
     SeasonLabelSynopsis->setText(View.synopsisText);
     SeasonLabelSynopsis->setToolTip(View.synopsisHint);
     SeasonLabelGenres->setText(View.genresText);
+    SeasonPicture->setToolTip(Details);
     AiringPic->setVisible(View.airing);
     AddAsCurrent->setEnabled(View.currentEnabled);
     AddAsOnHold->setEnabled(View.onHoldEnabled);

@@ -72,6 +72,8 @@ public:
     bool InYourList() const;
 
     SeasonAData SData;
+    // What else is known of the anime (studios, broadcast, score, members): the picture's hint.
+    QString Details;
     SeasonTileView View;
 
     QFrame* XiPanel1;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QWheelEvent>
 
 #include "core/Dialogs.h"
+#include "listservice/MALApiV3.h"
 #include "core/LibraryXML2.h"
 #include "core/MyResample.h"
 #include "core/MyStrStuff.h"
@@ -54,6 +58,8 @@ constexpr int JpegQuality = 90;
 constexpr int AddWaitMs = 60000;
 // A cache name is cut to this many characters (file systems allow 255 bytes).
 constexpr int MaxPictureNameLength = 100;
+// The most pages of one season read from the API.
+constexpr int MaxSeasonPages = 100;
 
 // An add request of this window is being dispatched, and whether the list was rebuilt in it.
 bool addRequestRunning = false;
@@ -173,6 +179,149 @@ QUrl SeasonFileUrl(const QString& season) {
 QByteArray SeasonReferer() {
     return (noSlashAtEnd(ServiceAddresses::malWebUrl()) + QStringLiteral("/animelist/")).toUtf8() +
            QUrl::toPercentEncoding(Opt_System_UserBox);
+}
+
+// ---- seasons from the list service's API ----------------------------------------------------------
+
+namespace {
+const char* const SeasonNames[4] = {"winter", "spring", "summer", "fall"};
+const char* const MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "2019-04-06" as "Apr 6, 2019" (the season files' form, whatever the locale), "2019-04" as
+// "Apr 2019", "2019" as it stands; "?" when the answer has no date.
+QString monthNameDate(const QString& iso) {
+    const QStringList parts = iso.split(QLatin1Char('-'));
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = parts.value(0).toInt(&okYear);
+    if (!okYear || parts.value(0).size() != 4) return QStringLiteral("?");
+    if (parts.size() == 1) return QString::number(year);
+    const int month = parts.value(1).toInt(&okMonth);
+    if (!okMonth || month < 1 || month > 12) return QString::number(year);
+    const QString monthName = QLatin1String(MonthNames[month - 1]);
+    if (parts.size() == 2) return monthName + QLatin1Char(' ') + QString::number(year);
+    const int day = parts.value(2).toInt(&okDay);
+    if (!okDay || !QDate(year, month, day).isValid()) return monthName + QLatin1Char(' ') + QString::number(year);
+    return QStringLiteral("%1 %2, %3").arg(monthName).arg(day).arg(year);
+}
+
+QString namesOf(const QJsonArray& items) {
+    QStringList names;
+    for (const QJsonValue v : items) {
+        const QString n = v.toObject().value(QStringLiteral("name")).toString().trimmed();
+        if (!n.isEmpty()) names << n;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The service's media type as the season files name it.
+QString seasonType(const QString& mediaType) {
+    static const QHash<QString, QString> types = {
+        {QStringLiteral("tv"), QStringLiteral("TV")},           {QStringLiteral("ova"), QStringLiteral("OVA")},
+        {QStringLiteral("movie"), QStringLiteral("Movie")},     {QStringLiteral("special"), QStringLiteral("Special")},
+        {QStringLiteral("ona"), QStringLiteral("ONA")},         {QStringLiteral("music"), QStringLiteral("Music")},
+        {QStringLiteral("tv_special"), QStringLiteral("TV Special")}};
+    return types.value(mediaType.toLower(), mediaType == QLatin1String("unknown") ? QString() : mediaType);
+}
+
+QString capitalised(const QString& word) { return word.left(1).toUpper() + word.mid(1); }
+} // namespace
+
+ApiSeason ApiSeasonOf(const QDate& day) {
+    return {day.year(), QLatin1String(SeasonNames[(day.month() - 1) / 3])};
+}
+
+QString ApiSeasonCaption(const ApiSeason& s) { return capitalised(s.name) + QLatin1Char(' ') + QString::number(s.year); }
+
+ApiSeason ApiSeasonFromCaption(const QString& caption) {
+    const QStringList words = caption.simplified().split(QLatin1Char(' '));
+    if (words.size() != 2) return {};
+    bool ok = false;
+    const int year = words[1].toInt(&ok);
+    if (!ok || year < EarliestApiSeasonYear || year > 9999) return {};
+    for (const char* name : SeasonNames)
+        if (words[0].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return {year, QLatin1String(name)};
+    return {};
+}
+
+QStringList ApiSeasonChoices(const QDate& today) {
+    // The season after today's: a quarter later.
+    const ApiSeason next = ApiSeasonOf(QDate(today.year(), today.month(), 1).addMonths(3));
+    int index = 0;
+    while (next.name != QLatin1String(SeasonNames[index])) ++index;
+    QStringList out;
+    for (int year = next.year; year >= EarliestApiSeasonYear; --year, index = 3)
+        for (int i = index; i >= 0; --i) out << ApiSeasonCaption({year, QLatin1String(SeasonNames[i])});
+    return out;
+}
+
+SeasonAData SeasonDataFromApi(const QJsonObject& node) {
+    SeasonAData d;
+    d.MalID = node.value(QStringLiteral("id")).toInt();
+    d.Title = node.value(QStringLiteral("title")).toString();
+    d.Synopsis = node.value(QStringLiteral("synopsis")).toString();
+    d.AType = seasonType(node.value(QStringLiteral("media_type")).toString());
+    const QJsonObject picture = node.value(QStringLiteral("main_picture")).toObject();
+    d.ImgUrl = picture.value(QStringLiteral("medium")).toString();
+    if (d.ImgUrl.isEmpty()) d.ImgUrl = picture.value(QStringLiteral("large")).toString();
+    d.AirDate = monthNameDate(node.value(QStringLiteral("start_date")).toString());
+    d.AirEndDate = monthNameDate(node.value(QStringLiteral("end_date")).toString());
+    const int episodes = node.value(QStringLiteral("num_episodes")).toInt();
+    d.Episodes = episodes > 0 ? QString::number(episodes) : QStringLiteral("?");
+    const int seconds = node.value(QStringLiteral("average_episode_duration")).toInt();
+    if (seconds >= 60)
+        d.Duration = QStringLiteral("%1 min.").arg(seconds / 60);
+    else if (seconds > 0)
+        d.Duration = QStringLiteral("%1 sec.").arg(seconds);
+    d.Genres = namesOf(node.value(QStringLiteral("genres")).toArray());
+    return d;
+}
+
+QString SeasonDetailsFromApi(const QJsonObject& node) {
+    QStringList details;
+    const QString studios = namesOf(node.value(QStringLiteral("studios")).toArray());
+    if (!studios.isEmpty()) details << QStringLiteral("Studios: ") + studios;
+    const QJsonObject broadcast = node.value(QStringLiteral("broadcast")).toObject();
+    const QString day = broadcast.value(QStringLiteral("day_of_the_week")).toString();
+    if (!day.isEmpty()) {
+        const QString time = broadcast.value(QStringLiteral("start_time")).toString();
+        details << QStringLiteral("Broadcast: ") + capitalised(day) +
+                       (time.isEmpty() ? QString() : QLatin1Char(' ') + time + QStringLiteral(" (JST)"));
+    }
+    if (node.value(QStringLiteral("mean")).isDouble())
+        details << QStringLiteral("Score: ") + QString::number(node.value(QStringLiteral("mean")).toDouble(), 'f', 2);
+    if (node.value(QStringLiteral("num_list_users")).isDouble())
+        details << QStringLiteral("Members: ") +
+                       QLocale(QLocale::English).toString(node.value(QStringLiteral("num_list_users")).toInteger());
+    return details.join(QLatin1Char('\n'));
+}
+
+bool ReadApiSeasonPage(const QByteArray& body, QList<ApiSeasonAnime>& out, QString& next) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonValue data = doc.object().value(QStringLiteral("data"));
+    if (!doc.isObject() || !data.isArray()) return false;
+    for (const QJsonValue item : data.toArray()) {
+        const QJsonObject node = item.toObject().value(QStringLiteral("node")).toObject();
+        if (node.value(QStringLiteral("id")).toInt() > 0) out.append({SeasonDataFromApi(node), SeasonDetailsFromApi(node)});
+    }
+    next = doc.object().value(QStringLiteral("paging")).toObject().value(QStringLiteral("next")).toString();
+    return true;
+}
+
+SeasonHeader ApiSeasonHeader(const QList<ApiSeasonAnime>& anime) {
+    int tv = 0, ova = 0, movie = 0, special = 0;
+    for (const ApiSeasonAnime& a : anime) {
+        const SeasonAData& d = a.data;
+        tv += d.AType == QLatin1String("TV");
+        ova += d.AType == QLatin1String("OVA");
+        movie += d.AType == QLatin1String("Movie");
+        special += d.AType == QLatin1String("Special");
+    }
+    SeasonHeader h;
+    h.TV = QString::number(tv);
+    h.OVA = QString::number(ova);
+    h.Movie = QString::number(movie);
+    h.Special = QString::number(special);
+    return h;
 }
 
 // ---- the window -----------------------------------------------------------------------------------
@@ -431,10 +580,14 @@ void TSeasonBrowser::endLoad() {
 
 void TSeasonBrowser::LoadSeasonIndex() {
     if (busy_) return;
-    // The season data come from the maker's host: without one there is nothing to load.
+    // Without the maker's host the seasons come from the list service's API: every season it
+    // lists, the current one chosen.
     if (!ServiceAddresses::hasMakerService()) {
-        ButtonLoadSeason->setEnabled(false);
-        status(ServiceAddresses::NoMakerServiceText());
+        SeasonsList->clear();
+        SeasonsList->addItems(ApiSeasonChoices(QDate::currentDate()));
+        SeasonsList->setCurrentIndex(SeasonsList->findText(ApiSeasonCaption(ApiSeasonOf(QDate::currentDate()))));
+        ButtonLoadSeason->setEnabled(true);
+        status(QStringLiteral("Idle."));
         return;
     }
     // Another part of the program is busy (and may be waiting inside a request): try again
@@ -483,11 +636,6 @@ void TSeasonBrowser::LoadChosenSeason() {
 }
 
 void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then) {
-    if (!ServiceAddresses::hasMakerService()) {
-        status(ServiceAddresses::NoMakerServiceText());
-        if (then) then();
-        return;
-    }
     if (Busy && !busy_) {
         // As for the index: the load starts once the program is no longer busy.
         ShowWaitBox();
@@ -511,6 +659,10 @@ void TSeasonBrowser::LoadSeason(const QString& name, std::function<void()> then)
     trayBusy(QStringLiteral("Loading Season Data"));
     status(QStringLiteral("Retrieving Season Info..."));
     applyProxies();
+    if (!ServiceAddresses::hasMakerService()) {
+        loadApiSeason(name);
+        return;
+    }
     QNetworkReply* reply = WebClient.get(makerRequest(SeasonFileUrl(name)));
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { seasonDone(reply); });
@@ -521,16 +673,7 @@ void TSeasonBrowser::seasonDone(QNetworkReply* reply) {
     reply_ = nullptr;
     QString error;
     if (failed(reply, error)) {
-        busy_.reset();
-        trayDone(QStringLiteral("Season Data Error"));
-        QPointer<TSeasonBrowser> self(this);
-        const int serial = ++loadSerial_;
-        networkError(error, QStringLiteral("Network Error Retrieving Season Info."));
-        if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
-        status(QStringLiteral("Error."));
-        ClearWindowTaskbar(false);
-        taskbarState(false, 4);
-        endLoad();
+        seasonFailed(error);
         return;
     }
 
@@ -539,17 +682,79 @@ void TSeasonBrowser::seasonDone(QNetworkReply* reply) {
     const SeasonHeader h = ReadSeasonHeader(*SeasonXml);
     InfoLabel->setText(QStringLiteral("Season Info Complete: ") + h.Complete + QStringLiteral(" (Last modified: ") +
                        h.LastModify + QLatin1Char(')'));
+    showSeason(h, ReadSeasonAnime(*SeasonXml));
+}
+
+void TSeasonBrowser::seasonFailed(const QString& error) {
+    busy_.reset();
+    trayDone(QStringLiteral("Season Data Error"));
+    QPointer<TSeasonBrowser> self(this);
+    const int serial = ++loadSerial_;
+    networkError(error, QStringLiteral("Network Error Retrieving Season Info."));
+    if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
+    status(QStringLiteral("Error."));
+    ClearWindowTaskbar(false);
+    taskbarState(false, 4);
+    endLoad();
+}
+
+void TSeasonBrowser::loadApiSeason(const QString& name) {
+    const ApiSeason season = ApiSeasonFromCaption(name);
+    if (season.year == 0) {
+        seasonFailed(QStringLiteral("No such season: ") + name);
+        return;
+    }
+    if (!MALApi) {
+        seasonFailed(QStringLiteral("Not signed in to the list service"));
+        return;
+    }
+    QList<ApiSeasonAnime> anime;
+    QString url = TMALApi::SeasonUrl(season.year, season.name);
+    QPointer<TSeasonBrowser> self(this);
+    const int serial = loadSerial_;
+    // A runaway chain of pages ends here: the service lists a few hundred titles a season.
+    for (int page = 0; !url.isEmpty(); ++page) {
+        if (page >= MaxSeasonPages) {
+            seasonFailed(QStringLiteral("The season's pages do not end"));
+            return;
+        }
+        MALApi->LastCommand = 50;
+        const bool ok = MALApi->Api_GetPage(url);
+        // The wait lets other handlers run: the window may be gone or loading another season.
+        if (!self || SeasonBrowser != self || loadSerial_ != serial || !busy_) return;
+        if (!ok) {
+            seasonFailed(MALApi ? MALApi->mAuth->Response.ErrorMsg : QString());
+            return;
+        }
+        QString next;
+        if (!ReadApiSeasonPage(MALApi->mAuth->Response.Body.toUtf8(), anime, next)) {
+            seasonFailed(QStringLiteral("Error in data response"));
+            return;
+        }
+        url = next;
+    }
+    InfoLabel->clear();
+    QList<SeasonAData> data;
+    QStringList details;
+    for (const ApiSeasonAnime& a : std::as_const(anime)) {
+        data << a.data;
+        details << a.details;
+    }
+    showSeason(ApiSeasonHeader(anime), data, details);
+}
+
+void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>& anime, const QStringList& details) {
     PanelTV->setText(QStringLiteral("TV [") + h.TV + QLatin1Char(']'));
     PanelOVA->setText(QStringLiteral("OVA [") + h.OVA + QLatin1Char(']'));
     PanelCOVA->setText(QStringLiteral("Cont. OVA [") + h.ContinuingOVA + QLatin1Char(']'));
     PanelMovie->setText(QStringLiteral("Movie [") + h.Movie + QLatin1Char(']'));
     PanelSpecial->setText(QStringLiteral("Special [") + h.Special + QLatin1Char(']'));
 
-    const QList<SeasonAData> anime = ReadSeasonAnime(*SeasonXml);
     for (qsizetype i = 0; i < anime.size(); ++i) {
         auto* tile = new TAnimeSeasons(SeasonFlow);
         tile->setObjectName(QStringLiteral("SeasonItem%1").arg(i + 1));
         tile->SData = anime[i];
+        tile->Details = details.value(i);
         tile->hide();
         SeasonTiles.append(tile);
     }

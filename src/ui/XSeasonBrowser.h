@@ -11,6 +11,8 @@
 // box) runs when it ends, whether it succeeded or failed. Closing the window aborts what is
 // pending and gives the busy state back.
 #include <QByteArray>
+#include <QDate>
+#include <QJsonObject>
 #include <QIcon>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -78,6 +80,42 @@ bool SeasonFilterKeeps(const SeasonAData& d, const QString& filter);
 QUrl SeasonIndexUrl();
 QUrl SeasonFileUrl(const QString& season);
 QByteArray SeasonReferer();
+
+// ---- seasons from the list service's API (when no maker service is set) --------------------------
+
+// A broadcast season as the service names it: a year and "winter" (January to March), "spring",
+// "summer" or "fall". Year 0: no season.
+struct ApiSeason {
+    int year = 0;
+    QString name;
+    bool operator==(const ApiSeason&) const = default;
+};
+// The earliest season the service lists.
+inline constexpr int EarliestApiSeasonYear = 1917;
+ApiSeason ApiSeasonOf(const QDate& day);
+// The season's caption among the choices ("Fall 2026"), and the season a caption names (year 0
+// for any other text).
+QString ApiSeasonCaption(const ApiSeason& s);
+ApiSeason ApiSeasonFromCaption(const QString& caption);
+// The season choices, newest first: from the season after `today`'s back to the earliest.
+QStringList ApiSeasonChoices(const QDate& today);
+// One anime of a season answer as a tile's data. What the answer leaves out stays empty (an
+// unknown date or episode count reads "?", as in the season files).
+SeasonAData SeasonDataFromApi(const QJsonObject& node);
+// What else the answer says of the anime, one line each: studios, broadcast, score, members
+// (the tile picture's hint).
+QString SeasonDetailsFromApi(const QJsonObject& node);
+// One anime of a season read from the API.
+struct ApiSeasonAnime {
+    SeasonAData data;
+    QString details;
+};
+// Reads one page of a season answer: its anime appended to `out`, `next` the next page's
+// address (empty on the last page). False (nothing appended) when the page is no season answer.
+bool ReadApiSeasonPage(const QByteArray& body, QList<ApiSeasonAnime>& out, QString& next);
+// The legend's counts of a season read from the API (it has no "Continuing OVA" and no notes:
+// those stay empty).
+SeasonHeader ApiSeasonHeader(const QList<ApiSeasonAnime>& anime);
 
 // ---- the window ---------------------------------------------------------------------------------
 
@@ -150,6 +188,12 @@ private:
     QNetworkRequest makerRequest(const QUrl& url) const;
     void indexDone(QNetworkReply* reply);
     void seasonDone(QNetworkReply* reply);
+    // The season from the list service's API, every page; then tiles and pictures as for a
+    // season file.
+    void loadApiSeason(const QString& name);
+    void seasonFailed(const QString& error);
+    // `details`: the pictures' hints, one per anime (none from a season file).
+    void showSeason(const SeasonHeader& h, const QList<SeasonAData>& anime, const QStringList& details = {});
     void nextPicture();
     void fetchPicture();
     void pictureDone(QNetworkReply* reply);

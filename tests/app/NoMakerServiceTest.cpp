@@ -68,14 +68,12 @@ TEST_F(NoMakerService, TheVersionCheckAsksNobody) {
 }
 
 TEST_F(NoMakerService, OpenedFeaturesSayNoneIsSet) {
-    // The season browser: no index request, the status bar says why.
+    // The season browser offers the list service's seasons and asks the maker nothing (its
+    // loads are tested with the list service).
     ShowSeasonBrowser();
     ASSERT_TRUE(SeasonBrowser);
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return SeasonBrowser->SeasonsStatusBar->currentMessage() == line; }));
-    EXPECT_EQ(SeasonBrowser->SeasonsList->count(), 0);
-    EXPECT_FALSE(SeasonBrowser->ButtonLoadSeason->isEnabled());
-    SeasonBrowser->LoadSeason("Winter 2025", nullptr);
-    EXPECT_FALSE(SeasonBrowser->Loading());
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return SeasonBrowser->SeasonsList->count() > 0; }));
+    EXPECT_TRUE(SeasonBrowser->ButtonLoadSeason->isEnabled());
     SeasonBrowser->close();
 
     // The wrong-recognition report: the line, and nothing to send with.

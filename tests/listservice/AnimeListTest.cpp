@@ -413,7 +413,7 @@ TEST_F(AnimeListTest, QueriesAnswerNotFoundForUnknownIdsAndDuringShutDown)
     fetch({eight});
     EXPECT_EQ(list.AnimeInfobyID_my_score(8), 7);
     EXPECT_EQ(list.AnimeInfobyID_my_tags(8), "a b");
-    EXPECT_EQ(list.GetAiringCaption(8), "Currently Airing, -1 of 12 [Next ep in: unknown]");
+    EXPECT_EQ(list.GetAiringCaption(8), "Currently Airing, ? of 12 [Next ep in: unknown]");
     TAnime copy;
     EXPECT_TRUE(list.FillTAnime(copy, 8));
     EXPECT_EQ(copy.show_title, "Eight");

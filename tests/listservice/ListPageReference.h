@@ -44,6 +44,9 @@ bool referenceReadPage(const QByteArray& body, QHash<QString, Entry>& dict, QSet
         seen.insert(id);
         Entry& e = dict[id];
         fillReference(id, e, node);
+        const QJsonValue listStatus = item.toObject().value(QStringLiteral("list_status"));
+        if (listStatus.isObject() && listStatus.toObject().value(QStringLiteral("tags")).isArray())
+            e.User.tags = ParseListTags(listStatus.toObject());
         e.MyList = true;
     }
     next = MALJsonText(root.value(QStringLiteral("paging")).toObject(), QLatin1String("next"));

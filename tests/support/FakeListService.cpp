@@ -1,6 +1,8 @@
 #include "support/FakeListService.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <QRegularExpression>
 #include <QUrl>
 
 using Request = FakeHttpServer::Request;
@@ -23,6 +25,26 @@ Response unauthorized() {
 }
 
 int idOf(const QJsonObject& node) { return node.value("id").toInt(); }
+
+// A node cut to the members "fields" names (a member with {sub-fields} counts by its name), with
+// the id, title and main picture the service always sends.
+QJsonObject withFields(const QJsonObject& node, const QString& fields) {
+    QJsonObject out;
+    for (const char* always : {"id", "title", "main_picture"})
+        if (node.contains(always)) out.insert(always, node.value(always));
+    QString plain = fields;
+    plain.remove(QRegularExpression("\\{[^}]*\\}"));
+    for (const QString& f : plain.split(',', Qt::SkipEmptyParts))
+        if (node.contains(f.trimmed())) out.insert(f.trimmed(), node.value(f.trimmed()));
+    return out;
+}
+
+// Whether "fields" asks for `member` with `sub` among its sub-fields ("list_status{tags}").
+bool asksSubField(const QString& fields, const QString& member, const QString& sub) {
+    const QRegularExpression re("(^|,)" + QRegularExpression::escape(member) + "\\{([^}]*)\\}");
+    const QRegularExpressionMatch m = re.match(fields);
+    return m.hasMatch() && m.captured(2).split(',').contains(sub);
+}
 } // namespace
 
 FakeListService::FakeListService() {
@@ -45,6 +67,8 @@ FakeListService::FakeListService() {
     http_.route("GET", "/v2/users/{user}/mangalist", [this](const Request& r) { return listPage(r, manga_); });
     http_.route("GET", "/v2/anime", [this](const Request& r) { return search(r, true); });
     http_.route("GET", "/v2/manga", [this](const Request& r) { return search(r, false); });
+    http_.route("GET", "/v2/anime/season/{year}/{season}", [this](const Request& r) { return season(r); });
+    http_.route("GET", "/v2/anime/{id}", [this](const Request& r) { return details(r); });
     http_.route("PATCH", "/v2/anime/{id}/my_list_status", [this](const Request& r) { return patch(r, anime_, true); });
     http_.route("PATCH", "/v2/manga/{id}/my_list_status", [this](const Request& r) { return patch(r, manga_, false); });
     http_.route("DELETE", "/v2/anime/{id}/my_list_status", [this](const Request& r) { return remove(r, anime_); });
@@ -278,11 +302,15 @@ Response FakeListService::listPage(const Request& r, const QList<Item>& items) {
     if (page == noDataPage) return Response::json(200, QJsonObject{{"paging", QJsonObject()}});
 
     const bool withStatus = r.queryValue("fields").contains("my_list_status");
+    // The entry's own list status holds its tags only when the request asks for them.
+    const bool withTags = asksSubField(r.queryValue("fields"), "list_status", "tags");
     QJsonArray data;
     for (int i = offset; i < qMin<int>(items.size(), offset + limit); ++i) {
         QJsonObject node = items[i].node;
         if (withStatus) node.insert("my_list_status", items[i].status);
-        data.append(QJsonObject{{"node", node}, {"list_status", items[i].status}});
+        QJsonObject listStatus = items[i].status;
+        if (!withTags) listStatus.remove("tags");
+        data.append(QJsonObject{{"node", node}, {"list_status", listStatus}});
     }
     if (nodeWithoutId) data.append(QJsonObject{{"node", QJsonObject{{"title", "No id"}}}, {"list_status", QJsonObject()}});
 
@@ -374,7 +402,13 @@ Response FakeListService::patch(const Request& r, QList<Item>& items, bool anime
         // The request names the watched episodes "num_watched_episodes"; answers call it
         // "num_episodes_watched".
         const QString key = name == "num_watched_episodes" ? "num_episodes_watched" : name;
-        if (name == "status") {
+        if (name == "tags") {
+            // The service takes the tags comma-separated and answers them as an array.
+            QJsonArray tags;
+            for (const QString& t : raw.split(',', Qt::SkipEmptyParts))
+                if (!t.trimmed().isEmpty()) tags.append(t.trimmed());
+            status.insert("tags", tags);
+        } else if (name == "status") {
             if (!raw.isEmpty()) status.insert(key, raw);
         } else if (name == "is_rewatching" || name == "is_rereading") {
             status.insert(key, raw == "true");
@@ -397,6 +431,75 @@ Response FakeListService::remove(const Request& r, QList<Item>& items) {
             items.removeAt(k);
             return Response::text(200, "[]", "application/json; charset=utf-8");
         }
+    }
+    return error(404, "not_found");
+}
+
+QList<QJsonObject> FakeListService::allAnime() const {
+    QList<QJsonObject> titles = catalogueAnime_;
+    QSet<int> seen;
+    for (const QJsonObject& n : titles) seen.insert(idOf(n));
+    for (const Item& i : anime_)
+        if (!seen.contains(idOf(i.node))) titles.append(i.node);
+    return titles;
+}
+
+// The season's anime as the public reference describes the call: "sort" anime_score or
+// anime_num_list_users (none: as listed), "limit" 1 to 500 (default 100), "offset"; the root
+// names the season; "paging.next" links to the next page.
+Response FakeListService::season(const Request& r) {
+    if (!authorized(r)) return unauthorized();
+    bool ok = false;
+    const int year = r.param("year").toInt(&ok);
+    const QString name = r.param("season");
+    if (!ok || !QStringList{"winter", "spring", "summer", "fall"}.contains(name))
+        return error(400, "bad_request", "invalid season");
+    const int requested = r.query.hasQueryItem("limit") ? r.queryValue("limit").toInt(&ok) : 100;
+    if (!ok || requested < 1 || requested > 500) return error(400, "bad_request", "invalid limit");
+    const int limit = qMin(requested, pageSize);
+    const int offset = r.query.hasQueryItem("offset") ? r.queryValue("offset").toInt(&ok) : 0;
+    if (!ok || offset < 0) return error(400, "bad_request", "invalid offset");
+    const QString sort = r.queryValue("sort");
+    if (!sort.isEmpty() && sort != "anime_score" && sort != "anime_num_list_users")
+        return error(400, "bad_request", "invalid sort");
+
+    QList<QJsonObject> found;
+    for (const QJsonObject& n : allAnime()) {
+        const QJsonObject s = n.value("start_season").toObject();
+        if (s.value("year").toInt() == year && s.value("season").toString() == name) found.append(n);
+    }
+    const QString key = sort == "anime_score" ? "mean" : "num_list_users";
+    if (!sort.isEmpty())
+        std::stable_sort(found.begin(), found.end(), [&key](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(key).toDouble() > b.value(key).toDouble();
+        });
+    QJsonArray data;
+    for (int i = offset; i < qMin<int>(found.size(), offset + limit); ++i)
+        data.append(QJsonObject{{"node", withFields(found[i], r.queryValue("fields"))}});
+    QJsonObject paging;
+    if (offset + limit < found.size()) {
+        QUrlQuery next = r.query;
+        next.removeAllQueryItems("offset");
+        next.addQueryItem("offset", QString::number(offset + limit));
+        paging.insert("next", apiBase() + r.path.mid(3) + "?" + next.query(QUrl::FullyEncoded));
+    }
+    return Response::json(200, QJsonObject{{"data", data},
+                                           {"paging", paging},
+                                           {"season", QJsonObject{{"year", year}, {"season", name}}}});
+}
+
+Response FakeListService::details(const Request& r) {
+    if (!authorized(r)) return unauthorized();
+    bool ok = false;
+    const int id = r.param("id").toInt(&ok);
+    if (!ok) return error(400, "bad_request", "invalid id");
+    for (const QJsonObject& n : allAnime()) {
+        if (idOf(n) != id) continue;
+        QJsonObject node = withFields(n, r.queryValue("fields"));
+        const int i = animeIndex(id);
+        if (i >= 0 && r.queryValue("fields").contains("my_list_status"))
+            node.insert("my_list_status", anime_[i].status);
+        return Response::json(200, node);
     }
     return error(404, "not_found");
 }

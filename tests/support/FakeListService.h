@@ -43,6 +43,11 @@ public:
     // list's own titles.
     void putCatalogueAnime(const QJsonObject& node) { catalogueAnime_.append(node); }
     void putCatalogueManga(const QJsonObject& node) { catalogueManga_.append(node); }
+    // Every title the service knows (catalogue and list), the catalogue's first.
+    QList<QJsonObject> allAnime() const;
+    // A season's anime are the titles whose "start_season" names it ("/v2/anime/season/{year}/
+    // {season}"); one anime's details are "/v2/anime/{id}". Both answer only the members that
+    // "fields" names, beside id, title and main_picture.
     // A realistic anime or manga node and list status, for tests that need many entries.
     static QJsonObject animeNode(int id, const QString& title);
     static QJsonObject animeListStatus(const QString& status, int watched, int score = 0);
@@ -50,7 +55,7 @@ public:
     static QJsonObject mangaListStatus(const QString& status, int chapters, int volumes = 0);
 
     // --- behaviour ---
-    int pageSize = 1000;          // the most entries one page holds (the request's limit may be lower)
+    int pageSize = 1000;          // the most entries one page of a list or a season holds (the request's limit may be lower)
     qint64 expiresIn = 2678400;   // lifetime of issued access tokens, seconds
     bool denySignIn = false;      // the user refuses: the authorize redirect carries error=access_denied
     // Faults of the list pages (1-based page numbers; 0 = none).
@@ -89,6 +94,8 @@ private:
     FakeHttpServer::Response patch(const FakeHttpServer::Request& r, QList<Item>& items, bool anime);
     FakeHttpServer::Response remove(const FakeHttpServer::Request& r, QList<Item>& items);
     FakeHttpServer::Response search(const FakeHttpServer::Request& r, bool anime);
+    FakeHttpServer::Response season(const FakeHttpServer::Request& r);
+    FakeHttpServer::Response details(const FakeHttpServer::Request& r);
 
     FakeHttpServer http_;
     QList<Item> anime_, manga_;

@@ -1,12 +1,13 @@
 // The anime data window: its texts, the live refresh's requests step by step against a loopback
-// list service, reading the anime page's information, and list windows opened and closed.
+// list service, the anime's details from its API, and list windows opened and closed.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QImageWriter>
+#include <QJsonArray>
 #include <QPushButton>
-#include <zlib.h>
+#include <QTimeZone>
 
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
@@ -14,32 +15,16 @@
 #include "core/Settings.h"
 #include "platform/PostedMessages.h"
 #include "playback/AnimeFixture.h"
+#include "listservice/AiringText.h"
+#include "listservice/MALApi.Helpers.h"
+#include "listservice/MALApiV3.h"
 #include "support/FakeHttpServer.h"
+#include "support/FakeListService.h"
 #include "support/RecordingPlugins.h"
 #include "support/TestUtil.h"
 #include "ui/AnimeDataWindow_unit.h"
 
 namespace {
-
-const QByteArray kPage =
-    "<div style=\"margin: 10px;\">A boy finds\r\n a sword.<br>more</div>"
-    "<span class=\"dark_text\">Genres:</span> Action, Drama</div>"
-    "<span class=\"dark_text\">Score:</span> 8.12<small>(scored by 1,234 users)</small>"
-    "<span class=\"dark_text\">Members:</span> 56,789</div>";
-
-QByteArray gzipped(const QByteArray& data) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(int(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 QByteArray jpegCover() {
     QImage img(225, 350, QImage::Format_RGB32);
@@ -91,27 +76,74 @@ TEST(AnimeDataTexts, CaptionsFollowTheRecord) {
     EXPECT_EQ(NameCaptionPointSize(QString(34, 'x')), 10);
 }
 
-TEST(AnimeDataTexts, ExtendedInformationFromThePage) {
-    const LiveInfoSet before{"old synopsis", "7", "1", "Old"};
+// The details of an anime at the list service, as its API answers them.
+QJsonObject detailsNode(int id) {
+    QJsonObject n = FakeListService::animeNode(id, "Alpha Saga");
+    n.insert("synopsis", "A boy finds a sword.");
+    n.insert("mean", 8.12);
+    n.insert("num_list_users", 56789);
+    n.insert("status", "currently_airing");
+    n.insert("related_anime", QJsonArray{QJsonObject{{"node", QJsonObject{{"id", 7}, {"title", "Alpha Zero"}}},
+                                                     {"relation_type", "prequel"},
+                                                     {"relation_type_formatted", "Prequel"}}});
+    return n;
+}
+
+TEST(AnimeDataTexts, DetailsFromTheApiFillTheRowsAndLeaveUnknownsEmpty) {
+    TAnimeEntry e;
+    ParseAnimeEntry("101", e, detailsNode(101), true);
+    const LiveInfoSet info = LiveInfoFromApi(e);
+    EXPECT_EQ(info.Synopsis, "A boy finds a sword.");
+    EXPECT_EQ(info.GlobalScore, "8.12");
+    EXPECT_EQ(info.Members, "56,789");
+    EXPECT_EQ(info.Genres, "Action, Fantasy");
+    EXPECT_EQ(info.BroadcastDay, "saturday");
+    EXPECT_EQ(info.BroadcastTime, "23:30");
+    EXPECT_EQ(info.More.split('\n'),
+              QStringList({"Rank: #812", "Popularity: #455", "Studios: Studio A", "Source: Manga", "Rating: PG-13",
+                           "Broadcast: Saturday 23:30 (JST)", "Aired: 2019-04-06 to 2019-06-29",
+                           "Also known as: Alpha Saga (en); タイトル; Alpha Saga TV; Short, Title",
+                           "Related: Alpha Zero (Prequel)"}));
+
+    TAnimeEntry bare;
+    ParseAnimeEntry("5", bare, QJsonObject{{"id", 5}, {"title", "Bare"}}, true);
+    const LiveInfoSet none = LiveInfoFromApi(bare);
+    for (const QString& v : {none.Synopsis, none.GlobalScore, none.Members, none.Genres, none.More, none.BroadcastDay})
+        EXPECT_TRUE(v.isEmpty()) << v.toStdString();
+}
+
+TEST(AnimeDataTexts, AiringTextCountsDownToTheNextBroadcastInJapanTime) {
+    // Monday 2026-12-14 09:00 UTC is 18:00 in Japan.
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::utc());
     const struct {
-        const char* what;
-        QByteArray page;
-        bool read;
-        LiveInfoSet after;
+        const char* day;
+        const char* time;
+        const char* eta;
     } cases[] = {
-        {"normal", kPage, true, {"A boy finds\r\n a sword.", "8.12", "56,789", "Action, Drama"}},
-        {"not enough votes", kPage + "Not enough votes", false, before},
-        {"no markers", "<html>maintenance</html>", true, before},
-        {"only a score", "<span class=\"dark_text\">Score:</span> 6.5<small>", true, {"old synopsis", "6.5", "1", "Old"}},
+        {"wednesday", "23:00", "2 days 5 hours"},
+        {"monday", "18:30", "30 minutes"},
+        {"monday", "20:15", "2 hours 15 minutes"},
+        {"monday", "18:00", "7 days 0 hours"},    // airing now: the next one is a week away
+        {"monday", "17:00", "6 days 23 hours"},
+        {"tuesday", "00:30", "6 hours 30 minutes"}, // just after midnight in Japan
+        {"Sunday", "9:05", "5 days 15 hours"},
+        {"", "23:00", "unknown"},
+        {"someday", "23:00", "unknown"},
+        {"monday", "", "unknown"},
+        {"monday", "25:00", "unknown"},
     };
-    for (const auto& c : cases) {
-        LiveInfoSet info = before;
-        EXPECT_EQ(ReadExtendedInfo(QString::fromUtf8(c.page), info), c.read) << c.what;
-        EXPECT_EQ(info.Synopsis, c.after.Synopsis) << c.what;
-        EXPECT_EQ(info.GlobalScore, c.after.GlobalScore) << c.what;
-        EXPECT_EQ(info.Members, c.after.Members) << c.what;
-        EXPECT_EQ(info.Genres, c.after.Genres) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_EQ(NextBroadcastEta(c.day, c.time, now), c.eta) << c.day << " " << c.time;
+    // The local time zone of the machine plays no part.
+    EXPECT_EQ(NextBroadcastEta("wednesday", "23:00", now.toTimeZone(QTimeZone("America/Los_Angeles"))), "2 days 5 hours");
+
+    LiveInfoSet info;
+    info.BroadcastDay = "wednesday";
+    info.BroadcastTime = "23:00";
+    EXPECT_EQ(DataWindowAiringCaption(2, 12, info, now), "Currently Airing, ? of 12 [Next ep in: 2 days 5 hours]");
+    EXPECT_EQ(DataWindowAiringCaption(2, -1, info, now), "Currently Airing, ? of ? [Next ep in: 2 days 5 hours]");
+    EXPECT_EQ(DataWindowAiringCaption(1, 12, info, now), "Finished Airing");
+    EXPECT_EQ(AiringCaptionText(2, -1, 12, "unknown"), "Currently Airing, ? of 12 [Next ep in: unknown]");
+    EXPECT_EQ(AiringCaptionText(7, 1, 12, "x"), "Airing status error.");
 }
 
 // A data object of the fixture's anime 101 against a loopback list service that serves its page
@@ -126,14 +158,26 @@ protected:
         ASSERT_TRUE(web.listen());
         savedWeb = qgetenv("SORVANE_MAL_WEB_URL");
         qputenv("SORVANE_MAL_WEB_URL", web.baseUrl().toUtf8());
-        web.route("GET", "/includes/ajax.inc.php", [this](const FakeHttpServer::Request&) { return page; });
         web.route("GET", "/images/anime/{name}", [](const FakeHttpServer::Request&) {
             return FakeHttpServer::Response::text(200, jpegCover(), "image/jpeg");
         });
         list.entry(101).series_imageurl = web.baseUrl() + "/images/anime/1234.jpg";
         list.entry(101).series_imageurl_simple = "1234";
+        // The details come from the list service's API, signed in.
+        ASSERT_TRUE(service.start());
+        service.putCatalogueAnime(detailsNode(101));
+        api.mAuth->ServerPort = "0";
+        const auto [access, refresh] = service.grantTokens();
+        api.mAuth->Tokens.token_type = "Bearer";
+        api.mAuth->Tokens.access_token = access;
+        api.mAuth->Tokens.refresh_token = refresh;
+        api.mAuth->Tokens.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
+        api.mAuth->Tokens.TokenRefreshTime = api.mAuth->Tokens.LastTokenRefresh + 100000;
+        api.AuthReady = true;
+        MALApi = &api;
     }
     void TearDown() override {
+        MALApi = nullptr;
         DataRoot = savedDataRoot;
         qputenv("SORVANE_MAL_WEB_URL", savedWeb);
     }
@@ -143,6 +187,7 @@ protected:
             if (c.kind == RecordingPlugins::Event && c.ev == ev) out << c;
         return out;
     }
+    QList<FakeHttpServer::Request> detailRequests() { return service.http().requests("GET", "/v2/anime/101"); }
 
     RecordingPlugins recorder{{PlugLogging}};
     AnimeFixture::LoadedList list;
@@ -150,7 +195,8 @@ protected:
     QString savedDataRoot;
     QByteArray savedWeb;
     FakeHttpServer web;
-    FakeHttpServer::Response page = FakeHttpServer::Response::text(200, kPage, "text/html");
+    FakeListService service;
+    TMALApi api;
 };
 
 TEST_F(AnimeDataRefresh, PictureOnTheFirstStepExtendedInformationEveryFifth) {
@@ -159,9 +205,13 @@ TEST_F(AnimeDataRefresh, PictureOnTheFirstStepExtendedInformationEveryFifth) {
         object.ProcessLivePlay();
 
     EXPECT_EQ(web.requests("GET", "/images/anime/1234.jpg").size(), 1);
-    const auto pages = web.requests("GET", "/includes/ajax.inc.php");
+    const auto pages = detailRequests();
     ASSERT_EQ(pages.size(), 3);
-    EXPECT_EQ(pages[0].rawQuery, "t=64&id=101");
+    EXPECT_TRUE(pages[0].header("Authorization").startsWith("Bearer "));
+    const QStringList fields = pages[0].queryValue("fields").split(',');
+    for (const char* f : {"synopsis", "mean", "rank", "popularity", "num_list_users", "genres", "studios", "source",
+                          "rating", "broadcast", "start_date", "end_date", "alternative_titles", "related_anime"})
+        EXPECT_TRUE(fields.contains(f)) << f;
 
     QStringList gathered, loaded;
     for (const auto& c : events(EvLivePlayGathered))
@@ -181,61 +231,63 @@ TEST_F(AnimeDataRefresh, PictureOnTheFirstStepExtendedInformationEveryFifth) {
     // Extended information switched off: refreshes only tell the program.
     recorder.clear();
     web.clearLog();
+    service.http().clearLog();
     PlgOpt_NowPlaying_DisableExtendedInfo = true;
     TAnimeDataObject quiet(101, false);
     for (int step = 0; step <= 5; ++step)
         quiet.ProcessLivePlay();
-    EXPECT_TRUE(web.requests("GET", "/includes/ajax.inc.php").isEmpty());
+    EXPECT_TRUE(detailRequests().isEmpty());
     EXPECT_TRUE(web.requests("GET", "/images/anime/1234.jpg").isEmpty()); // cached by the first object
     EXPECT_EQ(events(EvLivePlayGathered).size(), 6);
     EXPECT_TRUE(events(EvFullMediaLoaded).isEmpty());
     EXPECT_EQ(quiet.ADataWindow->NPElements_Image->pixmap().size(), QSize(175, 230));
 }
 
-TEST_F(AnimeDataRefresh, AnswersOfThePageRequest) {
-    const LiveInfoSet before{"old", "7", "1", "Old"};
+TEST_F(AnimeDataRefresh, AnswersOfTheDetailsRequest) {
+    LiveInfoSet before;
+    before.GlobalScore = "7";
+    before.Synopsis = "old";
     const struct {
         const char* what;
-        FakeHttpServer::Response answer;
-        QString score;       // GlobalScore afterwards
-        int fullLoaded;      // 6062 sent
-        QStringList errors;  // st1 of each 3025
-        bool gzip;
+        std::function<FakeHttpServer::Response()> answer; // none: the fake's own answer
+        QString score;  // GlobalScore afterwards
+        int fullLoaded; // 6062 sent
     } cases[] = {
-        {"normal", FakeHttpServer::Response::text(200, kPage, "text/html"), "8.12", 1, {}, false},
-        {"not enough votes", FakeHttpServer::Response::text(200, "x Not enough votes x"), "7", 0, {}, false},
-        {"no markers", FakeHttpServer::Response::text(200, "<html></html>"), "7", 1, {}, false},
-        {"404", FakeHttpServer::Response::text(404, kPage), "7", 0, {"Status Change Error 404"}, false},
-        {"gzip", [] {
-             auto r = FakeHttpServer::Response::text(200, gzipped(kPage), "text/html");
-             r.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
-             return r;
-         }(), "8.12", 1, {}, true},
+        {"normal", {}, "8.12", 1},
+        {"not found", [] { return FakeHttpServer::Response::json(404, QJsonObject{{"error", "not_found"}}); }, "7", 0},
+        {"server error", [] { return FakeHttpServer::Response::json(500, QJsonObject{{"error", "x"}}); }, "7", 0},
+        {"not JSON", [] { return FakeHttpServer::Response::text(200, "<html>maintenance</html>", "text/html"); }, "7", 0},
     };
-    list.entry(101).series_imageurl.clear(); // no picture: only the page is asked for
+    list.entry(101).series_imageurl.clear(); // no picture: only the details are asked for
+    list.entry(101).series_airingstatus = 2;
     for (const auto& c : cases) {
+        if (c.answer) service.http().route("GET", "/v2/anime/{id}", [&c](const FakeHttpServer::Request&) { return c.answer(); });
         recorder.clear();
-        page = c.answer;
         TAnimeDataObject object(101, false);
         object.LiveInfo = before;
         object.ProcessLivePlay();
         EXPECT_EQ(object.LiveInfo.GlobalScore, c.score) << c.what;
         EXPECT_EQ(events(EvFullMediaLoaded).size(), c.fullLoaded) << c.what;
-        QStringList errors;
-        for (const auto& e : events(EvNetworkError))
-            errors << e.st1;
-        EXPECT_EQ(errors, c.errors) << c.what;
-        EXPECT_EQ(object.IsGzipAvail, c.gzip) << c.what;
+        EXPECT_FALSE(Busy) << c.what;
+        if (c.fullLoaded) {
+            // The window shows the details, and the airing text the time to the next episode.
+            object.SetModeMediaFull();
+            EXPECT_TRUE(object.ADataWindow->NPElements_InfoStats->text().contains("Global Score: 8.12\r\nMembers: 56,789"));
+            EXPECT_TRUE(object.ADataWindow->NPElements_InfoStats->toolTip().contains("Related: Alpha Zero (Prequel)"));
+            const QString airing = object.ADataWindow->NPElements_AiringStatus->text();
+            EXPECT_TRUE(airing.startsWith("Currently Airing, ? of ")) << airing.toStdString();
+            EXPECT_TRUE(airing.contains("[Next ep in: ") && !airing.contains("unknown") && !airing.contains("-1"))
+                << airing.toStdString();
+        }
     }
-    // Without the service, one error with its context.
-    recorder.clear();
-    web.close();
+    // Not signed in: nothing is asked and nothing changes.
+    MALApi = nullptr;
+    service.http().clearLog();
     TAnimeDataObject object(101, false);
+    object.LiveInfo = before;
     object.ProcessLivePlay();
-    const auto errors = events(EvNetworkError);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].st2, "Error Loading LivePlay info (6)");
-    EXPECT_FALSE(Busy);
+    EXPECT_TRUE(service.http().requests().isEmpty());
+    EXPECT_EQ(object.LiveInfo.GlobalScore, "7");
 }
 
 TEST_F(AnimeDataRefresh, ARefreshAskedForDuringARefreshRunsOnceAfterIt) {

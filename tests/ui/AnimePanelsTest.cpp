@@ -287,6 +287,18 @@ TEST_F(AnimePanelsTest, SearchTermsReachTheTorrentIndexIntact)
     EXPECT_EQ(QUrlQuery(opener.opened()[1]).queryItemValue("terms", QUrl::FullyDecoded), "Alt+Name?x=1");
 }
 
+// The service's pages as it names them today, on the web address of the settings.
+TEST_F(AnimePanelsTest, ServicePagesUseTodaysAddresses)
+{
+    TestUtil::ScopedEnv web("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9/");
+    SelectAnimeInList(1);
+    const int id = list[0]->series_animedb_id;
+    RecordingUrlOpener opener;
+    page->EditAnimeinMAL1->trigger();
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened()[0].toString(), QString("http://127.0.0.1:9/ownlist/anime/%1/edit?referer=sorvane").arg(id));
+}
+
 TEST_F(AnimePanelsTest, ListEventsSelectTheAnimeAndRemovalDisablesThePanel)
 {
     AnimePanelsPluginEvent(EvMatchFound, 0, 8, 0, {}, {}, {});
@@ -652,7 +664,7 @@ TEST_F(RelatedTabTest, BothHiddenTabsStayHiddenAndDisabled)
     ASSERT_NE(beta, nullptr);
     emit page->AiringListView2->itemDoubleClicked(beta, 0);
     ASSERT_EQ(opener.opened().size(), 1);
-    EXPECT_EQ(QUrlQuery(opener.opened()[0]).queryItemValue("id"), "2");
+    EXPECT_EQ(opener.opened()[0].path(), "/anime/2");
 }
 
 TEST_F(RelatedTabTest, AddBlockUnblockAndVisitActOnTheSelectedShow)
@@ -704,7 +716,7 @@ TEST_F(RelatedTabTest, AddBlockUnblockAndVisitActOnTheSelectedShow)
     select("Alpha Extra");
     page->RelatedVisitButton->click();
     ASSERT_EQ(opener.opened().size(), 1);
-    EXPECT_EQ(QUrlQuery(opener.opened()[0]).queryItemValue("id"), "102");
+    EXPECT_EQ(opener.opened()[0].path(), "/anime/102");
     page->RelatedUnblockButton->click();
     EXPECT_TRUE(shown().isEmpty());
     page->RelatedManageBlocked->click();

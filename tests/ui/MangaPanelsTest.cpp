@@ -212,8 +212,11 @@ TEST_F(MangaPanelsTest, LinksAndMenu)
     page->MangaForuminMAL1->trigger();
     ASSERT_EQ(urls.opened().size(), 3);
     EXPECT_TRUE(urls.opened()[0].toString(QUrl::FullyEncoded).endsWith("/search.php?terms=Alpha%20%26%20Blade%20%231&type=3"));
-    EXPECT_TRUE(urls.opened()[1].toString(QUrl::FullyEncoded).endsWith("/manga.php?id=1&referer=sorvane"));
+    EXPECT_TRUE(urls.opened()[1].toString(QUrl::FullyEncoded).endsWith("/manga/1?referer=sorvane"));
     EXPECT_TRUE(urls.opened()[2].toString(QUrl::FullyEncoded).endsWith("/forum/?mangaid=1&referer=sorvane"));
+    page->EditMangainMAL1->trigger();
+    ASSERT_EQ(urls.opened().size(), 4);
+    EXPECT_TRUE(urls.opened()[3].toString(QUrl::FullyEncoded).endsWith("/ownlist/manga/1/edit?referer=sorvane"));
 
     // The menu acts only on the manga shown: nothing of the anime page's commands.
     QStringList names;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QUrlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,8 +21,10 @@
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "support/CoreHarness.h"
+#include "support/FakeListService.h"
 #include "support/FakeMakerService.h"
 #include "support/RecordingPlugins.h"
 #include "support/ScriptedDialogs.h"
@@ -595,6 +599,244 @@ TEST_F(SeasonWindow, AnimeAlreadyInTheListAreMarkedAndCanBeHidden) {
     PlgAnimeList = nullptr;
     delete p;
     UserDir = savedUserDir;
+}
+
+// ---- seasons from the list service's API (no maker service) -------------------------------------
+
+TEST(ApiSeasonRules, ChoicesRunFromTheNextSeasonBackToTheEarliest) {
+    const struct {
+        QDate today;
+        const char* first;
+        const char* current;
+    } cases[] = {
+        {QDate(2026, 12, 14), "Winter 2027", "Fall 2026"},
+        {QDate(2026, 1, 1), "Spring 2026", "Winter 2026"},
+        {QDate(2026, 3, 31), "Spring 2026", "Winter 2026"},
+        {QDate(2026, 4, 1), "Summer 2026", "Spring 2026"},
+        {QDate(2026, 9, 30), "Fall 2026", "Summer 2026"},
+    };
+    for (const auto& c : cases) {
+        QStringList choices = ApiSeasonChoices(c.today);
+        EXPECT_EQ(choices.value(0), c.first) << c.today.toString().toStdString();
+        EXPECT_EQ(choices.value(1), c.current);
+        EXPECT_EQ(ApiSeasonCaption(ApiSeasonOf(c.today)), c.current);
+        EXPECT_EQ(choices.last(), "Winter 1917");
+        EXPECT_EQ(choices.removeDuplicates(), 0);
+        // Every choice names the season the request asks for.
+        for (const QString& choice : choices) ASSERT_NE(ApiSeasonFromCaption(choice).year, 0) << choice.toStdString();
+    }
+    EXPECT_EQ(ApiSeasonFromCaption("fall 2024"), (ApiSeason{2024, "fall"}));
+    for (const char* bad : {"", "Autumn 2024", "Fall", "Fall 24x", "Fall 1900", "Fall 2024 x", "../x 2024"})
+        EXPECT_EQ(ApiSeasonFromCaption(bad).year, 0) << bad;
+}
+
+TEST(ApiSeasonRules, ATileTakesWhatTheServiceGivesAndInventsNothing) {
+    QJsonObject full = FakeListService::animeNode(5, "Full");
+    full.insert("start_date", "2026-10-04");
+    full.insert("end_date", "2026-12-20");
+    full.insert("media_type", "ova");
+    const SeasonAData a = SeasonDataFromApi(full);
+    EXPECT_EQ(a.MalID, 5);
+    EXPECT_EQ(a.Title, "Full");
+    EXPECT_EQ(a.AType, "OVA");
+    EXPECT_EQ(a.ImgUrl, "https://cdn.example/images/anime/5.jpg");
+    EXPECT_EQ(a.AirDate, "Oct 4, 2026");
+    EXPECT_EQ(a.AirEndDate, "Dec 20, 2026");
+    EXPECT_EQ(a.Episodes, "12");
+    EXPECT_EQ(a.Duration, "24 min.");
+    EXPECT_EQ(a.Genres, "Action, Fantasy");
+    EXPECT_EQ(a.Synopsis, "A story about Full.");
+    EXPECT_EQ(SeasonDetailsFromApi(full), "Studios: Studio A\nBroadcast: Saturday 23:30 (JST)\nScore: 7.85\nMembers: 512,345");
+    EXPECT_TRUE(a.HasRelated.isEmpty());
+
+    // Only what the service always sends.
+    const SeasonAData b = SeasonDataFromApi(QJsonObject{{"id", 6}, {"title", "Bare"}});
+    EXPECT_EQ(b.AirDate, "?");
+    EXPECT_EQ(b.AirEndDate, "?");
+    EXPECT_EQ(b.Episodes, "?");
+    EXPECT_EQ(SeasonDetailsFromApi(QJsonObject{{"id", 6}}), "");
+    for (const QString& empty : {b.AType, b.ImgUrl, b.Duration, b.Genres, b.Synopsis, b.HasRelated})
+        EXPECT_TRUE(empty.isEmpty()) << empty.toStdString();
+
+    // Partial dates keep their precision; a bad one reads as unknown.
+    const struct {
+        const char* date;
+        const char* shown;
+    } dates[] = {{"2026-10", "Oct 2026"}, {"2026", "2026"}, {"2026-13-01", "2026"}, {"2026-02-30", "Feb 2026"},
+                 {"soon", "?"}, {"", "?"}};
+    for (const auto& d : dates) {
+        const SeasonAData c = SeasonDataFromApi(QJsonObject{{"id", 7}, {"start_date", d.date}});
+        EXPECT_EQ(c.AirDate, d.shown) << d.date;
+    }
+
+    QList<ApiSeasonAnime> read;
+    QString next;
+    EXPECT_FALSE(ReadApiSeasonPage("<html>", read, next));
+    EXPECT_FALSE(ReadApiSeasonPage(R"({"paging":{}})", read, next));
+    EXPECT_TRUE(read.isEmpty());
+    ASSERT_TRUE(ReadApiSeasonPage(R"({"data":[{"node":{"id":3,"title":"A"}},{"node":{"title":"no id"}}],)"
+                                  R"("paging":{"next":"https://api.example/v2/next"}})",
+                                  read, next));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].data.Title, "A");
+    EXPECT_EQ(next, "https://api.example/v2/next");
+}
+
+// The season browser without a maker service, signed in to a loopback fake of the list service.
+class ApiSeasonWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDataRoot = DataRoot;
+        DataRoot = data.path() + "/";
+        ASSERT_TRUE(service.start());
+        service.pageSize = 3; // a season of several pages
+        service.http().route("GET", "/pics/{file}", [](const Request& r) {
+            if (r.param("file") == "missing.jpg") return Response::text(404, "gone");
+            return Response::text(200, jpeg(225, 318), "image/jpeg");
+        });
+        api = std::make_unique<TMALApi>();
+        SignInWithFakeService();
+        MALApi = api.get();
+    }
+    void TearDown() override {
+        if (SeasonBrowser) SeasonBrowser->close();
+        TestUtil::pumpEvents(20);
+        MALApi = nullptr;
+        DataRoot = savedDataRoot;
+    }
+    void SignInWithFakeService() {
+        api->mAuth->ServerPort = "0";
+        const auto [access, refresh] = service.grantTokens();
+        ROAResponse& t = api->mAuth->Tokens;
+        t.token_type = "Bearer";
+        t.access_token = access;
+        t.refresh_token = refresh;
+        t.expires_in = service.expiresIn;
+        t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
+        t.TokenRefreshTime = t.LastTokenRefresh + 100000;
+        api->AuthReady = true;
+    }
+    QJsonObject anime(int id, const QString& title, int members, int year, const QString& season,
+                      const QString& picture) {
+        QJsonObject n = FakeListService::animeNode(id, title);
+        n.insert("num_list_users", members);
+        n.insert("start_season", QJsonObject{{"year", year}, {"season", season}});
+        n.insert("main_picture", QJsonObject{{"medium", service.http().baseUrl() + "/pics/" + picture}});
+        return n;
+    }
+    QStringList tileTitles() const {
+        QStringList out;
+        for (TAnimeSeasons* t : SeasonTiles) out << t->SData.Title;
+        return out;
+    }
+    QList<Request> seasonRequests() {
+        QList<Request> out;
+        for (const Request& r : service.http().requests())
+            if (r.path.startsWith("/v2/anime/season/")) out << r;
+        return out;
+    }
+
+    CoreHarness core;
+    ScriptedDialogs dialogs;
+    TestUtil::TempDir data;
+    TestUtil::ScopedEnv noMaker{"SORVANE_MAKER_URL", ""};
+    FakeListService service;
+    std::unique_ptr<TMALApi> api;
+    QString savedDataRoot;
+};
+
+TEST_F(ApiSeasonWindow, TheSeasonComesFromTheApiPageByPageWithItsPictures) {
+    const ApiSeason now = ApiSeasonOf(QDate::currentDate());
+    for (int i = 1; i <= 7; ++i)
+        service.putCatalogueAnime(anime(100 + i, QString("Show %1").arg(i), 1000 * i, now.year, now.name,
+                                        i == 4 ? "missing.jpg" : QString("%1.jpg").arg(i)));
+    // Another season's anime and one of the user's list that airs this season.
+    service.putCatalogueAnime(anime(200, "Elsewhere", 99999, now.year - 1, now.name, "x.jpg"));
+    service.putAnime(anime(300, "In My List", 500, now.year, now.name, "300.jpg"),
+                     FakeListService::animeListStatus("watching", 1));
+
+    ShowSeasonBrowser();
+    ASSERT_TRUE(SeasonBrowser);
+    ASSERT_TRUE(TestUtil::waitUntil([] { return SeasonBrowser->SeasonsList->count() > 0; }));
+    EXPECT_EQ(SeasonBrowser->SeasonsList->currentText(), ApiSeasonCaption(now));
+    EXPECT_TRUE(SeasonBrowser->ButtonLoadSeason->isEnabled());
+    EXPECT_NE(SeasonBrowser->SeasonsStatusBar->currentMessage(), ServiceAddresses::NoMakerServiceText());
+
+    SeasonBrowser->ButtonLoadSeason->click();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }, 15000));
+    // Most members first, every page read, the other season left out.
+    EXPECT_EQ(tileTitles(), QStringList({"Show 7", "Show 6", "Show 5", "Show 4", "Show 3", "Show 2", "Show 1",
+                                         "In My List"}));
+    const QList<Request> pages = seasonRequests();
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].path, QString("/v2/anime/season/%1/%2").arg(now.year).arg(now.name));
+        EXPECT_TRUE(pages[i].header("Authorization").startsWith("Bearer "));
+        EXPECT_EQ(pages[i].queryValue("sort"), "anime_num_list_users");
+        EXPECT_EQ(pages[i].queryValue("offset"), QString::number(3 * i));
+        const QStringList fields = pages[i].queryValue("fields").split(',');
+        for (const char* f : {"title", "main_picture", "media_type", "num_episodes", "start_date", "broadcast",
+                              "studios", "genres", "synopsis", "mean", "num_list_users"})
+            EXPECT_TRUE(fields.contains(f)) << f;
+    }
+    EXPECT_EQ(pages[0].queryValue("limit"), "500");
+    EXPECT_EQ(SeasonBrowser->PanelTV->text(), "TV [8]");
+    EXPECT_EQ(SeasonBrowser->PanelMovie->text(), "Movie [0]");
+
+    // Pictures: fetched, fitted and cached; the missing one is reported and leaves its tile empty.
+    EXPECT_FALSE(SeasonTiles[0]->SeasonPicture->pixmap().isNull());
+    EXPECT_EQ(SeasonTiles[0]->SeasonPicture->pixmap().size(), QSize(SeasonPictureWidth, SeasonPictureHeight));
+    EXPECT_TRUE(QFile::exists(DataRoot + "SeasonData/107_7.jpg"));
+    EXPECT_TRUE(SeasonTiles[3]->SeasonPicture->pixmap().isNull());
+    EXPECT_TRUE(dialogs.texts().contains("There is a problem loading the picture for: Show 4"));
+    EXPECT_EQ(SeasonTiles[0]->SeasonLabelEps->text(), "Eps: 12");
+    EXPECT_TRUE(SeasonTiles[0]->SeasonPicture->toolTip().contains("Studios: Studio A"));
+    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(), "Idle.");
+    EXPECT_FALSE(Busy);
+}
+
+TEST_F(ApiSeasonWindow, ARefusedOrForeignPageEndsTheLoadAndSaysSo) {
+    const ApiSeason now = ApiSeasonOf(QDate::currentDate());
+    for (int i = 1; i <= 4; ++i)
+        service.putCatalogueAnime(anime(100 + i, QString("Show %1").arg(i), i, now.year, now.name, "p.jpg"));
+    ShowSeasonBrowser();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return SeasonBrowser->SeasonsList->count() > 0; }));
+
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+    } faults[] = {
+        {"not a season answer", [this] {
+             service.http().route("GET", "/v2/anime/season/{year}/{season}", [](const Request&) {
+                 return Response::text(200, "<html>Maintenance</html>", "text/html");
+             });
+         }},
+        {"server error", [this] {
+             service.http().route("GET", "/v2/anime/season/{year}/{season}", [](const Request&) {
+                 return Response::json(500, QJsonObject{{"error", "internal"}});
+             });
+         }},
+        {"next page on another host", [this] {
+             service.http().route("GET", "/v2/anime/season/{year}/{season}", [](const Request&) {
+                 return Response::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"node", QJsonObject{{"id", 1}}}}}},
+                                                        {"paging", QJsonObject{{"next", "http://192.0.2.1/v2/x"}}}});
+             });
+         }},
+    };
+    for (const auto& f : faults) {
+        SignInWithFakeService();
+        f.fault();
+        core.plugins.clear();
+        service.http().clearLog();
+        SeasonBrowser->LoadChosenSeason();
+        ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }, 15000)) << f.what;
+        EXPECT_TRUE(SeasonTiles.isEmpty()) << f.what;
+        EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(), "Error.") << f.what;
+        EXPECT_FALSE(core.plugins.receivers(EvNetworkError).isEmpty()) << f.what;
+        EXPECT_FALSE(SeasonBrowser->PleaseWait->isVisible()) << f.what;
+        EXPECT_FALSE(Busy) << f.what;
+        for (const Request& r : service.http().requests()) EXPECT_FALSE(r.path.startsWith("/v2/x")) << f.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,226 @@
+// The season browser in the real program, without a maker service: signed in to a loopback fake of
+// the list service, the user opens the season browser, loads the current season (the list
+// service's API answers it), sees its tiles with their pictures and adds one to the list; the
+// fake receives the list-status update. The program's buttons are pressed as assistive
+// technology presses them: through the desktop's accessibility bus (AT-SPI), found by their text.
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "ProgramProfile.h"
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "support/FakeListService.h"
+#include "support/TestUtil.h"
+#include "ui/XSeasonBrowser.h"
+
+namespace {
+
+// An object on the accessibility bus.
+struct Accessible {
+    QString service;
+    QString path;
+};
+
+// The program's accessible objects, reached through the AT-SPI registry.
+class AccessibilityBus {
+public:
+    bool connect() {
+        const QDBusMessage ask =
+            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 10000);
+        if (!address.isValid()) return false;
+        bus_ = QDBusConnection::connectToBus(address.value(), "e2e-a11y");
+        return bus_.isConnected();
+    }
+    ~AccessibilityBus() { QDBusConnection::disconnectFromBus("e2e-a11y"); }
+
+    // The first object named `name` below `from` (the registry: every program's objects).
+    bool find(const QString& name, Accessible& found, const Accessible& from = registryRoot()) {
+        int budget = 20000;
+        return walk(from, name, found, 0, budget);
+    }
+    static Accessible registryRoot() { return {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"}; }
+    // Presses the object's first action ("Press" for a button).
+    bool press(const Accessible& a) {
+        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.a11y.atspi.Action", "DoAction");
+        m << 0;
+        const QDBusReply<bool> done = bus_.call(m, QDBus::Block, 10000);
+        return done.isValid() && done.value();
+    }
+    QString name(const Accessible& a) { return property(a, "Name").toString(); }
+
+private:
+    QVariant property(const Accessible& a, const char* name) {
+        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.freedesktop.DBus.Properties", "Get");
+        m << QString("org.a11y.atspi.Accessible") << QString(name);
+        const QDBusReply<QDBusVariant> v = bus_.call(m, QDBus::Block, 5000);
+        return v.isValid() ? v.value().variant() : QVariant();
+    }
+    QList<Accessible> children(const Accessible& a) {
+        QList<Accessible> out;
+        const QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.a11y.atspi.Accessible", "GetChildren");
+        const QDBusMessage reply = bus_.call(m, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
+        const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            arg.beginStructure();
+            arg >> service >> path;
+            arg.endStructure();
+            out.append({service, path.path()});
+        }
+        arg.endArray();
+        return out;
+    }
+    bool walk(const Accessible& at, const QString& name, Accessible& found, int depth, int& budget) {
+        if (--budget < 0 || depth > 40) return false;
+        if (depth > 0 && this->name(at) == name) {
+            found = at;
+            return true;
+        }
+        for (const Accessible& child : children(at))
+            if (walk(child, name, found, depth + 1, budget)) return true;
+        return false;
+    }
+
+    QDBusConnection bus_{QString()};
+};
+
+class SeasonBrowserE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus (scripts/test.sh runs one)";
+
+        // The service: this season's anime, one already in the user's list, with their pictures.
+        ASSERT_TRUE(fake.start());
+        season = ApiSeasonOf(QDate::currentDate());
+        const auto show = [this](int id, const QString& title, int members) {
+            QJsonObject n = FakeListService::animeNode(id, title);
+            n["start_season"] = QJsonObject{{"year", season.year}, {"season", season.name}};
+            n["start_date"] = QDate::currentDate().addDays(-30).toString("yyyy-MM-dd");
+            n["end_date"] = QDate::currentDate().addDays(60).toString("yyyy-MM-dd");
+            n["status"] = "currently_airing";
+            n["num_list_users"] = members;
+            n["main_picture"] = QJsonObject{{"medium", fake.http().baseUrl() + QString("/images/anime/1/%1.jpg").arg(id)}};
+            return n;
+        };
+        // The newcomer has more members: its tile comes first.
+        fake.putAnime(show(101, "Alpha Quest", 500), FakeListService::animeListStatus("watching", 2));
+        fake.putCatalogueAnime(show(301, "Season Newcomer", 900));
+        fake.http().route("GET", "/images/anime/1/{name}", [](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Response::jpeg(Qt::darkCyan);
+        });
+
+        // A profile past its first start, signed in (stored tokens) and logging in at start.
+        profile = ProgramProfile::create(home.path());
+        const auto [access, refresh] = fake.grantTokens();
+        SetDefaults();
+        Sys_AccessToken = access;
+        Sys_RefToken = refresh;
+        Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+        Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+        Opt_System_AutoLogin = true;
+        Opt_System_UserBox = "tester";
+        PasswordBox_Text = "unused";
+        Opt_System_TipofthedayStartup = false;
+        PlugPanelSounds = 0; // a test's X server may have no sound device
+        const QString savedUserDir = UserDir;
+        UserDir = profile;
+        ASSERT_TRUE(SaveSettings(false, 0, true));
+        UserDir = savedUserDir;
+
+        // No maker service: the seasons come from the list service.
+        QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
+        env.remove("SORVANE_MAKER_URL");
+        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        env.insert("QT_ACCESSIBILITY", "1");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    void TearDown() override {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished(10000);
+    }
+
+    int requests(const QByteArray& method, const QString& path) { return int(fake.http().requests(method, path).size()); }
+    bool waitForRequest(const QByteArray& method, const QString& path, int timeoutMs) {
+        return TestUtil::waitUntil(
+                   [&] { return requests(method, path) > 0 || program.state() == QProcess::NotRunning; }, timeoutMs) &&
+               requests(method, path) > 0;
+    }
+    // Finds the button with this text below `from` (the fake is served while it looks) and presses it.
+    bool pressButton(const QString& text, const Accessible& from = AccessibilityBus::registryRoot(), int timeoutMs = 30000) {
+        Accessible button;
+        const bool found = TestUtil::waitUntil([&] { return a11y.find(text, button, from); }, timeoutMs);
+        return found && a11y.press(button);
+    }
+    QString seasonPath() const { return QString("/v2/anime/season/%1/%2").arg(season.year).arg(season.name); }
+
+    TestUtil::TempDir home;
+    QString profile;
+    FakeListService fake;
+    ApiSeason season;
+    QProcess program;
+    AccessibilityBus a11y;
+};
+
+} // namespace
+
+TEST_F(SeasonBrowserE2E, TheCurrentSeasonComesFromTheListServiceAndAShowIsAdded) {
+    ASSERT_TRUE(waitForRequest("GET", "/v2/users/@me/animelist", 60000)) << "the program never fetched the list";
+    ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+
+    // The main window's "Season Browser" opens the window with the current season chosen; "Load".
+    ASSERT_TRUE(pressButton("Season Browser")) << "no season browser button";
+    Accessible window, chosen;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Sorvane - Season Browser", window); }, 30000))
+        << "no season browser window";
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find(ApiSeasonCaption(season), chosen, window); }, 30000))
+        << "the season browser does not offer " << ApiSeasonCaption(season).toStdString();
+    ASSERT_TRUE(pressButton("Load", window));
+    ASSERT_TRUE(waitForRequest("GET", seasonPath(), 30000)) << "the season was never asked for";
+    const auto asked = fake.http().requests("GET", seasonPath()).first();
+    EXPECT_TRUE(asked.header("Authorization").startsWith("Bearer access-"));
+    EXPECT_EQ(asked.queryValue("sort"), "anime_num_list_users");
+
+    // Both tiles, with their pictures fetched and cached.
+    ASSERT_TRUE(waitForRequest("GET", "/images/anime/1/301.jpg", 30000));
+    const QString cache = home.path() + "/data/Sorvane 2/SeasonData/";
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return QFile::exists(cache + "301_301.jpg") && QFile::exists(cache + "101_101.jpg"); },
+                                    30000))
+        << "the pictures were not cached: " << QDir(cache).entryList().join(' ').toStdString();
+    Accessible tile;
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Season Newcomer", tile, window); }, 30000));
+    EXPECT_TRUE(a11y.find("Already in your List", tile, window));
+
+    // The newcomer (the first tile) is added as plan to watch.
+    ASSERT_TRUE(pressButton("Plan to Watch", window));
+    if (!waitForRequest("PATCH", "/v2/anime/301/my_list_status", 30000)) {
+        QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-season-add.png"});
+        QStringList log;
+        for (const auto& r : fake.http().requests()) log << r.method + ' ' + r.path + '?' + r.rawQuery;
+        FAIL() << "the show was never added; the service saw:\n" << log.join('\n').toStdString();
+    }
+    EXPECT_EQ(fake.animeStatus(301).value("status").toString(), "plan_to_watch");
+    EXPECT_EQ(requests("PATCH", "/v2/anime/101/my_list_status"), 0);
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+}
