@@ -533,6 +533,12 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             }
             continue;
         }
+        // "2nd", "3rd": an ordinal names a season or a film ("Movie 2nd"), never the episode
+        if (lead >= 1 && lead <= 2 && t.size() == lead + 2 &&
+            oneOf(t.substr(lead), {"st", "nd", "rd", "th"})) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         if (lead != t.size()) {
             // A number joined to letters as a code ("QTR0072", "Zom100") or followed by "%"
             // ("Hero 100%") belongs to the title; an episode or kind mark with its number
@@ -741,6 +747,15 @@ void titleFromBracketGroups(QString& s) {
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         ++titles;
+        // "[天使之尾 / Angel's Tail]": both titles in one group
+        if (const qsizetype slash = text.indexOf(QLatin1String(" / ")); slash > 0 && title.isEmpty() &&
+                                                                        hasWideLetter(text.left(slash)) !=
+                                                                            hasWideLetter(text.mid(slash + 3))) {
+            title = text.left(slash).trimmed();
+            second = text.mid(slash + 3).trimmed();
+            titleGroup = gi;
+            continue;
+        }
         if (title.isEmpty() || (!skippedGroup && titles == 2)) {
             if (!title.isEmpty())
                 skippedGroup = true;
@@ -1120,6 +1135,14 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool curly = s.contains(u'{');
     if (square || round)
         keepBracketYears(s);
+    // "★04月新番★": a label between stars is a group as well
+    if (s.count(QChar(0x2605)) >= 2) {
+        const qsizetype open = s.indexOf(QChar(0x2605)), close = s.indexOf(QChar(0x2605), open + 1);
+        if (isLabelGroup(s.mid(open + 1, close - open - 1))) {
+            s[open] = u'[';
+            s[close] = u']';
+        }
+    }
     if (square) {
         keepTitleNumberBeforeBracketEpisode(s);
         titleFromBracketGroups(s);

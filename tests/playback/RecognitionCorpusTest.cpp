@@ -465,6 +465,7 @@ TEST_F(RecognitionCorpus, TheTitlesOwnNumbersAreNeverTheEpisode) {
                      {"Star.Garden.Movie.2.The.Lost.Key.1080p.BluRay.x264.mkv", 903, 1},
                      {"[Grp] Star Garden Movie 2 [BD].mkv", 903, 1},
                      {"Star Garden Movie 1 First Light [720p].mkv", 902, 1},
+                     {"[Grp] Star Garden Movie 2nd [BD].mkv", 903, 1},
                      {"[Grp] Star Garden 2 - 05.mkv", 904, 5},
                      {"[Grp] QTR0072 [BD 1080p].mkv", 905, 1},
                      {"[Grp] QTR - 07.mkv", 906, 7},
@@ -570,6 +571,7 @@ TEST_F(RecognitionCorpus, TheTitlesBracketGroup) {
                      {"[Grp-raws] 91 - 05 [720p].mkv", 1202, 5},
                      {"[Grp] 0 [BD].mkv", 1203, 1},
                      {"[Grp][漆黑之翼][Dark Feather][05].mkv", 0, 0},
+                     {"【Grp】★04月新番★[漆黑之翼 / Black Wing][07][1080p].mp4", 1201, 7},
                  });
 }
 
