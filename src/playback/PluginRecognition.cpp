@@ -158,8 +158,13 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         const QString n = numberText(digits);
         if (n != u"1" && n != u"0") add(n);
     };
+    const auto addPart = [&](QStringView digits) {
+        const QString n = numberText(digits);
+        if (n != u"1" && n != u"0") add(QLatin1Char('p') + n);
+    };
     static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
                                                    u"seventh", u"eighth", u"ninth", u"tenth"};
+    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView w = words[i];
         const bool seasonBefore = i > 0 && words[i - 1] == u"season";
@@ -170,8 +175,12 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         }
         if (allDigits(w)) {
             if (w.size() > 9) continue; // no number a title carries
-            // "part 2": the parser drops such words from every name, so a key's part says nothing
-            if (i > 0 && words[i - 1] == u"part") continue;
+            // "part 2", "cour 2": a part of a season, "p2" (the first part is none, as the
+            // first season is)
+            if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour")) {
+                addPart(w);
+                continue;
+            }
             if (seasonBefore)
                 addSeason(w);
             else
@@ -191,7 +200,10 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         if (w.size() >= 3 && w.size() <= 5 && allDigits(w.chopped(2))) {
             const QStringView end = w.right(2);
             if (end == u"st" || end == u"nd" || end == u"rd" || end == u"th") {
-                addSeason(w.chopped(2));
+                if (i + 1 < words.size() && words[i + 1] == u"cour")
+                    addPart(w.chopped(2));
+                else
+                    addSeason(w.chopped(2));
                 continue;
             }
         }
@@ -213,16 +225,27 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 if (w == QStringView(ordinalWords[k])) add(QString::number(k + 2));
             continue;
         }
-        if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv"))
-            add(w == u"ii" ? QStringLiteral("2") : w == u"iii" ? QStringLiteral("3") : QStringLiteral("4"));
+        // "II", "III", "IV" after the first word; the later numerals only at the end (a lone "v"
+        // or "x" inside a title is a word: "Spy x Family")
+        for (int k = 0; k < 8; ++k)
+            if (i > 0 && w == QStringView(romans[k]) && (k < 3 || i + 1 == words.size() || seasonAfter)) {
+                if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
+                    add(QLatin1Char('p') + QString::number(k + 2));
+                else
+                    add(QString::number(k + 2));
+            }
     }
     return t;
 }
 
 bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key) {
     if (name.kinds != key.kinds) return false;
+    // A part the entry names may be missing from a name that names no part (releases often count
+    // a second part's episodes on); a name that names a part needs the entry's.
+    const auto isPart = [](const QString& n) { return n.startsWith(u'p'); };
+    const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
     for (const QString& n : key.numbers)
-        if (!name.numbers.contains(n)) return false;
+        if (!name.numbers.contains(n) && (namePart || !isPart(n))) return false;
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
     for (const QString& n : name.numbers)
@@ -303,6 +326,26 @@ bool hasLetter(QStringView s) {
     });
 }
 
+// True when every distinctive word of an entry's cleaned, lower-case key is among the name's
+// words: articles and particles ("the", "of", "no") say nothing, and numbers, seasons and kind
+// marks are compared as the title's traits.
+bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key) {
+    static const char16_t* const minor[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa", u"ga", u"wo",
+                                            u"o",   u"na", u"ni", u"de", u"e",  u"and", u"in", u"on", u"at",
+                                            u"&",   u"season", u"part", u"cour", u"the movie"};
+    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) continue;
+        if (KindOf(w) != 0) continue;
+        if (std::any_of(std::begin(minor), std::end(minor), [&](const char16_t* m) { return w == QStringView(m); }))
+            continue;
+        static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix", u"zero"};
+        if (std::any_of(std::begin(romans), std::end(romans), [&](const char16_t* m) { return w == QStringView(m); }))
+            continue;
+        if (std::none_of(nameWords.begin(), nameWords.end(), [&](QStringView n) { return n == w; })) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TitleMatcher::passesStatus(const TAnime& e) const {
@@ -358,6 +401,107 @@ int TitleMatcher::resultFor(const TAnime& e, const Args& a) const {
     return e.series_animedb_id;
 }
 
+namespace {
+// The season a lower-case name names, as its words: the season N (0 when none) and the words the
+// spelling takes ("s3", "season 3", "3rd season", "third season", "3rd", "iii", or a trailing
+// "3" after two words or more).
+struct SeasonSpelling {
+    int season = 0;
+    qsizetype from = 0, to = 0; // the words [from, to)
+};
+
+SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
+    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
+    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+    const auto number = [](QStringView w) {
+        if (w.isEmpty() || w.size() > 2 || !allDigits(w)) return 0;
+        return w.toInt();
+    };
+    const auto ordinal = [&](QStringView w) {
+        if (w.size() < 3) return 0;
+        const QStringView end = w.right(2);
+        if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
+        return number(w.chopped(2));
+    };
+    const qsizetype n = words.size();
+    for (qsizetype i = 1; i < n; ++i) {
+        const QStringView w = words[i];
+        const bool seasonFollows = i + 1 < n && words[i + 1] == u"season";
+        if (w.size() >= 2 && w.size() <= 3 && w.front() == u's' && number(w.mid(1)) > 1)
+            return {number(w.mid(1)), i, i + 1};
+        if (w == u"season" && i + 1 < n && number(words[i + 1]) > 1) return {number(words[i + 1]), i, i + 2};
+        if (ordinal(w) > 1 && seasonFollows) return {ordinal(w), i, i + 2};
+        if (seasonFollows)
+            for (int k = 0; k < 9; ++k)
+                if (w == QStringView(ordinalWords[k])) return {k + 2, i, i + 2};
+        if (i + 1 == n) {
+            if (ordinal(w) > 1) return {ordinal(w), i, i + 1};
+            for (int k = 0; k < 8; ++k)
+                if (w == QStringView(romans[k]) && words[i - 1] != u"part" && words[i - 1] != u"cour")
+                    return {k + 2, i, i + 1};
+            if (i >= 2 && number(w) > 1 && number(w) <= 20 && w.front() != u'0' && words[i - 1] != u"part" &&
+                words[i - 1] != u"cour")
+                return {number(w), i, i + 1};
+        }
+    }
+    return {};
+}
+
+// Other spellings of the season a lower-case name names ("show s3" is also "show season 3", "show
+// 3rd season", "show third season", "show 3rd", "show iii", "show 3"), each once, none when it
+// names no later season.
+void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
+    QList<QStringView> words;
+    for (QStringView w : QStringView(name).tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    const SeasonSpelling s = seasonSpellingOf(words);
+    if (s.season < 2) return;
+    const auto join = [&](qsizetype from, qsizetype to) {
+        QString r;
+        for (qsizetype i = from; i < to; ++i) {
+            if (!r.isEmpty()) r += u' ';
+            r += words[i];
+        }
+        return r;
+    };
+    const QString before = join(0, s.from), after = join(s.to, words.size());
+    const int n = s.season;
+    const QString num = QString::number(n);
+    const QString ord = num + QLatin1String(n % 10 == 1 && n != 11   ? "st"
+                                            : n % 10 == 2 && n != 12 ? "nd"
+                                            : n % 10 == 3 && n != 13 ? "rd"
+                                                                     : "th");
+    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
+    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+    QStringList forms{QLatin1Char('s') + num, QStringLiteral("season ") + num, ord + QStringLiteral(" season"), ord, num};
+    if (n <= 10) forms << QString::fromUtf16(ordinalWords[n - 2]) + QStringLiteral(" season");
+    if (n <= 9) forms << QString::fromUtf16(romans[n - 2]);
+    for (const QString& f : forms) {
+        QString v = before + u' ' + f;
+        if (!after.isEmpty()) v += u' ' + after;
+        if (v != name && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+    }
+}
+
+// The name without the years it holds ("mori kaze 2024 s2" -> "mori kaze s2"); empty when it holds
+// none, or nothing else.
+QString withoutYears(const QString& name) {
+    QString out;
+    bool dropped = false;
+    for (QStringView w : QStringView(name).tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (w.size() == 4 && allDigits(w) && (w.startsWith(u"19") || w.startsWith(u"20"))) {
+            dropped = true;
+            continue;
+        }
+        if (!out.isEmpty()) out += u' ';
+        out += w;
+    }
+    return dropped && !out.isEmpty() ? out : QString();
+}
+} // namespace
+
 template <class Prepare, class PreparePrefix>
 int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare,
                                PreparePrefix&& preparePrefix) const {
@@ -372,13 +516,13 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
         if (!NextSeasonVariant(variant) || variant == before) break;
         later.push_back(variant);
     }
-    // A year the name ends with ("show 2019") may be missing from the list's title: the name
-    // without it is tried last.
-    if (const qsizetype blank = given.lastIndexOf(u' '); blank > 0 && given.size() - blank == 5) {
-        const QStringView year = QStringView(given).mid(blank + 1);
-        if ((year.startsWith(u"19") || year.startsWith(u"20")) &&
-            std::all_of(year.begin(), year.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            later.push_back(given.left(blank));
+    // The season the name names in every other spelling; then, since a year the name holds
+    // ("show 2019 s2") may be missing from the list's title, the name without it and its season
+    // spellings.
+    addSeasonSpellings(given, later);
+    if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
+        if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
+        addSeasonSpellings(yearless, later);
     }
     QStringView common;
     if (!later.empty()) {
@@ -562,8 +706,12 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     // "iii", "2.5", "OVA"): a name must not land on another season, part or kind of its show
     // (its first season's TV series, most often). An entry is taken only when its full key and
     // the name carry the same numbers and kinds.
+    const QString lowerName = name.toLower();
     const std::optional<TitleTraits> traits =
-        PNList ? std::nullopt : std::optional<TitleTraits>(TitleTraitsOf(name.toLower()));
+        PNList ? std::nullopt : std::optional<TitleTraits>(TitleTraitsOf(lowerName));
+    QList<QStringView> allNameWords;
+    for (QStringView w : QStringView(lowerName).tokenize(u' ', Qt::SkipEmptyParts))
+        allNameWords.push_back(w);
     struct Candidate {
         int id;
         int count;
@@ -586,6 +734,9 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey))) return false;
+            // A name of one long word is not a longer title that merely holds that word ("soraumi"
+            // is not "the end of soraumi")
+            if (!PNList && nameWords.size() == 1 && !coversDistinctiveWords(allNameWords, fullKey)) return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
                 return true;
@@ -649,20 +800,16 @@ int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int 
 
 // ---- one recognition round -----------------------------------------------------------------
 
-int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
-    int tagEp = 0;
-    int id = m.MatchID(media, -1, tagEp);
-    if (id == -2 || (id == -1 && onlyTags)) return id;
-    if (id > 0) {
-        R.Ep = QString::number(tagEp);
-        return id;
-    }
+namespace {
+// The matchers in the order and at the levels of one round, for one parse.
+int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     const QString N = CleanTitleChars(R.Name);
     const int e = strToIntDef(R.Ep, 0);
     const int maxEps = R.MaxEps;
     const bool one = R.UnNumbered;
     // An entry that fits the name but cannot hold its episode ends the round: a later, looser
     // matcher would hand the name to another show that merely shares a word with it.
+    int id = -1;
     const auto ended = [&] { return id != -1 || m.MatchedOutOfRange(); };
     id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
     if (!ended() && level < 4) id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
@@ -671,6 +818,30 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     if (!ended() && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
     if (!ended() && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
     if (!ended() && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    return id;
+}
+} // namespace
+
+int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+    int tagEp = 0;
+    int id = m.MatchID(media, -1, tagEp);
+    if (id == -2 || (id == -1 && onlyTags)) return id;
+    if (id > 0) {
+        R.Ep = QString::number(tagEp);
+        return id;
+    }
+    id = matchParsed(m, R, level);
+    // A title given in two scripts: the other one when the first finds nothing.
+    if (id == -1 && !m.MatchedOutOfRange()) {
+        NameEpSet other = R;
+        if (ParseAlternativeTitle(media, other) && !other.Name.isEmpty()) {
+            const int otherId = matchParsed(m, other, level);
+            if (otherId > 0) {
+                R = other;
+                return otherId;
+            }
+        }
+    }
     return id;
 }
 
@@ -729,7 +900,7 @@ void TPlgRecognition::forgetMedia() {
 
 void TPlgRecognition::PluginSignal(int, Plugins) {}
 
-void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString& st1, const QString&, const QString&) {
+void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString& st1, const QString&, const QString& st3) {
     switch (ev) {
     case EvLoginStateCheck:
         if (!IsLoggedIn()) forgetMedia();
@@ -753,8 +924,10 @@ void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString& st1, con
         }
         break;
     case EvMediaNotInList:
-        // Media not in the list: look it up on the service in the search window.
-        if (PlgOpt_Recognition_AutoSearch && IsOnline()) {
+        // Media not in the list: look it up on the service in the search window, but only a
+        // name that reads as a release (st3 is the media text the name was read from); a
+        // personal video's name never leaves the machine.
+        if (PlgOpt_Recognition_AutoSearch && IsOnline() && LooksLikeRelease(st3.isEmpty() ? st1 : st3)) {
             ShowSearchWindow(1);
             if (MalSearchWindow) {
                 MalSearchWindow->MALSearchEdit->setText(st1);

@@ -44,7 +44,7 @@ int NamedSeason(QStringView lower);
 // "second season", "II"; a first season is none) and its kind marks.
 struct TitleTraits {
     enum Kind : quint32 { Ova = 1, Ona = 2, Special = 4, Preview = 8, Pilot = 16, Movie = 32, Recap = 64 };
-    QStringList numbers; // without leading zeros, each once
+    QStringList numbers; // without leading zeros, each once; a part ("part 2", "cour 2") as "p2"
     quint32 kinds = 0;
 };
 // Reads a lower-case title or name.

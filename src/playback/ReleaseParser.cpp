@@ -19,6 +19,14 @@ const QChar Blank(u' ');
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// The value of a short run of digits.
+int valueOf(QStringView digits) {
+    int v = 0;
+    for (const QChar c : digits)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
 // The value of an all-digit text that fits a 32-bit signed integer.
 bool toInt32(const QString& digits, qint32& value) {
     if (!IsNumeric(digits))
@@ -64,7 +72,7 @@ struct NoiseWord {
 
 constexpr NoiseWord NoiseWords[] = {
     {" ep ", 0, 3},     {" s1 ", 0, 3},     {" rs2", 1, 3},     {" 5ch", 1, 3},
-    {" part 1", 1, 6},  {" part 2", 1, 6},  {" part 3", 1, 6},  {" 16 9 ", 0, 6},
+    {" 16 9 ", 0, 6},
     {" vol ", 0, 5},    {" dl ", 0, 4},     {" ver ", 0, 5},
 };
 
@@ -486,11 +494,28 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         bool drop; // delete the range, else keep its digits
     };
     QVarLengthArray<Edit, 8> edits;
+    // "Title - 06 - Level 99": an episode between two marks, followed by the episode's own title;
+    // the numbers of that title are not the episode.
+    qsizetype partEpisode = n;
+    for (qsizetype i = 2; i + 2 < n && partEpisode == n; ++i) {
+        const std::string_view t = tokens[i].view();
+        if (!isPart(i - 1) || !isPart(i + 1) || !digitsOnly(t) || t.size() > 4)
+            continue;
+        for (qsizetype k = i + 2; k < n; ++k)
+            if (tokens[k].size == 0 || lettersOnly(tokens[k].view())) {
+                partEpisode = i;
+                break;
+            }
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const Token& tok = tokens[i];
         const std::string_view t = tok.view();
         if (t.empty() || !hasDigit(t))
             continue;
+        if (i > partEpisode + 1) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         const size_t lead = leadingDigits(t);
         const bool later = i < lastNumber;
         const std::string_view before = i > 0 ? tokens[i - 1].view() : std::string_view();
@@ -508,8 +533,29 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             }
             continue;
         }
-        if (lead != t.size())
-            continue; // a word of letters and digits is left as it is
+        // "2nd", "3rd": an ordinal names a season or a film ("Movie 2nd"), never the episode
+        if (lead >= 1 && lead <= 2 && t.size() == lead + 2 &&
+            oneOf(t.substr(lead), {"st", "nd", "rd", "th"})) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        if (lead != t.size()) {
+            // A number joined to letters as a code ("QTR0072", "Zom100") or followed by "%"
+            // ("Hero 100%") belongs to the title; an episode or kind mark with its number
+            // ("Ep06", "OVA2", "SP03") and a short number after letters ("Show12") do not.
+            size_t letters = 0;
+            while (letters < t.size() && t[letters] >= 'a' && t[letters] <= 'z')
+                ++letters;
+            const std::string_view body = t.back() == '%' ? t.substr(0, t.size() - 1) : t;
+            const size_t digitsAfter = body.size() - letters;
+            const bool code = letters >= 1 && digitsAfter >= 3 && digitsOnly(body.substr(letters)) &&
+                              !isKindWord(t.substr(0, letters)) &&
+                              !oneOf(t.substr(0, letters), {"e", "ep", "episode", "s", "vol", "part", "no", "ch"});
+            const bool percent = t.back() == '%' && digitsOnly(body.substr(letters));
+            if (code || percent)
+                edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         // "No.9"
         if (before == "no" && tokens[i - 1].end + 1 == tok.begin && s[tok.begin - 1] == u'.') {
             edits.append({tok.begin, tok.end, false});
@@ -529,8 +575,19 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             edits.append({tok.begin, tok.end, false});
             continue;
         }
+        // "Part 2", "Cour 2": a part of a season is named as the title names it
+        if (oneOf(before, {"part", "cour"}) && t.size() <= 2) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         if (later)
             continue;
+        // "Star Garden Movie 2": the second film, not its episode 2 (a zero-padded number after
+        // the word is an episode: "Movie 01")
+        if (oneOf(before, {"movie", "film", "gekijouban"}) && t.size() <= 2 && t[0] != '0') {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         // The last number, with only title words after it ("Legend of the 47 Ronin"), or a year
         // ending the name ("The Last Serve 2023").
         if (web)
@@ -538,7 +595,11 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         bool titleWordsAfter = i + 1 < n && !technicalDropped;
         for (qsizetype k = i + 1; k < n && titleWordsAfter; ++k)
             titleWordsAfter = tokens[k].size > 0 && lettersOnly(tokens[k].view()) && !isTrailingWord(tokens[k].view());
-        if (titleWordsAfter || (i + 1 == n && isYear(t)))
+        // a year followed by nothing but technical words ("Kaze Machi 2024 1080p WEB")
+        bool onlyTechnicalAfter = isYear(t);
+        for (qsizetype k = i + 1; k < n && onlyTechnicalAfter; ++k)
+            onlyTechnicalAfter = isPart(k) || (tokens[k].size > 0 && isTrailingWord(tokens[k].view()));
+        if (titleWordsAfter || onlyTechnicalAfter)
             edits.append({tok.begin, tok.end, false});
     }
     if (edits.isEmpty())
@@ -598,9 +659,42 @@ bool isTagGroup(const QString& group) {
     return !tokens.isEmpty();
 }
 
+// A bracket group that labels a release rather than naming its show: a season label ("10月新番",
+// "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
+bool isLabelGroup(const QString& group) {
+    QString g = group;
+    g.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != Blank; });
+    TrimBlanks(g);
+    if (g.isEmpty())
+        return true;
+    static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
+                                            u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
+                                            u"檢索"};
+    for (const char16_t* m : marks)
+        if (g.contains(QStringView(m)))
+            return true;
+    // "10月", "2024年1月", "冬季"
+    for (qsizetype i = 0; i + 1 < g.size(); ++i)
+        if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
+            return true;
+    const QString lower = g.toLower();
+    return lower.startsWith(u"encoded by") || lower.startsWith(u"encode by") || lower.startsWith(u"subbed by") ||
+           lower.startsWith(u"ripped by");
+}
+
+bool hasWideLetter(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); });
+}
+
+// The alternative a parse is asked for: the other half of a bilingual pair of title groups.
+thread_local bool preferSecondTitle = false;
+
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
-// "[Title] 03"): the title is the first group that is neither the release group nor tags; it and
-// the episode become the name. Names with a title outside their groups are left as they are.
+// "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
+// label; it and the episode become the name. Of a pair of titles in two scripts ("[漆黑之翼][Black
+// Wing]") the first is the name, the second the alternative. A name whose outside holds a number
+// and whose only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05",
+// "[Grp] 0"). Names with a title outside their groups are left as they are.
 void titleFromBracketGroups(QString& s) {
     struct Group {
         qsizetype open, close;
@@ -636,12 +730,14 @@ void titleFromBracketGroups(QString& s) {
     if (groups.size() < 1 ||
         std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 256; }))
         return;
-    QString title, episode;
+    QString title, second, episode;
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
-    for (const Group& g : groups) {
+    qsizetype titleGroup = -1;
+    for (qsizetype gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
         const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
-        if (text.isEmpty() || isTagGroup(text))
+        if (text.isEmpty() || isTagGroup(text) || isLabelGroup(text))
             continue;
         if (IsNumeric(text)) {
             if (episode.isEmpty() && text.size() <= 4)
@@ -651,18 +747,136 @@ void titleFromBracketGroups(QString& s) {
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         ++titles;
+        // "[天使之尾 / Angel's Tail]": both titles in one group
+        if (const qsizetype slash = text.indexOf(QLatin1String(" / ")); slash > 0 && title.isEmpty() &&
+                                                                        hasWideLetter(text.left(slash)) !=
+                                                                            hasWideLetter(text.mid(slash + 3))) {
+            title = text.left(slash).trimmed();
+            second = text.mid(slash + 3).trimmed();
+            titleGroup = gi;
+            continue;
+        }
         if (title.isEmpty() || (!skippedGroup && titles == 2)) {
             if (!title.isEmpty())
                 skippedGroup = true;
             title = text;
+            titleGroup = gi;
+        } else if (second.isEmpty() && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
+            second = text; // the other half of a bilingual pair
+        }
+    }
+    // The release group alone, and a number outside: the number is the title.
+    QString rest = outside;
+    rest.replace(u'_', Blank);
+    TrimBlanks(rest);
+    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0) {
+        qsizetype first = 0;
+        while (first < s.size() && !isDigit(s[first]))
+            ++first;
+        first = std::max(first, groups.front().close + 1);
+        qsizetype end = first;
+        while (end < s.size() && isDigit(s[end]))
+            ++end;
+        const QStringView number = QStringView(s).mid(first, end - first);
+        bool another = false;
+        for (qsizetype k = end; k < s.size() && !another; ++k)
+            another = isDigit(s[k]) && !(s.lastIndexOf(u'[', k) > s.lastIndexOf(u']', k));
+        // two numbers: the first is the title; one: the title when the group is one word and the
+        // number is not zero-padded as an episode is ("[Hyouka] 03" is Hyouka's episode 3)
+        if (!number.isEmpty() &&
+            (another || (!title.contains(Blank) && (number.front() != u'0' || number.size() == 1)))) {
+            keepDigits(s, first, end);
+            return;
         }
     }
     if (title.isEmpty())
         return;
-    QString rest = outside;
-    rest.replace(u'_', Blank);
-    TrimBlanks(rest);
+    if (preferSecondTitle && !second.isEmpty())
+        title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
+}
+
+// "Ver1.1a", "v2.22": a version or edition mark holding a dotted number goes whole, so that none of
+// its digits is read as a number of the name (the plain marks "v2", "ver3" go with the tags).
+void removeDottedVersions(QString& s) {
+    const qsizetype n = s.size();
+    qsizetype at = 0;
+    QString out;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && isWordChar(s[i - 1]))
+            continue;
+        const bool ver = i + 3 < n && (s[i] == u'v' || s[i] == u'V') && (s[i + 1] == u'e' || s[i + 1] == u'E') &&
+                         (s[i + 2] == u'r' || s[i + 2] == u'R');
+        if (!ver && !(s[i] == u'v' || s[i] == u'V'))
+            continue;
+        qsizetype k = i + (ver ? 3 : 1);
+        const qsizetype digitsFrom = k;
+        while (k < n && isDigit(s[k]))
+            ++k;
+        if (k == digitsFrom || k + 1 >= n || s[k] != u'.' || !isDigit(s[k + 1]))
+            continue;
+        while (k + 1 < n && s[k] == u'.' && isDigit(s[k + 1])) {
+            k += 1;
+            while (k < n && isDigit(s[k]))
+                ++k;
+        }
+        while (k < n && isAsciiLetter(s[k]))
+            ++k;
+        if (k < n && isWordChar(s[k]))
+            continue;
+        // an edition word after it goes with it ("v2.22 Remaster")
+        for (const QLatin1String edition : {QLatin1String(" remastered"), QLatin1String(" remaster")})
+            if (QStringView(s).mid(k, edition.size()).compare(edition, Qt::CaseInsensitive) == 0 &&
+                (k + edition.size() == n || !isWordChar(s[k + edition.size()]))) {
+                k += edition.size();
+                break;
+            }
+        out += QStringView(s).mid(at, i - at);
+        at = k;
+        i = k - 1;
+    }
+    if (at == 0)
+        return;
+    out += QStringView(s).mid(at);
+    s = std::move(out);
+}
+
+// "[Grp] Kaze Tani 3 [05]": a title that ends in a number, followed by a number alone in square
+// brackets. The bracketed number is the episode (found when the groups are gone), and the
+// title's number stays in the title. A number after " - " is left to be the episode.
+void keepTitleNumberBeforeBracketEpisode(QString& s) {
+    // the text outside square brackets, with the end of its last word
+    qsizetype lastOutside = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'[')
+            ++depth;
+        else if (c == u']')
+            depth = std::max(0, depth - 1);
+        else if (depth == 0 && c != Blank)
+            lastOutside = i;
+    }
+    if (lastOutside < 0 || !isDigit(s[lastOutside]))
+        return;
+    qsizetype begin = lastOutside;
+    while (begin > 0 && isDigit(s[begin - 1]))
+        --begin;
+    if (lastOutside + 1 - begin > 4 || begin < 2 || s[begin - 1] != Blank || s[begin - 2] == QChar(PartMark) ||
+        !isWordChar(s[begin - 2]))
+        return;
+    // a number alone in brackets after it
+    for (qsizetype open = s.indexOf(u'[', lastOutside); open >= 0; open = s.indexOf(u'[', open + 1)) {
+        const qsizetype close = s.indexOf(u']', open);
+        if (close < 0)
+            return;
+        const QStringView inside = QStringView(s).mid(open + 1, close - open - 1);
+        if (!inside.isEmpty() && inside.size() <= 3 && std::all_of(inside.begin(), inside.end(), isDigit) &&
+            valueOf(inside) < 500) {
+            keepDigits(s, begin, lastOutside + 1);
+            return;
+        }
+    }
 }
 
 // Where the extension of a file name starts: the last "." followed by one to five letters or
@@ -921,7 +1135,16 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool curly = s.contains(u'{');
     if (square || round)
         keepBracketYears(s);
+    // "★04月新番★": a label between stars is a group as well
+    if (s.count(QChar(0x2605)) >= 2) {
+        const qsizetype open = s.indexOf(QChar(0x2605)), close = s.indexOf(QChar(0x2605), open + 1);
+        if (isLabelGroup(s.mid(open + 1, close - open - 1))) {
+            s[open] = u'[';
+            s[close] = u']';
+        }
+    }
     if (square) {
+        keepTitleNumberBeforeBracketEpisode(s);
         titleFromBracketGroups(s);
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     }
@@ -934,6 +1157,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
             s.remove(c);
 
     // 9. version marks, codecs and resolutions
+    if (s.contains(u'.'))
+        removeDottedVersions(s);
     static const WordSet tags = [] {
         QStringList l;
         for (const char* tag : Tags)
@@ -1075,6 +1300,17 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     if (digits.isEmpty())
         digits = QStringLiteral("0");
     r.Ep = digits.size() < 5 ? digits : QStringLiteral("0");
+}
+
+bool ParseAlternativeTitle(const QString& name, NameEpSet& r) {
+    if (!name.contains(u'[') && !name.contains(QChar(0x3010)))
+        return false;
+    NameEpSet first = r;
+    ParseReleaseName(name, first);
+    preferSecondTitle = true;
+    ParseReleaseName(name, r);
+    preferSecondTitle = false;
+    return r.Name != first.Name;
 }
 
 namespace {
@@ -1296,4 +1532,147 @@ bool MatchWordLists(const QStringList& a, const WordListMarks& marksOfA, const P
         return false; // the joined texts are the same text
     }
     return compareWords(Words(a, marksOfA), Words(b), count, false);
+}
+
+namespace {
+
+// A run of digits in a name and what stands right before it.
+struct DigitRun {
+    qsizetype begin, end;
+};
+
+bool validDate(int year, int month, int day) {
+    return year >= 1970 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool validTime(int hours, int minutes, int seconds) {
+    return hours <= 23 && minutes <= 59 && seconds <= 59;
+}
+
+// Where a name holds a calendar date ("20231104", "2023-11-04", "2023_11_04") and a clock time
+// ("183012", "183012345", "18-30-12", "18.30.12"), as a camera, a phone or a screen recorder
+// writes them. The spans found are returned so that their digits are never read as an episode.
+struct DateTimeSpans {
+    bool date = false, time = false;
+    QVarLengthArray<DigitRun, 4> spans;
+};
+
+DateTimeSpans dateTimeSpansOf(QStringView s) {
+    QVarLengthArray<DigitRun, 16> runs;
+    for (qsizetype i = 0; i < s.size();) {
+        if (!isDigit(s[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        runs.append({begin, i});
+    }
+    DateTimeSpans found;
+    const auto digits = [&](const DigitRun& r) { return s.mid(r.begin, r.end - r.begin); };
+    // Three runs joined by one separator each: "2023-11-04", "18-30-12".
+    const auto joined = [&](qsizetype k, int a, int b, int c) {
+        if (k + 2 >= runs.size())
+            return false;
+        for (qsizetype j = k; j < k + 2; ++j) {
+            const QChar sep = s[runs[j].end];
+            if (runs[j + 1].begin != runs[j].end + 1 ||
+                !(sep == u'-' || sep == u'_' || sep == u'.' || sep == u':' || sep == Blank))
+                return false;
+        }
+        return digits(runs[k]).size() == a && digits(runs[k + 1]).size() == b && digits(runs[k + 2]).size() == c;
+    };
+    for (qsizetype k = 0; k < runs.size(); ++k) {
+        const QStringView d = digits(runs[k]);
+        const qsizetype n = d.size();
+        if (n == 8 && validDate(valueOf(d.left(4)), valueOf(d.mid(4, 2)), valueOf(d.mid(6, 2)))) {
+            found.date = true;
+            found.spans.append(runs[k]);
+        } else if (n == 14 && validDate(valueOf(d.left(4)), valueOf(d.mid(4, 2)), valueOf(d.mid(6, 2))) &&
+                   validTime(valueOf(d.mid(8, 2)), valueOf(d.mid(10, 2)), valueOf(d.mid(12, 2)))) {
+            found.date = found.time = true;
+            found.spans.append(runs[k]);
+        } else if (n >= 6 && n <= 9 && validTime(valueOf(d.left(2)), valueOf(d.mid(2, 2)), valueOf(d.mid(4, 2)))) {
+            found.time = true; // six digits or more are never an episode
+            found.spans.append(runs[k]);
+        } else if (joined(k, 4, 2, 2) &&
+                   validDate(valueOf(d), valueOf(digits(runs[k + 1])), valueOf(digits(runs[k + 2])))) {
+            found.date = true;
+            found.spans.append({runs[k].begin, runs[k + 2].end});
+            k += 2;
+        } else if (joined(k, 2, 2, 2) &&
+                   validTime(valueOf(d), valueOf(digits(runs[k + 1])), valueOf(digits(runs[k + 2])))) {
+            found.time = true;
+            found.spans.append({runs[k].begin, runs[k + 2].end});
+            k += 2;
+        }
+    }
+    return found;
+}
+
+// A camera's, phone's or recorder's counter name: a maker's prefix joined to digits ("IMG_1234",
+// "VID-20231104-WA0001", "PXL_20231104_183012345", "DSC01234", "GOPR0042").
+bool isCameraCounterName(QStringView s) {
+    qsizetype letters = 0;
+    while (letters < s.size() && isAsciiLetter(s[letters]))
+        ++letters;
+    if (letters == 0 || letters >= s.size())
+        return false;
+    qsizetype at = letters;
+    if (s[at] == u'_' || s[at] == u'-')
+        ++at;
+    if (at >= s.size() || !isDigit(s[at]))
+        return false;
+    static const char* const prefixes[] = {"img", "vid", "pxl", "mvi", "mov", "dsc", "dscn", "dscf", "dji",
+                                           "gopr", "gp", "gx", "gh", "sam", "wp", "mvimg", "video", "rec",
+                                           "record", "recording", "screenrecord", "screenrecorder", "screenshot",
+                                           "snapchat", "signal", "trim", "pano", "photo", "movie", "clip"};
+    const QString prefix = s.left(letters).toString().toLower();
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+                       [&](const char* p) { return prefix == QLatin1String(p); });
+}
+
+} // namespace
+
+bool LooksLikeRelease(const QString& media) {
+    // the file name alone, without its extension
+    QString s = media.mid(std::max(media.lastIndexOf(u'/'), media.lastIndexOf(u'\\')) + 1);
+    QString extension;
+    if (const qsizetype dot = extensionDot(s); dot >= 0) {
+        extension = s.mid(dot);
+        s.truncate(dot);
+    }
+    TrimBlanks(s);
+    if (s.isEmpty() || isCameraCounterName(s))
+        return false;
+    const DateTimeSpans dates = dateTimeSpansOf(s);
+    if (dates.date && dates.time)
+        return false;
+    // A release group in front.
+    const QString group = GetReleaseGroup(s);
+    if (std::any_of(group.cbegin(), group.cend(), [](QChar c) { return c.isLetter(); }))
+        return true;
+    // The digits of a date or a time are no episode.
+    for (const DigitRun& span : dates.spans)
+        for (qsizetype k = span.begin; k < span.end; ++k)
+            s[k] = Blank;
+    // A technical tag: a resolution, a codec, a checksum or a source.
+    QString words = s;
+    for (QChar& c : words)
+        if (c == u'_' || c == u'-' || c == u'[' || c == u']' || c == u'(' || c == u')')
+            c = Blank;
+    Tokens tokens;
+    tokensOf(words, tokens);
+    for (const Token& tok : tokens) {
+        const std::string_view t = tok.view();
+        if (!t.empty() && (isResolution(t) || (isVideoCodec(t) && t != "avc") || isAudioCodec(t) ||
+                           isChecksum(t) ||
+                           oneOf(t, {"bd", "bdrip", "bluray", "webrip", "webdl", "hdtv", "dvdrip", "remux", "bdremux"})))
+            return true;
+    }
+    // An episode number the parser read.
+    NameEpSet r;
+    ParseReleaseName(s + extension, r);
+    return !r.Name.isEmpty() && !r.UnNumbered && r.Ep.toInt() > 0;
 }

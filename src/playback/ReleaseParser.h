@@ -18,9 +18,17 @@ struct NameEpSet {
 // Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
 // left as the caller set them. Reads the recognition settings at every call.
 void ParseReleaseName(const QString& name, NameEpSet& result);
+// The parse of a name whose title is given twice, in two scripts, in bracket groups ("[漆黑之翼][Black
+// Wing][05]"), with the second title as its Name. False (and `result` of no use) for any other name.
+bool ParseAlternativeTitle(const QString& name, NameEpSet& result);
 // The normalisation behind ParseReleaseName: strips extension, bracket groups, tags and noise and
 // leaves the episode number as the last word. May set Ep ("0" as a mark), MaxEps and UnNumbered.
 void NormalizeReleaseName(QString& name, NameEpSet& result);
+// True when a media text reads as a release, the only kind of name the automatic search may send
+// to the service: a release group in front, a technical tag (resolution, codec, checksum, source),
+// or an episode number that is no part of a date or a time. A camera's, phone's or recorder's
+// name (a maker's prefix joined to digits, or a date with a time) never does.
+bool LooksLikeRelease(const QString& media);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.

@@ -390,12 +390,17 @@ TEST_F(SearchWindow, MediaNotInTheListIsSearchedForWhenAsked) {
     {
         TPlgRecognition recognition;
         PlgOpt_Recognition_AutoSearch = false;
-        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
+        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, "[Grp] Tom & Jerry - 05 [720p].mkv");
         EXPECT_FALSE(MalSearchWindow);
         EXPECT_TRUE(searches().isEmpty());
 
         PlgOpt_Recognition_AutoSearch = true;
-        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, {});
+        // a personal video's name is never sent
+        recognition.PluginEvent(EvMediaNotInList, 0, 0, 0, "vid 20231104", {}, "vid_20231104_183012.mkv");
+        EXPECT_FALSE(MalSearchWindow);
+        EXPECT_TRUE(searches().isEmpty());
+
+        recognition.PluginEvent(EvMediaNotInList, 5, 0, 0, "Tom & Jerry", {}, "[Grp] Tom & Jerry - 05 [720p].mkv");
         ASSERT_TRUE(MalSearchWindow);
         EXPECT_EQ(MalSearchWindow->SearchPageControl->currentIndex(), 0);
         EXPECT_EQ(MalSearchWindow->MALSearchEdit->text(), "Tom & Jerry");

@@ -437,4 +437,142 @@ TEST_F(RecognitionCorpus, NamesOfBracketGroups) {
                  });
 }
 
+// A number that belongs to the title is never the episode: after a film word, joined to letters
+// as a code or followed by "%", a year before technical words only, the digits of a dotted
+// version mark, the numbers of an episode's own title after "Title - 06 -", and a title's last
+// number when a bracketed episode follows it.
+TEST_F(RecognitionCorpus, TheTitlesOwnNumbersAreNeverTheEpisode) {
+    checkAgainst("the title's own numbers",
+                 {
+                     {901, "Star Garden", {}, 24},
+                     {902, "Star Garden Movie 1: First Light", {}, 1},
+                     {903, "Star Garden Movie 2: The Lost Key", {}, 1},
+                     {904, "Star Garden 2", {}, 12},
+                     {905, "QTR0072", {}, 1},
+                     {906, "QTR", {}, 12},
+                     {907, "Hero 100%", {}, 1},
+                     {908, "Hero", {}, 100},
+                     {909, "Kaze Machi 2024", {}, 1},
+                     {910, "Kaze Machi", {}, 2100},
+                     {911, "Rin Tales", {}, 24},
+                     {912, "Dusk Arena", {}, 24},
+                     {913, "Kaze Tani", {}, 12},
+                     {914, "Kaze Tani 3", {}, 12},
+                     {915, "Kaze Tani 2", {}, 12},
+                 },
+                 {
+                     {"[Grp] Star Garden Movie 2 - The Lost Key [BD 1080p].mkv", 903, 1},
+                     {"Star.Garden.Movie.2.The.Lost.Key.1080p.BluRay.x264.mkv", 903, 1},
+                     {"[Grp] Star Garden Movie 2 [BD].mkv", 903, 1},
+                     {"Star Garden Movie 1 First Light [720p].mkv", 902, 1},
+                     {"[Grp] Star Garden Movie 2nd [BD].mkv", 903, 1},
+                     {"[Grp] Star Garden 2 - 05.mkv", 904, 5},
+                     {"[Grp] QTR0072 [BD 1080p].mkv", 905, 1},
+                     {"[Grp] QTR - 07.mkv", 906, 7},
+                     {"[Grp] Hero 100% [BD].mkv", 907, 1},
+                     {"Hero - 07.mkv", 908, 7},
+                     {"Kaze Machi 2024 1080p WEB.mkv", 909, 1},
+                     {"[Grp] Kaze Machi 2024 [WEB 1080p].mkv", 909, 1},
+                     {"Kaze Machi - 12.mkv", 910, 12},
+                     {"Rin Tales Ver1.1a S01E10.mkv", 911, 10},
+                     {"[Grp] Rin Tales v2.22 Remaster - 05.mkv", 911, 5},
+                     {"[Grp] Dusk Arena - 06 - Level 99 [720p].mkv", 912, 6},
+                     {"Dusk Arena - 07 - The 3 Gates.mkv", 912, 7},
+                     {"[Grp] Kaze Tani 3 [05].mkv", 914, 5},
+                     {"[Grp] Kaze Tani 2 [11][1080p].mkv", 915, 11},
+                     {"[Grp] Kaze Tani - 03 [720p].mkv", 913, 3},
+                 });
+}
+
+// A name of one word never takes a longer title that merely holds that word: the name must
+// cover the entry's distinctive words (articles and particles aside).
+TEST_F(RecognitionCorpus, AOneWordNameIsNotALongerTitle) {
+    checkAgainst("one-word names",
+                 {
+                     {1001, "The End of Soraumi", {}, 12},
+                     {1002, "Kagerou Nikki", {"Kagerou Diary"}, 12},
+                     {1003, "The Hoshizora", {}, 12},
+                     {1004, "Tsukimi no Kane", {}, 12},
+                 },
+                 {
+                     {"[Grp] Soraumi - 01 [1080p].mkv", 0, 0},
+                     {"[Grp] The End of Soraumi - 01 [1080p].mkv", 1001, 1},
+                     {"[Grp] End of Soraumi - 02.mkv", 1001, 2},
+                     {"Kagerou - 03.mkv", 0, 0},
+                     {"Kagerou Nikki - 03.mkv", 1002, 3},
+                     {"Hoshizora - 04.mkv", 1003, 4}, // only an article more
+                     {"Tsukimi - 05.mkv", 0, 0},
+                 });
+}
+
+// Seasons of every number in every spelling agree with an entry naming the same season in any
+// other, a year in the name included; a part is something the name and the entry agree on.
+TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
+    checkAgainst("seasons and parts",
+                 {
+                     {1101, "Mori Kaze", {}, 12},
+                     {1102, "Mori Kaze 2nd Season", {}, 12},
+                     {1103, "Mori Kaze Season 3", {}, 12},
+                     {1104, "Mori Kaze IV", {}, 12},
+                     {1105, "Mori Kaze Fifth Season", {}, 12},
+                     {1106, "Mori Kaze 6", {}, 12},
+                     {1111, "Tsuki Box", {}, 12},
+                     {1112, "Tsuki Box 3rd Season", {}, 12},
+                     {1121, "Ashita Road Part 1", {}, 12},
+                     {1122, "Ashita Road Part 2", {}, 12},
+                     {1131, "Sky Lance", {}, 12},
+                     {1132, "Sky Lance Season 2 Part 2", {}, 12},
+                     {1141, "Yoru Ship", {}, 12},
+                     {1142, "Yoru Ship Cour 2", {}, 12},
+                 },
+                 {
+                     {"[Grp] Mori Kaze S2 - 03.mkv", 1102, 3},
+                     {"Mori.Kaze.S03E04.1080p.WEB.mkv", 1103, 4},
+                     {"[Grp] Mori Kaze 3rd Season - 05.mkv", 1103, 5},
+                     {"[Grp] Mori Kaze Third Season - 05.mkv", 1103, 5},
+                     {"[Grp] Mori Kaze S4 - 06.mkv", 1104, 6},
+                     {"[Grp] Mori Kaze Season 4 - 06.mkv", 1104, 6},
+                     {"[Grp] Mori Kaze S5 - 07.mkv", 1105, 7},
+                     {"[Grp] Mori Kaze 5th Season - 07.mkv", 1105, 7},
+                     {"[Grp] Mori Kaze Season 6 - 08.mkv", 1106, 8},
+                     {"[Grp] Mori Kaze VI - 08.mkv", 1106, 8},
+                     {"Mori Kaze 2024 S02E03.mkv", 1102, 3},
+                     {"[Grp] Mori Kaze S7 - 01.mkv", 0, 0},
+                     {"Tsuki Box (2019) - S03E01.mkv", 1112, 1},
+                     {"Tsuki.Box.2019.S03E02.720p.mkv", 1112, 2},
+                     {"[Grp] Ashita Road Part 2 - 03 [720p].mkv", 1122, 3},
+                     {"[Grp] Ashita Road Part 1 - 03 [720p].mkv", 1121, 3},
+                     {"[Grp] Ashita Road Part 3 - 03 [720p].mkv", 0, 0},
+                     {"[Grp] Sky Lance S2 Part 2 - 04.mkv", 1132, 4},
+                     {"[Grp] Sky Lance Part 2 - 04.mkv", 0, 0},
+                     {"[Grp] Yoru Ship Part 2 - 02.mkv", 1142, 2},
+                     {"[Grp] Yoru Ship 2nd Cour - 02.mkv", 1142, 2},
+                     {"[Grp] Yoru Ship - 02.mkv", 1141, 2},
+                 });
+}
+
+// In a name of bracket groups the title is neither the release group, nor a group of symbols,
+// tags, labels or credits; both halves of a title in two scripts are tried; a title that is a
+// number stays the title.
+TEST_F(RecognitionCorpus, TheTitlesBracketGroup) {
+    checkAgainst("bracket groups of the title",
+                 {
+                     {1201, "Shikkoku no Tsubasa", {"Black Wing"}, 12},
+                     {1202, "91", {}, 12},
+                     {1203, "0", {}, 1},
+                     {1204, "Tsuki Hana", {}, 12},
+                     {1205, "Grp", {}, 12},
+                 },
+                 {
+                     {"[Grp][漆黑之翼][Black Wing][05][1080p].mkv", 1201, 5},
+                     {"[Grp][10月新番][Tsuki Hana][03][720p].mp4", 1204, 3},
+                     {"[Grp][★10月新番★][Tsuki Hana][04][GB][1080P].mp4", 1204, 4},
+                     {"[encoded by Someone][Tsuki Hana][06].mkv", 1204, 6},
+                     {"[Grp-raws] 91 - 05 [720p].mkv", 1202, 5},
+                     {"[Grp] 0 [BD].mkv", 1203, 1},
+                     {"[Grp][漆黑之翼][Dark Feather][05].mkv", 0, 0},
+                     {"【Grp】★04月新番★[漆黑之翼 / Black Wing][07][1080p].mp4", 1201, 7},
+                 });
+}
+
 } // namespace

@@ -84,7 +84,8 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"Show Ep 08 (DVDRip XviD).avi", "Show", "08", false, false, -1},
         {"Show Vol 2.mkv", "Show", "2", false, false, -1},
         {"Show~Name! 03.mkv", "ShowName!", "03", false, false, -1},
-        {"Show Part 2 - 04.mkv", "Show", "04", false, false, -1},
+        // a part stays in the name: the list tells its parts apart
+        {"Show Part 2 - 04.mkv", "Show Part 2", "04", false, false, -1},
         {"Show%5BGrp%5D 06.mkv", "Show", "06", false, false, -1},
         {"Show (Grp 04.mkv", "Show Grp", "04", false, false, -1}, // an unbalanced "(" goes alone
         // an unbalanced "[" takes as many characters as the position of the first ")" plus one
@@ -205,6 +206,41 @@ TEST(ReleaseParserHelpers, ReleaseGroupAndRawMarks) {
         EXPECT_TRUE(IsRawRelease(raw)) << raw;
     for (const char* notRaw : {"Show Raw", "Drawn Together 01", "Rawhide 01"})
         EXPECT_FALSE(IsRawRelease(notRaw)) << notRaw;
+}
+
+// Only a name read as a release may be sent to the service's search: a release group, a technical
+// tag, or an episode number that is no part of a date or a time. A camera's, phone's or
+// recorder's file name never is, whatever its folder or case.
+TEST(ReleaseParserHelpers, OnlyReleaseNamesLookLikeReleases) {
+    const struct {
+        const char* media;
+        bool release;
+    } cases[] = {
+        {"[Grp] Show Name - 05 [720p].mkv", true},
+        {"Show Name - 05.mkv", true},
+        {"Show.Name.S01E05.mkv", true},
+        {"Show Name 1080p WEB.mkv", true},
+        {"My Movie x265.mkv", true},
+        {"/home/u/Videos/Show - 12.mkv", true},
+        {"vid_20231104_183012.mkv", false},
+        {"VID_20231104_183012.mp4", false},
+        {"PXL_20231104_183012345.mp4", false},
+        {"IMG_20231104_183012.mov", false},
+        {"/home/u/DCIM/IMG_1234.MOV", false},
+        {"VID-20231104-WA0001.mp4", false},
+        {"DSC01234.avi", false},
+        {"GOPR0042.MP4", false},
+        {"20231104_183012.mp4", false},
+        {"2023-11-04 18-30-12.mkv", false},
+        {"Screen Recording 2023-11-04 at 18.30.12.mov", false},
+        {"video_2023-11-04_18-30-12.mp4", false},
+        {"holiday 2023-11-04.mp4", false}, // the date's digits are no episode
+        {"birthday party.mp4", false},
+        {"Summer Trip 2019.mkv", false}, // a year is no episode
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeRelease(QString::fromUtf8(c.media)), c.release) << c.media;
 }
 
 TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
