@@ -254,32 +254,68 @@ bool needsEscape(QStringView v) {
     return (open >= 0 && v.indexOf(u'>', open + 1) > open) || v.contains(CDataOpen) || v.contains(CDataClose);
 }
 
-// v with "&" and "<" written as "&amp;" and "&lt;".
-QString escapedValue(QStringView v) {
+// Whether the form can carry `c` as it stands.
+bool formCarries(char16_t c, ItemValueForm form) {
+    if (form == ItemValueForm::AnyText) return true;
+    if (c == u'\r' || c == u'\n') return false;
+    return form != ItemValueForm::OneLineCp1252 || holdsInCp1252(c);
+}
+
+// v with "&" and "<" written as "&amp;" and "&lt;", and every character the form cannot carry
+// as a numeric character reference (a surrogate pair as one reference to its code point).
+QString escapedValue(QStringView v, ItemValueForm form = ItemValueForm::AnyText) {
     QString out;
     out.reserve(v.size() + v.size() / 8 + 8);
-    for (const QChar c : v) {
-        if (c == u'&')
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'&') {
             out += QStringLiteral("&amp;");
-        else if (c == u'<')
+        } else if (c == u'<') {
             out += QStringLiteral("&lt;");
-        else
+        } else if (formCarries(c.unicode(), form)) {
             out += c;
+        } else {
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < v.size() && v[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, v[++i]);
+            out += QStringLiteral("&#") + QString::number(code) + u';';
+        }
     }
     return out;
 }
 
-// The reverse of escapedValue: only the two references it writes are read back.
+// The numeric character reference at the start of v ("&#" decimal digits ";" naming a code
+// point): its length and its characters, or a length of 0 for anything else.
+qsizetype numericReference(QStringView v, QString& chars) {
+    if (!v.startsWith(u"&#")) return 0;
+    char32_t code = 0;
+    qsizetype i = 2;
+    for (; i < v.size() && i < 10 && v[i] >= u'0' && v[i] <= u'9'; ++i)
+        code = code * 10 + char32_t(v[i].unicode() - u'0');
+    if (i == 2 || i >= v.size() || v[i] != u';' || code > 0x10FFFF) return 0;
+    // A lone surrogate (written for a text that held one) comes back as that one unit.
+    const char32_t one[1] = {code};
+    chars = code < 0x10000 ? QString(QChar(char16_t(code))) : QString::fromUcs4(one, 1);
+    return i + 1;
+}
+
+// The reverse of escapedValue: only the references it writes are read back.
 QString unescapedValue(QStringView v) {
     QString out;
     out.reserve(v.size());
+    QString chars;
     for (qsizetype i = 0; i < v.size(); ++i) {
-        if (v[i] == u'&' && v.mid(i, 5) == u"&amp;") {
+        if (v[i] != u'&') {
+            out += v[i];
+        } else if (v.mid(i, 5) == u"&amp;") {
             out += u'&';
             i += 4;
-        } else if (v[i] == u'&' && v.mid(i, 4) == u"&lt;") {
+        } else if (v.mid(i, 4) == u"&lt;") {
             out += u'<';
             i += 3;
+        } else if (const qsizetype n = numericReference(v.mid(i), chars); n > 0) {
+            out += chars;
+            i += n - 1;
         } else {
             out += v[i];
         }
@@ -619,6 +655,12 @@ int TLibXML2::GetItemIntCase(const QString& it) {
 
 qint64 TLibXML2::GetItemInt64Case(const QString& it) {
     return itemNumber(it, false, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).value_or(0);
+}
+
+QString ItemValueText(QStringView value, ItemValueForm form) {
+    const bool escape = needsEscape(value) ||
+                        std::any_of(value.begin(), value.end(), [form](QChar c) { return !formCarries(c.unicode(), form); });
+    return escape ? EscapedMarker + escapedValue(value, form) : value.toString();
 }
 
 QString ReadSingleItem(const QString& Text, const QString& Item, const QString& Node) {

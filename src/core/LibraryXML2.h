@@ -134,5 +134,20 @@ private:
     OrderedItems ordered_;
 };
 
+// What a file written with the store's line forms can carry of a value as it stands, besides
+// markup (which it never carries): the store's own files carry every character and line break;
+// a file that holds one item per line carries no line break; a single-byte Windows-1252 text
+// carries that code page's characters only.
+enum class ItemValueForm { AnyText, OneLine, OneLineCp1252 };
+
+// The text written between an item's tags so that GetItem reads back exactly `value`, and the
+// value can neither end its item or node early nor form another element, whatever it holds:
+// the value as it stands when it holds no markup (no "<" with a ">" after it, no CDATA marker)
+// and nothing the form cannot carry; else the escaped form: an empty CDATA section, then the
+// value with "&" and "<" written as "&amp;" and "&lt;" and every character the form cannot
+// carry as a numeric character reference ("&#10;", "&#12354;"). Every writer of the store's
+// documents (its own lines, the settings file, theme indexes, list-view logs) goes through it.
+QString ItemValueText(QStringView value, ItemValueForm form = ItemValueForm::AnyText);
+
 // The item `Item` of the only node named `Node` in `Text`; empty when there is not exactly one.
 QString ReadSingleItem(const QString& Text, const QString& Item, const QString& Node);

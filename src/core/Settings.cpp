@@ -214,45 +214,25 @@ QStringList readListFile(const QString& path) {
     return text.split(QLatin1Char('\n'));
 }
 
+// One line per entry: a line break inside an entry (a file name may hold one) becomes a blank,
+// so that it can never split the entry into two.
 QByteArray listFileText(const QStringList& list) {
     QByteArray bytes;
-    for (const QString& line : list)
+    for (const QString& entry : list) {
+        QString line = entry;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         bytes += line.toUtf8() + "\r\n";
-    return bytes;
-}
-
-// Removes the character at `offset` within every occurrence of `marker` (case ignored).
-void breakMarker(QString& v, const QString& marker, int offset) {
-    qsizetype i = 0;
-    while ((i = v.indexOf(marker, i, Qt::CaseInsensitive)) >= 0)
-        v.remove(i + offset, 1);
-}
-
-// Makes a stored text read back as written: the file is read line by line and every key is
-// found by its tags (ignoring case), with a CDATA wrapper removed, so line breaks become blanks
-// and any key or section tag, or CDATA marker, inside the value loses one bracket.
-QString neutralised(const QString& value) {
-    if (!value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('\n')) &&
-        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1String("]]>")))
-        return value;
-    QString v = value;
-    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    breakMarker(v, QStringLiteral("<![CDATA["), 0);
-    breakMarker(v, QStringLiteral("]]>"), 2);
-    for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k) {
-        const QString name = QString::fromLatin1(k->name);
-        breakMarker(v, QLatin1Char('<') + name + QLatin1Char('>'), 0);
-        breakMarker(v, QLatin1String("</") + name + QLatin1Char('>'), 0);
     }
-    return v;
+    return bytes;
 }
 
 QString storedValue(const SettingKey& k) {
     switch (k.type) {
     case SettingType::String:
-        return neutralised(*k.str);
+        // One line per key, and no value can end its key or section or form another one.
+        return ItemValueText(*k.str, ItemValueForm::OneLine);
     case SettingType::Secret:
         // The password is kept only when the user asked for it.
         if (k.str == &PasswordBox_Text && !Opt_System_SavePassword)

@@ -50,21 +50,27 @@ QString decodeCp1252(const QByteArray& bytes) {
     return r;
 }
 
+namespace {
+
+// The Windows-1252 byte of `c`, or -1 when the code page has none.
+int cp1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (int k = 0; k < 32; ++k)
+        if (Cp1252High[k] == c) return 0x80 + k;
+    return -1;
+}
+
+} // namespace
+
+bool holdsInCp1252(char16_t c) {
+    return cp1252Byte(c) >= 0;
+}
+
 QByteArray encodeCp1252(const QString& text) {
     QByteArray r(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        char b = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            b = char(c);
-        } else {
-            for (int k = 0; k < 32; ++k)
-                if (Cp1252High[k] == c) {
-                    b = char(0x80 + k);
-                    break;
-                }
-        }
-        r[i] = b;
+        const int b = cp1252Byte(text[i].unicode());
+        r[i] = b < 0 ? '?' : char(b);
     }
     return r;
 }
@@ -719,7 +725,7 @@ void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
         out += "<LVItem>\r\n";
         for (int k = 0; k < columns; ++k) {
             const QByteArray caption = ListView->headerItem()->text(k).toUtf8();
-            out += "  <" + caption + '>' + item->text(k).toUtf8() + "</" + caption + ">\r\n";
+            out += "  <" + caption + '>' + ItemValueText(item->text(k)).toUtf8() + "</" + caption + ">\r\n";
         }
         out += "</LVItem>\r\n";
     }

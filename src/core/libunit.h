@@ -67,6 +67,8 @@ QString decodeText(const QByteArray& bytes);
 // Windows-1252 text: every byte is one character; a character the code page lacks is written "?".
 QString decodeCp1252(const QByteArray& bytes);
 QByteArray encodeCp1252(const QString& text);
+// Whether Windows-1252 has a byte for `c` (encodeCp1252 writes "?" for every other character).
+bool holdsInCp1252(char16_t c);
 
 // ---- URL encoding and HTML decoding ----------------------------------------------------------
 

@@ -60,15 +60,13 @@ QStringList valuePieces(const QString& text) {
     return pieces;
 }
 
-// One key line of the index: " <key>value</key>". A value holding markup (a tag, a CDATA
-// marker) is written in the XML store's escaped form, which the same reader undoes, so that it
-// reads back as it was and can end neither its key nor its section; every other value stands
-// as it is.
+// One key line of the index: " <key>value</key>". A value holding markup, a line break or a
+// character outside Windows-1252 (the index's code page) is written in the XML store's escaped
+// form, which the same reader undoes, so that it reads back as it was and can end neither its
+// key nor its section; every other value stands as it is.
 QString themeKeyLine(const QString& key, const QString& value) {
-    TLibXML2 xml;
-    xml.WNew();
-    xml.WAddChild(key, value);
-    return QLatin1Char(' ') + xml.Data.trimmed();
+    return QStringLiteral(" <") + key + u'>' + ItemValueText(value, ItemValueForm::OneLineCp1252) + QStringLiteral("</") +
+           key + u'>';
 }
 
 QByteArray pngBytes(const QImage& image) {
@@ -199,13 +197,14 @@ std::optional<ThemeFont> ParseThemeFontText(const QString& text) {
     // a name with commas is everything between the second comma and the last one.
     const QStringList raw = text.split(QLatin1Char(','));
     bool okColour = false, okSize = false;
-    if (raw.size() > 4) {
+    if (raw.size() >= 4) {
         f.Color = raw[0].trimmed().toInt(&okColour);
         f.Size = raw[1].trimmed().toInt(&okSize);
         f.Name = raw.mid(2, raw.size() - 3).join(QLatin1Char(',')).trimmed();
         styles = raw.last().trimmed();
     }
-    if (!okColour || !okSize || f.Name.isEmpty() || styles.isEmpty()) {
+    // The face name may be empty (the writer keeps the four fields then: "0,8,,#").
+    if (!okColour || !okSize || styles.isEmpty()) {
         // Otherwise the four pieces left after empty ones are dropped, as hand-made texts are read.
         const QStringList p = valuePieces(text);
         if (p.size() < 4) return std::nullopt;

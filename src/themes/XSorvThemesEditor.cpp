@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -884,12 +885,14 @@ void TSorvThemes::Button2Click() {
         Dialogs::message(problem, editorTitle());
         return;
     }
+    // Build is off while it runs and on again however it ends: after a failure the user can
+    // mend the cause and build the same design again.
     Button2->setEnabled(false);
+    const auto enableBuild = qScopeGuard([this] { Button2->setEnabled(true); });
     QString readError;
     const ThemeDesign design = CollectDesign(&readError);
     if (!readError.isEmpty()) { // a sound named in a row cannot be read: build nothing
         Dialogs::message(readError, editorTitle());
-        Button2->setEnabled(true);
         return;
     }
     const QByteArray file = BuildThemeFile(design);
@@ -900,7 +903,7 @@ void TSorvThemes::Button2Click() {
         if (!ClearReadOnly(path)) {
             Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed."),
                              editorTitle());
-            return; // Build stays disabled
+            return;
         }
         if (wasReadOnly)
             Dialogs::message(QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
@@ -908,9 +911,8 @@ void TSorvThemes::Button2Click() {
     QString error;
     if (!WholeFile::write(path, file, &error)) {
         Dialogs::message(error, editorTitle());
-        return; // Build stays disabled
+        return;
     }
-    Button2->setEnabled(true);
     RefreshThemesList();
 }
 

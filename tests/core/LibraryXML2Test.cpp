@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "core/LibraryXML2.h"
+#include "core/libunit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "XmlWriterReference.h"
@@ -360,6 +361,43 @@ TEST(Store, WrittenValuesReadBackThroughAFile) {
             EXPECT_EQ(in.GetItemInt("after"), 42) << values[i].toStdString();
         }
     }
+}
+
+// The value text of a file that holds one item per line, or a single-byte Windows-1252 text,
+// stays on its line and within the code page, and reads back exactly; a reference the escaped
+// form never writes (malformed, hexadecimal, beyond the last code point) reads as it stands.
+TEST(Store, ValueTextsOfEveryFormReadBack) {
+    const QStringList values = {"plain", "", "a\r\nb", "\n", "\r", "x\ry\n", "日本語のコメント", "caf\u00e9 \u20ac\u201a \u0081",
+                                QString::fromUtf16(u"grin \U0001F600"), QString::fromUtf16(u"lone \xD800 \xDC00"),
+                                "&#10;", "a&#65;<b>", "<![CDATA[]]>&#12354;", "&#;&#x41;&#1114112;&#65&#99999999999;",
+                                "</k><after>7</after>", "]]>", "<<k>"};
+    for (const ItemValueForm form : {ItemValueForm::AnyText, ItemValueForm::OneLine, ItemValueForm::OneLineCp1252}) {
+        for (const QString& v : values) {
+            const QString line = " <k>" + ItemValueText(v, form) + "</k>";
+            if (form != ItemValueForm::AnyText) {
+                EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n')) << v.toStdString();
+            }
+            if (form == ItemValueForm::OneLineCp1252) {
+                EXPECT_EQ(decodeCp1252(encodeCp1252(line)), line) << v.toStdString();
+            }
+            TLibXML2 xml;
+            xml.AssignTS({"<n>", line, " <after>42</after>", "</n>"});
+            xml.SetMainNode("n");
+            ASSERT_TRUE(xml.LoadNode(1));
+            EXPECT_EQ(xml.GetItem("k"), v) << int(form) << ": " << v.toStdString();
+            EXPECT_EQ(xml.GetItemInt("after"), 42) << v.toStdString();
+        }
+    }
+    // A hand-made escaped value: only well-formed decimal references are read back.
+    TLibXML2 xml;
+    xml.AssignTS({"<n>", " <k><![CDATA[]]>&#;&#x41;&#1114112;&#65&#99999999999;&#65;&#128512;</k>", "</n>"});
+    xml.SetMainNode("n");
+    ASSERT_TRUE(xml.LoadNode(1));
+    EXPECT_EQ(xml.GetItem("k"), QString::fromUtf16(u"&#;&#x41;&#1114112;&#65&#99999999999;A\U0001F600"));
+    // Values the store writes as they stand keep doing so in every form.
+    for (const ItemValueForm form : {ItemValueForm::AnyText, ItemValueForm::OneLine, ItemValueForm::OneLineCp1252})
+        for (const QString& v : {"plain", "x > y & a < b [c] |, ok", "&#10;", "caf\u00e9"})
+            EXPECT_EQ(ItemValueText(v, form), v);
 }
 
 TEST(Store, FailedSaveIntoAFileAsFolderShowsMessageAndReturnsFalse) {

@@ -270,6 +270,29 @@ TEST(ListViewLog, SavesAndReadsBackByColumnCaption) {
     EXPECT_EQ(back.topLevelItemCount(), 2);
 }
 
+// Texts from outside (a feed's titles) may hold anything: a cell holding tags of its own column, of
+// another column or of the item reads back as it was, and makes no item or cell of its own.
+TEST(ListViewLog, MarkupInACellStaysInItsCell) {
+    TestUtil::TempDir dir;
+    QTreeWidget view;
+    view.setHeaderLabels({"Name", "Status"});
+    const QStringList names = {"a</Name><Status>forged</Status>", "</LVItem>\r\n<LVItem>\r\n  <Name>extra</Name>",
+                               "<<Name>>x", "x]]>y <![CDATA[z", "&lt;b&gt; & <i>"};
+    for (const QString& name : names)
+        view.addTopLevelItem(new QTreeWidgetItem(QStringList{name, "done"}));
+    const QString file = dir.file("TorrentsLog2.log");
+    SaveListViewLog(&view, file);
+
+    QTreeWidget back;
+    back.setHeaderLabels({"Name", "Status"});
+    LoadListViewLog(&back, file);
+    ASSERT_EQ(back.topLevelItemCount(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(back.topLevelItem(i)->text(0), names[i]);
+        EXPECT_EQ(back.topLevelItem(i)->text(1), "done") << names[i].toStdString();
+    }
+}
+
 TEST(ListViewLog, AFailedSaveIsReported) {
     TestUtil::TempDir dir;
     const QString blocker = dir.write("not-a-folder", "x");

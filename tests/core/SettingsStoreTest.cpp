@@ -178,20 +178,57 @@ TEST_F(SettingsStore, LoadingRules) {
     }
 }
 
-TEST_F(SettingsStore, ValuesThatWouldNotReadBackAreNeutralised) {
-    Sys_Language = "a\r\nb</Sys_Language>";
-    Sys_AccessToken = "token";
-    Opt_System_UserBox = "<Opt_System_G15x>1</opt_system_g15x><![CDATA[x]]>";
-    ASSERT_TRUE(SaveSettings(false, 0, true));
-    const QByteArray text = TestUtil::readAll(settingsFile());
-    // Still one line per key.
-    EXPECT_EQ(text.count("\r\n"), golden().count("\r\n"));
-    SetDefaults();
+// Whatever a text holds, it reads back as saved and every other key keeps its value: texts made
+// of key and section tags (any case), doubled "<", CDATA markers, section ends, line breaks and
+// the escape's own forms. Each round gives every text key one of the texts, moved on by one key
+// per round, so that every text stands at the start, the middle and the end of sections.
+TEST_F(SettingsStore, AnyTextReadsBackAndLeavesEveryOtherKeyAlone) {
+    const QStringList texts = {"<<LastOnlineTheme>",
+                               "<</Themes>",
+                               "<<</ThemeStore>>",
+                               "<<<Main>>>",
+                               "</Themes>\r\n <Main>",
+                               "<lastonlinetheme>x</LASTONLINETHEME>",
+                               "<Opt_System_G15x>1</opt_system_g15x><![CDATA[x]]>",
+                               "\r\n   <Opt_System_MultipleInstances>1</Opt_System_MultipleInstances>",
+                               "<<![CDATA[y]]>",
+                               "]]>",
+                               "]]]]>>",
+                               "<![CDATA[]]>",
+                               "<![CDATA[",
+                               "a\r\nb\nc\rd\n",
+                               "&lt;&amp;&#10;",
+                               "<![CDATA[]]>&#60;",
+                               "x<",
+                               "<",
+                               " keep "};
+    for (int round = 0; round < texts.size(); ++round) {
+        SetDefaults();
+        setEdgeValues(false);
+        int j = 0;
+        for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k)
+            if (k->type == SettingType::String) *k->str = texts[(j++ + round) % texts.size()];
+        ASSERT_TRUE(SaveSettings(false, 0, true));
+        const QStringList saved = snapshot();
+        // Still one line per key.
+        EXPECT_EQ(TestUtil::readAll(settingsFile()).count("\r\n"), golden().count("\r\n"));
+        SetDefaults();
+        LoadSettings();
+        const QStringList loaded = snapshot();
+        ASSERT_EQ(loaded.size(), saved.size());
+        for (int i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(loaded[i].toStdString(), saved[i].toStdString()) << "round " << round;
+    }
+}
+
+// A side list holds one entry per line: an entry with a line break in it (a file name may hold
+// one) stays one entry, with a blank for the break, and the entries after it keep their places.
+TEST_F(SettingsStore, ALineBreakNeverSplitsASideListEntry) {
+    PlgPlayNextRootFolders = {"/media/a\nb", "/media/c\r\nd", "/media/e\rf", "/media/last"};
+    ASSERT_TRUE(SaveSettings(true, 7, true));
+    PlgPlayNextRootFolders.clear();
     LoadSettings();
-    EXPECT_EQ(Sys_Language, "a b/Sys_Language>");
-    EXPECT_EQ(Sys_AccessToken, "token");
-    EXPECT_FALSE(Opt_System_G15x);
-    EXPECT_EQ(Opt_System_UserBox.toStdString(), "Opt_System_G15x>1/opt_system_g15x>![CDATA[x]]");
+    EXPECT_EQ(PlgPlayNextRootFolders, QStringList({"/media/a b", "/media/c d", "/media/e f", "/media/last"}));
 }
 
 TEST_F(SettingsStore, CredentialsAreScrambledAndThePasswordKeptOnlyOnRequest) {

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <iterator>
 
 #include "core/Scramblers.h"
 #include "themes/ManageTheme.h"
@@ -27,6 +28,8 @@ QByteArray seedFile() {
     d.Pictures[3] = pixel(qRgba(1, 2, 3, 4));
     d.Sounds[0] = QByteArray("ID3 sound");
     d.LabelFonts[0] = ThemeFont{QStringLiteral("Tahoma"), 8, 0, fsBold};
+    d.LabelFonts[1] = ThemeFont{QStringLiteral("メイリオ"), 9, 0, 0};
+    d.Comments = QStringLiteral("日本語 <b>&amp;</b>\r\n2");
     return BuildThemeFile(d);
 }
 
@@ -48,6 +51,7 @@ void readAll(const QByteArray& file, bool pictures) {
         ParseThemeBoundsText(t.text("themedata2", QLatin1String(k)));
     for (const char* k : ThemeLabelFontKeys)
         ParseThemeFontText(t.text("themedata2", QLatin1String(k)));
+    t.text("themedata", QStringLiteral("comments"));
     t.integer("themesettings", QStringLiteral("themetype"));
     t.boolean("themesettings", QStringLiteral("custommainpic"));
 }
@@ -76,10 +80,10 @@ QByteArray mutate(QByteArray file, QRandomGenerator& rng) {
         case 2:
             target.insert(at, QByteArray(1 + int(rng.bounded(8)), char(rng.bounded(256))));
             break;
-        case 3: { // a digit run in an item value or a bound
-            static const char* const texts[] = {"|", "-1", "2147483647", "9223372036854775807",
-                                                ",", "0|", "<",          ">"};
-            target.insert(at, texts[rng.bounded(8)]);
+        case 3: { // a digit run in an item value or a bound, or a piece of a reference
+            static const char* const texts[] = {"|", "-1", "2147483647", "9223372036854775807", ",", "0|",
+                                                "<", ">",  "&#",         "&#1114111;",          ";", "&#55296;"};
+            target.insert(at, texts[rng.bounded(quint32(std::size(texts)))]);
             break;
         }
         case 4:

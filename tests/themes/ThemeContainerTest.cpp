@@ -167,7 +167,7 @@ TEST(ThemeContainer, BoundsAndFontTexts) {
         {"0,8,Tahoma,#fsItalicfsStrikeOut", ThemeFont{"Tahoma", 8, 0, fsItalic | fsStrikeOut}},
         {"-16777208, 9 , Arial ,fsBold", ThemeFont{"Arial", 9, -16777208, fsBold}},
         {"0,8,Tahoma", std::nullopt},
-        {"0,8,,#", std::nullopt},
+        {"0,8,,#", ThemeFont{"", 8, 0, 0}}, // an empty face name keeps the size and the rest
         {"red,8,Tahoma,#", std::nullopt},
         {"0,big,Tahoma,#", std::nullopt},
         {"", std::nullopt},
@@ -255,15 +255,16 @@ TEST(ThemeContainer, BuildWritesTheIndexExactly) {
 
 // Every text the editor writes reads back unchanged, whatever markup or separators it holds:
 // tags of its own key, of its section and of other keys, CDATA markers, references, commas in
-// font names. Values of the Windows-1252 index (the container's code page) in generated
-// combinations, and the cases found in use.
+// font names, line breaks, characters outside the index's Windows-1252 (Japanese comments and
+// names), an empty face name. Generated combinations, and the cases found in use.
 TEST(ThemeContainer, EveryTextReadsBackUnchanged) {
     const QStringList pieces = {"a",           "Z",          " ",        ",",           "|",      "<",
                                 ">",           "&",          "&amp;",    "&lt;",        "]",      "]]>",
                                 "<![CDATA[",   "<![CDATA[]]>", "</themedata>", "<themedata>", "<comments>",
                                 "</comments>", "<files>",    "</themedata2>", "<b>",     "/",      "!",
                                 "#",           "fsBold",     "\u00e9",   "\u20ac",     "\t",    "\"",
-                                "'",           "0",          "-1"};
+                                "'",           "0",          "-1",       "日本",        "\u0081", "&#12354;",
+                                "\r\n",        "\n",         "\r",       QString::fromUtf16(u"\U0001F600")};
     QRandomGenerator random(36);
     const auto generated = [&] {
         QString v;
@@ -278,12 +279,12 @@ TEST(ThemeContainer, EveryTextReadsBackUnchanged) {
         {"Night", "1", "<comments>Z</comments>", "see </themedata> here", "Sans, Condensed"},
         {"a<b", "]]>", "<![CDATA[x]]>", "<![CDATA[]]>&lt;", ",Lead, and trail,"},
         {"", "", "&amp;", "<themedata2></themedata2>", "Tahoma"},
+        {"Yoru", "1.2", "作者さん", "日本語のコメント\r\n二行目", ""},
+        {"Noto", "", "", "", "メイリオ"},
     };
     for (int i = 0; i < 300; ++i) {
-        // A face name is never empty, nor starts or ends with a blank (font texts are trimmed).
-        QString font = generated().trimmed();
-        if (font.isEmpty()) font = QStringLiteral("F");
-        cases.append({generated(), generated(), generated(), generated(), font});
+        // A face name never starts or ends with a blank (font texts are trimmed); it may be empty.
+        cases.append({generated(), generated(), generated(), generated(), generated().trimmed()});
     }
     for (const Texts& c : cases) {
         ThemeDesign d = design(1);

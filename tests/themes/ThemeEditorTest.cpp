@@ -365,7 +365,7 @@ TEST_F(ThemeEditorTest, SkipLoadButtonsKeepsTheEditorsPictures) {
     EXPECT_EQ(second.WorkButtons, own);
 }
 
-TEST_F(ThemeEditorTest, BuildRefusesBadNamesAndKeepsBuildDisabledAfterAFailure) {
+TEST_F(ThemeEditorTest, BuildRefusesBadNamesAndIsEnabledAgainAfterAFailure) {
     fillEditor(editor, 1, {});
     for (const char* name : {"", "Dawn Sky", "../Dawn", "sub/Dawn"}) {
         editor->Edit1->setText(name);
@@ -376,13 +376,19 @@ TEST_F(ThemeEditorTest, BuildRefusesBadNamesAndKeepsBuildDisabledAfterAFailure) 
     EXPECT_FALSE(QFileInfo::exists(DataRoot + "Dawn.sorv2theme"));
     EXPECT_TRUE(dialogs.texts().contains(ThemeNameForbiddenText));
 
-    // The themes folder cannot hold files: the error is told and Build stays disabled.
+    // The themes folder cannot hold files: the error is told and Build is enabled again, so that
+    // the same design is built once the cause is mended.
+    const QString themes = ThemesFolder;
     ThemesFolder = dir.write("notafolder", "x") + "/";
     editor->Edit1->setText("Dawn");
     const int asked = dialogs.count();
     editor->Button2Click();
     EXPECT_EQ(dialogs.count(), asked + 1);
-    EXPECT_FALSE(editor->Button2->isEnabled());
+    ASSERT_TRUE(editor->Button2->isEnabled());
+    ThemesFolder = themes;
+    editor->Button2->click();
+    EXPECT_EQ(dialogs.count(), asked + 1);
+    EXPECT_TRUE(QFileInfo(themes + "Dawn.sorv2theme").isFile());
 }
 
 TEST_F(ThemeEditorTest, DamagedFilesLoadNothing) {
