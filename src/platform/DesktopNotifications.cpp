@@ -30,22 +30,45 @@ bool DesktopNotifications::serviceRuns() {
 }
 
 bool DesktopNotifications::show(const Notice& notice) {
+    if (!QDBusConnection::sessionBus().isConnected()) return false;
+    Kind& kind = kinds_[notice.title];
+    if (kind.awaited) {
+        kind.next = notice; // the newest of a burst replaces the one on the way
+        return true;
+    }
+    send(notice.title, notice);
+    return true;
+}
+
+void DesktopNotifications::send(const QString& title, const Notice& notice) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
+    Kind& kind = kinds_[title];
+    const uint replaces = shown_.contains(kind.id) ? kind.id : 0;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopEntry));
     // The default action makes the notice clickable, as the tray's balloon was.
     const QStringList actions{QStringLiteral("default"), QString()};
-    call << QString::fromLatin1(AppName) << uint(0) << notice.icon << notice.title << notice.text << actions << hints
+    call << QString::fromLatin1(AppName) << replaces << notice.icon << notice.title << notice.text << actions << hints
          << qint32(notice.timeoutMs);
+    kind.awaited = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
-        if (!reply.isError()) shown_.insert(reply.value());
+        Kind& kind = kinds_[title];
+        kind.awaited = false;
+        if (!reply.isError()) {
+            if (kind.id != reply.value()) shown_.remove(kind.id);
+            kind.id = reply.value();
+            shown_.insert(kind.id);
+        }
+        if (kind.next) {
+            const Notice next = *kind.next;
+            kind.next.reset();
+            send(title, next);
+        }
     });
-    return true;
 }
 
 void DesktopNotifications::actionInvoked(uint id, const QString& action) {
@@ -53,4 +76,7 @@ void DesktopNotifications::actionInvoked(uint id, const QString& action) {
     emit clicked();
 }
 
-void DesktopNotifications::closed(uint id, uint) { shown_.remove(id); }
+void DesktopNotifications::closed(uint id, uint) {
+    // A closed notice is not replaced: the next of its kind is a new one.
+    shown_.remove(id);
+}

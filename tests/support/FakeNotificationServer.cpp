@@ -1,5 +1,7 @@
 #include "support/FakeNotificationServer.h"
 
+#include <algorithm>
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -57,8 +59,20 @@ bool FakeNotificationServer::start() {
 
 uint FakeNotificationServer::notify(const Notify& n) {
     received_.append(n);
-    received_.last().id = ++next_;
-    return next_;
+    // As the service does: a notice naming one it gave keeps that one's id and takes its place.
+    const bool replaces = n.replacesId != 0 && n.replacesId <= next_;
+    received_.last().id = replaces ? n.replacesId : ++next_;
+    return received_.last().id;
+}
+
+QList<FakeNotificationServer::Notify> FakeNotificationServer::onScreen() const {
+    QList<Notify> out;
+    for (const Notify& n : received_) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const Notify& o) { return o.id == n.id; });
+        if (same != out.end()) *same = n;
+        else out << n;
+    }
+    return out;
 }
 
 void FakeNotificationServer::click(uint id, const QString& action) {

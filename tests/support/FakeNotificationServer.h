@@ -31,6 +31,8 @@ public:
     bool start();
 
     const QList<Notify>& received() const { return received_; }
+    // The notices the service shows now: one per id, each as its last Notify left it.
+    QList<Notify> onScreen() const;
     // The service says the user clicked the notice's action.
     void click(uint id, const QString& action = QStringLiteral("default"));
 
