@@ -207,7 +207,7 @@ void AppStartup() {
     VersionChecker = new TLoginHandler(true);
 }
 
-void (*FirstStartWizard)() = RunSetupWizard;
+bool (*FirstStartWizard)() = RunSetupWizard;
 
 void AppShutdown() {
     if (ShuttingDown) return;
@@ -282,7 +282,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The title names the maker's site after the version; without one it ends at the version.
-    AppTitle = QStringLiteral("Sorvane v2.991");
+    AppTitle = QStringLiteral("Sorvane v") + ProgramVersion();
     if (ServiceAddresses::hasMakerService())
         AppTitle += QStringLiteral(" - ") + QUrl(ServiceAddresses::makerUrl()).host();
     QGuiApplication::setApplicationDisplayName(AppTitle);
@@ -384,9 +384,11 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // On a profile's first start the setup wizard asks for the basics, the player to watch above
     // all: without one, nothing is ever recognised.
-    if (!preInitExisted && FirstStartWizard) {
+    // A cancelled wizard leaves the profile not set up: it comes back at the next start.
+    const bool wizardDue = !preInitExisted || !System_WizardUsed;
+    if (wizardDue) {
         if (InitSplash) InitSplash->hide(); // the splash never covers the wizard
-        FirstStartWizard();
+        System_WizardUsed = !FirstStartWizard || FirstStartWizard();
     }
 
     // 18: on a profile's first start, the invitation to the program's club.
@@ -409,7 +411,7 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 23: the pre-init file, so that the club question is asked once per profile. A damaged
     // file (the question came back) is written anew.
-    if (!preInitExisted || !System_JoinedClub) WritePreInit();
+    if (wizardDue || !System_JoinedClub) WritePreInit(System_WizardUsed);
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {
@@ -420,15 +422,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     }
 
     // 25: auto-login.
-    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) {
-        if (Opt_System_UserBox == QLatin1String("MAL Username") || Opt_System_UserBox.isEmpty() ||
-            PasswordBox_Text.isEmpty()) {
-            Dialogs::message(QStringLiteral("Auto-Login failed, wrong data in user/pass fields."), QStringLiteral("Sorvane"));
-        } else {
-            SorvMain->DoLogin();
-            QCoreApplication::processEvents();
-        }
-    }
+    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) AutoLogin();
 
     // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();
