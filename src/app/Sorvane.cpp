@@ -40,6 +40,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
 #include "ui/XSettings.h"
+#include "ui/MangaPanels.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/PluginNotifications.h"
 #include "ui/main.h"
@@ -269,6 +270,11 @@ void SessionSaveRequested() {
     sessionQuerySaved = SaveSettings(false, 0, true);
 }
 
+QString NoPlayerWatchedText() {
+    return QStringLiteral("No media player is watched, so nothing is recognised: tick yours in Settings > Anime "
+                          "Recognition.");
+}
+
 bool ProgramStart(const QString& resourceModulePath) {
     // The floors below reach the plug-in classes, the sign-in and the shut-down through these.
     RegisterApplicationHooks();
@@ -362,6 +368,8 @@ bool ProgramStart(const QString& resourceModulePath) {
     } catch (...) {
         // A damaged placement file leaves the window where it is.
     }
+    // The manga page's advanced filters start collapsed, whatever the placement held.
+    if (MangaPanelsPage) MangaPanelsPage->MCategoryPanel1->setChecked(false);
     // A later instance started with a theme file hands it over: it is installed here.
     SetInstanceReceiver({[] { RestoreMainWindow(); },
                          [] {
@@ -423,6 +431,8 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 25: auto-login.
     if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) AutoLogin();
+    // Nothing is recognised while no player is watched: the main window says so.
+    if (PlgRecognitionPlayers.isEmpty()) SetStatusBarText(NoPlayerWatchedText());
 
     // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();

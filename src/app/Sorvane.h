@@ -37,6 +37,8 @@ extern QStringList AppParams;
 // answers whether it was saved (a cancelled wizard runs again at the next start). Tests replace
 // it (a modal window would wait for a user).
 extern bool (*FirstStartWizard)();
+// What the main window's status line says at start while no media player is watched.
+QString NoPlayerWatchedText();
 
 // The theme drawn for a random-theme start: every installed theme has the same chance.
 // Empty for an empty list.

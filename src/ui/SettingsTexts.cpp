@@ -420,7 +420,7 @@ constexpr WindowText kWindowTexts[] = {
      nullptr},
     {"AccountRedirect", "Redirect address to register:", nullptr},
     {"AccountApiPage", "Open the service's API page", nullptr},
-    {"AccountSignIn", "Sign in", "Sign in to MyAnimeList in your web browser"},
+    {"AccountSignIn", "&Sign in", "Sign in to MyAnimeList in your web browser"},
 };
 
 // The choices of the sound combo boxes: no sound, the built-in sounds, the custom file.

@@ -9,6 +9,10 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include "ui/MangaPanels.h"
+
+#include "core/SorvaneApplication.h"
+
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
@@ -134,7 +138,12 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_FALSE(QFile::exists(dataRoot + "dummy")); // the write test cleans up after itself
     ASSERT_NE(SorvMain, nullptr);
     EXPECT_TRUE(SorvMain->isVisible());
-    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v2.991 - "));
+    // The title carries the build's one version.
+    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v" + ProgramVersion() + " - "));
+    EXPECT_EQ(ProgramVersion(), QCoreApplication::applicationVersion().section('.', 0, 1));
+    // The manga page's advanced filters start collapsed.
+    ASSERT_NE(MangaPanelsPage, nullptr);
+    EXPECT_FALSE(MangaPanelsPage->MCategoryPanel1->isChecked());
     EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
     EXPECT_TRUE(CoreInitialized);
     EXPECT_NE(MALApi, nullptr);
@@ -370,28 +379,45 @@ namespace {
 int wizardRuns = 0;
 QStringList playersSeenByWizard;
 
-TEST_F(Startup, OnlyAProfilesFirstStartRunsTheSetupWizard) {
+TEST_F(Startup, TheSetupWizardRunsUntilItIsSaved) {
     const auto old = FirstStartWizard;
     wizardRuns = 0;
+    static bool saveIt = false;
     FirstStartWizard = [] {
         ++wizardRuns;
         // It runs once the core and the plug-ins stand, with the settings loaded.
         playersSeenByWizard = PlgRecognition ? QStringList{"recognition"} : QStringList{};
-        PlgRecognitionPlayers = {"24# MPV"};
+        if (saveIt) PlgRecognitionPlayers = {"24# MPV"};
+        return saveIt;
     };
+    // The first start's wizard is cancelled: the profile is not set up, and the main window says
+    // that no player is watched.
+    saveIt = false;
     {
         ScriptedDialogs dialogs({Dialogs::IdNo, {}});
         dialogs.answer(Dialogs::IdOk, "Erin");
         ASSERT_TRUE(start(resources));
         EXPECT_EQ(wizardRuns, 1);
         EXPECT_EQ(playersSeenByWizard, QStringList{"recognition"});
+        EXPECT_EQ(SorvMain->StatusLab->text(), "Status: " + NoPlayerWatchedText());
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    // It comes back at the next start (the club question does not), and is saved this time.
+    saveIt = true;
+    {
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(wizardRuns, 2);
+        EXPECT_NE(SorvMain->StatusLab->text(), "Status: " + NoPlayerWatchedText());
         AppShutdown();
         ProgramEnd();
         started = false;
     }
     ScriptedDialogs dialogs;
     ASSERT_TRUE(start(resources));
-    EXPECT_EQ(wizardRuns, 1) << "a later start does not ask again";
+    EXPECT_EQ(wizardRuns, 2) << "a set-up profile is not asked again";
     EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
     FirstStartWizard = old;
 }
