@@ -379,6 +379,8 @@ bool ProgramStart(const QString& resourceModulePath) {
                                  InstallThemeFile(file);
                          }});
 
+    if (InitSplash) InitSplash->Pump(); // the splash fades in while the program starts
+
     // 15: the tray menu's default side picture.
     LoadDefaultTrayPicture();
 
@@ -387,8 +389,11 @@ bool ProgramStart(const QString& resourceModulePath) {
     LoadSettings();
     SetAutorun();
 
+    if (InitSplash) InitSplash->Pump();
+
     // 17: the core.
     AppStartup();
+    if (InitSplash) InitSplash->Pump();
 
     // On a profile's first start the setup wizard asks for the basics, the player to watch above
     // all: without one, nothing is ever recognised.

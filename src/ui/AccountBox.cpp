@@ -25,8 +25,8 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
                      [note = parts.note](const QString& text) { note->setText(noteText(text)); });
 
     const QString redirect = QLatin1String(ServiceAddresses::OAuthRedirectUrl);
-    parts.redirect = new QLabel(SettingsText("AccountRedirect") + QStringLiteral(" <b>") + redirect.toHtmlEscaped() +
-                                    QStringLiteral("</b>"),
+    parts.redirect = new QLabel(SettingsText("AccountRedirect") + QStringLiteral(" <nobr><b>") +
+                                    redirect.toHtmlEscaped() + QStringLiteral("</b></nobr>"),
                                 parent);
     parts.redirect->setObjectName(QStringLiteral("AccountRedirect"));
     parts.redirect->setTextInteractionFlags(Qt::TextSelectableByMouse);
