@@ -1,5 +1,7 @@
 #include "ui/AccountBox.h"
 
+#include <QHBoxLayout>
+
 #include "core/AppCore.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
@@ -24,23 +26,31 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
     QObject::connect(clientId, &QLineEdit::textChanged, parts.note,
                      [note = parts.note](const QString& text) { note->setText(noteText(text)); });
 
-    const QString redirect = QLatin1String(ServiceAddresses::OAuthRedirectUrl);
-    parts.redirect = new QLabel(SettingsText("AccountRedirect") + QStringLiteral(" <nobr><b>") +
-                                    redirect.toHtmlEscaped() + QStringLiteral("</b></nobr>"),
-                                parent);
-    parts.redirect->setObjectName(QStringLiteral("AccountRedirect"));
-    parts.redirect->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    parts.redirect->setWordWrap(true);
+    // A caption and an address side by side (the address can be selected and copied).
+    const auto row = [parent](const char* name, QLabel* caption, const QString& address) {
+        auto* w = new QWidget(parent);
+        w->setObjectName(QLatin1String(name));
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        caption->setParent(w);
+        h->addWidget(caption);
+        auto* value = new QLabel(address, w);
+        value->setObjectName(QLatin1String(name) + QStringLiteral("Address"));
+        value->setTextFormat(Qt::PlainText);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        h->addWidget(value, 1);
+        return w;
+    };
+    parts.redirect = row("AccountRedirect", new QLabel(SettingsText("AccountRedirect")),
+                         QLatin1String(ServiceAddresses::OAuthRedirectUrl));
 
     const QString api = ServiceAddresses::malApiConfigUrl();
-    parts.apiPage = new QLabel(QStringLiteral("<a href=\"%1\">%2</a> (%3)")
-                                   .arg(api.toHtmlEscaped(), SettingsText("AccountApiPage").toHtmlEscaped(),
-                                        api.toHtmlEscaped()),
-                               parent);
-    parts.apiPage->setObjectName(QStringLiteral("AccountApiPage"));
-    parts.apiPage->setWordWrap(true);
-    parts.apiPage->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(parts.apiPage, &QLabel::linkActivated, parts.apiPage, [](const QString& url) { OpenURL(url); });
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(api.toHtmlEscaped(), SettingsText("AccountApiPage").toHtmlEscaped()));
+    link->setObjectName(QStringLiteral("AccountApiLink"));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(link, &QLabel::linkActivated, link, [](const QString& url) { OpenURL(url); });
+    parts.apiPage = row("AccountApiPage", link, api);
 
     parts.signIn = new QPushButton(SettingsText("AccountSignIn"), parent);
     parts.signIn->setObjectName(QStringLiteral("AccountSignIn"));

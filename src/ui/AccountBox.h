@@ -11,8 +11,8 @@
 
 struct AccountBoxParts {
     QLabel* note = nullptr;     // what to do: enter a client id, or where the one in use comes from
-    QLabel* redirect = nullptr; // the redirect address to register
-    QLabel* apiPage = nullptr;  // link to the service's API page
+    QWidget* redirect = nullptr; // the redirect address to register
+    QWidget* apiPage = nullptr;  // link to the service's API page, and its address
     QPushButton* signIn = nullptr;
 };
 

@@ -209,8 +209,8 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     const auto followEmpty = [this, emptyHint] {
         emptyHint->setVisible(AnimeListModel->rowCount() == 0 && !(entries() && !entries()->empty()));
     };
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(AnimeListModel, signal, emptyHint, followEmpty);
+    connect(AnimeListModel, &QAbstractItemModel::modelReset, emptyHint, followEmpty);
+    connect(AnimeListModel, &QAbstractItemModel::layoutChanged, emptyHint, followEmpty);
     connect(AnimeListModel, &QAbstractItemModel::rowsInserted, emptyHint, followEmpty);
     connect(AnimeListModel, &QAbstractItemModel::rowsRemoved, emptyHint, followEmpty);
     followEmpty();

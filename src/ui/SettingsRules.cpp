@@ -121,7 +121,7 @@ int SettingsRadioSet(const QString& control) {
 const QList<SettingsSubGroup>& SettingsSubGroups() {
     static const QList<SettingsSubGroup> groups = {
         // The sign-in box: always usable, switched by nothing.
-        {"AccountGroup", "", {"Options_System_MALClientId", "Options_System_AutoLogin"}},
+        {"Options_System_GroupAccount", "", {"Options_System_MALClientId", "Options_System_AutoLogin"}},
         {"Options_System_GroupProxy",
          "Options_System_UseProxy",
          {"Options_System_ProxyAddress", "Options_System_ProxyPort", "Options_System_ProxyUser",

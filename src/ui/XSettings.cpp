@@ -967,7 +967,7 @@ void TSettingsWindow::buildTools() {
     connect(button(QStringLiteral("PlayNextGroup"), "Button2"), &QPushButton::clicked, this, openTools);
 
     // The account box on the system page (the client id and auto-login controls sit in it).
-    if (auto* account = findChild<QGroupBox*>(QStringLiteral("AccountGroup"))) {
+    if (auto* account = findChild<QGroupBox*>(QStringLiteral("Options_System_GroupAccount"))) {
         account->setTitle(SettingsText("AccountGroup"));
         BuildAccountBox(account, Control<QLineEdit>(QStringLiteral("Options_System_MALClientId")),
                         [account](QWidget* w) { placeIn(account, w, true); });

@@ -127,9 +127,11 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     // The wizard's first page is the account page, with the typing in its client id field.
     const QString wizard = window("^Setup Wizard");
     ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
-    screenshot("account");
+    TestUtil::pumpEvents(3000); // mapped is not yet drawn and taking keys
     ASSERT_TRUE(xdotool({"windowactivate", "--sync", wizard}));
-    ASSERT_TRUE(xdotool({"type", "--delay", "30", FakeListService::ClientId}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "50", FakeListService::ClientId}));
+    TestUtil::pumpEvents(500);
+    screenshot("account");
     keys(wizard, {"alt+s"}); // "Sign in"
 
     // The program asks the browser to open the service's sign-in page with the typed client id;
@@ -142,9 +144,11 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
                 if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
             return authorize.isValid() || program.state() == QProcess::NotRunning;
         },
-        30000))
-        << "the browser was never asked to sign in";
-    ASSERT_TRUE(authorize.isValid());
+        30000));
+    if (!authorize.isValid()) {
+        screenshot("no-sign-in");
+        FAIL() << "the browser was never asked to sign in";
+    }
     EXPECT_EQ(QUrlQuery(authorize).queryItemValue("client_id"), FakeListService::ClientId);
     QNetworkAccessManager browser;
     QNetworkReply* page = browser.get(QNetworkRequest(authorize)); // follows the redirect to the program

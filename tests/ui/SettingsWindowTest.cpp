@@ -234,7 +234,8 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
             const QString name = l->objectName();
             const bool barValue =
                 name.endsWith("Label") && SettingsWindow->findChild<QSlider*>(name.chopped(5)) != nullptr;
-            if (barValue || name == "Label79" || name == "HintsLabel") continue;
+            // Addresses are data, not texts.
+            if (barValue || name == "Label79" || name == "HintsLabel" || name.endsWith("Address")) continue;
             check(w, QString(l->text()).remove(QRegularExpression("<[^>]*>")));
         }
     }
@@ -807,7 +808,7 @@ TEST_F(WizardTest, EnterGoesThroughEveryPageAndSavesWhatWasTyped) {
         TSettingsWizard* w = SettingsWizard;
         if (!w) return;
         EXPECT_FALSE(w->Previous->isEnabled());
-        for (int guard = 0; guard < 20 && SettingsWizard; ++guard) {
+        for (int guard = 0; guard < 20 && w->isVisible(); ++guard) {
             titles << w->Label16->text();
             if (w->WizardStep == 2) {
                 // The account page takes the client id straight away.
