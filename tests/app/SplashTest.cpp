@@ -1,4 +1,5 @@
 // The start-up splash: it fades in and goes away only once its fade has ended.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
@@ -50,7 +51,8 @@ TEST(Splash, FadesInWhileTheStartUpHoldsTheThread) {
     }
     EXPECT_GT(seen, first);
     EXPECT_FALSE(splash->fLayer->fadeBusy) << "the whole fade ran within the start-up";
-    splash->Finish();
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return splash.isNull(); }, 3000));
+    splash->Finish(); // the fade is over: freed at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
     Compositor::setOverride(-1);
 }

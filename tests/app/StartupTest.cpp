@@ -272,8 +272,8 @@ TEST_F(Startup, BalloonRequestsShowAndTheLogIsSavedWhenTheProgramEnds) {
 }
 
 TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {
-    // Every dialog of a first start (the profile prompt, the club question, the auto-login
-    // message) finds the splash off the screen.
+    // Every dialog of a first start (the profile prompt, the club question) finds the splash off
+    // the screen; auto-login without a stored sign-in asks nothing (the status line says it).
     QStringList coveredAt;
     int asked = 0;
     const auto previous = Dialogs::setHandler([&](const Dialogs::Request& r) {
@@ -290,7 +290,7 @@ TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {
     AppParams = savedParams;
     Dialogs::setHandler(previous);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(coveredAt.isEmpty()) << coveredAt.join("\n").toStdString();
 }
 

@@ -127,6 +127,7 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     // The wizard's first page is the account page, with the typing in its client id field.
     const QString wizard = window("^Setup Wizard");
     ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
+    screenshot("wizard");
     TestUtil::pumpEvents(3000); // mapped is not yet drawn and taking keys
     ASSERT_TRUE(xdotool({"windowactivate", "--sync", wizard}));
     ASSERT_TRUE(xdotool({"type", "--delay", "50", FakeListService::ClientId}));
