@@ -31,6 +31,8 @@ PACKAGES=(
   hexchat
   # run time
   ca-certificates shared-mime-info desktop-file-utils tzdata
+  # Japanese, Chinese and Korean titles drawn as letters, not boxes
+  fonts-noto-cjk
 )
 
 missing=()

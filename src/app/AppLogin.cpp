@@ -7,6 +7,7 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
@@ -62,11 +63,13 @@ void networkRecovered(CallbackReasons Reason) {
 bool refreshRunning = false;
 bool refreshAgain = false;
 
-// Without a client id the service refuses every sign-in: no browser is opened for it, and the
-// user learns what is missing and where to set it, in a message box and on the status line (the
-// login label beside the login button says it in short).
+// Without a client id the service refuses every sign-in and every token refresh: nothing is
+// sent, and the user learns what is missing and where to set it, in a message box and on the
+// status line (the login label beside the login button says it in short). The client takes the
+// id entered since the last attempt.
 bool clientIdMissing() {
-    if (!MALApi->mAuth->OAData.ClientID.trimmed().isEmpty()) return false;
+    MALApi->mAuth->OAData.ClientID = ServiceAddresses::malClientId(Opt_System_MALClientId);
+    if (!MALApi->mAuth->OAData.ClientID.isEmpty()) return false;
     SetStatusLabel(QStringLiteral("No client id set."), kRed, true, QStringLiteral("ConnState"));
     SetStatusBarText(NoClientIdMessage());
     Dialogs::message(NoClientIdMessage(), QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
@@ -76,8 +79,9 @@ bool clientIdMissing() {
 } // namespace
 
 QString NoClientIdMessage() {
-    return QStringLiteral("Cannot sign in: no MyAnimeList client id is set. Set SORVANE_MAL_CLIENT_ID "
-                          "(see \"Pointing the program at your client id\" in the README).");
+    return QStringLiteral("Cannot sign in: no MyAnimeList client id is set. Enter the client id you registered "
+                          "under Settings > System > Account (see \"Pointing the program at your client id\" "
+                          "in the README).");
 }
 
 QString NetworkErrorLabel(int httpCode, const QString& message) {
@@ -167,6 +171,8 @@ void RefreshAfterLogin() {
     } running;
     do {
         refreshAgain = false;
+        // Stored tokens are renewed with the client id too: without one, nothing is sent.
+        if (clientIdMissing()) break;
         if (MALApi->AuthReady) {
             LoginPending = false;
             MALApi->Api_GetUserInfo();
@@ -177,7 +183,7 @@ void RefreshAfterLogin() {
             // The anime fetch keeps the event loop running too.
             if (MALApi && MALApi->AuthReady && PlgMangaListLoaded && PlgMangaList)
                 PlgMangaList->RetrieveMangaList2();
-        } else if (!clientIdMissing()) {
+        } else {
             LoginPending = true;
             MALApi->Login();
         }
@@ -235,4 +241,17 @@ void LogOff() {
     SendEventCode(EvLoggedOff);
     LoggedOff = true;
     SelectMainPage(CoreTabMainPanels, false);
+}
+
+QString AutoLoginNeedsSignInText() {
+    return QStringLiteral("Auto-login needs a first sign-in: press \"Sign in\".");
+}
+
+void AutoLogin() {
+    if (Sys_AccessToken.isEmpty() || Sys_RefToken.isEmpty()) {
+        SetStatusBarText(AutoLoginNeedsSignInText());
+        return;
+    }
+    if (SorvMain) SorvMain->DoLogin();
+    QCoreApplication::processEvents();
 }

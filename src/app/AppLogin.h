@@ -27,3 +27,8 @@ QString NetworkErrorLabel(int httpCode, const QString& message);
 // What the user is told when a sign-in cannot start because no client id is set.
 QString NoClientIdMessage();
 void LogOff();
+// The auto-login at start: with stored sign-in tokens, the sign-in button's work (user
+// information and lists); without them, the status line says that a first sign-in is needed.
+void AutoLogin();
+// What the status line says when auto-login finds no stored sign-in.
+QString AutoLoginNeedsSignInText();

@@ -40,6 +40,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
 #include "ui/XSettings.h"
+#include "ui/MangaPanels.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/PluginNotifications.h"
 #include "ui/main.h"
@@ -207,7 +208,7 @@ void AppStartup() {
     VersionChecker = new TLoginHandler(true);
 }
 
-void (*FirstStartWizard)() = RunSetupWizard;
+bool (*FirstStartWizard)() = RunSetupWizard;
 
 void AppShutdown() {
     if (ShuttingDown) return;
@@ -269,6 +270,11 @@ void SessionSaveRequested() {
     sessionQuerySaved = SaveSettings(false, 0, true);
 }
 
+QString NoPlayerWatchedText() {
+    return QStringLiteral("No media player is watched, so nothing is recognised: tick yours in Settings > Anime "
+                          "Recognition.");
+}
+
 bool ProgramStart(const QString& resourceModulePath) {
     // The floors below reach the plug-in classes, the sign-in and the shut-down through these.
     RegisterApplicationHooks();
@@ -282,7 +288,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     // 2-3: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The title names the maker's site after the version; without one it ends at the version.
-    AppTitle = QStringLiteral("Sorvane v2.991");
+    AppTitle = QStringLiteral("Sorvane v") + ProgramVersion();
     if (ServiceAddresses::hasMakerService())
         AppTitle += QStringLiteral(" - ") + QUrl(ServiceAddresses::makerUrl()).host();
     QGuiApplication::setApplicationDisplayName(AppTitle);
@@ -373,6 +379,8 @@ bool ProgramStart(const QString& resourceModulePath) {
     } catch (...) {
         // A damaged placement file leaves the window where it is.
     }
+    // The manga page's advanced filters start collapsed, whatever the placement held.
+    if (MangaPanelsPage) MangaPanelsPage->MCategoryPanel1->setChecked(false);
     // A later instance started with a theme file hands it over: it is installed here.
     SetInstanceReceiver({[] { RestoreMainWindow(); },
                          [] {
@@ -382,6 +390,8 @@ bool ProgramStart(const QString& resourceModulePath) {
                                  InstallThemeFile(file);
                          }});
 
+    if (InitSplash) InitSplash->Pump(); // the splash fades in while the program starts
+
     // 15: the tray menu's default side picture.
     LoadDefaultTrayPicture();
 
@@ -390,14 +400,19 @@ bool ProgramStart(const QString& resourceModulePath) {
     LoadSettings();
     SetAutorun();
 
+    if (InitSplash) InitSplash->Pump();
+
     // 17: the core.
     AppStartup();
+    if (InitSplash) InitSplash->Pump();
 
     // On a profile's first start the setup wizard asks for the basics, the player to watch above
     // all: without one, nothing is ever recognised.
-    if (!preInitExisted && FirstStartWizard) {
+    // A cancelled wizard leaves the profile not set up: it comes back at the next start.
+    const bool wizardDue = !preInitExisted || !System_WizardUsed;
+    if (wizardDue) {
         if (InitSplash) InitSplash->hide(); // the splash never covers the wizard
-        FirstStartWizard();
+        System_WizardUsed = !FirstStartWizard || FirstStartWizard();
     }
 
     // 18: on a profile's first start, the invitation to the program's club.
@@ -420,7 +435,7 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 23: the pre-init file, so that the club question is asked once per profile. A damaged
     // file (the question came back) is written anew.
-    if (!preInitExisted || !System_JoinedClub) WritePreInit();
+    if (wizardDue || !System_JoinedClub) WritePreInit(System_WizardUsed);
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {
@@ -431,15 +446,9 @@ bool ProgramStart(const QString& resourceModulePath) {
     }
 
     // 25: auto-login.
-    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) {
-        if (Opt_System_UserBox == QLatin1String("MAL Username") || Opt_System_UserBox.isEmpty() ||
-            PasswordBox_Text.isEmpty()) {
-            Dialogs::message(QStringLiteral("Auto-Login failed, wrong data in user/pass fields."), QStringLiteral("Sorvane"));
-        } else {
-            SorvMain->DoLogin();
-            QCoreApplication::processEvents();
-        }
-    }
+    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) AutoLogin();
+    // Nothing is recognised while no player is watched: the main window says so.
+    if (PlgRecognitionPlayers.isEmpty()) SetStatusBarText(NoPlayerWatchedText());
 
     // 26: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();

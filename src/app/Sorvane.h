@@ -33,9 +33,12 @@ int HintHidePause();
 // The program's command-line arguments (without the program itself).
 extern QStringList AppParams;
 
-// Run on a profile's first start, after the core started: the setup wizard, shown modally.
-// Tests replace it (a modal window would wait for a user).
-extern void (*FirstStartWizard)();
+// Run on a profile's first start, after the core started: the setup wizard, shown modally;
+// answers whether it was saved (a cancelled wizard runs again at the next start). Tests replace
+// it (a modal window would wait for a user).
+extern bool (*FirstStartWizard)();
+// What the main window's status line says at start while no media player is watched.
+QString NoPlayerWatchedText();
 
 // The theme drawn for a random-theme start: every installed theme has the same chance.
 // Empty for an empty list.

@@ -51,6 +51,10 @@ void TInitSplash::Timer1Timer() {
     if (InitSplash == this) InitSplash = nullptr;
 }
 
+void TInitSplash::Pump() {
+    if (fLayer) fLayer->FadeCatchUp();
+}
+
 void TInitSplash::Finish() {
     if (fLayer && fLayer->fadeBusy)
         Timer1->start();

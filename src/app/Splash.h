@@ -17,6 +17,9 @@ public:
     void LoadSplash(const QImage& picture);
     // Frees the splash once its fade has ended (runs every 100 ms while Timer1 is on).
     void Timer1Timer();
+    // Start-up holds the thread, so the fade's timer cannot run: start-up calls this between its
+    // long steps, and the fade advances by the time that passed.
+    void Pump();
     // The end of the start-up: frees the splash now when its fade is over, else arms Timer1.
     void Finish();
 

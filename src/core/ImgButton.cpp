@@ -79,19 +79,19 @@ void TNImgButton::mouseReleaseEvent(QMouseEvent* e) {
     if (click) emit clicked();
 }
 
-QPixmap DefaultButtonTile(const QColor& fill, const QString& sign) {
-    QPixmap p(40, 40);
+QPixmap DefaultButtonTile(const QColor& fill, const QString& sign, int width) {
+    QPixmap p(width, 40);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(fill.darker(130));
     g.setBrush(fill);
-    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 39), 6, 6);
+    g.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 39), 6, 6);
     g.setPen(Qt::white);
     QFont f = g.font();
-    f.setPixelSize(15);
+    f.setPixelSize(sign.size() > 2 ? 13 : 15); // a word is set smaller than a sign
     f.setBold(true);
     g.setFont(f);
-    g.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, sign);
+    g.drawText(QRect(0, 0, width, 40), Qt::AlignCenter, sign);
     return p;
 }

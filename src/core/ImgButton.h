@@ -53,6 +53,6 @@ private:
     bool pressedInside_ = false;
 };
 
-// The plain picture of a button state until a theme brings its own: a 40×40 rounded tile of
-// `fill` with the button's sign in white.
-QPixmap DefaultButtonTile(const QColor& fill, const QString& sign);
+// The plain picture of a button state until a theme brings its own: a rounded tile of `fill`,
+// 40 pixels high and `width` wide, with the button's sign (or a short word) in white.
+QPixmap DefaultButtonTile(const QColor& fill, const QString& sign, int width = 40);

@@ -70,11 +70,22 @@ void TLayeredWindow::FadeTo(quint8 destAlpha) {
     fadeCur_ = fCurAlpha;
     fadeUp_ = fadeCur_ < DAlpha;
     fadeBlend_ = fCurAlpha;
+    fadeClock_.start();
+    fadeSteps_ = 0;
     fadeStep();
     if (fadeBusy) fadeTimer_.start();
 }
 
+void TLayeredWindow::FadeCatchUp() {
+    if (!fadeBusy) return;
+    const qint64 due = fadeClock_.elapsed() / qMax(1, fadeTimer_.interval()) + 1;
+    while (fadeBusy && fadeSteps_ < due)
+        fadeStep();
+    fForm->repaint();
+}
+
 void TLayeredWindow::fadeStep() {
+    ++fadeSteps_;
     // Same order as the classic fade loop: test against the (re-read) target, show, advance.
     const bool more = fadeUp_ ? fadeCur_ < DAlpha : fadeCur_ > DAlpha;
     if (!more) {

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ public:
     // before this returns and cleared when the fade has ended. The target is read again before
     // every step. The fade leaves fCurAlpha and fOldAlpha as they are.
     void FadeTo(quint8 destAlpha);
+    // Runs the fade steps whose time has come, for a caller that holds the thread (the fade's
+    // timer cannot fire then), and paints the result at once.
+    void FadeCatchUp();
 
     bool fClickThrough = false;
     bool fOnTop = false;
@@ -50,6 +54,8 @@ private:
     void fadeStep();
 
     QTimer fadeTimer_;
+    QElapsedTimer fadeClock_; // since the fade started
+    qint64 fadeSteps_ = 0;    // steps run since then
     double fadeCur_ = 0;
     double fadeStep_ = 0;
     bool fadeUp_ = true;

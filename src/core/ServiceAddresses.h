@@ -40,9 +40,20 @@ inline quint16 chatIrcPort() {
     const uint port = qEnvironmentVariable("SORVANE_CHAT_IRC_PORT").toUInt(&ok);
     return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : quint16(6667);
 }
-// The OAuth client id registered with the list service: the build's default (CMake cache
-// variable SORVANE_MAL_CLIENT_ID) unless the environment names another.
-inline QString malClientId() { return fromEnv("SORVANE_MAL_CLIENT_ID", QStringLiteral(SORVANE_DEFAULT_CLIENT_ID)); }
+// The OAuth client id registered with the list service: the environment's SORVANE_MAL_CLIENT_ID
+// when set, else the one the user entered (`entered`, the profile's setting), else the build's
+// default (CMake cache variable SORVANE_MAL_CLIENT_ID). Surrounding blanks do not count.
+inline QString malClientId(const QString& entered = {}) {
+    const QString user = entered.trimmed();
+    return fromEnv("SORVANE_MAL_CLIENT_ID", user.isEmpty() ? QStringLiteral(SORVANE_DEFAULT_CLIENT_ID) : user).trimmed();
+}
+// The environment names the client id: what the user enters is not used.
+inline bool malClientIdFromEnv() { return !qEnvironmentVariable("SORVANE_MAL_CLIENT_ID").trimmed().isEmpty(); }
+// The address the service sends the browser back to after a sign-in; a client id must be
+// registered with exactly this address.
+inline constexpr const char* OAuthRedirectUrl = "http://localhost:7700/sorvane";
+// The service's page where a program's client id is registered.
+inline QString malApiConfigUrl() { return malWebUrl() + QStringLiteral("/apiconfig"); }
 // The client key string: the user agent of most requests to the maker's services and to the list
 // service's web pages. A built-in key, configurable like the addresses.
 inline QString clientKey() {

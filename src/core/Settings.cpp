@@ -459,8 +459,9 @@ bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
     return true;
 }
 
-void WritePreInit() {
-    writeSettingsFile(QStringLiteral("PreInit"), "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n", nullptr);
+void WritePreInit(bool wizardUsed) {
+    writeSettingsFile(QStringLiteral("PreInit"),
+                      wizardUsed ? "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n" : "System_JoinedClub=1\r\n", nullptr);
 }
 
 void RefreshThemesList() {

@@ -13,6 +13,13 @@ namespace {
 std::atomic<QThread*> mainThread{nullptr};
 } // namespace
 
+QString ProgramVersion() {
+    QStringList parts = QStringLiteral(SORVANE_VERSION).split(QLatin1Char('.'));
+    while (parts.size() > 2 && parts.last() == QLatin1String("0"))
+        parts.removeLast();
+    return parts.join(QLatin1Char('.'));
+}
+
 SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     mainThread.store(QThread::currentThread());
     setApplicationVersion(QStringLiteral(SORVANE_VERSION));

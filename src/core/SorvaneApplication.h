@@ -6,6 +6,10 @@
 #include <functional>
 #include <vector>
 
+// The program's one version, from the build (the project's VERSION), as people read it: major and
+// minor, and the further numbers only when they are not 0 ("2.991", "2.991.3").
+QString ProgramVersion();
+
 class SorvaneApplication : public QApplication {
 public:
     SorvaneApplication(int& argc, char** argv);

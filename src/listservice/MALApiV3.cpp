@@ -7,6 +7,7 @@
 
 #include "core/MyStrStuff.h"
 #include "core/ServiceAddresses.h"
+#include "core/Settings.h"
 #include "listservice/JsonTree.h"
 #include "listservice/MALApi.Helpers.h"
 
@@ -89,12 +90,12 @@ TMALApi* MALApi = nullptr;
 TMALApi::TMALApi() : mAuth(std::make_unique<TOA>()) {
     mAuth->ServerIP = QStringLiteral("localhost");
     mAuth->ServerPort = QStringLiteral("7700");
-    mAuth->OAData.ClientID = ServiceAddresses::malClientId();
+    mAuth->OAData.ClientID = ServiceAddresses::malClientId(Opt_System_MALClientId);
     mAuth->OAData.ClientSecret.clear();
     mAuth->OAData.ClientWebPath = QStringLiteral("/sorvane");
     mAuth->OAData.URLAuth = ServiceAddresses::malAuthUrl() + QStringLiteral("/authorize");
     mAuth->OAData.URLAuthToken = ServiceAddresses::malAuthUrl() + QStringLiteral("/token");
-    mAuth->OAData.URLRedirect = QStringLiteral("http://localhost:7700/sorvane");
+    mAuth->OAData.URLRedirect = QLatin1String(ServiceAddresses::OAuthRedirectUrl);
     mAuth->OAData.URLAuthType = QStringLiteral("code");
     mAuth->FAuthCallback = [this](CallbackReasons r, const QString& c) { ApiCallback(r, c); };
     mAuth->FAddDebug = [this](const QString& txt, quint8 level, bool lf) {

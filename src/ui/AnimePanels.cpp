@@ -199,6 +199,21 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
         AnimeListPainter->TypeImages.append(QIcon(icon));
     }
     AnimeListView2->viewport()->installEventFilter(this);
+    // An empty list says how to fill it.
+    auto* emptyHint = NamedWidget<QLabel>("AnimeListEmptyHint", AnimeListView2->viewport());
+    emptyHint->setText(EmptyAnimeListText());
+    emptyHint->setWordWrap(true);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (new QVBoxLayout(AnimeListView2->viewport()))->addWidget(emptyHint);
+    const auto followEmpty = [this, emptyHint] {
+        emptyHint->setVisible(AnimeListModel->rowCount() == 0 && !(entries() && !entries()->empty()));
+    };
+    connect(AnimeListModel, &QAbstractItemModel::modelReset, emptyHint, followEmpty);
+    connect(AnimeListModel, &QAbstractItemModel::layoutChanged, emptyHint, followEmpty);
+    connect(AnimeListModel, &QAbstractItemModel::rowsInserted, emptyHint, followEmpty);
+    connect(AnimeListModel, &QAbstractItemModel::rowsRemoved, emptyHint, followEmpty);
+    followEmpty();
     FollowListSelection(AnimeListView2, this, &APanelContainerTag, [](int id) { SelectAnimeInfo(id); });
     connect(AnimeListView2, &QTreeView::doubleClicked, this, [this] { ListDoubleClick(); });
 
@@ -1187,4 +1202,10 @@ void SelectAnimeInList(int id)
     const TAnime* a = entryOf(id);
     SelectListRow(partsOf(AnimePanelsPage), id, a ? AnimeTabOfStatus(a->my_status) : -1, IncludedTabs, ColName,
                   RenderAnimeList, SelectAnimeInfo);
+}
+
+QString EmptyAnimeListText() {
+    return QStringLiteral("Your anime list is empty here. Press \"Sign in\" at the top to load it from MyAnimeList "
+                          "(the first time, enter your client id in the setup wizard or under Settings > System > "
+                          "Account).");
 }

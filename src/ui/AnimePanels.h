@@ -269,3 +269,6 @@ void SelectAnimeInfo(int id);
 void SelectAnimeInList(int id);
 // The filter test with the page's filter values and the anime being played.
 bool IsAnimeFilteredOut(TAnime& a);
+
+// What the anime list shows while it holds no entry at all: how to load it.
+QString EmptyAnimeListText();

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 
 #include "core/MyStrStuff.h"
+#include "playback/players.h"
 #include "ui/SettingsTexts.h"
 
 namespace {
@@ -24,8 +26,6 @@ constexpr NameException kNameExceptions[] = {
     {"PlugButtonMangaList", "PlugPanelMangaList2"},
     {"PlugButtonSysInfo", "PlugPanelSystemInfo"},
     {"PlugButtonTwitterUpdates", "PlugPanelTwitter"},
-    // The setup wizard's password box (the settings window has none).
-    {"Options_System_PasswordBox", "PasswordBox_Text"},
 };
 
 // Sets of options of which exactly one is on: they are radio buttons on their page.
@@ -121,6 +121,8 @@ int SettingsRadioSet(const QString& control) {
 
 const QList<SettingsSubGroup>& SettingsSubGroups() {
     static const QList<SettingsSubGroup> groups = {
+        // The sign-in box: always usable, switched by nothing.
+        {"Options_System_GroupAccount", "", {"Options_System_MALClientId", "Options_System_AutoLogin"}},
         {"Options_System_GroupProxy",
          "Options_System_UseProxy",
          {"Options_System_ProxyAddress", "Options_System_ProxyPort", "Options_System_ProxyUser",
@@ -483,29 +485,63 @@ const QList<SoundTestRow>& SoundTestRows() {
     return rows;
 }
 
-WizardStepView WizardStepViewOf(int step) {
+QList<int> WizardShownSteps(bool olderSettingsFound) {
+    QList<int> steps;
+    for (int step = 1; step <= WizardSteps; ++step)
+        if ((step != 1 || olderSettingsFound) && step != 5 && step != 7) steps << step;
+    return steps;
+}
+
+WizardStepView WizardStepViewOf(int step, const QList<int>& shown) {
     static const char* const titles[WizardSteps] = {
-        "1 / 10: Import Settings",
-        "2 / 10: MAL Account and Login Options",
-        "3 / 10: Anime List",
-        "4 / 10: Media Player",
-        "5 / 10: Privacy",
-        "6 / 10: IRC Broadcast",
-        "7 / 10: MSN Messenger Playing Title",
-        "8 / 10: Torrents",
-        "9 / 10: PlayNext Root Anime Folders",
-        "10 / 10: Basic Setup is Complete!",
+        "Import Settings",
+        "MAL Account and Login Options",
+        "Anime List",
+        "Media Player",
+        "Privacy",
+        "IRC Broadcast",
+        "MSN Messenger Playing Title",
+        "Torrents",
+        "PlayNext Root Anime Folders",
+        "Basic Setup is Complete!",
     };
     step = qBound(1, step, WizardSteps);
+    const qsizetype place = shown.indexOf(step);
     WizardStepView v;
-    v.title = QString::fromLatin1(titles[step - 1]);
-    v.previousEnabled = step != 1;
-    v.nextCaption = step == WizardSteps ? QStringLiteral("SAVE") : QStringLiteral("Next");
+    v.title = QStringLiteral("%1 / %2: ").arg(place + 1).arg(shown.size()) + QString::fromLatin1(titles[step - 1]);
+    v.previousEnabled = place > 0;
+    v.nextCaption = place == shown.size() - 1 ? QStringLiteral("SAVE") : QStringLiteral("Next");
     return v;
 }
 
-bool WizardStepDisabled(int step) {
-    return step == 1 || step == 2 || step == 5 || step == 7;
+QList<WizardPlayerRow> WizardPlayerRows(const QStringList& watched,
+                                        const std::function<bool(const QString& program)>& installed) {
+    static const struct {
+        const char* code;
+        const char* program;
+    } here[] = {{"24#", "mpv"}, {"11#", "vlc"}, {"15#", "smplayer"}, {"23#", "kodi"}};
+    QList<WizardPlayerRow> first, rest;
+    for (const QString& entry : PlayerDisplayNames()) {
+        WizardPlayerRow row;
+        row.stored = entry;
+        row.name = entry.section(QLatin1Char(' '), 1);
+        const auto* local = std::find_if(std::begin(here), std::end(here),
+                                         [&entry](const auto& h) { return entry.startsWith(QLatin1String(h.code)); });
+        const bool ofThisSystem = local != std::end(here);
+        row.ticked = watched.isEmpty() ? ofThisSystem && installed && installed(QLatin1String(local->program))
+                                       : watched.contains(entry);
+        (ofThisSystem ? first : rest) << row;
+    }
+    // The players of this system in the order of the table above.
+    std::stable_sort(first.begin(), first.end(), [](const WizardPlayerRow& a, const WizardPlayerRow& b) {
+        const auto rank = [](const WizardPlayerRow& r) {
+            for (size_t i = 0; i < std::size(here); ++i)
+                if (r.stored.startsWith(QLatin1String(here[i].code))) return i;
+            return std::size(here);
+        };
+        return rank(a) < rank(b);
+    });
+    return first + rest;
 }
 
 QStringList ConvertOldFolderEntries(const QStringList& entries) {

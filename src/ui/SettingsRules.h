@@ -5,6 +5,7 @@
 // older folder list, the wizard's steps and the about texts. The windows only apply them.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -138,9 +139,26 @@ struct WizardStepView {
     bool previousEnabled = false;
     QString nextCaption;
 };
-WizardStepView WizardStepViewOf(int step);
-// Steps whose page is shown but cannot be used.
-bool WizardStepDisabled(int step);
+// The steps the wizard goes through: the import page only when an older version's settings
+// were found, and never the pages that do nothing here (privacy, Messenger).
+QList<int> WizardShownSteps(bool olderSettingsFound);
+// Step `step` among `shown`: its title numbered by its place among them ("2 / 7: Anime List"),
+// "Previous" off on the first, "SAVE" on the last.
+WizardStepView WizardStepViewOf(int step, const QList<int>& shown);
+
+// One row of the wizard's player list: the player's name, the entry the recognition's player
+// list stores for it ("24# MPV"), and whether it starts ticked.
+struct WizardPlayerRow {
+    QString name;
+    QString stored;
+    bool ticked = false;
+};
+// The player list: the players of this system first (mpv, VLC, SMPlayer, Kodi), then the others,
+// all by name without their codes. With players already watched, exactly those are ticked;
+// on a profile watching none, the players of this system that `installed` finds (by program
+// name: "mpv", "vlc", "smplayer", "kodi").
+QList<WizardPlayerRow> WizardPlayerRows(const QStringList& watched,
+                                        const std::function<bool(const QString& program)>& installed);
 
 // The folder list of the oldest program version converted to play-next folder lines: an entry
 // "|" + id + "|" + folder + "|"... becomes "[|id|][|folder|]"; any other entry is dropped.

@@ -21,7 +21,9 @@ struct KeyCaption {
 // Captions in the key table's order: what the setting does, in a few plain words.
 constexpr KeyCaption kKeyCaptions[] = {
     {KEY(Sys_Language), "Language of the program"},
+    {KEY(Opt_System_MALClientId), "Client id"},
     {KEY(Opt_System_G15x), "Use the G15 keyboard display"},
+    {KEY(Opt_System_AutoLogin), "Sign in automatically at start (with the stored sign-in)"},
     {KEY(Opt_System_StartUpWindows), "Start with the desktop session"},
     {KEY(Opt_System_MinimizeStartUp), "Start minimised"},
     {KEY(Opt_System_MinimizeTray), "Minimise to the tray"},
@@ -408,6 +410,19 @@ constexpr WindowText kWindowTexts[] = {
     {"SpeedButton7", "Import", nullptr},
     {"SpeedButton8", "Reset All", "Reset all the Sorvane settings, including your password"},
     {"ResetToolFailed", "The reset tool could not be started: ", nullptr},
+
+    // The account box, on the system page and the setup wizard's account page.
+    {"AccountGroup", "Account", nullptr},
+    {"AccountNeedsClientId",
+     "To sign in, this program needs a client id from MyAnimeList: register one on the service's API "
+     "page with the redirect address below, then enter its client id here.", nullptr},
+    {"AccountOwnClientId", "A client id is set. To use another one, register it with the redirect address below.",
+     nullptr},
+    {"AccountClientIdFromEnv", "SORVANE_MAL_CLIENT_ID is set: its client id is used instead of this field.",
+     nullptr},
+    {"AccountRedirect", "Redirect address to register:", nullptr},
+    {"AccountApiPage", "Open the service's API page", nullptr},
+    {"AccountSignIn", "&Sign in", "Sign in to MyAnimeList in your web browser"},
 };
 
 // The choices of the sound combo boxes: no sound, the built-in sounds, the custom file.

@@ -47,6 +47,7 @@
 #include "plugins/download.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
+#include "ui/AccountBox.h"
 #include "ui/SettingsRules.h"
 #include "ui/SettingsTexts.h"
 #include "ui/XSettingsWizard.h"
@@ -981,6 +982,13 @@ void TSettingsWindow::buildTools() {
     };
     link(QStringLiteral("PlayNextGroup"), "Label53", openTools);
     connect(button(QStringLiteral("PlayNextGroup"), "Button2"), &QPushButton::clicked, this, openTools);
+
+    // The account box on the system page (the client id and auto-login controls sit in it).
+    if (auto* account = findChild<QGroupBox*>(QStringLiteral("Options_System_GroupAccount"))) {
+        account->setTitle(SettingsText("AccountGroup"));
+        BuildAccountBox(account, Control<QLineEdit>(QStringLiteral("Options_System_MALClientId")),
+                        [account](QWidget* w) { placeIn(account, w, true); });
+    }
 
     // Manage Settings, on the system page.
     GroupBox2 = static_cast<QGroupBox*>(newArea(pageContent(QStringLiteral("SystemGroup")),

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -14,9 +15,12 @@
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/SorvaneApplication.h"
 #include "core/libunit.h"
 #include "playback/players.h"
+#include "ui/AccountBox.h"
 #include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 #include "ui/XSettings.h"
 
 TSettingsWizard* SettingsWizard = nullptr;
@@ -91,7 +95,8 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     setPalette(pal);
 
     auto* v = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("<b>Sorvane 2.5 ~ Basic Initial Settings</b>"), this);
+    auto* header =
+        new QLabel(QStringLiteral("<b>Sorvane %1 ~ Basic Initial Settings</b>").arg(ProgramVersion()), this);
     v->addWidget(header);
     Label16 = new QLabel(this);
     Label16->setObjectName(QStringLiteral("Label16"));
@@ -111,7 +116,7 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(Previous);
     buttons->addWidget(Next);
     v->addLayout(buttons);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Previous, &QPushButton::clicked, this, &TSettingsWizard::PreviousClick);
     connect(Next, &QPushButton::clicked, this, &TSettingsWizard::NextClick);
 
@@ -162,13 +167,12 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     ImportLabel->setObjectName(QStringLiteral("Label17"));
     connect(Button1, &QPushButton::clicked, this, &TSettingsWizard::ImportClick);
 
-    // 2: account.
+    // 2: account: the client id, where to register one, "Sign in" and auto-login.
     p = page(2);
-    note(p, QStringLiteral("BETA NOTE: SKIP THIS"));
-    edit(p, "Options_System_UserBox", "MAL Username");
-    edit(p, "Options_System_PasswordBox", "Password")->setEchoMode(QLineEdit::Password);
-    check(p, "Options_System_AutoLogin", "Auto-login on startup");
-    check(p, "Options_System_SavePassword", "Save Password");
+    const QString idCaption = SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId"));
+    ClientId = edit(p, "Options_System_MALClientId", idCaption.toUtf8().constData());
+    SignIn = BuildAccountBox(p, ClientId, [p](QWidget* w) { p->layout()->addWidget(w); }).signIn;
+    check(p, "Options_System_AutoLogin", "")->setText(SettingsKeyCaption(QStringLiteral("Opt_System_AutoLogin")));
 
     // 3: anime list.
     p = page(3);
@@ -178,12 +182,11 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     check(p, "PluginOptions_AnimeList_IncludeComplete", "Completed");
     check(p, "PluginOptions_AnimeList_IncludeDropped", "Dropped");
 
-    // 4: the player.
+    // 4: the players to watch (ticked).
     p = page(4);
-    note(p, QStringLiteral("Choose the media player you watch with."));
+    note(p, QStringLiteral("Tick the media players you watch with."));
     ListBox4 = new QListWidget(p);
     ListBox4->setObjectName(QStringLiteral("ListBox4"));
-    ListBox4->addItems(PlayerDisplayNames());
     p->layout()->addWidget(ListBox4);
 
     // 5: privacy.
@@ -254,10 +257,10 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
                        "The basic setup is complete. Press SAVE to store these settings; every other setting "
                        "is in the Settings window."));
 
-    for (int step = 1; step <= WizardSteps; ++step)
-        page(step)->setEnabled(!WizardStepDisabled(step));
-    // The import page stays usable for its own buttons, which follow the older settings found.
-    page(1)->setEnabled(true);
+    // Enter goes on (Next, or SAVE at the end) whatever has the focus; Escape cancels.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+    Next->setDefault(true);
 
     FillFromSettings();
 }
@@ -286,45 +289,65 @@ void TSettingsWizard::FillFromSettings() {
     }
     Button1->setEnabled(any);
 
+    ShownSteps = WizardShownSteps(any);
+
     copySettingsIntoControls(this);
-    ListBox4->setCurrentRow(-1);
-    ListBox4->clearSelection();
-    if (!PlgRecognitionPlayers.isEmpty())
-        for (int i = 0; i < ListBox4->count(); ++i)
-            if (ListBox4->item(i)->text() == PlgRecognitionPlayers.first()) ListBox4->setCurrentRow(i);
+    ListBox4->clear();
+    const auto installed = [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); };
+    for (const WizardPlayerRow& row : WizardPlayerRows(PlgRecognitionPlayers, installed)) {
+        auto* item = new QListWidgetItem(row.name, ListBox4);
+        item->setData(Qt::UserRole, row.stored);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    ListBox4->setCurrentRow(0);
     findChild<QCheckBox*>(QStringLiteral("useirc"))->setChecked(IsPluginLoaded(PlugIRCVideo));
     findChild<QCheckBox*>(QStringLiteral("PluginOptions_MSNVideo_MSNInfo"))
         ->setChecked(IsPluginLoaded(PlugMSNVideo));
     findChild<QCheckBox*>(QStringLiteral("usetorrents"))->setChecked(IsPluginLoaded(PlugTorrents));
     RootFolders->clear();
     RootFolders->addItems(PlgPlayNextRootFolders);
-    ShowStep(1);
+    ShowStep(ShownSteps.first());
 }
 
 void TSettingsWizard::ShowStep(int step) {
-    WizardStep = qBound(1, step, WizardSteps);
-    const WizardStepView view = WizardStepViewOf(WizardStep);
+    // A step left out shows the next one that is shown.
+    step = qBound(1, step, WizardSteps);
+    while (!ShownSteps.contains(step) && step < WizardSteps)
+        ++step;
+    WizardStep = step;
+    const WizardStepView view = WizardStepViewOf(WizardStep, ShownSteps);
     Label16->setText(view.title);
     Previous->setEnabled(view.previousEnabled);
     Next->setText(view.nextCaption);
     Pages->setCurrentIndex(WizardStep - 1);
+    // The page's first field takes the keys (the client id on the account page); Enter still
+    // means Next.
+    QWidget* first = nullptr;
+    for (QWidget* w : Pages->currentWidget()->findChildren<QWidget*>())
+        if (!qobject_cast<QLabel*>(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            first = w;
+            break;
+        }
+    (first ? first : static_cast<QWidget*>(Next))->setFocus(Qt::OtherFocusReason);
 }
 
 void TSettingsWizard::NextClick() {
-    if (WizardStep == WizardSteps)
+    const qsizetype at = ShownSteps.indexOf(WizardStep);
+    if (at + 1 >= ShownSteps.size())
         SaveAndClose();
     else
-        ShowStep(WizardStep + 1);
+        ShowStep(ShownSteps[at + 1]);
 }
 
 void TSettingsWizard::PreviousClick() {
-    ShowStep(WizardStep - 1);
+    const qsizetype at = ShownSteps.indexOf(WizardStep);
+    if (at > 0) ShowStep(ShownSteps[at - 1]);
 }
 
 void TSettingsWizard::SaveAndClose() {
     copyControlsIntoSettings(this);
-    QListWidgetItem* player = ListBox4->currentItem();
-    PlgRecognitionPlayers = player && player->isSelected() ? QStringList{player->text()} : QStringList{};
+    PlgRecognitionPlayers = TickedPlayers();
     const struct {
         const char* box;
         Plugins plugin;
@@ -337,7 +360,14 @@ void TSettingsWizard::SaveAndClose() {
     PlgPlayNextRootFolders = items(RootFolders);
     if (SettingsWindow) SettingsWindow->LoadSettingsIntoWindow();
     SaveSettings(false, 0, true);
-    close();
+    accept();
+}
+
+QStringList TSettingsWizard::TickedPlayers() const {
+    QStringList out;
+    for (int i = 0; i < ListBox4->count(); ++i)
+        if (ListBox4->item(i)->checkState() == Qt::Checked) out << ListBox4->item(i)->data(Qt::UserRole).toString();
+    return out;
 }
 
 void TSettingsWizard::ImportClick() {
@@ -463,8 +493,11 @@ void TSettingsWizard::ImportClick() {
     ImportLabel->setText(QStringLiteral("Import Finished."));
 }
 
-void RunSetupWizard() {
-    if (SettingsWizard) return;
+bool RunSetupWizard() {
+    if (SettingsWizard) return false;
     auto* wizard = new TSettingsWizard(SettingsWindow);
+    bool saved = false;
+    QObject::connect(wizard, &QDialog::accepted, [&saved] { saved = true; });
     wizard->exec();
+    return saved;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The setup wizard: ten pages of basic settings (lists to show, the player to watch, IRC and
-// torrents plug-ins, play-next root folders), and the import of an older version's settings.
+// The setup wizard: pages of basic settings (the sign-in, lists to show, the players to watch, IRC
+// and torrents plug-ins, play-next root folders), and the import of an older version's settings
+// (its page only when some were found). Enter means Next (SAVE on the last page), Escape Cancel.
 // Its controls are named after their keys like the settings window's, and are filled and read
 // back through the key table.
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,14 +43,19 @@ public:
     QRadioButton* RadioButton3;
     QPushButton* Button1; // Import
     QLabel* ImportLabel;
-    QListWidget* ListBox4;
+    QListWidget* ListBox4;    // the players, ticked when watched; each item's data is its stored entry
+    QLineEdit* ClientId;      // Options_System_MALClientId
+    QPushButton* SignIn;
     QListWidget* RootFolders; // PluginOptions_PlayNext_AnimeRoot
     int WizardStep = 1;
+    QList<int> ShownSteps; // the steps gone through, in order
 
     void ShowStep(int step);
     void NextClick();
     void PreviousClick();
     void SaveAndClose();
+    // The stored entries of the ticked players, in list order.
+    QStringList TickedPlayers() const;
     void ImportClick();
     // Creation's filling, also rerun after an import.
     void FillFromSettings();
@@ -64,5 +71,6 @@ private:
 // The open wizard, or nullptr.
 extern TSettingsWizard* SettingsWizard;
 
-// Shows the wizard modally (the first start of a profile runs it); returns when it closed.
-void RunSetupWizard();
+// Shows the wizard modally (the first start of a profile runs it); returns when it closed,
+// answering whether it was saved (false when cancelled, or when one is open already).
+bool RunSetupWizard();

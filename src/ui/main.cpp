@@ -254,14 +254,14 @@ void TSorvMain::makePassive(QWidget* w) { w->installEventFilter(this); }
 
 void TSorvMain::buildTopArea() {
     const auto tile = DefaultButtonTile;
-    auto imgButton = [this, tile](const char* name, const QString& hint, int x, const QString& sign) {
+    auto imgButton = [this, tile](const char* name, const QString& hint, int x, const QString& sign, int width = 40) {
         auto* b = named<TNImgButton>(name, this);
         b->setToolTip(hint);
-        b->SetPictureNormal(tile(QColor(0x3A, 0x5F, 0x9F), sign));
-        b->SetPictureHover(tile(QColor(0x52, 0x7F, 0xC8), sign));
-        b->SetPictureDown(tile(QColor(0x25, 0x40, 0x70), sign));
-        b->SetPictureSelected(tile(QColor(0x25, 0x40, 0x70), sign));
-        b->SetPictureDisabled(tile(QColor(0x90, 0x90, 0x90), sign));
+        b->SetPictureNormal(tile(QColor(0x3A, 0x5F, 0x9F), sign, width));
+        b->SetPictureHover(tile(QColor(0x52, 0x7F, 0xC8), sign, width));
+        b->SetPictureDown(tile(QColor(0x25, 0x40, 0x70), sign, width));
+        b->SetPictureSelected(tile(QColor(0x25, 0x40, 0x70), sign, width));
+        b->SetPictureDisabled(tile(QColor(0x90, 0x90, 0x90), sign, width));
         b->move(x, 8);
         connect(b, &TNImgButton::OnMouseLeave, this, [this] { TabButtonAPMouseLeave(); });
         return b;
@@ -271,7 +271,9 @@ void TSorvMain::buildTopArea() {
     TabButtonMP = imgButton("TabButtonMP", QStringLiteral("Manga List"), 104, QStringLiteral("M"));
     TabButtonSR = imgButton("TabButtonSR", QStringLiteral("Misc/Tools"), 152, QStringLiteral("T"));
     TabButtonNP = imgButton("TabButtonNP", QStringLiteral("Now Playing"), 200, QStringLiteral("\u25B6"));
-    LoginButton = imgButton("LoginButton", QStringLiteral("Login"), 248, QStringLiteral("\u21BB"));
+    // The sign-in button says what it does in words (a theme may bring its own picture).
+    LoginButton = imgButton("LoginButton", QStringLiteral("Sign in"), 248, QStringLiteral("Sign in"), 64);
+    LoginButton->setAccessibleName(QStringLiteral("Sign in"));
     CloseButton = imgButton("CloseButton", QString(), 840, QStringLiteral("\u2715"));
     MinimizeButton = imgButton("MinimizeButton", QString(), 792, QStringLiteral("_"));
     NewMalMessages = imgButton("NewMalMessages", QString(), 744, QStringLiteral("\u2709"));
@@ -280,7 +282,7 @@ void TSorvMain::buildTopArea() {
     NewMalMessages->hide();
 
     MenuButtonsCaption = named<QLabel>("MenuButtonsCaption", this);
-    MenuButtonsCaption->setGeometry(300, 20, 200, 20);
+    MenuButtonsCaption->setGeometry(320, 20, 190, 20);
     const struct {
         TNImgButton* b;
         const char* text;

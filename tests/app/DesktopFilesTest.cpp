@@ -2,6 +2,7 @@
 // the reset tool that "Reset All" starts (run for real on a temporary home), and an install into
 // a temporary prefix.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -153,6 +154,21 @@ TEST(Install, APrefixHoldsTheProgramItsToolsTheDesktopEntryAndTheIcon) {
     EXPECT_EQ(entry.value("TryExec").toString(), programDir + "/sorvane");
     const QByteArray text = TestUtil::readAll(prefix + "/share/applications/sorvane2.desktop");
     EXPECT_TRUE(text.contains("\nExec=\"" + (programDir + "/sorvane").toUtf8() + "\"\n")) << text.toStdString();
+
+    // Every installed desktop entry passes the desktop's own check (an unknown "Version" fails it).
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is not installed (scripts/setup-deps.sh)";
+    QDirIterator entries(prefix, {"*.desktop"}, QDir::Files, QDirIterator::Subdirectories);
+    int checked = 0;
+    while (entries.hasNext()) {
+        const QString file = entries.next();
+        QProcess validate;
+        validate.start(validator, {file});
+        ASSERT_TRUE(validate.waitForFinished(30000));
+        EXPECT_EQ(validate.exitCode(), 0) << file.toStdString() << ": " << validate.readAllStandardOutput().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

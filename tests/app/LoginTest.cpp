@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QTimer>
+#include <QUrlQuery>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
 #include "support/CoreHarness.h"
@@ -138,22 +140,41 @@ TEST_F(Login, WithoutTokensTheBrowserSignInLeadsToTheUserInformation) {
     EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
 }
 
-TEST_F(Login, WithoutAClientIdNoBrowserOpensAndTheUserIsToldWhereToSetIt) {
-    for (const char* id : {"", "   "}) {
-        SCOPED_TRACE(std::string("client id \"") + id + "\"");
+TEST_F(Login, WithoutAClientIdNothingIsSentAndTheUserIsToldWhereToEnterIt) {
+    // No client id in the environment, none built in: what the user entered is all there is.
+    const QByteArray envId = qgetenv("SORVANE_MAL_CLIENT_ID");
+    qunsetenv("SORVANE_MAL_CLIENT_ID");
+    if (!ServiceAddresses::malClientId().isEmpty()) GTEST_SKIP() << "this build has a client id built in";
+    const struct {
+        const char* name;
+        const char* entered;
+        bool storedTokens; // revoked on the service: a refresh would fail with 401
+    } cases[] = {
+        {"nothing entered", "", false},
+        {"blanks entered", "   ", false},
+        {"stored tokens the service revoked", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Browser browser;
         ScriptedDialogs dialogs;
-        createApi(false);
-        MALApi->mAuth->OAData.ClientID = id;
+        fake.http().clearLog();
+        Opt_System_MALClientId = c.entered;
+        Sys_AccessToken = Sys_RefToken = QString();
+        createApi(c.storedTokens);
+        if (c.storedTokens) {
+            fake.revokeAccessTokens();
+            fake.revokeRefreshTokens();
+        }
         h.window->DoLogin();
         EXPECT_TRUE(browser.opened().isEmpty());
-        EXPECT_TRUE(fake.http().requests().isEmpty());
+        EXPECT_TRUE(fake.http().requests().isEmpty()) << "the first click sends nothing";
         EXPECT_FALSE(MALApi->mAuth->WebSrv.isListening());
         EXPECT_FALSE(LoginPending);
         ASSERT_EQ(dialogs.count(), 1);
         const QString text = dialogs.asked()[0].text;
         EXPECT_TRUE(text.contains("client id")) << text.toStdString();
-        EXPECT_TRUE(text.contains("SORVANE_MAL_CLIENT_ID")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Settings > System > Account")) << text.toStdString();
         EXPECT_TRUE(text.contains("\"Pointing the program at your client id\" in the README")) << text.toStdString();
         // The status line says the same, the login label in short, and no network error is
         // reported on top of them.
@@ -166,6 +187,77 @@ TEST_F(Login, WithoutAClientIdNoBrowserOpensAndTheUserIsToldWhereToSetIt) {
         delete MALApi;
         MALApi = nullptr;
     }
+    qputenv("SORVANE_MAL_CLIENT_ID", envId);
+}
+
+TEST_F(Login, TheEnteredClientIdSignsInAndTheEnvironmentOverridesIt) {
+    const QByteArray envId = qgetenv("SORVANE_MAL_CLIENT_ID");
+    const struct {
+        const char* name;
+        const char* env;
+        const char* entered;
+        bool signsIn;
+    } cases[] = {
+        {"entered, no variable", nullptr, FakeListService::ClientId, true},
+        {"entered with blanks around it", nullptr, "  0123456789abcdef0123456789abcdef ", true},
+        {"the variable wins over a wrong entry", FakeListService::ClientId, "someone-else", true},
+        {"a wrong entry, no variable", nullptr, "someone-else", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.env)
+            qputenv("SORVANE_MAL_CLIENT_ID", c.env);
+        else
+            qunsetenv("SORVANE_MAL_CLIENT_ID");
+        fake.http().clearLog();
+        Sys_AccessToken = Sys_RefToken = QString();
+        Opt_System_MALClientId = c.entered;
+        Browser browser;
+        createApi(false);
+        // The main window's button says what it does.
+        EXPECT_EQ(h.window->LoginButton->toolTip(), "Sign in");
+        h.window->DoLogin();
+        ASSERT_EQ(browser.opened().size(), 1);
+        EXPECT_EQ(QUrlQuery(browser.opened()[0]).queryItemValue("client_id"),
+                  c.signsIn ? FakeListService::ClientId : "someone-else");
+        if (c.signsIn) {
+            ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() == 1 && !MALApi->mAuth->Busy(); }, 10000));
+            EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").first().formValue("client_id"),
+                      FakeListService::ClientId);
+            EXPECT_EQ(Sys_AccessToken, fake.issuedAccessTokens.last());
+        } else {
+            EXPECT_TRUE(Sys_AccessToken.isEmpty());
+        }
+        delete MALApi;
+        MALApi = nullptr;
+    }
+    qputenv("SORVANE_MAL_CLIENT_ID", envId);
+}
+
+TEST_F(Login, AutoLoginUsesTheStoredSignInAndNeedsNoPassword) {
+    // No user name, no password: stored tokens are what auto-login needs.
+    Opt_System_UserBox.clear();
+    PasswordBox_Text.clear();
+    {
+        ScriptedDialogs dialogs;
+        createApi(true);
+        AutoLogin();
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_EQ(userInfoRequests(), 1);
+        delete MALApi;
+        MALApi = nullptr;
+    }
+    // Without a stored sign-in it asks nothing and sends nothing; the status line says what to do.
+    Sys_AccessToken = Sys_RefToken = QString();
+    fake.http().clearLog();
+    ScriptedDialogs dialogs;
+    Browser browser;
+    createApi(false);
+    AutoLogin();
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_TRUE(fake.http().requests().isEmpty());
+    EXPECT_TRUE(browser.opened().isEmpty());
+    EXPECT_EQ(h.window->StatusLab->text(), "Status: " + AutoLoginNeedsSignInText());
 }
 
 TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {

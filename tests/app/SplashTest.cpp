@@ -1,4 +1,6 @@
 // The start-up splash: it fades in and goes away only once its fade has ended.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -28,5 +30,29 @@ TEST(Splash, CentredAtPictureSizeAndFreedOnlyAfterItsFade) {
     ASSERT_TRUE(TestUtil::waitUntil([&] { return splash.isNull(); }, 3000));
     EXPECT_EQ(InitSplash, nullptr);
     EXPECT_EQ(FadeLayeredWindow, nullptr);
+    Compositor::setOverride(-1);
+}
+
+TEST(Splash, FadesInWhileTheStartUpHoldsTheThread) {
+    Compositor::setOverride(1);
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(40, 40, 200));
+    InitSplash = new TInitSplash();
+    QPointer<TInitSplash> splash = InitSplash;
+    InitSplash->LoadSplash(picture);
+    const double first = splash->windowOpacity();
+    // Start-up work that gives no event a turn, with the splash pumped in between.
+    QElapsedTimer busy;
+    busy.start();
+    double seen = first;
+    while (busy.elapsed() < 2000 && splash->fLayer->fadeBusy) {
+        splash->Pump();
+        seen = splash->windowOpacity();
+    }
+    EXPECT_GT(seen, first);
+    EXPECT_FALSE(splash->fLayer->fadeBusy) << "the whole fade ran within the start-up";
+    splash->Finish(); // the fade is over: freed at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
     Compositor::setOverride(-1);
 }

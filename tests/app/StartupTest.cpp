@@ -14,6 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ui/MangaPanels.h"
+
+#include "core/SorvaneApplication.h"
+
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
 #include "core/AppCore.h"
@@ -142,7 +146,12 @@ TEST_F(Startup, FreshDataRootAsksForAProfileAndCreatesItsFolders) {
     EXPECT_FALSE(QFile::exists(dataRoot + "dummy")); // the write test cleans up after itself
     ASSERT_NE(SorvMain, nullptr);
     EXPECT_TRUE(SorvMain->isVisible());
-    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v2.991 - "));
+    // The title carries the build's one version.
+    EXPECT_TRUE(SorvMain->windowTitle().startsWith("Sorvane v" + ProgramVersion() + " - "));
+    EXPECT_EQ(ProgramVersion(), QCoreApplication::applicationVersion().section('.', 0, 1));
+    // The manga page's advanced filters start collapsed.
+    ASSERT_NE(MangaPanelsPage, nullptr);
+    EXPECT_FALSE(MangaPanelsPage->MCategoryPanel1->isChecked());
     EXPECT_TRUE(SorvMain->windowTitle().endsWith(" [User: Alice]")) << SorvMain->windowTitle().toStdString();
     EXPECT_TRUE(CoreInitialized);
     EXPECT_NE(MALApi, nullptr);
@@ -271,8 +280,8 @@ TEST_F(Startup, BalloonRequestsShowAndTheLogIsSavedWhenTheProgramEnds) {
 }
 
 TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {
-    // Every dialog of a first start (the profile prompt, the club question, the auto-login
-    // message) finds the splash off the screen.
+    // Every dialog of a first start (the profile prompt, the club question) finds the splash off
+    // the screen; auto-login without a stored sign-in asks nothing (the status line says it).
     QStringList coveredAt;
     int asked = 0;
     const auto previous = Dialogs::setHandler([&](const Dialogs::Request& r) {
@@ -289,7 +298,7 @@ TEST_F(Startup, NoQuestionIsEverCoveredByTheSplash) {
     AppParams = savedParams;
     Dialogs::setHandler(previous);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(coveredAt.isEmpty()) << coveredAt.join("\n").toStdString();
 }
 
@@ -503,28 +512,45 @@ namespace {
 int wizardRuns = 0;
 QStringList playersSeenByWizard;
 
-TEST_F(Startup, OnlyAProfilesFirstStartRunsTheSetupWizard) {
+TEST_F(Startup, TheSetupWizardRunsUntilItIsSaved) {
     const auto old = FirstStartWizard;
     wizardRuns = 0;
+    static bool saveIt = false;
     FirstStartWizard = [] {
         ++wizardRuns;
         // It runs once the core and the plug-ins stand, with the settings loaded.
         playersSeenByWizard = PlgRecognition ? QStringList{"recognition"} : QStringList{};
-        PlgRecognitionPlayers = {"24# MPV"};
+        if (saveIt) PlgRecognitionPlayers = {"24# MPV"};
+        return saveIt;
     };
+    // The first start's wizard is cancelled: the profile is not set up, and the main window says
+    // that no player is watched.
+    saveIt = false;
     {
         ScriptedDialogs dialogs({Dialogs::IdNo, {}});
         dialogs.answer(Dialogs::IdOk, "Erin");
         ASSERT_TRUE(start(resources));
         EXPECT_EQ(wizardRuns, 1);
         EXPECT_EQ(playersSeenByWizard, QStringList{"recognition"});
+        EXPECT_EQ(SorvMain->StatusLab->text(), "Status: " + NoPlayerWatchedText());
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    // It comes back at the next start (the club question does not), and is saved this time.
+    saveIt = true;
+    {
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(wizardRuns, 2);
+        EXPECT_NE(SorvMain->StatusLab->text(), "Status: " + NoPlayerWatchedText());
         AppShutdown();
         ProgramEnd();
         started = false;
     }
     ScriptedDialogs dialogs;
     ASSERT_TRUE(start(resources));
-    EXPECT_EQ(wizardRuns, 1) << "a later start does not ask again";
+    EXPECT_EQ(wizardRuns, 2) << "a set-up profile is not asked again";
     EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
     FirstStartWizard = old;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
+#include "playback/players.h"
 #include "ui/SettingsRules.h"
 #include "ui/SettingsTexts.h"
 
@@ -288,14 +289,45 @@ TEST(SubscriptionAnswers, CommasAndFieldMarkers) {
 }
 
 TEST(Wizard, StepsAndButtons) {
-    for (int step = 1; step <= WizardSteps; ++step) {
-        const WizardStepView v = WizardStepViewOf(step);
-        EXPECT_TRUE(v.title.startsWith(QString::number(step) + " / 10: ")) << step;
-        EXPECT_EQ(v.previousEnabled, step != 1) << step;
-        EXPECT_EQ(v.nextCaption, step == 10 ? "SAVE" : "Next") << step;
+    // The import page only when older settings were found; privacy and Messenger never.
+    EXPECT_EQ(WizardShownSteps(false), (QList<int>{2, 3, 4, 6, 8, 9, 10}));
+    EXPECT_EQ(WizardShownSteps(true), (QList<int>{1, 2, 3, 4, 6, 8, 9, 10}));
+    for (const bool older : {false, true}) {
+        const QList<int> shown = WizardShownSteps(older);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const WizardStepView v = WizardStepViewOf(shown[i], shown);
+            EXPECT_TRUE(v.title.startsWith(QStringLiteral("%1 / %2: ").arg(i + 1).arg(shown.size()))) << v.title.toStdString();
+            EXPECT_EQ(v.previousEnabled, i != 0) << shown[i];
+            EXPECT_EQ(v.nextCaption, i == shown.size() - 1 ? "SAVE" : "Next") << shown[i];
+        }
     }
-    EXPECT_EQ(WizardStepViewOf(4).title, "4 / 10: Media Player");
-    EXPECT_EQ(WizardStepViewOf(10).title, "10 / 10: Basic Setup is Complete!");
+    EXPECT_EQ(WizardStepViewOf(4, WizardShownSteps(false)).title, "3 / 7: Media Player");
+    EXPECT_EQ(WizardStepViewOf(10, WizardShownSteps(true)).title, "8 / 8: Basic Setup is Complete!");
+}
+
+TEST(Wizard, PlayersOfThisSystemComeFirstAndTheInstalledOnesAreTicked) {
+    const auto names = [](const QList<WizardPlayerRow>& rows, bool onlyTicked) {
+        QStringList out;
+        for (const WizardPlayerRow& r : rows)
+            if (!onlyTicked || r.ticked) out << r.name;
+        return out;
+    };
+    const auto installed = [](const QStringList& programs) {
+        return [programs](const QString& p) { return programs.contains(p); };
+    };
+    const QList<WizardPlayerRow> fresh = WizardPlayerRows({}, installed({"mpv", "kodi", "wmplayer"}));
+    ASSERT_EQ(fresh.size(), PlayerDisplayNames().size());
+    EXPECT_EQ(names(fresh, false).mid(0, 4), (QStringList{"MPV", "VLC (all versions)", "SMPlayer", "Kodi"}));
+    EXPECT_EQ(names(fresh, true), (QStringList{"MPV", "Kodi"})) << "a profile watching none ticks what is installed";
+    for (const WizardPlayerRow& r : fresh) {
+        EXPECT_FALSE(r.name.contains('#')) << r.name.toStdString();
+        EXPECT_TRUE(PlayerDisplayNames().contains(r.stored)) << r.stored.toStdString();
+        EXPECT_TRUE(r.stored.endsWith(" " + r.name)) << r.stored.toStdString();
+    }
+    EXPECT_TRUE(names(WizardPlayerRows({}, installed({})), true).isEmpty());
+    // Players already watched are exactly what is ticked, installed or not.
+    EXPECT_EQ(names(WizardPlayerRows({"08# Winamp", "15# SMPlayer"}, installed({"mpv"})), true),
+              (QStringList{"SMPlayer", "Winamp"}));
 }
 
 TEST(Wizard, OldFolderListConversion) {

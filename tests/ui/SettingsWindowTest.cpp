@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
 #include "core/Settings.h"
+#include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
 #include "plugins/PluginTorrents.h"
 #include "support/CoreHarness.h"
@@ -233,7 +235,8 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
             const QString name = l->objectName();
             const bool barValue =
                 name.endsWith("Label") && SettingsWindow->findChild<QSlider*>(name.chopped(5)) != nullptr;
-            if (barValue || name == "Label79" || name == "HintsLabel") continue;
+            // Addresses are data, not texts.
+            if (barValue || name == "Label79" || name == "HintsLabel" || name.endsWith("Address")) continue;
             check(w, QString(l->text()).remove(QRegularExpression("<[^>]*>")));
         }
     }
@@ -768,7 +771,8 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* b = qobject_cast<TAboutWindow*>(w)) box = b;
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Label1->text(), "Sorvane 2 - build: 2.0.0.0");
+    // The build's one version, as the title and the wizard show it.
+    EXPECT_EQ(box->Label1->text(), "Sorvane 2 - build: " + ProgramVersion() + ".0.0");
     EXPECT_EQ(box->Label5->text(), "Theme Info: no theme loaded.");
     EXPECT_TRUE(box->Label6->isHidden());
     box->close();
@@ -790,59 +794,114 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
 
 class WizardTest : public SettingsWindowTest {};
 
-TEST_F(WizardTest, NavigationAndSave) {
-    auto* wizard = new TSettingsWizard();
-    QPointer<TSettingsWizard> guard(wizard);
-    EXPECT_FALSE(wizard->Previous->isEnabled());
-    EXPECT_FALSE(wizard->Button1->isEnabled()) << "no older settings exist here";
-    for (int i = 1; i < 10; ++i) {
-        EXPECT_EQ(wizard->Next->text(), "Next");
-        wizard->Next->click();
-    }
-    EXPECT_EQ(wizard->Label16->text(), "10 / 10: Basic Setup is Complete!");
-    EXPECT_EQ(wizard->Next->text(), "SAVE");
-    EXPECT_TRUE(wizard->Previous->isEnabled());
-    wizard->Previous->click();
-    EXPECT_EQ(wizard->WizardStep, 9);
-    wizard->Next->click();
-    PlgRecognitionPlayers = {"01# MPC (all versions)"};
-    wizard->ListBox4->clearSelection();
-    wizard->ListBox4->setCurrentRow(-1);
-    wizard->Next->click(); // SAVE, nothing chosen
+// Presses a key where the keyboard's focus is in the wizard (the key goes up to the window when
+// the focused control does not use it), as a user's key press would.
+void press(TSettingsWizard* w, int key) {
+    QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(target, Qt::Key(key));
+}
+
+TEST_F(WizardTest, EnterGoesThroughEveryPageAndSavesWhatWasTyped) {
+    PlgRecognitionPlayers = {"11# VLC (all versions)"};
+    QStringList titles;
+    bool focusOnClientId = false;
+    QTimer::singleShot(0, [&] {
+        TSettingsWizard* w = SettingsWizard;
+        if (!w) return;
+        EXPECT_FALSE(w->Previous->isEnabled());
+        for (int guard = 0; guard < 20 && w->isVisible(); ++guard) {
+            titles << w->Label16->text();
+            if (w->WizardStep == 2) {
+                // The account page takes the client id straight away.
+                focusOnClientId = w->focusWidget() == w->ClientId;
+                QTest::keyClicks(w->focusWidget(), "my-client-id");
+            }
+            press(w, guard % 2 ? Qt::Key_Return : Qt::Key_Enter);
+        }
+    });
+    EXPECT_TRUE(RunSetupWizard());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard.isNull()) << "the wizard frees itself";
     EXPECT_EQ(SettingsWizard, nullptr);
-    EXPECT_TRUE(PlgRecognitionPlayers.isEmpty());
+    // Only the pages that do something here, numbered among themselves.
+    EXPECT_EQ(titles, (QStringList{"1 / 7: MAL Account and Login Options", "2 / 7: Anime List", "3 / 7: Media Player",
+                                   "4 / 7: IRC Broadcast", "5 / 7: Torrents", "6 / 7: PlayNext Root Anime Folders",
+                                   "7 / 7: Basic Setup is Complete!"}));
+    EXPECT_TRUE(focusOnClientId);
+    EXPECT_EQ(Opt_System_MALClientId, "my-client-id");
+    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"11# VLC (all versions)"}) << "the watched player stays ticked";
     EXPECT_EQ(h.events(EvSettingsSaved).size(), 1);
     EXPECT_EQ(h.events(EvSettingsSaved).first().st1, "1") << "the wizard's save is forced";
 }
 
-TEST_F(WizardTest, ChoicesReachTheSettingsAndThePlugins) {
+TEST_F(WizardTest, EscapeAndCancelLeaveEverythingAsItWas) {
+    for (const char* how : {"Escape on the first page", "Escape on a later page", "Cancel"}) {
+        SCOPED_TRACE(how);
+        SetDefaults();
+        const auto savesBefore = h.events(EvSettingsSaved).size();
+        QTimer::singleShot(0, [how] {
+            TSettingsWizard* w = SettingsWizard;
+            if (!w) return;
+            QTest::keyClicks(w->focusWidget(), "typed-id");
+            if (QByteArray(how) == "Cancel") return w->Cancel->click();
+            if (QByteArray(how) == "Escape on a later page") {
+                press(w, Qt::Key_Return);
+                press(w, Qt::Key_Return);
+                EXPECT_EQ(w->WizardStep, 4);
+            }
+            press(w, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(RunSetupWizard());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SettingsWizard, nullptr);
+        EXPECT_TRUE(Opt_System_MALClientId.isEmpty());
+        EXPECT_TRUE(PlgRecognitionPlayers.isEmpty());
+        EXPECT_EQ(h.events(EvSettingsSaved).size(), savesBefore);
+    }
+}
+
+TEST_F(WizardTest, PlayersAreListedByNameAndTheTickedOnesAreWatched) {
     RecordingPlugins plugins({PlugTorrents, PlugIRCVideo, PlugMSNVideo});
     plugins.load(PlugTorrents);
     PlgOpt_AnimeList_IncludeDropped = true;
     open(); // an open settings window is refilled
     auto* wizard = new TSettingsWizard();
+    // The header names the build's one version.
+    bool versionShown = false;
+    for (QLabel* l : wizard->findChildren<QLabel*>())
+        versionShown = versionShown || l->text().contains("Sorvane " + ProgramVersion() + " ~ Basic Initial Settings");
+    EXPECT_TRUE(versionShown);
     EXPECT_TRUE(wizard->findChild<QCheckBox*>("usetorrents")->isChecked());
-    EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_PasswordBox")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(wizard->findChild<QCheckBox*>("PluginOptions_Torrents_RSSHentai")->isChecked());
+    // The old sign-in's fields are gone.
+    EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_PasswordBox"), nullptr);
+    EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_UserBox"), nullptr);
+    for (int i = 0; i < wizard->ListBox4->count(); ++i)
+        EXPECT_FALSE(wizard->ListBox4->item(i)->text().contains('#')) << wizard->ListBox4->item(i)->text().toStdString();
+    EXPECT_EQ(wizard->ListBox4->item(0)->text(), "MPV");
     wizard->findChild<QCheckBox*>("PluginOptions_AnimeList_IncludeDropped")->setChecked(false);
-    wizard->ListBox4->setCurrentItem(wizard->ListBox4->findItems("24# MPV", Qt::MatchExactly).first());
+    for (int i = 0; i < wizard->ListBox4->count(); ++i) {
+        QListWidgetItem* item = wizard->ListBox4->item(i);
+        item->setCheckState(item->text() == "MPV" || item->text() == "Kodi" ? Qt::Checked : Qt::Unchecked);
+    }
     wizard->findChild<QCheckBox*>("usetorrents")->setChecked(false);
     wizard->findChild<QCheckBox*>("useirc")->setChecked(true);
+    wizard->findChild<QCheckBox*>("Options_System_AutoLogin")->setChecked(true);
     wizard->RootFolders->addItem("/anime/");
     wizard->SaveAndClose();
     EXPECT_FALSE(PlgOpt_AnimeList_IncludeDropped);
-    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    EXPECT_EQ(PlgRecognitionPlayers, (QStringList{"24# MPV", "23# Kodi"}));
+    EXPECT_TRUE(Opt_System_AutoLogin);
     EXPECT_FALSE(IsPluginLoaded(PlugTorrents));
     EXPECT_TRUE(IsPluginLoaded(PlugIRCVideo));
     EXPECT_FALSE(IsPluginLoaded(PlugMSNVideo));
     EXPECT_EQ(PlgPlayNextRootFolders, QStringList{"/anime/"});
     EXPECT_FALSE(control<QCheckBox>("PluginOptions_AnimeList_IncludeDropped")->isChecked());
     EXPECT_EQ(control<QListWidget>("PluginOptions_Recognition_PlayersList")->item(0)->text(), "24# MPV");
+    EXPECT_TRUE(control<QCheckBox>("Options_System_AutoLogin")->isChecked());
     // Stored on disk at once.
     SetDefaults();
     LoadSettings();
-    EXPECT_EQ(PlgRecognitionPlayers, QStringList{"24# MPV"});
+    EXPECT_EQ(PlgRecognitionPlayers, (QStringList{"24# MPV", "23# Kodi"}));
 }
 
 TEST_F(WizardTest, ImportFromAnOlderVersion) {
