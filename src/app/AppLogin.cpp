@@ -210,9 +210,14 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
     switch (Reason) {
     case crAuthTimeout:
     case crAuthFailed:
-    case crRefreshFailed:
         networkError(Reason);
         if (MALApi) MALApi->AuthReady = false;
+        break;
+    case crRefreshFailed:
+        // Only a refused grant ends the sign-in; after a passing failure the stored tokens are
+        // tried again at the next call, without a new browser sign-in.
+        networkError(Reason);
+        if (MALApi && MALApi->mAuth->GrantRefused) MALApi->AuthReady = false;
         break;
     case crAuthorized:
         networkRecovered(Reason);

@@ -16,14 +16,15 @@ const QString FormType = QStringLiteral("application/x-www-form-urlencoded");
 constexpr int PageSize = 1000;
 
 const QString UserInfoQuery = QStringLiteral(
-    "?fields=id,name,picture,gender,birthday,location,joined_at,anime_statistics,time_zone,is_supported,is_online,"
-    "last_activity_at");
+    "?fields=id,name,picture,gender,birthday,location,joined_at,anime_statistics,time_zone,is_supporter");
 const QString AnimeFields = QStringLiteral(
     "id,title,main_picture,alternative_titles,start_date,end_date,synopsis,mean,rank,popularity,num_list_users,"
     "num_scoring_users,nsfw,genres,created_at,updated_at,media_type,status,my_list_status,num_episodes,start_season,"
     "broadcast,source,average_episode_duration,rating,studios,favorites_info");
+// Members of a list status by the names the service's reference gives them (the watched episodes
+// are "num_episodes_watched" here, while an update's parameter is "num_watched_episodes").
 const QString AnimeStatusFields = QStringLiteral(
-    "my_list_status{status,score,num_watched_episodes,is_rewatching,start_date,finish_date,priority,"
+    "my_list_status{status,score,num_episodes_watched,is_rewatching,start_date,finish_date,priority,"
     "num_times_rewatched,rewatch_value,tags,comments,updated_at},list_status{tags}");
 const QString MangaFields = QStringLiteral(
     "id,title,main_picture,alternative_titles,start_date,end_date,synopsis,mean,rank,popularity,num_list_users,"
@@ -37,10 +38,19 @@ QString api(const QString& path) { return ServiceAddresses::malApiUrl() + path; 
 
 QString date(const QDate& d) { return d.toString(QLatin1String(MALFormatSettings.ShortDateFormat)); }
 
-// The start and finish dates of an update, each only when it is a real date.
-void appendDates(QList<std::pair<QString, QString>>& f, const QDate& start, const QDate& finish) {
-    if (start != MALNoDate) f.append({QStringLiteral("start_date"), date(start)});
-    if (finish != MALNoDate) f.append({QStringLiteral("finish_date"), date(finish)});
+using FormFields = QList<std::pair<QString, QString>>;
+
+// Adds a member when `fields` names it.
+void addField(FormFields& f, unsigned fields, unsigned bit, const char* name, const QString& value) {
+    if (fields & bit) f.append({QLatin1String(name), value});
+}
+
+QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The start and finish dates of an update, each only when `fields` names it and it is a real date.
+void appendDates(FormFields& f, unsigned fields, const QDate& start, const QDate& finish) {
+    if (start != MALNoDate) addField(f, fields, TMALApi::ufStartDate, "start_date", date(start));
+    if (finish != MALNoDate) addField(f, fields, TMALApi::ufFinishDate, "finish_date", date(finish));
 }
 
 // A user name as one path segment ("@me" stays as it is).
@@ -127,10 +137,12 @@ void TMALApi::ApiCallback(CallbackReasons Reason, const QString& /*Caller*/) {
         if (!message.isEmpty()) r.ErrorMsg += QStringLiteral(": ") + message;
     }
     // Only an outcome that says the tokens are no good ends the signed-in state; a failed call
-    // for any other reason (a busy server, a missing entry) leaves valid tokens in use.
+    // for any other reason (a busy server, a missing entry, a token endpoint that did not answer)
+    // leaves the tokens in use.
     if (r.Success)
         AuthReady = true;
-    else if (Reason == crAuthFailed || Reason == crAuthTimeout || Reason == crRefreshFailed || r.HTTPCode == 401)
+    else if (Reason == crAuthFailed || Reason == crAuthTimeout || (Reason == crRefreshFailed && mAuth->GrantRefused) ||
+             r.HTTPCode == 401)
         AuthReady = false;
     if (Reason == crApiCallComplete && r.Success) return;
     report(Reason, QStringLiteral("API Callback"));
@@ -235,7 +247,7 @@ void TMALApi::Api_GetUserAList(const QString& User) {
     QString path = QStringLiteral("/users/{user_name}/animelist");
     ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + AnimeFields + QLatin1Char(',') + AnimeStatusFields +
-                  QStringLiteral("&nsfw=1&limit=") + QString::number(n),
+                  QStringLiteral("&nsfw=true&limit=") + QString::number(n),
               AList, &TMALApi::ReadAnimePage, QStringLiteral("Api_GetUserAList"));
 }
 
@@ -243,30 +255,30 @@ void TMALApi::Api_GetUserMList(const QString& User) {
     QString path = QStringLiteral("/users/{user_name}/mangalist");
     ReplaceFirst(path, QStringLiteral("{user_name}"), userSegment(User));
     fetchList(api(path) + QStringLiteral("?fields=") + MangaFields + QLatin1Char(',') + MangaStatusFields +
-                  QStringLiteral("&nsfw=1&limit=") + QString::number(PageSize),
+                  QStringLiteral("&nsfw=true&limit=") + QString::number(PageSize),
               MList, &TMALApi::ReadMangaPage, QStringLiteral("Api_GetUserAList"));
 }
 
-QByteArray TMALApi::AnimeUpdateBody(const TAnimeEntry& A) {
+QByteArray TMALApi::AnimeUpdateBody(const TAnimeEntry& A, unsigned Fields) {
     const RAnimeUserEntry& u = A.User;
-    QList<std::pair<QString, QString>> f = {
-        {QStringLiteral("status"), MALAnimeListStatus.toWord(u.status)},
-        {QStringLiteral("is_rewatching"), u.is_rewatching ? QStringLiteral("true") : QStringLiteral("false")},
-        {QStringLiteral("score"), QString::number(u.score)},
-        {QStringLiteral("num_watched_episodes"), QString::number(u.num_watched_episodes)}};
-    appendDates(f, u.start_date, u.finish_date);
+    FormFields f;
+    addField(f, Fields, ufStatus, "status", MALAnimeListStatus.toWord(u.status));
+    addField(f, Fields, ufRepeating, "is_rewatching", flag(u.is_rewatching));
+    addField(f, Fields, ufScore, "score", QString::number(u.score));
+    addField(f, Fields, ufEpisodes, "num_watched_episodes", QString::number(u.num_watched_episodes));
+    appendDates(f, Fields, u.start_date, u.finish_date);
     return FormBody(f);
 }
 
-QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M) {
+QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M, unsigned Fields) {
     const RMangaUserEntry& u = M.User;
-    QList<std::pair<QString, QString>> f = {
-        {QStringLiteral("status"), MALMangaListStatus.toWord(u.status)},
-        {QStringLiteral("is_rereading"), u.is_rereading ? QStringLiteral("true") : QStringLiteral("false")},
-        {QStringLiteral("score"), QString::number(u.score)},
-        {QStringLiteral("num_volumes_read"), QString::number(u.num_volumes_read)},
-        {QStringLiteral("num_chapters_read"), QString::number(u.num_chapters_read)}};
-    appendDates(f, u.start_date, u.finish_date);
+    FormFields f;
+    addField(f, Fields, ufStatus, "status", MALMangaListStatus.toWord(u.status));
+    addField(f, Fields, ufRepeating, "is_rereading", flag(u.is_rereading));
+    addField(f, Fields, ufScore, "score", QString::number(u.score));
+    addField(f, Fields, ufVolumes, "num_volumes_read", QString::number(u.num_volumes_read));
+    addField(f, Fields, ufChapters, "num_chapters_read", QString::number(u.num_chapters_read));
+    appendDates(f, Fields, u.start_date, u.finish_date);
     return FormBody(f);
 }
 
@@ -285,14 +297,14 @@ QString entryPath(const char* kind, const QString& id) {
 }
 } // namespace
 
-bool TMALApi::Api_UpdateAnimeEntry(const TAnimeEntry& A) {
+bool TMALApi::Api_UpdateAnimeEntry(const TAnimeEntry& A, unsigned Fields) {
     LastCommand = 11;
-    return modify(entryPath("anime", A.id), AnimeUpdateBody(A), callPATCH, QStringLiteral("Api_UpdateAnimeEntry"));
+    return modify(entryPath("anime", A.id), AnimeUpdateBody(A, Fields), callPATCH, QStringLiteral("Api_UpdateAnimeEntry"));
 }
 
-bool TMALApi::Api_UpdateMangaEntry(const TMangaEntry& M) {
+bool TMALApi::Api_UpdateMangaEntry(const TMangaEntry& M, unsigned Fields) {
     LastCommand = 21;
-    return modify(entryPath("manga", M.id), MangaUpdateBody(M), callPATCH, QStringLiteral("Api_UpdateMangaEntry"));
+    return modify(entryPath("manga", M.id), MangaUpdateBody(M, Fields), callPATCH, QStringLiteral("Api_UpdateMangaEntry"));
 }
 
 bool TMALApi::Api_DeleteUserAnime(const QString& AnimeID) {

@@ -22,8 +22,22 @@ public:
     void Api_GetUserInfo();
     void Api_GetUserAList(const QString& User);
     void Api_GetUserMList(const QString& User);
-    bool Api_UpdateAnimeEntry(const TAnimeEntry& A);
-    bool Api_UpdateMangaEntry(const TMangaEntry& M);
+    // The members of an entry's list status an update sends, one bit per form parameter. An
+    // update of an entry the program holds sends them all; an add sends only what the user chose,
+    // so that the service's values of the others stay as they are.
+    enum UpdateFields : unsigned {
+        ufStatus = 1,
+        ufRepeating = 2, // is_rewatching / is_rereading
+        ufScore = 4,
+        ufEpisodes = 8,
+        ufVolumes = 16,
+        ufChapters = 32,
+        ufStartDate = 64,
+        ufFinishDate = 128,
+        ufAll = 0xFFFF
+    };
+    bool Api_UpdateAnimeEntry(const TAnimeEntry& A, unsigned Fields = ufAll);
+    bool Api_UpdateMangaEntry(const TMangaEntry& M, unsigned Fields = ufAll);
     bool Api_DeleteUserAnime(const QString& AnimeID);
     bool Api_DeleteUserManga(const QString& MangaID);
     // One page of the service's title search (at most SearchLimit titles) with the members the
@@ -56,9 +70,9 @@ public:
     // The tags as the update sends them: trimmed, empty ones dropped, joined by ",".
     static QString TagsParameter(const QString& Tags);
 
-    // The form body of a list-status update.
-    static QByteArray AnimeUpdateBody(const TAnimeEntry& A);
-    static QByteArray MangaUpdateBody(const TMangaEntry& M);
+    // The form body of a list-status update with the members `Fields` names (dates only when set).
+    static QByteArray AnimeUpdateBody(const TAnimeEntry& A, unsigned Fields = ufAll);
+    static QByteArray MangaUpdateBody(const TMangaEntry& M, unsigned Fields = ufAll);
 
     // Reads one page of a list answer into the dictionary: every entry of its "data" array is
     // added or refreshed and its id noted in `seen`; `next` receives the "paging" link. False

@@ -208,15 +208,29 @@ void TOA::readTokens() {
 }
 
 bool TOA::RefRequired() const {
+    // The refresh time already lies ahead of the expiry by the margin: a further allowance here
+    // would make every token living two minutes or less due at once, and refreshed before
+    // every call.
     const qint64 now = nowUtc();
-    return now + 60 >= Tokens.TokenRefreshTime || now - Tokens.LastTokenRefresh >= 86400;
+    return now >= Tokens.TokenRefreshTime || now - Tokens.LastTokenRefresh >= 86400;
 }
+
+namespace {
+// Whether a token endpoint's answer refuses the grant itself, rather than failing for a passing
+// reason.
+bool refusesGrant(const RResponseVars& r) {
+    if (r.HTTPCode == 400 || r.HTTPCode == 401) return true;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Body.toUtf8());
+    return doc.isObject() && doc.object().value(QStringLiteral("error")).toString() == QLatin1String("invalid_grant");
+}
+} // namespace
 
 void TOA::RefreshToken() {
     if (Tokens.refresh_token.isEmpty()) {
         // Without a refresh token the grant can only fail: only a new sign-in helps.
         fail(Response, QStringLiteral("No refresh token: sign in again"));
         Tokens.TokenRefreshTime = 0;
+        GrantRefused = true;
         callback(crRefreshFailed);
         return;
     }
@@ -227,11 +241,20 @@ void TOA::RefreshToken() {
                                       {QStringLiteral("redirect_uri"), OAData.URLRedirect},
                                       {QStringLiteral("code_verifier"), QString::fromLatin1(code_challenge)}});
     AuthStage = 3;
+    GrantRefused = false;
     const std::weak_ptr<bool> alive = alive_;
     if (!send(OAData.URLAuthToken, "POST", body, FormType, false)) return;
     if (alive.expired()) return;
     if (Response.Success) readTokens();
-    if (!Response.Success) Tokens.TokenRefreshTime = 0;
+    if (Response.Success && RefRequired()) {
+        // Kept (the old refresh token may be spent), but it cannot serve a call.
+        Response.Success = false;
+        Response.ErrorMsg = QStringLiteral("The service gave a token that has expired already");
+    }
+    if (!Response.Success) {
+        Tokens.TokenRefreshTime = 0;
+        GrantRefused = refusesGrant(Response);
+    }
     callback(Response.Success ? crTokenRefreshed : crRefreshFailed);
 }
 
@@ -244,9 +267,8 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
     if (RefRequired()) {
         RefreshToken();
         if (alive.expired()) return;
-        // A token that was just issued serves the call it was fetched for, even when it lives
-        // shorter than the refresh margin (it would count as due again at once). A failed
-        // refresh has reported itself.
+        // A new token serves this call and the ones after it until it is due. A failed refresh
+        // has reported itself.
         if (!Response.Success) {
             Response.ErrorMsg = QStringLiteral("Error during token refresh");
             return;

@@ -77,13 +77,14 @@ public:
     // Starts the browser sign-in; the outcome arrives through the callback.
     void StartAuth();
     // Refreshes the tokens (synchronously); without a refresh token it fails at once, sending
-    // nothing.
+    // nothing. A new token that is due at once is no usable token: the refresh fails.
     void RefreshToken();
     // One authorized request; the outcome is in `Response`. A request started while another one
     // is still waiting (a timer firing inside the wait) is refused: `Success` False, no callback.
     // An answer 401 (token expired or revoked) runs one refresh and then the request once more.
     void ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallType, const QString& PostType);
-    // True when the token is due for a refresh.
+    // True when the token is due for a refresh: its refresh time (ahead of its expiry by half its
+    // lifetime, at most an hour and a minute) is reached, or a day passed since the last refresh.
     bool RefRequired() const;
     // True while a request of this client is waiting for its answer.
     bool Busy() const { return inFlight_; }
@@ -102,6 +103,11 @@ public:
     QString ServerPort;
     QString WebResponse;
     ROAResponse Tokens;
+    // After a failed refresh: true when the service refused the grant itself (its answer 400 or
+    // 401, or "invalid_grant"), or there was no refresh token: only a new sign-in helps. False
+    // for a passing failure (no answer, a server error, an answer that is no token), after which
+    // the tokens stay and the refresh is tried again at the next call.
+    bool GrantRefused = false;
     RClientVars OAData;
     RResponseVars Response;
     qint32 AuthStage = 0;

@@ -751,6 +751,13 @@ bool TPlgAnimeList::IsADBidValid(int id) const
     return GetIndexByAnimeID(id) >= 0;
 }
 
+bool TPlgAnimeList::InUserList(int id) const
+{
+    return IsADBidValid(id) || std::any_of(ExcludedAnimes.begin(), ExcludedAnimes.end(), [id](const auto& a) {
+               return a->series_animedb_id == id;
+           });
+}
+
 bool TPlgAnimeList::FillTAnime(TAnime& target, int id) const
 {
     const TAnime* a = liveEntry(id);
@@ -961,6 +968,9 @@ void TPlgAnimeList::ProcessRelatedList(const QString& Filter)
     QSet<int> live, blocked, listed;
     for (const auto& a : CurrentAnimes)
         live.insert(a->series_animedb_id);
+    // What the list settings hide is the user's too: never offered as a show to add.
+    for (const auto& a : ExcludedAnimes)
+        blocked.insert(a->series_animedb_id);
     for (const RelatedEntry& b : BlockedRelatedShows)
         blocked.insert(b.ShowID);
     for (qsizetype n = 1; n <= AnimeLocalRelated.size(); ++n) {

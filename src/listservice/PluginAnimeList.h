@@ -160,6 +160,8 @@ public:
     // Queries (id = the service's anime id).
     int GetIndexByAnimeID(int id) const;
     bool IsADBidValid(int id) const;
+    // Whether the user's list holds the anime, also when the list settings hide its group.
+    bool InUserList(int id) const;
     bool FillTAnime(TAnime& target, int id) const;
     QString AnimeInfobyID_series_title(int id) const;
     int AnimeInfobyID_series_episodes(int id) const;
@@ -216,7 +218,8 @@ private:
     T fieldOf(int id, T Entry::*field, T notFound) const;
 
     // Entries of status groups left out of the live list by the list settings. They never reach
-    // queries or panels, but the cache keeps them so that their local data survive.
+    // queries or panels, but the cache keeps them so that their local data survive, and they
+    // count as in the user's list.
     TAnimeList ExcludedAnimes;
     bool ListChanged = false;
     // Expires with the plug-in: code that waited for an answer sees whether it still exists.

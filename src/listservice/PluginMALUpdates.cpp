@@ -94,9 +94,10 @@ void scorePendingNotice(const QString& title, int waitMs) {
         QThread::msleep(static_cast<unsigned long>(waitMs));
 }
 
-void reportFailed(int id, const QString& title) {
-    status(title + QStringLiteral(": update FAILED !!"));
-    send(EvUpdateFailed, id, 0, 0, title);
+// st2 carries the service's reason when there is one.
+void reportFailed(int id, const QString& title, const QString& reason = {}) {
+    status(title + QStringLiteral(": update FAILED !!") + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
+    send(EvUpdateFailed, id, 0, 0, title, reason);
 }
 
 // The end of a completed entry: the finish date today, or for an entry being re-watched, the
@@ -133,7 +134,6 @@ TPlgMALUpdates::TPlgMALUpdates() : CountdownView(MainWindowCountdownView()) {
     PlgMALUpdates_Manga = new TPlgMALUpdates_Manga();
     TimerUpdateProgress.setInterval(1000);
     QObject::connect(&TimerUpdateProgress, &QTimer::timeout, [this] { UpdateCountdownTick(); });
-    TimerRetryUpdate.setInterval(1000);
     TimerRetryUpdate.setSingleShot(true);
     QObject::connect(&TimerRetryUpdate, &QTimer::timeout,
                      [this] { RequestEpisodeUpdate(UpdateSet.MyAnimeDB, UpdateSet.Ep, UpdateSet.Name); });
@@ -187,6 +187,7 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
         if (!IsOnline())
             break;
         TimerRetryUpdate.stop();
+        UpdateRetries = 0;
         // A scheduled update stays about its own episode: the count-down must never end by
         // sending an episode that did not pass the checks below.
         if (!UpdateSet.ScheduledUpdate) {
@@ -272,6 +273,7 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
 void TPlgMALUpdates::playerChanged() {
     // The episode waiting for a retry is no longer the one to update.
     TimerRetryUpdate.stop();
+    UpdateRetries = 0;
     if (!UpdateSet.ScheduledUpdate) {
         takeNowPlaying();
         return;
@@ -434,14 +436,27 @@ void TPlgMALUpdates::ReqUpdateEpisode(int ID, const QString& Title, int Episode)
         if (rewatchOff)
             send(EvStatusUpdated, ID, 10, 0, Title);
         status(Title + QStringLiteral(": updated (Episode: ") + QString::number(Episode) + QStringLiteral(")"));
+        if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep)
+            UpdateRetries = 0;
         redoScheduleLater();
         return;
     }
-    reportFailed(ID, Title);
-    // Retries only while signed in: once a refresh has failed, every retry would be refused too,
-    // and only the user's new sign-in can help.
-    if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep && MALApi && MALApi->AuthReady)
-        TimerRetryUpdate.start();
+    const QString reason = UpdateFailureReason();
+    // Retries only the episode waiting, only after a passing failure and only while signed in:
+    // once a refresh was refused, every retry would be refused too, and only the user's new
+    // sign-in can help.
+    if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep && UpdateFailureIsPassing() && MALApi &&
+        MALApi->AuthReady && UpdateRetries < MaxUpdateRetries) {
+        const int delay = RetryDelayMs << std::min(UpdateRetries, 16);
+        ++UpdateRetries;
+        status(Title + QStringLiteral(": update failed (") + reason + QStringLiteral("), trying again in ") +
+               QString::number((delay + 999) / 1000) + QStringLiteral(" s"));
+        TimerRetryUpdate.start(delay);
+        return;
+    }
+    if (ID == UpdateSet.MyAnimeDB && Episode == UpdateSet.Ep)
+        UpdateRetries = 0;
+    reportFailed(ID, Title, reason);
 }
 
 void TPlgMALUpdates::ReqUpdateScore(int ID, const QString& Title, int Score) {
@@ -461,7 +476,7 @@ void TPlgMALUpdates::ReqUpdateScore(int ID, const QString& Title, int Score) {
     }
     QString error;
     if (!updateAnime(r, error)) {
-        reportFailed(ID, Title);
+        reportFailed(ID, Title, UpdateFailureReason());
         return;
     }
     send(EvScoreUpdated, ID, Score, 0, Title);
@@ -507,7 +522,7 @@ void TPlgMALUpdates::ReqUpdateStatus(int ID, const QString& Title, int Status) {
         r.Episode = QString::number(episodes);
     QString error;
     if (!updateAnime(r, error)) {
-        reportFailed(ID, Title);
+        reportFailed(ID, Title, UpdateFailureReason());
         return;
     }
     send(EvStatusUpdated, ID, Status, 0, Title);

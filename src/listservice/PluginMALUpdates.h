@@ -54,9 +54,15 @@ public:
     static int UpdateDelayMinutes();
 
     QTimer TimerUpdateProgress; // the count-down tick, every 1000 ms
-    // One retry of a failed episode update, a second later, from the event loop: never from
-    // inside the failed attempt, so a service that stays down cannot deepen the stack.
+    // A retry of an episode update that failed for a passing reason (no answer, a server error,
+    // "too many requests"), from the event loop: never from inside the failed attempt, so a
+    // service that stays down cannot deepen the stack. The delay starts at RetryDelayMs and
+    // doubles with every retry; after MaxUpdateRetries retries the failure is told. A refusal
+    // is told at once and never sent again.
     QTimer TimerRetryUpdate;
+    int RetryDelayMs = 5000;
+    int MaxUpdateRetries = 5;
+    int UpdateRetries = 0; // retries of the episode waiting so far
     AnimeEpSet UpdateSet;       // the episode waiting to be updated; ScheduledUpdate = one is scheduled
     QIcon TrayBeforeCountdown;  // the tray picture when the count-down started
     int CountdownSecondsLeft = 0;

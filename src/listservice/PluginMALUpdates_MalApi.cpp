@@ -124,31 +124,54 @@ bool liveAnime(int id, TAnime& a) { return PlgAnimeListLoaded && PlgAnimeList &&
 
 bool liveManga(int id, TManga& m) { return PlgMangaListLoaded && PlgMangaList && PlgMangaList->FillTManga(m, id); }
 
+// The list-status members a record names (those not "#####").
+unsigned fieldsOf(const ListUpdateType& r, const QString& count1, const QString& count2, const QString& repeating) {
+    unsigned f = 0;
+    const auto add = [&f](const QString& field, unsigned bit) {
+        if (changes(field))
+            f |= bit;
+    };
+    add(r.Status, TMALApi::ufStatus);
+    add(r.Score, TMALApi::ufScore);
+    add(r.DateStart, TMALApi::ufStartDate);
+    add(r.DateFinish, TMALApi::ufFinishDate);
+    add(repeating, TMALApi::ufRepeating);
+    add(count1, TMALApi::ufEpisodes | TMALApi::ufChapters);
+    add(count2, TMALApi::ufVolumes);
+    return f;
+}
+
 // Sends one change of an entry: a deletion (action 2), or the entry's user part as the live list
-// holds it (as the service's defaults when the entry is not there) with the record applied.
+// holds it with the record applied. An add, or a change of an entry the live list does not hold
+// (one the list settings hide), sends only the members the record names: the program does not
+// know the service's values of the others, and defaults would overwrite them.
 template <class ApiEntry, class Live, class Record, class UserPartOf, class Apply>
-bool sendEntry(int Action, const Record& r, bool (TMALApi::*remove)(const QString&), bool (*live)(int, Live&),
-               UserPartOf userPartOf, Apply apply, bool (TMALApi::*update)(const ApiEntry&)) {
+bool sendEntry(int Action, const Record& r, unsigned recordFields, bool (TMALApi::*remove)(const QString&),
+               bool (*live)(int, Live&), UserPartOf userPartOf, Apply apply,
+               bool (TMALApi::*update)(const ApiEntry&, unsigned)) {
     if (Action == 2)
         return (MALApi->*remove)(r.MalID.trimmed());
     ApiEntry e;
     e.id = r.MalID.trimmed();
     Live entry;
-    if (live(e.id.toInt(), entry))
+    const bool known = live(e.id.toInt(), entry);
+    if (known)
         e.User = userPartOf(entry);
     if (!apply(e.User, r))
         return false;
-    return (MALApi->*update)(e);
+    return (MALApi->*update)(e, known && Action != 1 ? unsigned(TMALApi::ufAll) : recordFields);
 }
 
 bool sendAnime(int Action, const AnimeUpdateType& r) {
-    return sendEntry<TAnimeEntry, TAnime>(Action, r, &TMALApi::Api_DeleteUserAnime, liveAnime, AnimeUserPartOf,
-                                          ApplyAnimeUpdate, &TMALApi::Api_UpdateAnimeEntry);
+    return sendEntry<TAnimeEntry, TAnime>(Action, r, fieldsOf(r, r.Episode, UpdateUnchanged, r.EnableRewatching),
+                                          &TMALApi::Api_DeleteUserAnime, liveAnime, AnimeUserPartOf, ApplyAnimeUpdate,
+                                          &TMALApi::Api_UpdateAnimeEntry);
 }
 
 bool sendManga(int Action, const MangaUpdateType& r) {
-    return sendEntry<TMangaEntry, TManga>(Action, r, &TMALApi::Api_DeleteUserManga, liveManga, MangaUserPartOf,
-                                          ApplyMangaUpdate, &TMALApi::Api_UpdateMangaEntry);
+    return sendEntry<TMangaEntry, TManga>(Action, r, fieldsOf(r, r.Chapter, r.Volume, r.EnableReReading),
+                                          &TMALApi::Api_DeleteUserManga, liveManga, MangaUserPartOf, ApplyMangaUpdate,
+                                          &TMALApi::Api_UpdateMangaEntry);
 }
 
 } // namespace
@@ -195,6 +218,20 @@ bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Erro
     if (!ok)
         Error = QStringLiteral("Update Failed");
     return ok;
+}
+
+bool UpdateFailureIsPassing() {
+    if (!MALApi)
+        return false;
+    const int code = MALApi->mAuth->Response.HTTPCode;
+    return code == 0 || code == 429 || code >= 500;
+}
+
+QString UpdateFailureReason() {
+    if (!MALApi)
+        return {};
+    const RResponseVars& r = MALApi->mAuth->Response;
+    return r.HTTPCode > 0 ? QStringLiteral("HTTP %1 %2").arg(r.HTTPCode).arg(r.ErrorMsg) : r.ErrorMsg;
 }
 
 bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Error) {

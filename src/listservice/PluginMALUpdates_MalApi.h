@@ -72,6 +72,12 @@ bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r);
 // `Error` is "Update Failed".
 bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga);
 
+// After a failed UpdateListEntry: whether sending it again later may succeed (no answer, a server
+// error, "too many requests", another request still waiting), and the service's reason for the
+// failure. A refusal (any other answer) stays a refusal however often it is sent.
+bool UpdateFailureIsPassing();
+QString UpdateFailureReason();
+
 // The service's title search through its API (signed in as every API call): `Answer` receives the
 // JSON answer of one page. False with "Search Failed" when the call fails, and without a request
 // when the query has fewer than MinSearchLength characters (the service refuses those).

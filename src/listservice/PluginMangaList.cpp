@@ -1,4 +1,6 @@
 #include "listservice/PluginMangaList.h"
+
+#include <algorithm>
 #include "listservice/TAnimeObject.h"
 
 #include <QCoreApplication>
@@ -208,6 +210,8 @@ void TPlgMangaList::ParseMangaList(bool FromCache)
         ReadEntryNodes(xml, QStringLiteral("manga"), kMangaItemOrder, Mangas,
                        [&](int n, TManga& m) { return ParseMangaNode(xml, n, m, FromCache); });
         SortEntries<MangaTraits>(Mangas);
+        // The parsed list holds the entries the list settings left out as well.
+        ExcludedMangas.clear();
 
         const bool changed = MergeAndRegroup(
             EntryIds<MangaTraits>(CurrentMangas), [this] { return MergeMangas(); },
@@ -235,6 +239,9 @@ bool TPlgMangaList::MergeMangas()
 void TPlgMangaList::CopyCurrentToMangas()
 {
     MoveLiveToScratch<MangaTraits>(CurrentMangas, Mangas);
+    for (auto& m : ExcludedMangas)
+        Mangas.push_back(std::move(m));
+    ExcludedMangas.clear();
 }
 
 void TPlgMangaList::BuildCurrentMangas()
@@ -245,6 +252,8 @@ void TPlgMangaList::BuildCurrentMangas()
                                 {6, PlgOpt_MangaList_IncludePlanToRead, &AP},
                                 {2, PlgOpt_MangaList_IncludeComplete, &ACP},
                                 {4, PlgOpt_MangaList_IncludeDropped, &ADP}});
+    // What no pass took stays known, and in the cache.
+    ExcludedMangas = std::move(Mangas);
     Mangas.clear();
 }
 
@@ -258,9 +267,10 @@ void TPlgMangaList::SaveMangaListCache()
 bool TPlgMangaList::WriteMangaListFile(const QString& path) const
 {
     return WriteListFile(path, lastListChars, [this](TLibXML2& xml) {
-        for (const auto& m : CurrentMangas)
-            writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
-                           m->manga_publishing_status - 20, true);
+        for (const auto* list : {&CurrentMangas, &ExcludedMangas})
+            for (const auto& m : *list)
+                writeMangaNode(xml, *m, m->data_hassynonym ? m->manga_series_synonym.join(QLatin1Char(';')) : QString(),
+                               m->manga_publishing_status - 20, true);
     });
 }
 
@@ -376,6 +386,13 @@ int TPlgMangaList::GetIndexByMangaID(int id) const
         if (CurrentMangas[i]->manga_mangadb_id == id)
             return static_cast<int>(i);
     return -1;
+}
+
+bool TPlgMangaList::InUserList(int id) const
+{
+    return GetIndexByMangaID(id) >= 0 || std::any_of(ExcludedMangas.begin(), ExcludedMangas.end(), [id](const auto& m) {
+               return m->manga_mangadb_id == id;
+           });
 }
 
 bool TPlgMangaList::FillTManga(TManga& target, int id) const

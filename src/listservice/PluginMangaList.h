@@ -66,6 +66,8 @@ public:
 
     // Queries (id = the service's manga id).
     int GetIndexByMangaID(int id) const;
+    // Whether the user's list holds the manga, also when the list settings hide its group.
+    bool InUserList(int id) const;
     bool FillTManga(TManga& target, int id) const;
     QString MangaInfobyID_series_title(int id) const;
     QString MangaInfobyID_series_imageurl(int id, bool simple) const;
@@ -77,6 +79,10 @@ public:
 
 private:
     TManga* liveEntry(int id) const;
+
+    // Entries of status groups left out of the live list by the list settings. They never reach
+    // queries or panels, but the cache keeps them, and they count as in the user's list.
+    TMangaList ExcludedMangas;
 };
 
 // The instance PlgMangaList and the loaded flag PlgMangaListLoaded live with the engine's

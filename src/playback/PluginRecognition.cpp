@@ -1028,9 +1028,11 @@ void searchOnMal(bool manga, const QString& Q, bool H) {
         return;
     }
     if (!alive) return; // the window closed during the search
+    // An entry the list settings hide is in the user's list all the same: it is never offered
+    // for adding.
     const auto inList = [manga](int id) {
-        if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->GetIndexByMangaID(id) >= 0;
-        return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->IsADBidValid(id);
+        if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->InUserList(id);
+        return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->InUserList(id);
     };
     TMalSearchWindow::FillResults(list, ReadApiSearchRows(answer, manga, inList, H));
 }

@@ -175,7 +175,7 @@ void TMiscListPainter::initStyleOption(QStyleOptionViewItem* option, const QMode
     } else {
         back = PlayStatsRowBackground(text(3), text(4));
         const int id = strToIntDef(text(0), 0);
-        const QColor fore = PlayStatsRowText(id > 0 && PlgAnimeList && PlgAnimeList->IsADBidValid(id));
+        const QColor fore = PlayStatsRowText(id > 0 && PlgAnimeList && PlgAnimeList->InUserList(id));
         if (fore.isValid())
             option->palette.setColor(QPalette::Text, fore);
     }

@@ -865,7 +865,7 @@ void TSeasonBrowser::fillTiles() {
     int done = 0;
     for (TAnimeSeasons* tile : std::as_const(SeasonTiles)) {
         // Without the anime list nothing counts as being in it.
-        const bool inList = PlgAnimeList && PlgAnimeList->AnimeInfobyID_my_id(tile->SData.MalID) != -1;
+        const bool inList = PlgAnimeList && PlgAnimeList->InUserList(tile->SData.MalID);
         tile->Fill(inList);
         tile->show();
         ProgressBar->setValue(++done);

@@ -84,9 +84,12 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         bool success;
         bool networkError;
         bool authReadyAfter;
+        bool grantRefused = false; // of a failed refresh: the token endpoint refused the grant
     } cases[] = {
         {crAuthTimeout, false, true, false},     {crAuthFailed, false, true, false},
-        {crRefreshFailed, false, true, false},   {crApiCallComplete, false, true, true},
+        {crRefreshFailed, false, true, false, true},
+        {crRefreshFailed, false, true, true, false}, // a passing failure keeps the sign-in
+        {crApiCallComplete, false, true, true},
         {crApiCallComplete, true, false, true},  {crWebSrvData, false, false, true},
         {crTokenRefreshed, true, false, true},   {crAuthorized, true, false, true},
     };
@@ -103,6 +106,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         MALApi->mAuth->Response.ErrorMsg = "Service down";
         MALApi->mAuth->Response.Success = c.success;
         MALApi->AuthReady = true;
+        MALApi->mAuth->GrantRefused = c.grantRefused;
         LoginPending = false;
 
         MALApiCallback(c.reason, "test");
@@ -312,15 +316,48 @@ TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {
     }
 }
 
-TEST_F(Login, FailedRefreshMakesTheNextLoginUseTheBrowser) {
+TEST_F(Login, RefusedRefreshMakesTheNextLoginUseTheBrowser) {
     Browser browser;
     createApi(true);
+    MALApi->mAuth->GrantRefused = true;
     MALApiCallback(crRefreshFailed, "test");
     EXPECT_FALSE(MALApi->AuthReady);
     RefreshAfterLogin();
     EXPECT_TRUE(LoginPending);
     EXPECT_EQ(browser.opened().size(), 1);
     ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() == 1 && !MALApi->mAuth->Busy(); }, 10000));
+}
+
+// A token endpoint that fails for a passing reason leaves the stored tokens and the sign-in: the
+// next click refreshes with them, without the browser.
+TEST_F(Login, APassingTokenEndpointFailureKeepsTheSignIn) {
+    Browser browser;
+    createApi(true);
+    MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+    const QString storedRefresh = Sys_RefToken;
+    bool down = true;
+    fake.http().route("POST", "/v1/oauth2/token", [&](const FakeHttpServer::Request&) {
+        if (down) return FakeHttpServer::Response::json(500, QJsonObject{{"error", "server_error"}});
+        const auto [access, refresh] = fake.grantTokens();
+        return FakeHttpServer::Response::json(200, QJsonObject{{"token_type", "Bearer"},
+                                                               {"expires_in", 2678400},
+                                                               {"access_token", access},
+                                                               {"refresh_token", refresh}});
+    });
+    RefreshAfterLogin();
+    EXPECT_EQ(h.events(EvNetworkError).size(), 1);
+    EXPECT_TRUE(MALApi->AuthReady);
+    EXPECT_EQ(Sys_RefToken, storedRefresh);
+    EXPECT_FALSE(Sys_AccessToken.isEmpty());
+    EXPECT_EQ(userInfoRequests(), 0);
+
+    down = false;
+    RefreshAfterLogin();
+    EXPECT_FALSE(LoginPending);
+    EXPECT_TRUE(browser.opened().isEmpty());
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 2);
+    EXPECT_EQ(userInfoRequests(), 1);
+    EXPECT_TRUE(MALApi->mAuth->Response.Success);
 }
 
 TEST_F(Login, ARefreshStartedInsideARunningOneRepeatsOnceInsteadOfNesting) {

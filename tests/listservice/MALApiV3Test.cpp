@@ -33,10 +33,6 @@ TEST_F(ListFetch, AllPagesAreReadThenMissingEntriesRemoved) {
     EXPECT_EQ(listRequests(), 3);
     const auto first = fake.http().requests("GET", "/v2/users/@me/animelist")[0];
     EXPECT_EQ(first.queryValue("limit"), "1000");
-    EXPECT_EQ(first.queryValue("nsfw"), "1");
-    EXPECT_TRUE(first.queryValue("fields").endsWith(
-        ",my_list_status{status,score,num_watched_episodes,is_rewatching,start_date,finish_date,priority,"
-        "num_times_rewatched,rewatch_value,tags,comments,updated_at}"));
     EXPECT_EQ(sortedKeys(api->AList), QStringList({"1", "2", "3", "4", "5"}));
     const TAnimeEntry& e = api->AList["3"];
     EXPECT_EQ(e.title, "Show 3");
@@ -113,6 +109,82 @@ TEST_F(ListFetch, MangaListIsPagedTheSameWay) {
     EXPECT_EQ(api->MList["11"].authors.value(0).first_name, "Ken");
 }
 
+namespace {
+// The names of a "fields" parameter, each with its sub-fields ("a,b{c,d}" gives a, b{c, d}).
+QHash<QString, QStringList> fieldNames(const QString& fields) {
+    QHash<QString, QStringList> out;
+    int depth = 0;
+    QString current;
+    const auto close = [&] {
+        const qsizetype brace = current.indexOf('{');
+        const QString name = current.left(brace < 0 ? current.size() : brace);
+        out[name] = brace < 0 ? QStringList() : current.mid(brace + 1).chopped(1).split(',');
+        current.clear();
+    };
+    for (const QChar ch : fields) {
+        if (ch == ',' && depth == 0) {
+            close();
+            continue;
+        }
+        depth += ch == '{' ? 1 : ch == '}' ? -1 : 0;
+        current += ch;
+    }
+    close();
+    return out;
+}
+} // namespace
+
+// Every field and parameter of the list and user requests by the name the service's reference
+// gives it; the fake refuses an "nsfw" that is not "true" or "false", as the reference allows.
+TEST_F(ListFetch, RequestsNameEveryFieldAndParameterAsDocumented) {
+    const QStringList common = {"id", "title", "main_picture", "alternative_titles", "start_date", "end_date",
+                                "synopsis", "mean", "rank", "popularity", "num_list_users", "num_scoring_users",
+                                "nsfw", "genres", "created_at", "updated_at", "media_type", "status", "my_list_status",
+                                "list_status",
+                                // not in the reference, read when the service sends it
+                                "favorites_info"};
+    const QStringList animeNode = common + QStringList{"num_episodes", "start_season", "broadcast", "source",
+                                                       "average_episode_duration", "rating", "studios"};
+    const QStringList mangaNode = common + QStringList{"num_volumes", "num_chapters", "authors"};
+    const QStringList animeStatus = {"status", "score", "num_episodes_watched", "is_rewatching", "start_date",
+                                     "finish_date", "priority", "num_times_rewatched", "rewatch_value", "tags",
+                                     "comments", "updated_at"};
+    const QStringList mangaStatus = {"status", "score", "num_volumes_read", "num_chapters_read", "is_rereading",
+                                     "start_date", "finish_date", "priority", "num_times_reread", "reread_value",
+                                     "tags", "comments", "updated_at"};
+    const QStringList user = {"id", "name", "picture", "gender", "birthday", "location", "joined_at",
+                              "anime_statistics", "time_zone", "is_supporter"};
+    fake.putManga(FakeListService::mangaNode(11, "Book"), FakeListService::mangaListStatus("reading", 22));
+    api->Api_GetUserInfo();
+    ASSERT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+    api->Api_GetUserAList("@me");
+    ASSERT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+    api->Api_GetUserMList("@me");
+    ASSERT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+    EXPECT_EQ(api->AList["3"].User.num_watched_episodes, 3);
+
+    const struct {
+        const char* path;
+        QStringList node, status;
+    } requests[] = {{"/v2/users/@me", user, {}},
+                    {"/v2/users/@me/animelist", animeNode, animeStatus},
+                    {"/v2/users/@me/mangalist", mangaNode, mangaStatus}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.path);
+        const auto sent = fake.http().requests("GET", r.path);
+        ASSERT_FALSE(sent.isEmpty());
+        const QHash<QString, QStringList> names = fieldNames(sent[0].queryValue("fields"));
+        for (auto it = names.begin(); it != names.end(); ++it) {
+            EXPECT_TRUE(r.node.contains(it.key())) << it.key().toStdString();
+            for (const QString& sub : it.value()) EXPECT_TRUE(r.status.contains(sub)) << sub.toStdString();
+        }
+        if (!r.status.isEmpty()) {
+            EXPECT_TRUE(names.value("my_list_status").contains(r.status[2])) << "the count read";
+            EXPECT_EQ(sent[0].queryValue("nsfw"), "true");
+        }
+    }
+}
+
 TEST(UpdateBody, FormFieldsForAnimeAndManga) {
     auto anime = [](int status, bool again, QDate start, QDate finish) {
         TAnimeEntry a;
@@ -155,6 +227,12 @@ TEST(UpdateBody, FormFieldsForAnimeAndManga) {
          "status=plan_to_read&is_rereading=false&score=0&num_volumes_read=2&num_chapters_read=15&finish_date=2024-06-30"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.body, c.expected) << c.name;
+    // Only the members asked for.
+    TAnimeEntry a;
+    a.User.status = 6;
+    a.User.finish_date = june;
+    EXPECT_EQ(TMALApi::AnimeUpdateBody(a, TMALApi::ufStatus), "status=plan_to_watch");
+    EXPECT_EQ(TMALApi::AnimeUpdateBody(a, TMALApi::ufScore | TMALApi::ufFinishDate), "score=0&finish_date=2024-06-30");
 }
 
 using Changes = ApiFixture;

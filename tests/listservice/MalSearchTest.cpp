@@ -305,6 +305,29 @@ TEST_F(SearchWindow, SearchSelectAndAdd) {
     ASSERT_TRUE(TestUtil::waitUntil([] { return MalSearchWindow.isNull(); }));
 }
 
+// An entry the list settings hide is in the user's list: "yes", and never offered for adding.
+TEST_F(SearchWindow, AnEntryTheListSettingsHideIsInTheList) {
+    const bool saved = PlgOpt_AnimeList_IncludeComplete;
+    PlgOpt_AnimeList_IncludeComplete = false;
+    QJsonObject hidden = FakeListService::animeNode(55, "Hidden Show");
+    hidden.remove("main_picture");
+    fake.putAnime(hidden, FakeListService::animeListStatus("completed", 12, 9));
+    PlgAnimeList->RetrieveAnimeList2();
+    ASSERT_FALSE(PlgAnimeList->IsADBidValid(55));
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
+    w->MALSearchEdit->setText("hidden show");
+    w->ButtonMALSearchClick();
+    ASSERT_EQ(ids(w->MalSearchLV), QStringList{"55"});
+    EXPECT_EQ(w->MalSearchLV->topLevelItem(0)->text(9), "yes");
+    w->MalSearchLV->setCurrentItem(w->MalSearchLV->topLevelItem(0));
+    EXPECT_FALSE(w->SButtonAdd->isEnabled());
+    w->HideMyAnimeEntries->setChecked(true);
+    w->ButtonMALSearchClick();
+    EXPECT_TRUE(ids(w->MalSearchLV).isEmpty());
+    PlgOpt_AnimeList_IncludeComplete = saved;
+}
+
 TEST_F(SearchWindow, HideMyListLeavesOutTheTitlesInTheList) {
     ShowSearchWindow(1);
     TMalSearchWindow* w = MalSearchWindow;

@@ -346,6 +346,26 @@ TEST_F(MangaListTest, QueriesAnswerNotFoundValues)
         EXPECT_EQ(MangaStatusToStr(status), caption) << status;
 }
 
+// Entries the list settings hide stay known, count as in the user's list and stay in the cache,
+// once, through every later fetch.
+TEST_F(MangaListTest, HiddenEntriesStayInTheListAndInTheCache)
+{
+    const bool saved = PlgOpt_MangaList_IncludeComplete;
+    PlgOpt_MangaList_IncludeComplete = false;
+    TPlgMangaList& list = load();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fetch({MNode(1, "Reading One", 1), MNode(2, "Finished Two", 2, 40, 40)});
+        EXPECT_EQ(liveIds(), QList<int>{1});
+        EXPECT_TRUE(list.InUserList(2));
+        EXPECT_TRUE(list.InUserList(1));
+        EXPECT_FALSE(list.InUserList(3));
+        list.SaveMangaListCache();
+        EXPECT_EQ(cacheText().count("Finished Two"), 1);
+    }
+    PlgOpt_MangaList_IncludeComplete = saved;
+}
+
 // With the loopback fake of the service: the fetch, its conversion and the retry while busy.
 TEST_F(MangaListTest, FetchFromTheServiceConvertsTheEntries)
 {

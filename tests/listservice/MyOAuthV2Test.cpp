@@ -183,8 +183,9 @@ TEST_F(Tokens, DueCheckTable) {
         bool due;
     } cases[] = {
         {"fresh", now + 3600, now - 10, false},
-        {"within the minute", now + 59, now - 10, true},
-        {"just outside the minute", now + 120, now - 10, false},
+        {"refresh time reached", now, now - 10, true},
+        {"refresh time passed", now - 1, now - 10, true},
+        {"a minute before the refresh time", now + 60, now - 10, false},
         {"never refreshed", 0, 0, true},
         {"a day since the last refresh", now + 100000, now - 86400, true},
         {"last refresh in the future", now + 100000, now + 5000, false},
@@ -259,7 +260,8 @@ TEST_F(Tokens, OnlyATokenAnswerReplacesTheTokens) {
         if (!c.success) {
             EXPECT_EQ(response().ErrorMsg, "Error in data response");
         }
-        EXPECT_EQ(api->AuthReady, c.success);
+        // An answer that is no token is a passing failure: the sign-in stays.
+        EXPECT_TRUE(api->AuthReady);
     }
 }
 
@@ -341,26 +343,81 @@ TEST_F(Tokens, NoRefreshGrantWithoutARefreshToken) {
     }
 }
 
-// The service may issue tokens that live shorter than the refresh margin: each is due again as
-// soon as it arrives, yet it serves the call it was fetched for.
-TEST_F(Tokens, ATokenShorterThanTheRefreshMarginServesTheCallItWasFetchedFor) {
-    for (const qint64 lifetime : {20, 90, 0}) {
+// A token living two minutes or less is refreshed once when it is due and then serves the calls
+// after it (a click's several calls), until it is due again.
+TEST_F(Tokens, AShortLivedTokenIsRefreshedOnceAndServesTheCallsAfterIt) {
+    for (const qint64 lifetime : {120, 90, 20}) {
         SCOPED_TRACE(lifetime);
         fake.expiresIn = lifetime;
         signedIn();
         api->mAuth->Tokens.TokenRefreshTime = 0; // due
         fake.http().clearLog();
         calls.clear();
-        api->Api_GetUserInfo();
-        EXPECT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+        for (int i = 0; i < 7; ++i) {
+            api->Api_GetUserInfo();
+            EXPECT_TRUE(response().Success) << response().ErrorMsg.toStdString();
+        }
         EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
         const auto sent = fake.http().requests("GET", "/v2/users/@me");
-        ASSERT_EQ(sent.size(), 1);
-        EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + fake.issuedAccessTokens.last().toUtf8());
-        ASSERT_EQ(calls.size(), 2);
-        EXPECT_EQ(calls[0].reason, crTokenRefreshed);
-        EXPECT_EQ(calls[1].reason, crApiCallComplete);
+        ASSERT_EQ(sent.size(), 7);
+        for (const auto& r : sent)
+            EXPECT_EQ(r.header("Authorization"), "Bearer " + fake.issuedAccessTokens.last().toUtf8());
+        EXPECT_FALSE(api->mAuth->RefRequired());
         EXPECT_TRUE(api->AuthReady);
+    }
+}
+
+// A refresh whose token has expired already cannot serve the call: one failure, no request.
+TEST_F(Tokens, ARefreshGivingAnExpiredTokenEndsWithOneMessage) {
+    fake.expiresIn = 0;
+    signedIn();
+    api->mAuth->Tokens.TokenRefreshTime = 0;
+    fake.http().clearLog();
+    api->Api_GetUserInfo();
+    EXPECT_FALSE(response().Success);
+    EXPECT_EQ(response().ErrorMsg, "Error during token refresh");
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me").isEmpty());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].reason, crRefreshFailed);
+}
+
+// Only the token endpoint's refusal of the grant ends the sign-in. After a passing failure the
+// tokens stay, and the next call refreshes with them.
+TEST_F(Tokens, OnlyARefusedGrantEndsTheSignIn) {
+    const struct {
+        const char* name;
+        FakeHttpServer::Response answer;
+        bool refused;
+    } cases[] = {
+        {"server error", FakeHttpServer::Response::json(500, QJsonObject{{"error", "server_error"}}), false},
+        {"maintenance page", FakeHttpServer::Response::text(503, "<html>down</html>", "text/html"), false},
+        {"too many requests", FakeHttpServer::Response::json(429, QJsonObject{{"error", "rate_limited"}}), false},
+        {"no answer in time", [] {
+             FakeHttpServer::Response r = FakeHttpServer::Response::json(200, QJsonObject{});
+             r.delayMs = 3000;
+             return r;
+         }(), false},
+        {"invalid grant", FakeHttpServer::Response::json(400, QJsonObject{{"error", "invalid_grant"}}), true},
+        {"unknown client", FakeHttpServer::Response::json(401, QJsonObject{{"error", "invalid_client"}}), true},
+    };
+    api->mAuth->TransferTimeoutMs = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signedIn();
+        const ROAResponse before = api->mAuth->Tokens;
+        api->mAuth->Tokens.TokenRefreshTime = 0;
+        fake.http().route("POST", "/v1/oauth2/token", [&c](const FakeHttpServer::Request&) { return c.answer; });
+        calls.clear();
+        api->Api_GetUserInfo();
+        EXPECT_FALSE(response().Success);
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls[0].reason, crRefreshFailed);
+        EXPECT_EQ(api->mAuth->GrantRefused, c.refused);
+        EXPECT_EQ(api->AuthReady, !c.refused);
+        EXPECT_EQ(api->mAuth->Tokens.access_token, before.access_token);
+        EXPECT_EQ(api->mAuth->Tokens.refresh_token, before.refresh_token);
+        EXPECT_TRUE(api->mAuth->RefRequired()); // tried again at the next call
     }
 }
 

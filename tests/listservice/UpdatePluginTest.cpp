@@ -1,6 +1,7 @@
 // The update plug-in: which recognised episodes are updates, the three modes, the count-down,
 // the result events of episode, score and status requests, adds and deletes, and the retry of a
 // failed update.
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -428,31 +429,96 @@ TEST_F(UpdatePlugin, AddsAndDeletes) {
     EXPECT_TRUE(core->events(EvMangaDeleted).isEmpty());
 }
 
-TEST_F(UpdatePlugin, FailedUpdateIsRetriedOnceASecondWithoutNestingUntilThePlayerChanges) {
+// An add sends only what the user chose: an entry the list settings hide, or one the program does
+// not hold, keeps its score, counts and dates on the service.
+TEST_F(UpdatePlugin, AnAddSendsOnlyTheChosenStatus) {
+    const bool saved = PlgOpt_AnimeList_IncludeComplete;
+    PlgOpt_AnimeList_IncludeComplete = false;
+    put({.id = 90, .title = "Watching", .watched = 1});
+    fake.putAnime(FakeListService::animeNode(91, "Done"), FakeListService::animeListStatus("completed", 12, 9));
+    QJsonObject read = FakeListService::mangaListStatus("completed", 30, 3);
+    read["score"] = 8;
+    fake.putManga(FakeListService::mangaNode(92, "Read"), read);
+    PlgAnimeList->RetrieveAnimeList2();
+    ASSERT_TRUE(PlgAnimeList->InUserList(91));
+    ASSERT_FALSE(PlgAnimeList->IsADBidValid(91)); // hidden by "Show completed anime" off
+
+    SendEvent(EvAddAnimeRequest, 91, 6, 12, "Done", "TV", QString());
+    SendEvent(EvAddMangaRequest, 92, 6, 0, "Read", QString(), QString());
+    ASSERT_EQ(patches(91).size(), 1);
+    EXPECT_EQ(patches(91)[0].query(), "status=plan_to_watch");
+    const auto manga = fake.http().requests("PATCH", "/v2/manga/92/my_list_status");
+    ASSERT_EQ(manga.size(), 1);
+    EXPECT_EQ(manga[0].body, "status=plan_to_read");
+    EXPECT_EQ(fake.animeStatus(91).value("score").toInt(), 9);
+    EXPECT_EQ(fake.animeStatus(91).value("num_episodes_watched").toInt(), 12);
+    EXPECT_EQ(fake.animeStatus(91).value("start_date").toString(), "2024-01-05");
+    EXPECT_EQ(fake.mangaStatus(92).value("score").toInt(), 8);
+    EXPECT_EQ(fake.mangaStatus(92).value("num_chapters_read").toInt(), 30);
+    EXPECT_EQ(fake.mangaStatus(92).value("num_volumes_read").toInt(), 3);
+    PlgOpt_AnimeList_IncludeComplete = saved;
+}
+
+// Only a passing failure (a server error, "too many requests") is sent again, later each time and
+// a limited number of times; a refusal is sent once. Either is told once, with the service's reason.
+TEST_F(UpdatePlugin, FailedUpdateIsRetriedOnlyForAPassingReasonWithAGrowingDelayAndALimit) {
+    const struct {
+        int status;
+        const char* message;
+        int sends; // PATCH requests in all
+    } cases[] = {{400, "invalid num_watched_episodes", 1}, {404, "not_found", 1}, {403, "forbidden", 1},
+                 {503, "maintenance", 4}, {500, "internal error", 4}, {429, "too many requests", 4}};
     mode(true, false, false);
+    PlgMALUpdates->RetryDelayMs = 40;
+    PlgMALUpdates->MaxUpdateRetries = 3;
+    int id = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ++id;
+        put({.id = id, .title = "Down", .watched = 4});
+        // When each request arrived, and how deep in the stack it was served: a retry made from
+        // inside the previous attempt would be served deeper each time.
+        QList<qint64> arrived;
+        QList<quintptr> depth;
+        QElapsedTimer clock;
+        clock.start();
+        fake.http().route("PATCH", "/v2/anime/{id}/my_list_status", [&](const FakeHttpServer::Request&) {
+            arrived << clock.elapsed();
+            depth << reinterpret_cast<quintptr>(__builtin_frame_address(0));
+            return FakeHttpServer::Response::json(c.status, QJsonObject{{"error", "e"}, {"message", c.message}});
+        });
+        core->plugins.clear();
+        recognise(id, 5, "Down");
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return !core->events(EvUpdateFailed).isEmpty(); }, 8000));
+        // Room for a retry that should not come (the old code re-sent a refusal a second later).
+        TestUtil::pumpEvents(c.sends == 1 ? 1200 : 400);
+        EXPECT_EQ(patches(id).size(), c.sends);
+        for (qsizetype i = 1; i < arrived.size(); ++i) {
+            // A timer may fire a little early (5 %).
+            EXPECT_GE(arrived[i] - arrived[i - 1], (40 << (i - 1)) * 9 / 10) << "retry " << i;
+            EXPECT_EQ(depth[i], depth[1]) << "retry " << i;
+        }
+        const auto failed = core->events(EvUpdateFailed);
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed[0].st2.contains(QString::number(c.status))) << failed[0].st2.toStdString();
+        EXPECT_TRUE(failed[0].st2.contains(c.message)) << failed[0].st2.toStdString();
+        EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_watched_episodes(id), 4);
+        SendEvent(EvNoMedia, 0, 0, 0, QString(), QString(), QString());
+    }
+}
+
+TEST_F(UpdatePlugin, RetriesEndWhenThePlayerChanges) {
+    mode(true, false, false);
+    PlgMALUpdates->RetryDelayMs = 200;
     put({.id = 81, .title = "Down", .watched = 4});
     fake.http().route("PATCH", "/v2/anime/{id}/my_list_status", [](const FakeHttpServer::Request&) {
         return FakeHttpServer::Response::json(503, QJsonObject{{"error", "maintenance"}});
     });
-    // The stack position of every failure report: a retry made from inside the previous attempt
-    // would sit deeper each time.
-    QList<quintptr> depth;
-    core->plugins.onEvent = [&](Plugins, int ev) {
-        if (ev == EvUpdateFailed)
-            depth << reinterpret_cast<quintptr>(__builtin_frame_address(0));
-    };
     recognise(81, 5, "Down");
     ASSERT_EQ(patches(81).size(), 1);
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return depth.size() >= 4; }, 8000));
-    // Retries come from the event loop, one level deep each: the same stack position.
-    EXPECT_EQ(depth[1], depth[2]);
-    EXPECT_EQ(depth[2], depth[3]);
-    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_watched_episodes(81), 4);
-
     SendEvent(EvNoMedia, 0, 0, 0, QString(), QString(), QString());
-    const qsizetype sent = patches(81).size();
-    TestUtil::pumpEvents(2500);
-    EXPECT_EQ(patches(81).size(), sent);
+    TestUtil::pumpEvents(1000);
+    EXPECT_EQ(patches(81).size(), 1);
 }
 
 TEST_F(UpdatePlugin, RefusedAccessTokenIsRefreshedAndTheUpdateGoesThrough) {

@@ -294,6 +294,9 @@ Response FakeListService::listPage(const Request& r, const QList<Item>& items) {
     bool ok = false;
     const int requested = r.queryValue("limit").toInt(&ok);
     if (!ok || requested < 1 || requested > 1000) return error(400, "invalid_parameters", "limit is invalid");
+    // The reference names a Boolean: "true" or "false".
+    if (r.query.hasQueryItem("nsfw") && r.queryValue("nsfw") != "true" && r.queryValue("nsfw") != "false")
+        return error(400, "invalid_parameters", "nsfw is invalid");
     const int limit = qMin(requested, pageSize);
     const int offset = qMax(0, r.queryValue("offset").toInt());
     const int page = offset / limit + 1;
