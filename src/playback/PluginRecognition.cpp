@@ -70,6 +70,13 @@ bool NextSeasonVariant(QString& s) {
     return true;
 }
 
+namespace {
+// The words of the later seasons ("second season" is 2), and the numerals 2 to 9.
+const char16_t* const OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+                                        u"seventh", u"eighth", u"ninth", u"tenth"};
+const char16_t* const Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+} // namespace
+
 int NamedSeason(QStringView lower) {
     QList<QStringView> words;
     for (QStringView w : lower.tokenize(u' ', Qt::SkipEmptyParts))
@@ -87,8 +94,6 @@ int NamedSeason(QStringView lower) {
         if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
         return number(w.chopped(2));
     };
-    static const char16_t* const kOrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
-                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView w = words[i];
         const bool seasonFollows = i + 1 < words.size() && words[i + 1] == u"season";
@@ -97,7 +102,7 @@ int NamedSeason(QStringView lower) {
         if (ordinal(w) > 0 && (seasonFollows || i + 1 == words.size()) && i > 0) return ordinal(w);
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(kOrdinalWords[k])) return k + 2;
+                if (w == QStringView(OrdinalWords[k])) return k + 2;
         if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv")) return w == u"ii" ? 2 : w == u"iii" ? 3 : 4;
     }
     return 0;
@@ -162,9 +167,6 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         const QString n = numberText(digits);
         if (n != u"1" && n != u"0") add(QLatin1Char('p') + n);
     };
-    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
-                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
-    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView w = words[i];
         const bool seasonBefore = i > 0 && words[i - 1] == u"season";
@@ -222,13 +224,13 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         }
         if (seasonAfter) {
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(ordinalWords[k])) add(QString::number(k + 2));
+                if (w == QStringView(OrdinalWords[k])) add(QString::number(k + 2));
             continue;
         }
         // "II", "III", "IV" after the first word; the later numerals only at the end (a lone "v"
         // or "x" inside a title is a word: "Spy x Family")
         for (int k = 0; k < 8; ++k)
-            if (i > 0 && w == QStringView(romans[k]) && (k < 3 || i + 1 == words.size() || seasonAfter)) {
+            if (i > 0 && w == QStringView(Romans[k]) && (k < 3 || i + 1 == words.size() || seasonAfter)) {
                 if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
                     add(QLatin1Char('p') + QString::number(k + 2));
                 else
@@ -338,8 +340,8 @@ bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key
         if (KindOf(w) != 0) continue;
         if (std::any_of(std::begin(minor), std::end(minor), [&](const char16_t* m) { return w == QStringView(m); }))
             continue;
-        static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix", u"zero"};
-        if (std::any_of(std::begin(romans), std::end(romans), [&](const char16_t* m) { return w == QStringView(m); }))
+        if (w == u"zero" ||
+            std::any_of(std::begin(Romans), std::end(Romans), [&](const char16_t* m) { return w == QStringView(m); }))
             continue;
         if (std::none_of(nameWords.begin(), nameWords.end(), [&](QStringView n) { return n == w; })) return false;
     }
@@ -411,9 +413,6 @@ struct SeasonSpelling {
 };
 
 SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
-    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
-                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
-    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
     const auto number = [](QStringView w) {
         if (w.isEmpty() || w.size() > 2 || !allDigits(w)) return 0;
         return w.toInt();
@@ -434,11 +433,11 @@ SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
         if (ordinal(w) > 1 && seasonFollows) return {ordinal(w), i, i + 2};
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(ordinalWords[k])) return {k + 2, i, i + 2};
+                if (w == QStringView(OrdinalWords[k])) return {k + 2, i, i + 2};
         if (i + 1 == n) {
             if (ordinal(w) > 1) return {ordinal(w), i, i + 1};
             for (int k = 0; k < 8; ++k)
-                if (w == QStringView(romans[k]) && words[i - 1] != u"part" && words[i - 1] != u"cour")
+                if (w == QStringView(Romans[k]) && words[i - 1] != u"part" && words[i - 1] != u"cour")
                     return {k + 2, i, i + 1};
             if (i >= 2 && number(w) > 1 && number(w) <= 20 && w.front() != u'0' && words[i - 1] != u"part" &&
                 words[i - 1] != u"cour")
@@ -472,12 +471,9 @@ void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
                                             : n % 10 == 2 && n != 12 ? "nd"
                                             : n % 10 == 3 && n != 13 ? "rd"
                                                                      : "th");
-    static const char16_t* const ordinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
-                                                   u"seventh", u"eighth", u"ninth", u"tenth"};
-    static const char16_t* const romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
     QStringList forms{QLatin1Char('s') + num, QStringLiteral("season ") + num, ord + QStringLiteral(" season"), ord, num};
-    if (n <= 10) forms << QString::fromUtf16(ordinalWords[n - 2]) + QStringLiteral(" season");
-    if (n <= 9) forms << QString::fromUtf16(romans[n - 2]);
+    if (n <= 10) forms << QString::fromUtf16(OrdinalWords[n - 2]) + QStringLiteral(" season");
+    if (n <= 9) forms << QString::fromUtf16(Romans[n - 2]);
     for (const QString& f : forms) {
         QString v = before + u' ' + f;
         if (!after.isEmpty()) v += u' ' + after;

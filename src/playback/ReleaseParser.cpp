@@ -496,16 +496,18 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
     QVarLengthArray<Edit, 8> edits;
     // "Title - 06 - Level 99": an episode between two marks, followed by the episode's own title;
     // the numbers of that title are not the episode.
+    // (the last word of letters is found first, so that the search stays linear)
+    qsizetype lastLetterWord = -1;
+    for (qsizetype k = n - 1; k >= 0 && lastLetterWord < 0; --k)
+        if (tokens[k].size == 0 || lettersOnly(tokens[k].view()))
+            lastLetterWord = k;
     qsizetype partEpisode = n;
-    for (qsizetype i = 2; i + 2 < n && partEpisode == n; ++i) {
+    for (qsizetype i = 2; i + 2 < n && i + 2 <= lastLetterWord; ++i) {
         const std::string_view t = tokens[i].view();
-        if (!isPart(i - 1) || !isPart(i + 1) || !digitsOnly(t) || t.size() > 4)
-            continue;
-        for (qsizetype k = i + 2; k < n; ++k)
-            if (tokens[k].size == 0 || lettersOnly(tokens[k].view())) {
-                partEpisode = i;
-                break;
-            }
+        if (isPart(i - 1) && isPart(i + 1) && digitsOnly(t) && t.size() <= 4) {
+            partEpisode = i;
+            break;
+        }
     }
     for (qsizetype i = 0; i < n; ++i) {
         const Token& tok = tokens[i];
@@ -866,8 +868,8 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
         !isWordChar(s[begin - 2]))
         return;
     // a number alone in brackets after it
-    for (qsizetype open = s.indexOf(u'[', lastOutside); open >= 0; open = s.indexOf(u'[', open + 1)) {
-        const qsizetype close = s.indexOf(u']', open);
+    for (qsizetype open = s.indexOf(u'[', lastOutside), close = 0; open >= 0; open = s.indexOf(u'[', close + 1)) {
+        close = s.indexOf(u']', open);
         if (close < 0)
             return;
         const QStringView inside = QStringView(s).mid(open + 1, close - open - 1);
