@@ -66,7 +66,8 @@ TEST_F(ListEntryUpdate, RecordWithOnlyTheEpisodeKeepsTheLiveEntry) {
     EXPECT_EQ(core->taskbar.calls, (QStringList{"state 1", "state 0"}));
 }
 
-TEST_F(ListEntryUpdate, NewEntryStartsEmptyAndDatesAreReadByLength) {
+// A new entry sends only the record's members: nothing the user did not choose reaches the service.
+TEST_F(ListEntryUpdate, NewEntrySendsOnlyItsFieldsAndDatesAreReadByLength) {
     const struct {
         const char* dateStart;
         const char* sent; // nullptr: no start date sent
@@ -85,7 +86,7 @@ TEST_F(ListEntryUpdate, NewEntryStartsEmptyAndDatesAreReadByLength) {
         ASSERT_TRUE(UpdateListEntry(0, 1, r, error, unused)) << c.dateStart;
         const QUrlQuery f = patches(id).value(0);
         EXPECT_EQ(f.query(QUrl::FullyDecoded).toStdString(),
-                  (QString("status=plan_to_watch&is_rewatching=false&score=0&num_watched_episodes=0") +
+                  (QString("status=plan_to_watch") +
                    (c.sent ? QString("&start_date=") + c.sent : QString()))
                       .toStdString())
             << c.dateStart;
