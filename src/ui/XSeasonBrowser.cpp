@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "core/Dialogs.h"
+#include "core/WindowKeys.h"
 #include "core/LibraryXML2.h"
 #include "core/MyResample.h"
 #include "core/MyStrStuff.h"
@@ -182,6 +183,7 @@ TSeasonBrowser::TSeasonBrowser() : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Sorvane - Season Browser"));
     resize(995, 684);
+    CloseOnEscape(this);
     setMinimumWidth(MinimumWidth);
 
     auto* outer = new QVBoxLayout(this);
