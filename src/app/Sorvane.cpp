@@ -20,6 +20,7 @@
 #include "app/Splash.h"
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
+#include "core/ScreenFit.h"
 #include "core/InstanceControl.h"
 #include "core/MySysStuff.h"
 #include "core/OnlineModule.h"
@@ -488,6 +489,7 @@ void ProgramEnd() {
 int SorvaneMain(int argc, char** argv) {
     SorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane 2"));
+    ScreenFit::fitEveryWindow();
     AppParams = QCoreApplication::arguments().mid(1);
     if (!ProgramStart(DefaultResourceModulePath())) return 0;
     const int rc = ShuttingDown ? 0 : app.exec();

@@ -24,6 +24,7 @@
 #include "platform/UrlOpener.h"
 #include "core/ImgButton.h"
 #include "core/TopWnd.h"
+#include "core/WholeText.h"
 
 QString DataRoot;
 QString UserDir;
@@ -151,7 +152,7 @@ QList<std::pair<QString, QString>>& heldFailures() {
 void showOnLabel(const QString& Text, quint32 Color, bool UseColor) {
     QLabel* l = MainFace.statusLabel;
     if (!l) return;
-    l->setText(Text);
+    SetWholeOrElidedText(l, Text); // a long failure is cut with its whole text as the tool tip
     const quint32 normal = MainFace.statusLabelColour ? quint32(*MainFace.statusLabelColour) : 0;
     const QColor c = fromColorRef(UseColor ? Color : normal);
     SetStyleSheetIfChanged(l, QStringLiteral("color: %1;").arg(c.name()));
@@ -185,7 +186,7 @@ bool ClearStatusFailure(const QString& Kind) {
 }
 
 void SetStatusBarText(const QString& Text) {
-    if (MainFace.statusLine) MainFace.statusLine->setText(QStringLiteral("Status: ") + Text);
+    if (MainFace.statusLine) SetWholeOrElidedText(MainFace.statusLine, QStringLiteral("Status: ") + Text);
 }
 
 void SetTrayStatus(int ImageIndex, const QString& Text) {

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
+#include "core/WholeText.h"
+#include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/SortedTreeItem.h"
@@ -103,6 +105,7 @@ TTagsEditor::TTagsEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Tags Editor (batch)"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(680, 460);
+    CloseOnEscape(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     (new QVBoxLayout(this))->addWidget(PageControl1);
@@ -133,6 +136,7 @@ void TTagsEditor::buildPage(bool manga) {
     const int widths[] = {0, 250, 150, 100, 100};
     for (int c = 0; c <= ColMark; ++c)
         list->setColumnWidth(c, widths[c]);
+    ShowCutCellsWhole(list); // cut names and tags show whole as a tool tip
     list->installEventFilter(this);
 
     auto* nameFilter = new QLineEdit(tab);

@@ -98,7 +98,17 @@ void IrcClient::connectToServer(const QString& host, quint16 port) {
     registered_ = false;
     channelLength_ = 50;
     disconnectReported_ = false;
+    server_ = host + QLatin1Char(':') + QString::number(port);
+    lastError_.clear();
     socket_->connectToHost(host, port);
+}
+
+QString IrcClient::errorText(int code) const {
+    QString why;
+    if (code == 432) why = QStringLiteral("the server refused the nickname as invalid");
+    else if (code == 433) why = QStringLiteral("the nickname is already in use");
+    else why = lastError_.isEmpty() ? QStringLiteral("connection failed") : lastError_;
+    return server_ + QStringLiteral(": ") + why + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
 }
 
 bool IrcClient::isOpen() const {
@@ -180,6 +190,7 @@ void IrcClient::onSocketError() {
     const QAbstractSocket::SocketError e = socket_->error();
     // The server closing the connection is the normal end of a session, not an error.
     if (e == QAbstractSocket::RemoteHostClosedError) return;
+    lastError_ = socket_->errorString();
     emit error(socketErrorCode(e));
     // A failed attempt ends the session as a closed connection does.
     if (socket_->state() == QAbstractSocket::UnconnectedState) onDisconnected();

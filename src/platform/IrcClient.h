@@ -53,6 +53,9 @@ public:
     // failure (10061 refused, 10060 timed out, 11001 host not found, ...), so that the codes the
     // chat window shows keep their well-known meaning; Qt's own number for the rare rest.
     static int socketErrorCode(int qtSocketError);
+    // A reported error as a person reads it: the server's host and port and the reason, with
+    // the code, e.g. "irc.example.org:6667: Connection refused (10061)".
+    QString errorText(int code) const;
     // One line as it goes out: CR, LF and NUL removed, UTF-8, CR LF appended.
     static QByteArray wireLine(const QString& line);
 
@@ -86,6 +89,8 @@ private:
     void send(const QString& line);
 
     QTcpSocket* socket_;
+    QString server_;    // "host:port" of the last connection
+    QString lastError_; // the socket's text of its last error
     QByteArray buffer_;
     bool welcomed_ = false;
     bool registered_ = false;

@@ -46,4 +46,15 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     return r;
 }
 
+QString failureText(const QUrl& url, const Result& r) {
+    QString where = url.host();
+    if (where.isEmpty()) where = url.toString();
+    else if (url.port() > 0) where += QLatin1Char(':') + QString::number(url.port());
+    QString why;
+    if (r.status > 0) why = QStringLiteral("HTTP %1 %2").arg(r.status).arg(r.reason).trimmed();
+    else if (!r.errorString.isEmpty()) why = r.errorString;
+    else why = QStringLiteral("no answer");
+    return where + QStringLiteral(": ") + why;
+}
+
 } // namespace SyncHttp

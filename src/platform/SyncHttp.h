@@ -31,4 +31,8 @@ constexpr int DefaultTransferTimeoutMs = 30000;
 Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
             const QByteArray& body = {}, int transferTimeoutMs = DefaultTransferTimeoutMs);
 
+// A failed answer as a person reads it: the host (and port when one is given) and the reason,
+// e.g. "feeds.example.org: HTTP 503 Service Unavailable" or "127.0.0.1:1: Connection refused".
+QString failureText(const QUrl& url, const Result& result);
+
 } // namespace SyncHttp

@@ -280,7 +280,7 @@ void TAnimeChatWindow::SorvIRCDisconnect() {
 }
 
 void TAnimeChatWindow::SorvIRCError(int ErrorCode) {
-    AddLine(QStringLiteral("Error: ") + QString::number(ErrorCode));
+    AddLine(QStringLiteral("Error: ") + SorvIRC->errorText(ErrorCode));
 }
 
 void TAnimeChatWindow::SorvIRCMAINSEVERChannelMsg(const QString& From, const QString& shortfrom,

@@ -139,6 +139,8 @@ TPlgSounds::~TPlgSounds() {
 void TPlgSounds::PluginSignal(int, Plugins) {}
 
 void TPlgSounds::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+    // "Play sounds" off silences every event; the settings window's test buttons still play.
+    if (!PlgOpt_Sounds_EnableSounds) return;
     int* setting = nullptr;
     QString customFile;
     if (!SoundGroupOf(ev, setting, customFile))

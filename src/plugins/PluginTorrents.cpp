@@ -623,7 +623,8 @@ void TPlgTorrents::DoCheck() {
         const SyncHttp::Result r = SyncHttp::send(TorrentsSocket, request, "GET");
         if (PlgTorrents != this) return; // freed during the wait
         if (r.status < 200 || r.status > 299) {
-            SendEventCode(EvTorrentFeedError, kTag);
+            // The balloon names the feed's host and why it failed.
+            SendEvent(EvTorrentFeedError, 0, 0, 0, SyncHttp::failureText(request.url(), r), QString(), QString(), kTag);
             // A full bar in the error state until the check ends.
             SetTorrentsTaskbarState(4);
             SetTorrentsTaskbarValue(100, 100);

@@ -118,6 +118,7 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
     top->addLayout(timer);
     Label1 = new QLabel(QString::fromLatin1(TorrentsUsageLine), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true); // the usage line is read whole on a narrow window
     top->addWidget(Label1);
 
     CategoryPanel1 = new QGroupBox(QStringLiteral("Downloads Log"), this);

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include "core/AppCore.h"
+#include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/ImgButton.h"
 #include "core/PluginsEngine.h"
@@ -166,6 +167,7 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Sorvane: Theme Editor v2.0"));
     resize(1129, 628);
+    CloseOnEscape(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -382,7 +384,7 @@ void TSorvThemes::buildPages() {
     Edit2->setText(QStringLiteral("1"));
     Edit2->setGeometry(70, 360, 80, 22);
     auto* commentsCaption = new QLabel(QStringLiteral("Comments"), settings);
-    commentsCaption->setGeometry(8, 388, 60, 20);
+    commentsCaption->setGeometry(2, 388, 66, 20); // wide enough for the whole word
     Edit3 = named<QLineEdit>("Edit3", settings);
     Edit3->setGeometry(70, 388, 400, 22);
     auto* versionNote = new QLabel(

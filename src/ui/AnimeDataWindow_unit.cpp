@@ -244,6 +244,9 @@ TAnimeDataWindow::TAnimeDataWindow(bool nowPlaying, int animeId) : QWidget(nullp
     NPElements_OpenFolder->setStyleSheet(QStringLiteral("color: blue;"));
     NPElements_OpenFolder->setCursor(Qt::PointingHandCursor);
     NPElements_OpenFolder->setToolTip(QStringLiteral("Open the folder with this Anime files"));
+    // The caption is shown whole: as wide as its font needs, up to the picture box on its right.
+    NPElements_OpenFolder->resize(qMin(NPElements_OpenFolder->sizeHint().width(), 325),
+                                  qMax(13, NPElements_OpenFolder->sizeHint().height()));
 
     NPElements_IRCMenu = new QMenu(this);
     NPElements_IRCMenu->setObjectName(QStringLiteral("NPElements_IRCMenu"));

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
+#include "core/WholeText.h"
+#include "core/WindowKeys.h"
 #include "core/PluginsEngine.h"
 #include "ui/AnimePanels.h"
 
@@ -22,6 +24,7 @@ TEpisodeBookmarks::TEpisodeBookmarks(QWidget* parent)
     setWindowTitle(QStringLiteral("Bookmarks / Favorites"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(576, 594);
+    CloseOnEscape(this);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +60,7 @@ TEpisodeBookmarks::TEpisodeBookmarks(QWidget* parent)
     const int widths[] = {1, 250, 50, 250};
     for (int c = 0; c < 4; ++c)
         ABookmarksListview->setColumnWidth(c, widths[c]);
+    ShowCutCellsWhole(ABookmarksListview); // a cut title or comment shows whole as a tool tip
     ABookmarksListview->setRootIsDecorated(false);
     ABookmarksListview->setSelectionBehavior(QAbstractItemView::SelectRows);
     ABookmarksListview->setEditTriggers(QAbstractItemView::NoEditTriggers);

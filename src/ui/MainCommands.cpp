@@ -255,10 +255,8 @@ void ImportAnimeListClick()
 
 void LogWindowOfflineModeClick()
 {
-    if (!IsPluginLoaded(PlugLogging))
-        TogglePlugin(PlugLogging);
-    if (PlgLogging)
-        PlgLogging->ShowLogsWindow();
+    // Reading the log does not switch the logging on: its notice would then come at every start.
+    OpenLogsWindow();
 }
 
 void CheckFriendsClick(TSorvMain* w)
@@ -477,9 +475,10 @@ void BuildMainCommands(TSorvMain* w)
         MainLink link;
     } links[] = {
         {"SorvaneClub1", QStringLiteral("Sorvane Club"), MainLink::MakerClub},
-        {"MyAnimeListnet1", QUrl(ServiceAddresses::malWebUrl()).host(), MainLink::ServicePanel},
+        // Named for people: the address is where the entry leads, not what it is called.
+        {"MyAnimeListnet1", QStringLiteral("MyAnimeList Website"), MainLink::ServicePanel},
         {"MALForums1", QStringLiteral("MAL Forums"), MainLink::ServiceForum},
-        {"SorvWebsite1", QStringLiteral("Sorv Website"), MainLink::MakerSite},
+        {"SorvWebsite1", QStringLiteral("Sorvane Website"), MainLink::MakerSite},
         {"MyProfile1", QStringLiteral("My Profile"), MainLink::UserProfile},
         {"MyAnimeList1", QStringLiteral("My Anime List"), MainLink::UserAnimeList},
     };
@@ -532,11 +531,9 @@ void BuildMainCommands(TSorvMain* w)
         QString caption;
         MainLink link;
     } trayLinks[] = {
-        {"VisitMAL2", QUrl(ServiceAddresses::malWebUrl()).host(), MainLink::ServicePanel},
+        {"VisitMAL2", QStringLiteral("MyAnimeList Website"), MainLink::ServicePanel},
         {"VisitMALClub2", QStringLiteral("Sorvane Club"), MainLink::MakerClub},
-        {"VisitSorvaneWebsite2",
-         ServiceAddresses::hasMakerService() ? QUrl(ServiceAddresses::makerUrl()).host() : QStringLiteral("Sorvane Website"),
-         MainLink::MakerSite},
+        {"VisitSorvaneWebsite2", QStringLiteral("Sorvane Website"), MainLink::MakerSite},
         {"YourProfile2", QStringLiteral("My Profile"), MainLink::UserProfile},
     };
     QAction* traySettings = addEntry(t, traySep, "SettingsWindow2", QStringLiteral("Settings"));
@@ -548,11 +545,13 @@ void BuildMainCommands(TSorvMain* w)
     }
     auto* tools = new QMenu(QStringLiteral("Tools"), t);
     tools->setObjectName(QStringLiteral("AnimeMangaList2"));
-    tools->addAction(QStringLiteral("File Rename Tool"));
+    // Both tools are reachable from the tray: the file rename tool is the file and folder tools.
+    QAction* renameTool = tools->addAction(QStringLiteral("File Rename Tool"));
+    renameTool->setObjectName(QStringLiteral("FileRenameTool2"));
+    QObject::connect(renameTool, &QAction::triggered, w, [] { FileFolderToolsLoad(); });
     QAction* themeMaker = tools->addAction(QStringLiteral("Theme Maker"));
     themeMaker->setObjectName(QStringLiteral("hemeMaker2"));
     QObject::connect(themeMaker, &QAction::triggered, w, [w] { OpenThemeEditor(w); });
-    tools->setEnabled(false);
     t->insertMenu(traySep, tools);
     QAction* playNext = addEntry(t, traySep, "PlayNextEpisode1", QStringLiteral("Play Next Episode"));
     QObject::connect(playNext, &QAction::triggered, w,

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
+#include "core/WindowKeys.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/PluginsEngine_definitions.h"
@@ -106,6 +107,7 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     setObjectName(QStringLiteral("AnimeLogs"));
     setWindowTitle(QStringLiteral("Logs"));
     resize(1128, 731);
+    CloseOnEscape(this);
 
     auto* outer = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);

@@ -1,6 +1,7 @@
 #include "ui/PluginLogging.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include "core/AppCore.h"
 #include "core/LibraryXML2.h"
@@ -109,9 +110,25 @@ QList<TPlgLogging::RLog> ReadLogFile(const QString& path) {
 QString TPlgLogging::LogFilePath() { return UserDir + QStringLiteral("AnimeLog2.log"); }
 QString TPlgLogging::NotesFilePath() { return UserDir + QStringLiteral("AnimeLogNotes.log"); }
 
+namespace {
+// The log read for a window opened while the plug-in is off, and that window.
+QList<TPlgLogging::RLog> storedLogs;
+QPointer<TAnimeLogs> storedLogsWindow;
+
+void closeStoredLogsWindow() {
+    if (TAnimeLogs* w = storedLogsWindow) {
+        w->LogsShuttingDown = true;
+        w->LogsModel->setLog(nullptr);
+        delete w;
+    }
+    storedLogs.clear();
+}
+} // namespace
+
 TPlgLogging::TPlgLogging() {
     PlgLogging = this;
     PlgLoggingLoaded = true;
+    closeStoredLogsWindow(); // the plug-in's own window shows the log from now on
     AnimeLogs = new TAnimeLogs();
     if (MainFace.topMost) AnimeLogs->TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
     AnimeLogs->LogsShuttingDown = false;
@@ -147,6 +164,21 @@ void TPlgLogging::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
     Q_UNUSED(v3);
     if (const std::optional<LogEventEntry> e = LogEntryForEvent(ev, v1, v2, st1, st2, st3))
         AddLogEntry(e->Id, e->Action, e->Ep, e->AType);
+}
+
+
+void OpenLogsWindow() {
+    if (PlgLoggingLoaded && PlgLogging) {
+        PlgLogging->ShowLogsWindow();
+        return;
+    }
+    if (!storedLogsWindow) storedLogsWindow = new TAnimeLogs();
+    storedLogs = ReadLogFile(TPlgLogging::LogFilePath());
+    storedLogsWindow->LogsModel->setLog(&storedLogs);
+    storedLogsWindow->LogsModel->setItemCount(int(storedLogs.size()));
+    storedLogsWindow->show();
+    storedLogsWindow->raise();
+    storedLogsWindow->activateWindow();
 }
 
 void TPlgLogging::ShowLogsWindow() {

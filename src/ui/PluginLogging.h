@@ -76,3 +76,8 @@ QList<TPlgLogging::RLog> ReadLogFile(const QString& path);
 
 // The logs window of the loaded plug-in, or null.
 extern TAnimeLogs* AnimeLogs;
+
+// Opens the logs window: the plug-in's while it is loaded, otherwise a window showing the stored
+// log as it stands, without switching the plug-in on (so that merely reading the log leaves the
+// logging off and its notice away at the next start).
+void OpenLogsWindow();

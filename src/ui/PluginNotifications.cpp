@@ -41,7 +41,7 @@ constexpr Rule kRules[] = {
     {EvNewVersionAvailable, {"Sorvane - Update available"}, {"A new version of Sorvane is available."}, "btInfo", 5000,
      true, 250},
     {EvServiceDisabled, {"Service Disabled"}, {"", From::St1}, "btWarning", 10000, true},
-    {EvTorrentFeedError, {"Torrents RSS Error"}, {}, "btError", 3500},
+    {EvTorrentFeedError, {"Torrents RSS Error"}, {"", From::St1}, "btError", 3500},
     {EvMediaNotRecognised, {"Unable to recognize media"}, {"", From::FileOfSt1}, "btWarning", 3500},
     {EvMediaNotInList, {"Media not found in your list"}, {"", From::St1}, "btWarning", 3500},
     {EvAnimeAdded, {"Anime Added:"}, {"", From::St1}, "btInfo", 3500},
@@ -187,6 +187,8 @@ void TPlgNotifications::PluginEvent(int ev, int v1, int v2, int v3, const QStrin
         ShowStatusNotice(st1);
         return;
     }
+    // "Tell me when someone joins the chat" off: no balloon for new chatters.
+    if (ev == EvNewChatters && !PlgOpt_Notifications_NotifyNewChatters) return;
     const int updateBarCount = SorvMain ? SorvMain->UpdatesBar->property("Tag").toInt() : 0;
     const std::optional<TrayMessage> m = NotificationFor(ev, v1, v2, v3, st1, st2, st3, updateBarCount);
     if (!m) return;

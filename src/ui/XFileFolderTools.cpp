@@ -28,6 +28,7 @@
 #include <QTextCursor>
 
 #include "core/AppCore.h"
+#include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/PluginsEngine.h"
@@ -115,6 +116,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("FileFolderTools"));
     setWindowTitle(QStringLiteral("Batch tool: Rename/Set Folder/Add ID tags"));
     resize(1114, 713);
+    CloseOnEscape(this);
     WindowPlacements::restore(FileFolderToolsPlacement, this);
 
     auto* top = new QVBoxLayout(this);

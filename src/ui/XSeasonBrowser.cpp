@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include "core/Dialogs.h"
+#include "core/WindowKeys.h"
 #include "listservice/MALApiV3.h"
 #include "core/LibraryXML2.h"
 #include "core/MyResample.h"
@@ -331,6 +332,7 @@ TSeasonBrowser::TSeasonBrowser() : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Sorvane - Season Browser"));
     resize(995, 684);
+    CloseOnEscape(this);
     setMinimumWidth(MinimumWidth);
 
     auto* outer = new QVBoxLayout(this);

@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include "core/AppCore.h"
+#include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
@@ -288,6 +289,7 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
     CloseButton->setGeometry(721, 455, 68, 32);
     CloseButton->setToolTip(SettingsHint("CloseButton"));
     connect(SpeedButton14, &QPushButton::clicked, this, &TSettingsWindow::CancelClick);
+    CloseOnEscape(this, [this] { SpeedButton14->click(); }); // Escape is Cancel
     connect(ButtonApply, &QPushButton::clicked, this, &TSettingsWindow::ButtonApplyClick);
     connect(CloseButton, &QPushButton::clicked, this, &TSettingsWindow::CloseButtonClick);
 

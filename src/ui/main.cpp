@@ -524,7 +524,7 @@ void TSorvMain::buildMenus() {
     PluginMenuItems[19]->setEnabled(false);
     AnimeFolders1 = MainMenuPopup->addMenu(QStringLiteral("Anime Folders"));
     AnimeFolders1->setObjectName(QStringLiteral("AnimeFolders1"));
-    PlayNext2 = MainMenuPopup->addAction(QStringLiteral("PlayNext"));
+    PlayNext2 = MainMenuPopup->addAction(QStringLiteral("Play Next Episode"));
     PlayNext2->setObjectName(QStringLiteral("PlayNext2"));
     PlayNext2->setEnabled(false);
     MainMenuPopup->addSeparator();

@@ -10,6 +10,7 @@
 
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
+#include "core/WholeText.h"
 #include "core/AppCore.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
@@ -120,7 +121,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         if (c.networkError) {
             EXPECT_EQ(errors[0].st1, "Network error: 503");
             EXPECT_EQ(errors[0].st2, "Service down");
-            EXPECT_EQ(h.window->StatusLabel->text(), "Network Error: HTTP 503 Service down");
+            EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: HTTP 503 Service down");
             SetStatusLabel("Idle", 255, true, "test");
         }
         EXPECT_EQ(MALApi->AuthReady, c.authReadyAfter) << n;
@@ -182,8 +183,8 @@ TEST_F(Login, WithoutAClientIdNothingIsSentAndTheUserIsToldWhereToEnterIt) {
         EXPECT_TRUE(text.contains("\"Pointing the program at your client id\" in the README")) << text.toStdString();
         // The status line says the same, the login label in short, and no network error is
         // reported on top of them.
-        EXPECT_EQ(h.window->StatusLab->text(), "Status: " + text);
-        EXPECT_EQ(h.window->StatusLabel->text(), "No client id set.");
+        EXPECT_EQ(WholeTextOf(h.window->StatusLab), "Status: " + text);
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "No client id set.");
         EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
         EXPECT_TRUE(h.window->LoginButton->isEnabled());
         // The README's section that the message names exists.
@@ -274,7 +275,7 @@ TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {
     const auto errors = h.events(EvNetworkError);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].st1, "Network error: 500");
-    EXPECT_EQ(h.window->StatusLabel->text(), "Network Error: HTTP 500 Internal Server Error");
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: HTTP 500 Internal Server Error");
     EXPECT_EQ(LoginState, 7);
 }
 
@@ -305,13 +306,13 @@ TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.fail();
-        EXPECT_EQ(h.window->StatusLabel->text(), c.label);
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), c.label);
         mode = Fine;
         fake.garbagePage = 0;
         ASSERT_TRUE(TestUtil::waitUntil([] { return !MALApi->mAuth->Busy(); }));
         c.succeed();
         ASSERT_TRUE(MALApi->mAuth->Response.Success);
-        EXPECT_EQ(h.window->StatusLabel->text(), "");
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "");
         EXPECT_TRUE(h.window->StatusLabel->isHidden());
     }
 }
@@ -449,7 +450,7 @@ TEST_F(Login, AFailureStaysOnTheLabelUntilTheSameKindSucceeds) {
     const QString animeFailure = "Network Error: HTTP 500 Internal Server Error: Service temporarily unavailable";
     fake.failPage = 1;
     MALApi->Api_GetUserAList("@me");
-    EXPECT_EQ(h.window->StatusLabel->text(), animeFailure);
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), animeFailure);
     fake.failPage = 0;
     // Other work shows its progress over the failure, and the failure comes back after it.
     const struct {
@@ -466,12 +467,12 @@ TEST_F(Login, AFailureStaysOnTheLabelUntilTheSameKindSucceeds) {
     for (const auto& o : others) {
         SCOPED_TRACE(o.name);
         o.succeed();
-        EXPECT_EQ(h.window->StatusLabel->text(), animeFailure);
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), animeFailure);
         EXPECT_FALSE(h.window->StatusLabel->isHidden());
     }
     MALApi->Api_GetUserAList("@me");
     ASSERT_TRUE(MALApi->mAuth->Response.Success);
-    EXPECT_EQ(h.window->StatusLabel->text(), "");
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "");
     EXPECT_TRUE(h.window->StatusLabel->isHidden());
 }
 

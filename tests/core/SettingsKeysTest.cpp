@@ -101,7 +101,11 @@ TEST(SettingsKeys, SettingsWindowBinding) {
                             "Opt_System_AutoLogin", "Opt_System_SavePassword", "Opt_System_AutoReLogin",
                             "Opt_System_ReLoginThrottle", "Opt_System_AdvancedMode", "PlgOpt_AnimeList_LastViewed",
                             "PlgOpt_MangaList_LastViewed", "PlgOpt_Twitter_Username", "PlgOpt_Twitter_Password",
-                            "PlgOpt_Twitter_CAuthenticated"};
+                            "PlgOpt_Twitter_CAuthenticated",
+                            // kept in the file, but nothing acts on them, so the window does not offer them
+                            "Opt_System_TipofthedayStartup", "PlgOpt_PlayNext_FindFilesMultiThreading",
+                            "PlgOpt_PlayNext_FindFilesFullScan", "PlgOpt_Recognition_UseAlternateNameDetection",
+                            "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat"};
     expected.sort();
     EXPECT_EQ(notShown, expected);
 }

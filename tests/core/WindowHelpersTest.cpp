@@ -4,6 +4,15 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTest>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -11,6 +20,8 @@
 #include "core/LayeredWindow.h"
 #include "core/TopMost.h"
 #include "core/TopWnd.h"
+#include "core/WholeText.h"
+#include "core/WholeText.h"
 #include "platform/Compositor.h"
 #include "support/TestUtil.h"
 
@@ -231,4 +242,73 @@ TEST(ImgButton, EventsAndClick) {
     EXPECT_EQ(enters, 1);
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+// A label placed by hand grows over the free room on its line to show its text whole; where a
+// control or the parent's edge ends the room, the text is cut and the whole text is the tool tip.
+TEST(WholeText, ALabelGrowsToItsRoomThenCutsWithTheWholeTextAsToolTip) {
+    QWidget parent;
+    parent.resize(600, 100);
+    QLabel label(&parent);
+    label.setGeometry(10, 10, 80, 20);
+    label.setToolTip("own tip");
+    QLabel right(&parent);
+    right.setGeometry(300, 5, 50, 30); // on the same line
+    QLabel below(&parent);
+    below.setGeometry(20, 60, 50, 20); // not on the line
+    parent.show();
+
+    const QString shortText = "Idle";
+    SetWholeOrElidedText(&label, shortText);
+    EXPECT_EQ(label.text(), shortText);
+    EXPECT_EQ(label.width(), 80) << "the label keeps its own width";
+    EXPECT_EQ(label.toolTip(), "own tip");
+
+    const QString mid = "Network Error: HTTP 401 Unauthorized";
+    SetWholeOrElidedText(&label, mid);
+    EXPECT_EQ(label.text(), mid);
+    EXPECT_GE(label.width(), label.fontMetrics().horizontalAdvance(mid));
+    EXPECT_LE(label.geometry().right(), 296);
+
+    const QString longText = mid + " from 127.0.0.1:1 while the anime list was read, and more besides";
+    SetWholeOrElidedText(&label, longText);
+    EXPECT_EQ(label.geometry().right(), 296);
+    EXPECT_NE(label.text(), longText);
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+    EXPECT_EQ(label.toolTip(), longText);
+    EXPECT_EQ(WholeTextOf(&label), longText);
+
+    right.hide(); // the room reaches the parent's edge
+    SetWholeOrElidedText(&label, longText);
+    EXPECT_GT(label.geometry().right(), 296);
+    EXPECT_LE(label.geometry().right(), 596);
+
+    SetWholeOrElidedText(&label, shortText);
+    EXPECT_EQ(label.width(), 80);
+    EXPECT_EQ(label.text(), shortText);
+    EXPECT_EQ(label.toolTip(), "own tip");
+}
+
+// A cell its column cuts shows its whole text as a tool tip; a cell that fits shows none.
+TEST(WholeText, ACutCellShowsItsWholeTextAsToolTip) {
+    QTreeWidget view;
+    view.setColumnCount(2);
+    view.setColumnWidth(0, 60);
+    view.setColumnWidth(1, 400);
+    const QString name = "A rather long title of a show that does not fit";
+    auto* item = new QTreeWidgetItem(&view, {name, "fits"});
+    view.resize(500, 200);
+    view.show();
+    const auto tipAt = [&](int column) {
+        QToolTip::hideText();
+        const QRect cell = view.visualItemRect(item);
+        const QPoint at(view.header()->sectionViewportPosition(column) + 5, cell.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), "") << "a plain view shows no tip";
+    ShowCutCellsWhole(&view);
+    EXPECT_EQ(tipAt(0), name);
+    EXPECT_NE(tipAt(1), "fits") << "a cell that fits has no tip";
 }

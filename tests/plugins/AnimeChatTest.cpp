@@ -374,7 +374,14 @@ TEST(AnimeChatWindowTest, TheChatRequestOpensAWindowOnlyForAnAnimeOfTheList) {
     EXPECT_EQ(w->SorvIRC->nickName, QStringLiteral("[3]me_Sorvane"));
     EXPECT_TRUE(w->isVisible());
     ASSERT_TRUE(waitUntil([&] { return chatLines(*w).size() == 3; }));
-    EXPECT_EQ(chatLines(*w), QStringList({"Chatroom: #ShowName_Sorvane", "Error: 10061", "Disconnected"}));
+    ASSERT_EQ(chatLines(*w).size(), 3);
+    EXPECT_EQ(chatLines(*w)[0], "Chatroom: #ShowName_Sorvane");
+    // The failure names the server and the reason, with the well-known code.
+    EXPECT_TRUE(QRegularExpression("^Error: 127\\.0\\.0\\.1:[0-9]+: Connection refused \\(10061\\)$")
+                    .match(chatLines(*w)[1])
+                    .hasMatch())
+        << chatLines(*w)[1].toStdString();
+    EXPECT_EQ(chatLines(*w)[2], "Disconnected");
     EXPECT_FALSE(w->IrcTimer->isActive());
     EXPECT_FALSE(w->ChatTimer->isActive());
 

@@ -97,12 +97,16 @@ TEST_F(Sounds, SettingsChooseSilenceBuiltInOrCustomFile) {
         int setting;
         bool customFileExists;
         const char* plays; // empty: silence
+        bool soundsOn = true;
     } rows[] = {
         {0, true, ""},
         {21, false, ""},
         {21, true, "custom"},
         {20, false, "TAIHEN"},
         {22, false, ""}, // not a sound number
+        // "Play sounds" off: no sound, built-in or custom.
+        {20, false, "", false},
+        {21, true, "", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.setting);
@@ -112,6 +116,7 @@ TEST_F(Sounds, SettingsChooseSilenceBuiltInOrCustomFile) {
             ASSERT_TRUE(QFile::copy(TestUtil::sourceDir() + "/resources/sounds/pyon.mp3", soundsFile("StartUp.mp3")));
         }
         PlgOpt_Sounds_StartUp = row.setting;
+        PlgOpt_Sounds_EnableSounds = row.soundsOn;
         plugin->PluginEvent(EvAppInitialized, 0, 0, 0, {}, {}, {});
         const QString plays = QString::fromLatin1(row.plays);
         EXPECT_EQ(plugin->Active(), !plays.isEmpty());
@@ -188,6 +193,7 @@ TEST_F(Sounds, BadFileDoesNotSilenceLaterSounds) {
 
 TEST_F(Sounds, SettingsWindowTestButtonsPlay) {
     load();
+    PlgOpt_Sounds_EnableSounds = false; // a test button plays what the user asked to hear
     ASSERT_TRUE(SettingsLinks.playSound);
     SettingsLinks.playSound(21, soundsFile("LoginError.mp3")); // no such file
     EXPECT_FALSE(plugin->Active());

@@ -253,7 +253,9 @@ TEST_F(Torrents, FailedFeedIsReportedAndTheCheckGoesOn) {
     TPlgTorrents& p = load();
     PlgOpt_Torrents_EnableTorrentsTimer = true;
     p.DoCheck();
-    EXPECT_EQ(seen(EvTorrentFeedError).size(), 1);
+    ASSERT_EQ(seen(EvTorrentFeedError).size(), 1);
+    // The report names the feed's host and port and the answer's status.
+    EXPECT_EQ(seen(EvTorrentFeedError)[0].st1, QString("127.0.0.1:%1: HTTP 503").arg(http.port()) + " Service Unavailable");
     EXPECT_EQ(p.TokyoStuff2.size(), 1u);
     EXPECT_FALSE(Busy);
     EXPECT_TRUE(p.TorrentsTimer.isActive());

@@ -225,15 +225,30 @@ TEST_F(ActionLog, ClosingTheWindowHidesItAndTellsTheUserAgainNotesAreKept) {
     EXPECT_TRUE(AnimeLogs->NotesMemo->toPlainText().isEmpty());
 }
 
-TEST_F(ActionLog, TheMainMenuSwitchesTheLogOnAndShowsItsWindow) {
+// Reading the log from the menu leaves the logging off (no notice, nothing stored as on): the
+// window shows the stored log. Once the plug-in is on, the menu shows the plug-in's window.
+TEST_F(ActionLog, TheMainMenuShowsTheStoredLogWithoutSwitchingTheLoggingOn) {
+    ASSERT_TRUE(WriteLogFile({{"1", "Anime Played", "Old Show | f", "3", "2026-01-01"}}, TPlgLogging::LogFilePath()));
     QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text(), "Log Window / Offline Mode");
+    h.balloons.clear();
     entry->trigger();
-    ASSERT_TRUE(PlgLoggingLoaded);
+    EXPECT_FALSE(PlgLoggingLoaded);
+    EXPECT_FALSE(PlgLogging);
+    EXPECT_TRUE(h.balloons.isEmpty());
+    QWidget* shown = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (qobject_cast<TAnimeLogs*>(t) && t->isVisible()) shown = t;
+    ASSERT_TRUE(shown);
+    auto* stored = static_cast<TAnimeLogs*>(shown);
+    ASSERT_EQ(stored->LogsModel->rowCount(), 1);
+    EXPECT_EQ(stored->LogsModel->index(0, 2).data().toString(), "Old Show | f");
+    stored->close(); // no notice either
+    EXPECT_TRUE(h.balloons.isEmpty());
+
+    load();
     ASSERT_TRUE(AnimeLogs);
-    EXPECT_TRUE(AnimeLogs->isVisible());
-    // A second use keeps the plug-in on.
     AnimeLogs->hide();
     entry->trigger();
     EXPECT_TRUE(PlgLoggingLoaded);

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +27,7 @@
 #include "ui/AnimePanels.h"
 #include "ui/ColPanel.h"
 #include "ui/MainCommands.h"
+#include "ui/XFileFolderTools.h"
 #include "ui/XSettings.h"
 #include "ui/main.h"
 #include "themes/NThemeCenter.h"
@@ -122,6 +125,57 @@ TEST(MainCommands, LinksCarryTheRefererAndAnEncodedUserName)
     for (int i : {2, 3, 4})
         EXPECT_EQ(QUrlQuery(opener.opened()[i]).queryItemValue("referer"), "sorvane") << i;
     EXPECT_EQ(opener.opened()[5].path(), "/Sorvane/wiki/index.php");
+}
+
+// The tray's tools open what they name, and no entry of the main or tray menu is captioned with a
+// host or an internal name: with the service pointed at a loopback address, a caption taken from
+// the address would read "127.0.0.1".
+TEST(MainCommands, TrayToolsOpenAndEveryEntryIsNamedForPeople)
+{
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    QMenu* tools = h.window->TrayIconMenu->findChild<QMenu*>("AnimeMangaList2");
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(tools->isEnabled());
+    EXPECT_TRUE(tools->menuAction()->isEnabled());
+    QAction* rename = tools->findChild<QAction*>("FileRenameTool2");
+    ASSERT_TRUE(rename);
+    EXPECT_TRUE(rename->isEnabled());
+    rename->trigger();
+    ASSERT_TRUE(FileFolderTools);
+    EXPECT_TRUE(FileFolderTools->isVisible());
+    FileFolderToolsUnload();
+    QAction* maker = tools->findChild<QAction*>("hemeMaker2");
+    ASSERT_TRUE(maker);
+    maker->trigger();
+    TSorvThemes* editor = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TSorvThemes*>(t)) editor = e;
+    if (!editor) editor = h.window->findChild<TSorvThemes*>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    delete editor;
+
+    const QRegularExpression host(R"(^(\d+\.){3}\d+$|^[\w-]+(\.[\w-]+)+$|://)");
+    const QStringList notForPeople = {"Sorv Website", "PlayNext", "PlayNext Folders"};
+    QStringList captions;
+    std::function<void(const QMenu*)> walk = [&](const QMenu* m) {
+        for (const QAction* a : m->actions()) {
+            if (a->isSeparator()) continue;
+            captions << a->text();
+            if (a->menu()) walk(a->menu());
+        }
+    };
+    walk(h.window->MainMenuPopup);
+    walk(h.window->TrayIconMenu);
+    ASSERT_FALSE(captions.isEmpty());
+    for (const QString& c : captions) {
+        EXPECT_FALSE(host.match(c).hasMatch()) << c.toStdString();
+        EXPECT_FALSE(notForPeople.contains(QString(c).remove('&').remove('_'))) << c.toStdString();
+    }
+    EXPECT_TRUE(captions.contains("MyAnimeList Website"));
+    EXPECT_TRUE(captions.contains("Sorvane Website"));
+    EXPECT_TRUE(captions.contains("Play Next Episode"));
 }
 
 TEST(MainCommands, TwitterMessageNeedsThePlugin)

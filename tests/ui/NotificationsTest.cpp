@@ -78,8 +78,9 @@ TEST_F(Notifications, EventsBecomeTheirBalloonsAndOnlyForcedOnesPassWhenMessages
         // Titles keep every character (no 8-bit conversion).
         {EvAnimeAdded, 5, 0, 0, "進撃の巨人 Ω", "", "", false, Shown{"Anime Added:", "進撃の巨人 Ω", 1, 3500}},
         {EvNewThemesAvailable, 0, 0, 0, "", "", "", false, Shown{"New themes available at", site, 1, 3500}},
-        // An empty text shows the title in its place.
-        {EvTorrentFeedError, 0, 0, 0, "", "", "", false, Shown{"Torrents RSS Error", "Torrents RSS Error", 3, 3500}},
+        // A failed feed names its host and why.
+        {EvTorrentFeedError, 0, 0, 0, "127.0.0.1:8080: HTTP 503 Service Unavailable", "", "", false,
+         Shown{"Torrents RSS Error", "127.0.0.1:8080: HTTP 503 Service Unavailable", 3, 3500}},
         {EvNewMalMessages, 2, 0, 0, "", "", "", false,
          Shown{"New Messages Notifier", "You have new messages in MAL (2)", 1, 3500}},
         // Requests from other parts: the sender chooses everything; v2 forces.
@@ -110,6 +111,18 @@ TEST_F(Notifications, EventsBecomeTheirBalloonsAndOnlyForcedOnesPassWhenMessages
         EXPECT_EQ(h.balloons[0].kind, c.shown->kind) << what;
         EXPECT_EQ(h.balloons[0].timeoutMs, c.shown->time) << what;
     }
+}
+
+// "Tell me when someone joins the chat" decides the new-chatters balloon.
+TEST_F(Notifications, NewChattersBalloonFollowsItsSetting) {
+    for (const bool on : {true, false}) {
+        h.balloons.clear();
+        PlgOpt_Notifications_NotifyNewChatters = on;
+        SendEvent(EvNewChatters, 0, 0, 0, "nick1, nick2", "", "");
+        ASSERT_EQ(h.balloons.size(), on ? 1 : 0) << on;
+        if (on) EXPECT_EQ(h.balloons[0].title, "New Chatters Available");
+    }
+    PlgOpt_Notifications_NotifyNewChatters = true;
 }
 
 TEST_F(Notifications, TwitterAndNewVersionBalloonsPauseAfterwardsAndTheNewVersionShowsOnlyOnce) {

@@ -1,6 +1,9 @@
 // The settings window's rules without a window: which control shows which key, the bar labels,
 // the announcement style builder and presets, the IRC client's service name, subscription
 // answers, the wizard's steps and folder conversion, and the about box's texts.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include "playback/players.h"
 #include "ui/SettingsRules.h"
 #include "ui/SettingsTexts.h"
+#include "support/TestUtil.h"
 
 namespace {
 
@@ -362,6 +366,40 @@ TEST(AboutBoxTexts, BuildAndThemeLines) {
         EXPECT_EQ(l.themeLine, c.line);
         EXPECT_EQ(l.showComments, c.shown);
         EXPECT_EQ(l.comments, c.shown ? QString(c.comments) : QString());
+    }
+}
+
+// Every key the settings window shows is read by the part it is about: its name appears in the
+// program's sources outside the key table and the settings window's own tables. A control that
+// nothing reads would let the user change what changes nothing.
+TEST(SettingsBindings, EveryShownKeyIsReadOutsideTheSettingsTables) {
+    const QSet<QString> tables = {"core/SettingsKeys.def", "core/Settings.cpp", "core/Settings.h",
+                                  "ui/SettingsTexts.cpp", "ui/SettingsRules.cpp"};
+    QString sources;
+    QDirIterator it(TestUtil::sourceDir() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(TestUtil::sourceDir().size() + 5);
+        if (tables.contains(rel)) continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) sources += QString::fromUtf8(f.readAll()) + '\n';
+    }
+    ASSERT_FALSE(sources.isEmpty());
+    // Shown keys that nothing reads yet, each to be made to work or taken out of the window; the
+    // list only shrinks. A new key the window shows and nothing reads fails here.
+    const QSet<QString> notYetRead = {
+        "Sys_Language", "Opt_System_StartUpWindows", "Opt_System_AlwaysOnTop", "Opt_System_LimitMemoryUsage",
+        "Opt_System_SendOSInfo", "Opt_Visual_DisableFade", "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
+        "PlgOpt_MangaList_RefreshTime", "PlgOpt_PlayNext_DefaultPlayNextPlayer", "PlgOpt_IRCVideo_SendToAllChannels",
+        "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_IRCMusic_SendToAllChannels", "PlgOpt_SysInfo_IRCApp",
+        "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music", "PlgOpt_Twitter_IncludeAd"};
+    for (const SettingsBinding& b : SettingsBindings()) {
+        const QString key = QString::fromLatin1(b.key->name);
+        if (notYetRead.contains(key)) continue;
+        const QRegularExpression word("\\b" + QRegularExpression::escape(key) + "\\b");
+        // The plug-in buttons' keys are read through the plug-in table by their plug-in's name.
+        const bool viaPluginTable = key.startsWith("PlugPanel") && sources.contains("PlugPanel");
+        EXPECT_TRUE(viaPluginTable || sources.contains(word)) << key.toStdString() << " is shown but nothing reads it";
     }
 }
 

@@ -1,0 +1,135 @@
+#include "core/ScreenFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace ScreenFit {
+namespace {
+
+const char* const kWrapped = "sorvaneScreenFitWrapped";
+
+bool isFittedKind(const QWidget* w) {
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    // A parentless plain widget is a window too.
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Widget) return false;
+    if (w->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// Moves the window's content (its layout, or its directly placed children) into a scroll area
+// that fills the window, so that the window itself may become smaller than that content.
+void wrapInScrollArea(QWidget* w, QSize contentSize) {
+    if (w->property(kWrapped).toBool()) return;
+    w->setProperty(kWrapped, true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ScreenFitContent"));
+    const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (QLayout* layout = w->layout()) {
+        content->setLayout(layout); // takes the layout and reparents the widgets it manages
+    }
+    for (QWidget* child : children) {
+        if (child->isWindow() || child->parentWidget() != w) continue;
+        const bool hidden = child->isHidden();
+        const QRect place = child->geometry();
+        child->setParent(content);
+        child->setGeometry(place);
+        child->setHidden(hidden);
+    }
+    content->setMinimumSize(contentSize);
+    content->resize(contentSize);
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("ScreenFitScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto* outer = new QVBoxLayout(w);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    // Fixed sizes of the window go; the layout now asks only for the scroll area's minimum.
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+class FitFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (isFittedKind(w)) fitToScreen(w);
+        }
+        return false;
+    }
+};
+
+QPointer<FitFilter> installedFilter;
+
+} // namespace
+
+QRect availableArea(const QWidget* window) {
+    QScreen* screen = nullptr;
+    if (window) {
+        screen = QGuiApplication::screenAt(window->geometry().center());
+        if (!screen) screen = window->screen();
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+QMargins frameMargins(const QWidget* window) {
+    if (window) {
+        if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+            const QMargins m = handle->frameMargins();
+            if (!m.isNull()) return m;
+        }
+    }
+    // A usual title bar and border, in device pixels (window managers do not scale their frames).
+    const qreal ratio = window ? std::max<qreal>(1.0, window->devicePixelRatioF()) : 1.0;
+    const auto px = [ratio](int device) { return int(device / ratio + 0.999); };
+    return QMargins(px(6), px(32), px(6), px(6));
+}
+
+void fitToScreen(QWidget* w) {
+    if (!isFittedKind(w)) return;
+    const QRect area = availableArea(w);
+    const QMargins frame = frameMargins(w);
+    const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+
+    QSize need = w->minimumSize();
+    if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
+    if (need.width() > room.width() || need.height() > room.height()) {
+        // The least the content takes: a fixed window's size, else its layout's minimum.
+        const QSize content = (w->minimumSize() == w->maximumSize()) ? w->size() : need;
+        wrapInScrollArea(w, content);
+    }
+    const QSize size = w->size().boundedTo(room);
+    if (size != w->size()) w->resize(size);
+
+    // Keep the frame inside the area; a window the window manager places is left to it.
+    if (!w->testAttribute(Qt::WA_Moved)) return;
+    const int frameW = size.width() + frame.left() + frame.right();
+    const int frameH = size.height() + frame.top() + frame.bottom();
+    const QPoint at = w->pos(); // the frame's top-left
+    const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
+    const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
+    if (QPoint(x, y) != at) w->move(x, y);
+}
+
+void fitEveryWindow() {
+    if (installedFilter || !qApp) return;
+    installedFilter = new FitFilter(qApp);
+    qApp->installEventFilter(installedFilter);
+}
+
+} // namespace ScreenFit

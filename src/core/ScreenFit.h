@@ -1,0 +1,28 @@
+#pragma once
+// Keeps top-level windows inside the available area of their screen (the screen less panels and
+// docks), at any scale: a restored or fixed size larger than the area is clamped, a window placed
+// partly off the area is moved back, and a window whose content cannot shrink that far keeps its
+// content in a scroll area.
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace ScreenFit {
+
+// The available area of the screen `window` is on (its centre's screen, else the primary one).
+QRect availableArea(const QWidget* window);
+
+// The window frame's margins: the window system's once the window has been mapped, otherwise a
+// reserve for a usual title bar and border.
+QMargins frameMargins(const QWidget* window);
+
+// Fits one top-level window to `availableArea`: size (frame included) no larger than the area,
+// position inside it. A maximised, full-screen, frameless or non-window widget is left alone.
+void fitToScreen(QWidget* window);
+
+// Fits every normal top-level window each time it is shown (an application-wide event filter).
+// Idempotent.
+void fitEveryWindow();
+
+} // namespace ScreenFit

@@ -1,0 +1,244 @@
+// Every top-level window on a 1280x800 screen at scale 1 and 2: its frame lies inside the screen
+// and no label's text is wider than its box. The scale must be set before the application object
+// exists, so each scale runs this program again as a child on the offscreen platform with a
+// 1280x800 screen; the child opens the windows one after the other. Escape closes each window
+// that has a Cancel or Close as Cancel does.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTextDocument>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/AppCore.h"
+#include "core/ScreenFit.h"
+#include "core/Settings.h"
+#include "listservice/NPluginTagsEditor.h"
+#include "listservice/MalSearch.h"
+#include "listservice/XTagsEditor.h"
+#include "plugins/PluginTorrents.h"
+#include "plugins/XTorrentsWindow.h"
+#include "support/CoreHarness.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "themes/NThemeCenter.h"
+#include "themes/XSorvThemesEditor.h"
+#include "ui/AboutBox.h"
+#include "ui/Bookmarks.h"
+#include "ui/NAnimeLogs.h"
+#include "ui/PluginLogging.h"
+#include "ui/XFileFolderTools.h"
+#include "ui/XSeasonBrowser.h"
+#include "ui/XSettings.h"
+#include "ui/XSettingsWizard.h"
+#include "ui/main.h"
+
+namespace {
+
+const char* const kChildVar = "SORVANE_WINDOW_FIT_CHILD";
+
+// Labels whose text does not fit their box, as "name: text".
+QStringList cutLabels(const QWidget* window) {
+    QStringList out;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || l->width() <= 0) continue;
+        if (!l->pixmap().isNull()) continue;
+        const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        QSize need;
+        const bool rich = l->textFormat() == Qt::RichText ||
+                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (rich) {
+            QTextDocument doc;
+            doc.setDefaultFont(l->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(l->text());
+            if (l->wordWrap()) doc.setTextWidth(box.width());
+            need = QSize(int(doc.idealWidth()), int(doc.size().height()));
+        } else {
+            const int flags = l->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            need = l->fontMetrics().boundingRect(l->wordWrap() ? box : QRect(0, 0, 100000, 100000), flags, l->text()).size();
+        }
+        if (need.width() > box.width() + 1 || (l->wordWrap() && need.height() > box.height() + 1))
+            out << QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
+                       .arg(l->objectName(), l->text().left(60))
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(box.width())
+                       .arg(box.height());
+    }
+    return out;
+}
+
+struct WindowRow {
+    const char* name;
+    std::function<QWidget*()> open;
+    std::function<void()> close;
+    bool escapeCloses;
+};
+
+// The program as the windows need it: a main window, a profile and a data folder of their own,
+// every dialog scripted.
+class ProgramWindows {
+public:
+    ProgramWindows() {
+        oldData = DataRoot;
+        oldUser = UserDir;
+        oldThemes = ThemesFolder;
+        DataRoot = dir.path() + "/data/";
+        UserDir = dir.path() + "/user/";
+        ThemesFolder = DataRoot + "Themes/";
+        QDir().mkpath(ThemesFolder);
+        QDir().mkpath(UserDir);
+    }
+    ~ProgramWindows() {
+        torrents.reset();
+        DataRoot = oldData;
+        UserDir = oldUser;
+        ThemesFolder = oldThemes;
+    }
+
+    std::vector<WindowRow> rows() {
+        return {
+            {"main window", [this] { return shown(h.window); }, [this] { h.window->hide(); }, false},
+            {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
+             true},
+            {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true},
+            {"file and folder tools", [] { FileFolderToolsLoad(); return (QWidget*)FileFolderTools; },
+             [] { FileFolderToolsUnload(); }, true},
+            {"search", [] { ShowSearchWindow(1); return (QWidget*)MalSearchWindow.data(); },
+             [] { delete MalSearchWindow.data(); }, false},
+            {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
+             [] { delete EpisodeBookmarks.data(); }, true},
+            {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
+             [] { delete ThemesCenter.data(); }, false},
+            {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
+            {"season browser", [] { SeasonBrowserLoad(); return (QWidget*)SeasonBrowser; },
+             [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true},
+            {"tags editor", [] { ShowTagsEditor(); return (QWidget*)TagsEditorForm; }, [] { delete TagsEditorForm; },
+             true},
+            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false},
+            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false},
+        };
+    }
+
+    static QWidget* shown(QWidget* w) {
+        w->show();
+        return w;
+    }
+    // Opens a row's window; the new visible window when the row's own answer is not one.
+    static QWidget* open(const WindowRow& row, const QSet<QWidget*>& before) {
+        QWidget* w = row.open();
+        if (w && w->isVisible()) return w;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!before.contains(t) && t->isVisible() && t->windowType() != Qt::ToolTip) return t;
+        return nullptr;
+    }
+    // Closes what the row opened and frees every window it left.
+    static void close(const WindowRow& row, const QSet<QWidget*>& before) {
+        row.close();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!before.contains(t)) t->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QSet<QWidget*> topLevels() {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return QSet<QWidget*>(all.cbegin(), all.cend());
+    }
+
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    TestUtil::TempDir dir;
+    std::unique_ptr<TPlgTorrents> torrents;
+
+private:
+    QString oldData, oldUser, oldThemes;
+};
+
+// Runs this program again with `scale`, the child test opening every window.
+TEST(WindowFit, EveryWindowInsideA1280x800ScreenAtScale1And2) {
+    TestUtil::TempDir dir;
+    const QString screen = dir.write(
+        "screen.json",
+        R"({"screens":[{"name":"fit","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    for (const char* scale : {"1", "2"}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVar, "1");
+        env.insert("QT_SCALE_FACTOR", scale);
+        env.remove("QT_SCREEN_SCALE_FACTORS");
+        env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+        env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-scale" + scale);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(child.waitForFinished(100000)) << "scale " << scale;
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << "scale " << scale << "\n" << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+}
+
+TEST(WindowFitChild, OpenEachWindow) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->geometry();
+    // The device's screen is 1280x800 whatever the scale.
+    ASSERT_EQ(QSize(qRound(area.width() * screen->devicePixelRatio()), qRound(area.height() * screen->devicePixelRatio())),
+              QSize(1280, 800));
+
+    ScreenFit::fitEveryWindow();
+    ProgramWindows program;
+    const QString shots = qEnvironmentVariable("SORVANE_WINDOW_FIT_SHOTS");
+    if (!shots.isEmpty()) QDir().mkpath(shots);
+    for (const WindowRow& row : program.rows()) {
+        SCOPED_TRACE(row.name);
+        const QSet<QWidget*> before = ProgramWindows::topLevels();
+        QWidget* w = ProgramWindows::open(row, before);
+        ASSERT_TRUE(w) << row.name;
+        QCoreApplication::processEvents();
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << row.name << ": frame " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
+                                          << area.height();
+        const QStringList cut = cutLabels(w);
+        EXPECT_TRUE(cut.isEmpty()) << row.name << ": " << cut.join("; ").toStdString();
+        if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
+        // Run by hand on an X server with a window manager: the whole screen as the user sees it.
+        if (const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS"); !root.isEmpty()) {
+            TestUtil::pumpEvents(700);
+            QDir().mkpath(root);
+            QProcess::execute("import", {"-window", "root", root + "/" + QString(row.name).replace(' ', '-') + ".png"});
+            EXPECT_TRUE(area.contains(w->frameGeometry())) << row.name << " with the window manager's frame";
+        }
+        ProgramWindows::close(row, before);
+    }
+}
+
+// Escape pressed in a window with a Cancel or Close closes it as that button does.
+TEST(WindowKeys, EscapeClosesEachWindowAsCancelDoes) {
+    ProgramWindows program;
+    for (const WindowRow& row : program.rows()) {
+        if (!row.escapeCloses) continue;
+        SCOPED_TRACE(row.name);
+        const QSet<QWidget*> before = ProgramWindows::topLevels();
+        QPointer<QWidget> w = ProgramWindows::open(row, before);
+        ASSERT_TRUE(w) << row.name;
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w.data();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!w || !w->isVisible()) << row.name << " stays open";
+        ProgramWindows::close(row, before);
+    }
+}
+
+} // namespace
