@@ -291,6 +291,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         ClearAllFoldersButton->setEnabled(false);
         for (const FolderToolRow& r : rows())
             if (!r.folder.isEmpty()) RequestSetFolder(r.id, QString());
+        SaveSettings(true, ListPlayNextFolders, true); // the folder list is on disk at once
         ClearAllFoldersButton->setEnabled(true);
     });
     connect(RootAnimeFolders, qOverload<int>(&QComboBox::activated), this, [this](int i) {
@@ -559,7 +560,7 @@ void TFileFolderTools::AcceptFolderUpdates() {
         LogLineEnd();
         RequestSetFolder(r.id, r.folder);
     }
-    SaveSettings(true, 7, true);
+    SaveSettings(true, ListPlayNextFolders, true);
     FolderUpdateBatch = false;
     if (closed_) return;
     setStatus(QStringLiteral("Updates Finished."));
@@ -604,7 +605,7 @@ void TFileFolderTools::CreateProposedFolders() {
         LogText(r.name, FolderToolsLogColor::Target);
         LogLineEnd();
     }
-    SaveSettings(true, 7, true);
+    SaveSettings(true, ListPlayNextFolders, true);
     FolderUpdateBatch = false;
     if (closed_) return;
     setStatus(QStringLiteral("Updates Finished."));
@@ -754,7 +755,10 @@ bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         QTreeWidgetItem* it = ListView1->currentItem();
-        if (it && !it->text(ColFolder).isEmpty()) RequestSetFolder(it->text(ColId).toInt(), QString());
+        if (it && !it->text(ColFolder).isEmpty()) {
+            RequestSetFolder(it->text(ColId).toInt(), QString());
+            SaveSettings(true, ListPlayNextFolders, true);
+        }
         rowSelectionChanged();
         return true;
     }
@@ -781,7 +785,10 @@ bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
         } else {
             const QModelIndex node = FoldersTree->indexAt(d->position().toPoint());
             const int id = selectedRowId();
-            if (id > 0) RequestSetFolder(id, TreeDropFolder(node.isValid() ? dirs_->filePath(node) : QString()));
+            if (id > 0) {
+                RequestSetFolder(id, TreeDropFolder(node.isValid() ? dirs_->filePath(node) : QString()));
+                SaveSettings(true, ListPlayNextFolders, true);
+            }
         }
         return true;
     }

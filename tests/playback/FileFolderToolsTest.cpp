@@ -314,10 +314,13 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QEnterEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -473,6 +476,75 @@ TEST_F(FileFolderToolsWindow, TheSelectedPathScanNeedsAChosenFolder) {
     checkAll();
     FileFolderTools->FindFolders(false);
     EXPECT_EQ(FileFolderTools->ListView1->topLevelItem(0)->text(3), roots.file("[G] Show_Name (2009)"));
+}
+
+// Every change of the folder list the window asks for reaches the disk at once: a kill right after
+// "Clear All", the Delete key or a drop on the tree never brings the old folders back.
+TEST_F(FileFolderToolsWindow, EveryFolderChangeIsOnDiskAtOnce) {
+    ASSERT_TRUE(FileFolderTools);
+    TestUtil::TempDir profile;
+    const QString savedUserDir = UserDir;
+    UserDir = profile.path() + "/";
+    const auto onDisk = [] {
+        QFile f(SettingsFolder() + "PlgPlayNextFolders");
+        if (!f.open(QIODevice::ReadOnly)) return QStringList{"(no file)"};
+        return QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    };
+    QTreeWidget* view = FileFolderTools->ListView1;
+    const auto select = [view](int id) {
+        view->clearSelection();
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            if (view->topLevelItem(i)->text(0) == QString::number(id)) {
+                view->setCurrentItem(view->topLevelItem(i));
+                view->topLevelItem(i)->setSelected(true);
+            }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Clear All",
+         [&] {
+             dialogs.answer(Dialogs::IdOk);
+             FileFolderTools->ClearAllFoldersButton->click();
+         }},
+        {"the Delete key",
+         [&] {
+             select(101);
+             QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+             QCoreApplication::sendEvent(view, &del);
+         }},
+        {"a drop on the tree",
+         [&] {
+             FileFolderTools->GoToFolder(roots.file("Unrelated"));
+             select(101);
+             QTreeView* tree = FileFolderTools->FoldersTree;
+             const QModelIndex node = tree->currentIndex();
+             ASSERT_TRUE(TestUtil::waitUntil([&] {
+                 const QRect r = tree->visualRect(node);
+                 return r.isValid() && tree->indexAt(r.center()) == node;
+             }));
+             // Handed to the window's filter of the tree as a real drop reaches it: the application
+             // passes a drop only to the widget that took the drag (a drag needs a mouse held).
+             QMimeData data;
+             QDropEvent drop(QPointF(tree->visualRect(node).center()), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+             static_cast<QObject*>(FileFolderTools)->eventFilter(tree->viewport(), &drop);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendEvent(EvSetAnimeFolderRequest, 101, 0, 0, roots.file("Kanon"), {}, {});
+        SendEvent(EvSetAnimeFolderRequest, 102, 0, 0, roots.file("[G] Show_Name (2009)"), {}, {});
+        ASSERT_TRUE(SaveSettings(true, ListPlayNextFolders, true));
+        FileFolderTools->FillAnimeList();
+        const QStringList before = PlgPlayNextFolders;
+        ASSERT_EQ(onDisk(), before);
+        c.act();
+        EXPECT_NE(PlgPlayNextFolders, before);
+        EXPECT_EQ(onDisk(), PlgPlayNextFolders);
+    }
+    UserDir = savedUserDir;
 }
 
 TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {

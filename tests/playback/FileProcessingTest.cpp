@@ -192,14 +192,19 @@ TEST_F(FileProcessing, AMissingFileIsLookedForUnderTheRootFolders) {
 }
 
 // A process that calls itself "mpv" (a watched player) and keeps `path` open, until killed.
+// The shell opens the file before it runs the player under that name: both are waited for.
 class FakePlayer {
 public:
     explicit FakePlayer(const QString& path) {
         process_.start("bash", {"-c", "exec -a mpv sleep 60 < \"$0\"", path});
         const bool started = process_.waitForStarted(10000);
-        const QString fd0 = QString("/proc/%1/fd/0").arg(process_.processId());
-        holding_ =
-            started && TestUtil::waitUntil([&] { return QFileInfo(fd0).symLinkTarget() == path; }, 10000);
+        const QString proc = QString("/proc/%1/").arg(process_.processId());
+        holding_ = started && TestUtil::waitUntil(
+                                  [&] {
+                                      return TestUtil::readAll(proc + "cmdline").startsWith(QByteArray("mpv\0", 4)) &&
+                                             QFileInfo(proc + "fd/0").symLinkTarget() == path;
+                                  },
+                                  10000);
     }
     ~FakePlayer() {
         process_.kill();
@@ -220,7 +225,7 @@ TEST_F(FileProcessing, AFileAPlayerHoldsOpenStaysWhereItIs) {
     ASSERT_TRUE(player.holding()) << "the stand-in player never opened the file";
 
     ended(dir.file("downloads/"), kName);
-    EXPECT_EQ(outcomes(), QList<int>({EvFileRenameFailed, EvFileMoveFailed}));
+    ASSERT_EQ(outcomes(), QList<int>({EvFileRenameFailed, EvFileMoveFailed}));
     EXPECT_EQ(seen(EvFileRenameFailed)[0].st1, path);
     EXPECT_EQ(seen(EvFileMoveFailed)[0].st1, path);
     EXPECT_EQ(seen(EvFileMoveFailed)[0].st2, animeFolder + kName);

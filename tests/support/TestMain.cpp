@@ -1,12 +1,34 @@
 // The one main of every test program: the program's application object on the offscreen
 // platform, with the home and XDG folders pointed at a fresh temporary folder so that no test
 // touches the real home.
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/SorvaneApplication.h"
 #include "support/TestUtil.h"
+
+namespace {
+
+// A test that runs the program's shut-down ends the application's event loop: from then on every
+// event loop (a wait for a reply, a modal window) returns at once. So that no test leaves that
+// behind for the tests after it in the same program, the end of each test gives the application
+// a new run when its loops were ended.
+class EventLoopReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+        if (probe.exec() != -1) return; // the loops run as they should
+        // The application's own run starts with its loops allowed again, and ends at once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/sorvane-test-XXXXXX");
@@ -41,5 +63,6 @@ int main(int argc, char** argv) {
     SorvaneApplication app(argc, argv);
     if (TestUtil::StartupHook()) TestUtil::StartupHook()();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EventLoopReset);
     return RUN_ALL_TESTS();
 }

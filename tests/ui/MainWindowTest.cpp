@@ -202,9 +202,16 @@ TEST(MainWindow, ClosingFollowsTheTrayOptionAndTheTray) {
     {
         CoreHarness h;
         Opt_System_CloseToTray = false;
+        // The exit command is counted, not run: the program's shut-down would end the event loops
+        // of every test after this one.
+        static int exits = 0;
+        exits = 0;
+        const auto shutdown = AppEntries.shutdown;
+        AppEntries.shutdown = [] { ++exits; };
         h.window->show();
         h.window->close();
-        EXPECT_TRUE(ShuttingDown);
+        AppEntries.shutdown = shutdown;
+        EXPECT_EQ(exits, 1);
         EXPECT_TRUE(h.window->isVisible()); // the window itself never closes
     }
     SystemTray::setAvailableOverride(-1);
