@@ -98,7 +98,7 @@ TEST(SettingsKeys, SettingsWindowBinding) {
     notShown.sort();
     QStringList expected = {"ThemeStore", "LastOnlineTheme", "Sys_AccessToken", "Sys_RefToken", "Sys_AccTokenExpires",
                             "Sys_AccTokenLastRef", "PlugPanelRemoteControl", "Opt_System_UserBox", "PasswordBox_Text",
-                            "Opt_System_AutoLogin", "Opt_System_SavePassword", "Opt_System_AutoReLogin",
+                            "Opt_System_SavePassword", "Opt_System_AutoReLogin",
                             "Opt_System_ReLoginThrottle", "Opt_System_AdvancedMode", "PlgOpt_AnimeList_LastViewed",
                             "PlgOpt_MangaList_LastViewed", "PlgOpt_Twitter_Username", "PlgOpt_Twitter_Password",
                             "PlgOpt_Twitter_CAuthenticated",

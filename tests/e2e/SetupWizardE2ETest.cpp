@@ -1,6 +1,6 @@
 // A new user's first road: a fresh profile watches no player, so a real mpv playing an episode of
 // a listed show is not recognised; the setup wizard, gone through as a user would (modal, page by
-// page, choosing "24# MPV"), stores the player, and the same episode is then recognised.
+// page, ticking mpv), stores the player, and the same episode is then recognised.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -69,9 +69,9 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
         if (!w) return;
         while (w->WizardStep < 4)
             w->Next->click();
-        const auto mpv = w->ListBox4->findItems("24# MPV", Qt::MatchExactly);
+        const auto mpv = w->ListBox4->findItems("MPV", Qt::MatchExactly);
         if (mpv.size() != 1) return w->Cancel->click();
-        w->ListBox4->setCurrentItem(mpv.first());
+        mpv.first()->setCheckState(Qt::Checked);
         while (w->WizardStep < 10)
             w->Next->click();
         scripted = w->Next->text() == "SAVE";
