@@ -36,7 +36,7 @@ TEST_F(ListFetch, AllPagesAreReadThenMissingEntriesRemoved) {
     EXPECT_EQ(first.queryValue("nsfw"), "1");
     EXPECT_TRUE(first.queryValue("fields").endsWith(
         ",my_list_status{status,score,num_watched_episodes,is_rewatching,start_date,finish_date,priority,"
-        "num_times_rewatched,rewatch_value,tags,comments,updated_at}"));
+        "num_times_rewatched,rewatch_value,tags,comments,updated_at},list_status{tags}"));
     EXPECT_EQ(sortedKeys(api->AList), QStringList({"1", "2", "3", "4", "5"}));
     const TAnimeEntry& e = api->AList["3"];
     EXPECT_EQ(e.title, "Show 3");
