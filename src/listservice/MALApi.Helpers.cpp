@@ -248,15 +248,14 @@ void parseCommon(const QString& id, Entry& e, const Object& node, const MALWordT
     }
 }
 
-// The tags are joined by ", ": a tag may hold blanks, and "," is what separates tags when the
-// user edits them and when they are sent back.
+// The tags are joined by single blanks, the form the list cache and the tags editor keep.
 template <typename Object>
 QString parseTags(const Object& m) {
     QStringList tags;
     const auto tagArray = m.value("tags"_L1).toArray();
     for (const auto& t : tagArray)
         if (!t.toString().trimmed().isEmpty()) tags.append(t.toString().trimmed());
-    return tags.join(QStringLiteral(", "));
+    return tags.join(QLatin1Char(' '));
 }
 
 template <typename Entry, typename Object>

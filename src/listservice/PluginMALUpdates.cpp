@@ -578,5 +578,5 @@ void TPlgMALUpdates::updateTags(bool manga, int id, const QString& tags) {
         for (const QJsonValue t : answered.toArray())
             if (!t.toString().trimmed().isEmpty()) kept << t.toString().trimmed();
     }
-    send(manga ? EvMangaTagsUpdated : EvTagsUpdated, id, 0, 0, kept.join(QStringLiteral(", ")));
+    send(manga ? EvMangaTagsUpdated : EvTagsUpdated, id, 0, 0, kept.join(QLatin1Char(' ')));
 }

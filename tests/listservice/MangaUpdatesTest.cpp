@@ -200,10 +200,10 @@ TEST_F(MangaUpdates, StatusRequests) {
     EXPECT_EQ(live(21).my_status, 1);
     EXPECT_EQ(live(21).my_read_chapters, 0);
 
-    // A manga not in the list is a failed status update; date and tags requests change nothing.
+    // A manga not in the list is a failed status update; date requests change nothing (tags
+    // requests are sent: see the tags tests).
     request(EvUpdateMangaStatusRequest, 99, 3, "Gone");
     SendEvent(EvUpdateMangaFinishDateRequest, 21, 0, 0, "2024", "1", "1");
-    SendEvent(EvUpdateMangaTagsRequest, 21, 0, 0, "tag", QString(), QString());
     EXPECT_EQ(results(), QStringList{"7046"});
     EXPECT_EQ(patches(21).size(), 2);
 }

@@ -26,6 +26,7 @@ TEST(TagsParameter, TagsAreSentCommaSeparatedWithoutBlanksAroundThem) {
         {"", ""},
         {" , ", ""},
         {"x&y=z,ü", "x&y=z,ü"},
+        {"fav  to rewatch", "fav,to,rewatch"}, // the list's own form: tags joined by blanks
     };
     for (const auto& c : cases) EXPECT_EQ(TMALApi::TagsParameter(QString::fromUtf8(c.typed)), QString::fromUtf8(c.sent)) << c.typed;
 }
@@ -44,7 +45,7 @@ TEST_F(TagsFetch, TheListIsFetchedWithEachEntrysTags) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].queryValue("fields").contains("list_status{tags}"));
     // A tag holding a blank stays one tag.
-    EXPECT_EQ(api->AList.value("5").User.tags, "fav, to rewatch");
+    EXPECT_EQ(api->AList.value("5").User.tags, "fav to rewatch");
     EXPECT_EQ(api->AList.value("6").User.tags, "");
 }
 
@@ -96,12 +97,12 @@ TEST_F(TagsUpdate, UpdateAllSendsTheTagsAndTheListAndEditorShowThem) {
     EXPECT_EQ(tagsOf(1), QStringList({"fav", "to rewatch"}));
     EXPECT_TRUE(tagsOf(2).isEmpty());
 
-    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "fav, to rewatch");
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "fav to rewatch");
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(2), "");
     EXPECT_EQ(form->Rows(false)[0].Tags, "fav, to rewatch");
     EXPECT_FALSE(form->Rows(false)[0].Marked);
     EXPECT_EQ(form->Rows(false)[1].Tags, "");
-    EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav, to rewatch", "6037:"}));
+    EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav to rewatch", "6037:"}));
 }
 
 TEST_F(TagsUpdate, ARefusedUpdateChangesNothingAndSaysSo) {
@@ -124,7 +125,7 @@ TEST_F(TagsUpdate, MangaTagsGoToTheMangaEntry) {
     const auto sent = fake.http().requests("PATCH", "/v2/manga/21/my_list_status");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].form().queryItemValue("tags", QUrl::FullyDecoded), "one,two");
-    EXPECT_EQ(resultsOf({{EvMangaTagsUpdated, Shown::Text}}), QStringList({"7037:one, two"}));
+    EXPECT_EQ(resultsOf({{EvMangaTagsUpdated, Shown::Text}}), QStringList({"7037:one two"}));
 }
 
 } // namespace

@@ -368,11 +368,11 @@ TEST_F(UpdatePlugin, ScoreAndStatusRequests) {
     EXPECT_TRUE(patches(42).isEmpty());
     EXPECT_EQ(results(), (QStringList{"17026:Score pending for Unscored"}));
 
-    // An entry that is not in the list is a failed status update; dates and tags change nothing.
+    // An entry that is not in the list is a failed status update; dates change nothing (tags
+    // requests are sent: see the tags tests).
     core->plugins.clear();
     SendEvent(EvUpdateStatusRequest, 77, 0, 3, "Gone", QString(), QString());
     SendEvent(EvUpdateFinishDateRequest, 42, 1042, 0, "2024", "1", "1");
-    SendEvent(EvUpdateTagsRequest, 42, 1042, 0, "tag", QString(), QString());
     EXPECT_EQ(results(), (QStringList{"6048"}));
     EXPECT_TRUE(patches(42).isEmpty());
 }

@@ -17,6 +17,7 @@
 #include "playback/AnimeFixture.h"
 #include "listservice/AiringText.h"
 #include "listservice/MALApi.Helpers.h"
+#include "listservice/ApiFixture.h"
 #include "listservice/MALApiV3.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeListService.h"
@@ -166,14 +167,7 @@ protected:
         // The details come from the list service's API, signed in.
         ASSERT_TRUE(service.start());
         service.putCatalogueAnime(detailsNode(101));
-        api.mAuth->ServerPort = "0";
-        const auto [access, refresh] = service.grantTokens();
-        api.mAuth->Tokens.token_type = "Bearer";
-        api.mAuth->Tokens.access_token = access;
-        api.mAuth->Tokens.refresh_token = refresh;
-        api.mAuth->Tokens.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
-        api.mAuth->Tokens.TokenRefreshTime = api.mAuth->Tokens.LastTokenRefresh + 100000;
-        api.AuthReady = true;
+        SignInWithFake(service, api);
         MALApi = &api;
     }
     void TearDown() override {

@@ -120,7 +120,9 @@ TEST_F(Notifications, NewChattersBalloonFollowsItsSetting) {
         PlgOpt_Notifications_NotifyNewChatters = on;
         SendEvent(EvNewChatters, 0, 0, 0, "nick1, nick2", "", "");
         ASSERT_EQ(h.balloons.size(), on ? 1 : 0) << on;
-        if (on) EXPECT_EQ(h.balloons[0].title, "New Chatters Available");
+        if (on) {
+            EXPECT_EQ(h.balloons[0].title, "New Chatters Available");
+        }
     }
     PlgOpt_Notifications_NotifyNewChatters = true;
 }

@@ -21,6 +21,7 @@
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "listservice/ApiFixture.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "support/CoreHarness.h"
@@ -704,18 +705,7 @@ protected:
         MALApi = nullptr;
         DataRoot = savedDataRoot;
     }
-    void SignInWithFakeService() {
-        api->mAuth->ServerPort = "0";
-        const auto [access, refresh] = service.grantTokens();
-        ROAResponse& t = api->mAuth->Tokens;
-        t.token_type = "Bearer";
-        t.access_token = access;
-        t.refresh_token = refresh;
-        t.expires_in = service.expiresIn;
-        t.LastTokenRefresh = QDateTime::currentSecsSinceEpoch();
-        t.TokenRefreshTime = t.LastTokenRefresh + 100000;
-        api->AuthReady = true;
-    }
+    void SignInWithFakeService() { SignInWithFake(service, *api); }
     QJsonObject anime(int id, const QString& title, int members, int year, const QString& season,
                       const QString& picture) {
         QJsonObject n = FakeListService::animeNode(id, title);
