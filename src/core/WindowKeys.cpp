@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -30,6 +31,15 @@ private:
 
 void CloseOnEscape(QWidget* window, std::function<void()> cancel) {
     if (!window) return;
-    // The window sees a key its focused control left unhandled as the event travels up to it.
-    window->installEventFilter(new EscapeCloser(window, std::move(cancel)));
+    // Escape as a shortcut of the window, whichever of its controls has the focus (a list or a
+    // text box may take the key press itself); and, where a control claims Escape for its own
+    // use and then leaves the key unhandled, the window sees it as the event travels up.
+    auto* closer = new EscapeCloser(window, cancel);
+    window->installEventFilter(closer);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, [w = QPointer<QWidget>(window), cancel] {
+        if (cancel) cancel();
+        else if (w) w->close();
+    });
 }

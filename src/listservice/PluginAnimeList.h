@@ -162,6 +162,9 @@ public:
     bool IsADBidValid(int id) const;
     // Whether the user's list holds the anime, also when the list settings hide its group.
     bool InUserList(int id) const;
+    // The entries of the user's list that the list settings hide (recognition asks them whether a
+    // name it did not find is the user's all the same).
+    TAnimeList& HiddenAnimes() { return ExcludedAnimes; }
     bool FillTAnime(TAnime& target, int id) const;
     QString AnimeInfobyID_series_title(int id) const;
     int AnimeInfobyID_series_episodes(int id) const;

@@ -987,6 +987,7 @@ void TPlgRecognition::CheckMedia(bool force) {
 
     if (!PlgAnimeListLoaded || !PlgAnimeList || PlgAnimeList->CurrentAnimes.empty()) return;
 
+    const NameEpSet parsed = R;
     const int id = RecognizeMedia(Matcher(), M, R, PlgOpt_Recognition_RecognitionLevel,
                                   PlgOpt_Recognition_UseOnlyMALTAGIDs);
     if (id > 0) {
@@ -999,6 +1000,13 @@ void TPlgRecognition::CheckMedia(bool force) {
                   QStringLiteral("Recognition Match Found"));
         return;
     }
+    // An entry the list settings hide is in the user's list all the same: it is never reported as
+    // missing (which would offer to search and add it again).
+    NameEpSet again = parsed;
+    if (!PlgAnimeList->HiddenAnimes().empty() &&
+        RecognizeMedia(TitleMatcher(&PlgAnimeList->HiddenAnimes(), MatchStatusFilters::fromSettings()), M, again,
+                       PlgOpt_Recognition_RecognitionLevel, PlgOpt_Recognition_UseOnlyMALTAGIDs) > 0)
+        return;
     SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
               QStringLiteral("Recognition Not In List"));
 }

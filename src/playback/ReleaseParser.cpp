@@ -1673,7 +1673,10 @@ bool LooksLikeRelease(const QString& media) {
                            oneOf(t, {"bd", "bdrip", "bluray", "webrip", "webdl", "hdtv", "dvdrip", "remux", "bdremux"})))
             return true;
     }
-    // An episode number the parser read.
+    // An episode number the parser read: digits the name holds outside its dates and times (a
+    // name without any is given episode 1 by the parser, which is no sign of a release).
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }))
+        return false;
     NameEpSet r;
     ParseReleaseName(s + extension, r);
     return !r.Name.isEmpty() && !r.UnNumbered && r.Ep.toInt() > 0;

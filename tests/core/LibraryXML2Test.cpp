@@ -396,7 +396,7 @@ TEST(Store, ValueTextsOfEveryFormReadBack) {
     EXPECT_EQ(xml.GetItem("k"), QString::fromUtf16(u"&#;&#x41;&#1114112;&#65&#99999999999;A\U0001F600"));
     // Values the store writes as they stand keep doing so in every form.
     for (const ItemValueForm form : {ItemValueForm::AnyText, ItemValueForm::OneLine, ItemValueForm::OneLineCp1252})
-        for (const QString& v : {"plain", "x > y & a < b [c] |, ok", "&#10;", "caf\u00e9"})
+        for (const QString v : {"plain", "x > y & a < b [c] |, ok", "&#10;", "caf\u00e9"})
             EXPECT_EQ(ItemValueText(v, form), v);
 }
 

@@ -205,6 +205,7 @@ TEST_F(SettingsStore, AnyTextReadsBackAndLeavesEveryOtherKeyAlone) {
     for (int round = 0; round < texts.size(); ++round) {
         SetDefaults();
         setEdgeValues(false);
+        Opt_System_SavePassword = true; // the password is kept, as every other text
         int j = 0;
         for (const SettingKey* k = SettingKeysBegin(); k != SettingKeysEnd(); ++k)
             if (k->type == SettingType::String) *k->str = texts[(j++ + round) % texts.size()];

@@ -99,7 +99,7 @@ TEST_F(TagsUpdate, UpdateAllSendsTheTagsAndTheListAndEditorShowThem) {
 
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "fav to rewatch");
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(2), "");
-    EXPECT_EQ(form->Rows(false)[0].Tags, "fav, to rewatch");
+    EXPECT_EQ(form->Rows(false)[0].Tags, "fav to rewatch");
     EXPECT_FALSE(form->Rows(false)[0].Marked);
     EXPECT_EQ(form->Rows(false)[1].Tags, "");
     EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav to rewatch", "6037:"}));

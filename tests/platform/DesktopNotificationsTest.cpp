@@ -96,7 +96,9 @@ TEST(DesktopNotifications, ARepeatedFailureIsOneNoticeReplacingTheLastOfItsKind)
         firstSeen = true;
     }
     for (const auto& n : shown) {
-        if (n.summary == "Network error") EXPECT_EQ(n.body, failure + " (4)");
+        if (n.summary == "Network error") {
+            EXPECT_EQ(n.body, failure + " (4)");
+        }
     }
     SystemTray::setBalloonSink(oldSink);
 }

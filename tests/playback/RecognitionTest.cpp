@@ -86,6 +86,16 @@ TEST_F(CheckMedia, NothingPlayingNoEpisodeAndNotInList) {
     EXPECT_EQ(poll(kNothing).size(), 1);
 }
 
+TEST_F(CheckMedia, AnEntryTheListSettingsHideIsNeverReportedAsMissing) {
+    PlgAnimeList->HiddenAnimes().push_back(AnimeFixture::makeEntry(977, "Hidden Harbour"));
+    start();
+    events();
+    EXPECT_EQ(poll("[Group] Hidden Harbour - 04.mkv"),
+              (QList<Ev>{{EvMediaDetected, 0, 0, 0, "Hidden Harbour", "04", "[Group] Hidden Harbour - 04.mkv"}}));
+    // A show the user's list holds nowhere is still reported.
+    EXPECT_EQ(poll("[Group] Unknown Show - 03.mkv").size(), 2);
+}
+
 TEST_F(CheckMedia, AnExistingFolderIsReportedBeforeTheMatchAndKeptOutOfTheName) {
     TestUtil::TempDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("Other Words"));

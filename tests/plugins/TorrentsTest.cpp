@@ -652,6 +652,7 @@ TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
     ASSERT_TRUE(before.listen());
     ASSERT_TRUE(after.listen());
     EnvVar host("SORVANE_TORRENT_INDEX_URL", "http://torrent-feeds.test/one");
+    PlgOpt_Torrents_RSSHentai = true; // both feeds (the adult one starts unticked)
     auto serve = [](QList<FakeHttpServer::Request>& seen) {
         return [&seen](const FakeHttpServer::Request& r) {
             seen << r;

@@ -6,6 +6,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
+#include "support/TestUtil.h"
+
 namespace {
 
 const char* const ConnectionName = "sorvane-fake-notifications";
@@ -54,7 +56,15 @@ bool FakeNotificationServer::start() {
     if (!bus_.isConnected()) return false;
     if (!bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), object_, QDBusConnection::ExportAdaptors))
         return false;
-    return bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    // Test programs running side by side share the session bus: wait in the queue for the name
+    // while another test's server holds it.
+    const QString name = QStringLiteral("org.freedesktop.Notifications");
+    QDBusConnectionInterface* bus = bus_.interface();
+    if (!bus || !bus->registerService(name, QDBusConnectionInterface::QueueService,
+                                      QDBusConnectionInterface::DontAllowReplacement)
+                     .isValid())
+        return false;
+    return TestUtil::waitUntil([&] { return bus->serviceOwner(name).value() == bus_.baseService(); }, 60000);
 }
 
 uint FakeNotificationServer::notify(const Notify& n) {

@@ -70,7 +70,11 @@ TEST(AnimeDataTexts, CaptionsFollowTheRecord) {
         EXPECT_EQ(YourDetailsCaption(a, 5), c.details) << c.what;
         EXPECT_EQ(ScoreCaption(a), c.score) << c.what;
     }
-    LiveInfoSet info{"s", "8.1", "100", "Drama"};
+    LiveInfoSet info;
+    info.Synopsis = "s";
+    info.GlobalScore = "8.1";
+    info.Members = "100";
+    info.Genres = "Drama";
     EXPECT_EQ(InfoStatsCaption(r, nullptr), "Type: TV\r\nSeason: Spring 2020");
     EXPECT_EQ(InfoStatsCaption(r, &info), "Type: TV\r\nSeason: Spring 2020\r\nGlobal Score: 8.1\r\nMembers: 100\r\nGenres: Drama");
     EXPECT_EQ(NameCaptionPointSize(QString(33, 'x')), 13);
