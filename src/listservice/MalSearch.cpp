@@ -437,6 +437,11 @@ void TMalSearchWindow::Button3Click() {
 
 void TMalSearchWindow::FillResults(QTreeWidget* list, const QList<QStringList>& rows) {
     list->clear();
+    // A new result shows no earlier title's synopsis or cover; a search without hits says so.
+    if (auto* w = dynamic_cast<TMalSearchWindow*>(list->window())) {
+        w->APanelImage->clear();
+        w->APanelAnimeCaption->setText(rows.isEmpty() ? QStringLiteral("No titles found.") : QString());
+    }
     const QBrush notInList(fromColorRef(NotInListColor));
     for (const QStringList& row : rows) {
         auto* item = new QTreeWidgetItem(list, row);
@@ -479,6 +484,9 @@ void TMalSearchWindow::MalSearchLVSelectItem(QTreeWidget* list) {
     const QString img = item->text(2);
     const QString synopsis = item->text(1);
     if (item->text(list->columnCount() - 1) == QLatin1String("yes")) add->setEnabled(false);
+    // The synopsis and cover are this title's, never the one selected before.
+    APanelAnimeCaption->setText(synopsis);
+    APanelImage->clear();
     if (!IsNumeric(id)) return;
     const QString name = RemotePictureName(img);
     if (name.isEmpty()) return;

@@ -33,6 +33,8 @@ QPointer<TThemesCenter> ThemesCenter;
 
 namespace {
 
+const QString kUsageHint = QStringLiteral("Left Click = Set Theme | Right Click = Delete Theme");
+
 QString centreTitle() {
     return QCoreApplication::applicationName();
 }
@@ -84,7 +86,7 @@ TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
         OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/forum/?topicid=13935&") +
                 QLatin1String(ServiceAddresses::ListServiceReferer));
     });
-    Label1 = new QLabel(QStringLiteral("Left Click = Set Theme | Right Click = Delete Theme"), this);
+    Label1 = new QLabel(kUsageHint, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QPalette rp = Label1->palette();
     rp.setColor(QPalette::WindowText, Qt::red);
@@ -157,10 +159,12 @@ void TThemesCenter::ClearThumbs() {
 void TThemesCenter::FillThemes() {
     ClearThumbs();
     if (ThemesList.isEmpty()) {
-        Dialogs::message(QStringLiteral("No themes found"), centreTitle());
-        close();
+        // The centre stays open, so that "Get More Themes" is at hand.
+        Label1->setText(QStringLiteral("No themes found"));
+        setWindowTitle(QStringLiteral("Theme Resource Center - No themes found"));
         return;
     }
+    Label1->setText(kUsageHint);
     ThemeScrollBox->setEnabled(false);
     column_ = -1;
     row_ = 0;

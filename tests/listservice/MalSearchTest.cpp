@@ -340,6 +340,34 @@ TEST_F(SearchWindow, HideMyListLeavesOutTheTitlesInTheList) {
     EXPECT_EQ(ids(w->MalSearchLV), (QStringList{"7", "101"}));
 }
 
+// A search without hits says so in the window; a selected title shows its own synopsis, never the
+// one selected before (a title without a cover included).
+TEST_F(SearchWindow, NoHitsSaySoAndTheSynopsisIsTheSelectedTitles) {
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
+    w->MALSearchEdit->setText("show");
+    w->ButtonMALSearchClick();
+    ASSERT_GE(w->MalSearchLV->topLevelItemCount(), 1);
+    QTreeWidgetItem* tom = w->MalSearchLV->findItems("7", Qt::MatchExactly, 0).value(0);
+    ASSERT_TRUE(tom);
+    w->MalSearchLV->setCurrentItem(tom);
+    EXPECT_EQ(w->APanelAnimeCaption->text(), tom->text(1));
+    EXPECT_TRUE(w->APanelAnimeCaption->text().startsWith("A cat & a mouse."));
+
+    w->MALSearchEdit->setText("something");
+    w->ButtonMALSearchClick();
+    QTreeWidgetItem* other = w->MalSearchLV->findItems("8", Qt::MatchExactly, 0).value(0);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(w->APanelAnimeCaption->text().startsWith("A cat")) << "the earlier title's synopsis stays";
+    w->MalSearchLV->setCurrentItem(other);
+    EXPECT_EQ(w->APanelAnimeCaption->text(), other->text(1));
+
+    w->MALSearchEdit->setText("no such title anywhere");
+    w->ButtonMALSearchClick();
+    EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0);
+    EXPECT_EQ(w->APanelAnimeCaption->text(), "No titles found.");
+}
+
 TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
     // The service refuses a query shorter than 3 characters...
     EXPECT_FALSE(api->Api_SearchAnime("ab"));

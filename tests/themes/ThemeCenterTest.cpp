@@ -163,13 +163,20 @@ TEST_F(ThemeCenterTest, RightClickDeletesAfterAsking) {
     ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade() && ThemesCenter->NImages.size() == 1; }, 30000));
 }
 
-TEST_F(ThemeCenterTest, NoThemesClosesTheCentre) {
+// Without installed themes the centre says so and stays open: "Get More Themes" is reachable.
+TEST_F(ThemeCenterTest, NoThemesLeavesTheCentreOpenWithGetMoreThemes) {
     ScriptedDialogs dialogs;
     ThemesList.clear();
     ShowThemesCenter();
-    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter.isNull(); }, 30000));
-    EXPECT_EQ(dialogs.texts(), "No themes found");
-    EXPECT_FALSE(ThemesCenterOpen);
+    ASSERT_TRUE(ThemesCenter);
+    ASSERT_TRUE(TestUtil::waitUntil([] { return ThemesCenter->Label1->text() == "No themes found"; }, 30000));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(ThemesCenter->isVisible());
+    EXPECT_TRUE(ThemesCenterOpen);
+    EXPECT_TRUE(ThemesCenter->windowTitle().endsWith("No themes found"));
+    EXPECT_TRUE(ThemesCenter->Label7->isVisible());
+    EXPECT_TRUE(ThemesCenter->Label7->text().contains("Get More Themes"));
+    delete ThemesCenter.data();
 }
 
 TEST(ThemeUpdateNotice, ShowsTheVersionsAndLinksToTheTheme) {
