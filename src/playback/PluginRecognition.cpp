@@ -75,6 +75,15 @@ namespace {
 const char16_t* const OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
                                         u"seventh", u"eighth", u"ninth", u"tenth"};
 const char16_t* const Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+
+// The number of "2nd", "3rd", "4th", "21st" whose digits `number` reads (0 when it reads none).
+template <typename Number>
+int ordinalOf(QStringView w, const Number& number) {
+    if (w.size() < 3) return 0;
+    const QStringView end = w.right(2);
+    if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
+    return number(w.chopped(2));
+}
 } // namespace
 
 int NamedSeason(QStringView lower) {
@@ -88,12 +97,7 @@ int NamedSeason(QStringView lower) {
         return w.toInt();
     };
     // "2nd", "3rd", "4th", "21st": the number, else 0.
-    const auto ordinal = [&](QStringView w) {
-        if (w.size() < 3) return 0;
-        const QStringView end = w.right(2);
-        if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
-        return number(w.chopped(2));
-    };
+    const auto ordinal = [&](QStringView w) { return ordinalOf(w, number); };
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView w = words[i];
         const bool seasonFollows = i + 1 < words.size() && words[i + 1] == u"season";
@@ -417,12 +421,7 @@ SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
         if (w.isEmpty() || w.size() > 2 || !allDigits(w)) return 0;
         return w.toInt();
     };
-    const auto ordinal = [&](QStringView w) {
-        if (w.size() < 3) return 0;
-        const QStringView end = w.right(2);
-        if (end != u"st" && end != u"nd" && end != u"rd" && end != u"th") return 0;
-        return number(w.chopped(2));
-    };
+    const auto ordinal = [&](QStringView w) { return ordinalOf(w, number); };
     const qsizetype n = words.size();
     for (qsizetype i = 1; i < n; ++i) {
         const QStringView w = words[i];

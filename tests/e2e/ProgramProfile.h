@@ -1,10 +1,13 @@
 #pragma once
 // The real program run by an end-to-end test: a profile "e2e" under a temporary home that is past
 // its first start (no prompts), and the environment that points the program at that home.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+
+#include "core/Settings.h"
 
 namespace ProgramProfile {
 
@@ -42,6 +45,20 @@ inline QProcessEnvironment environment(const QString& home, bool closedListServi
     env.insert("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9");
     env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
     return env;
+}
+
+// The settings of a profile past its first start, signed in with stored tokens and logging in
+// at start (the caller saves them into the profile).
+inline void setSignedIn(const QString& access, const QString& refresh) {
+    SetDefaults();
+    Sys_AccessToken = access;
+    Sys_RefToken = refresh;
+    Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+    Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+    Opt_System_AutoLogin = true;
+    Opt_System_UserBox = "tester";
+    PasswordBox_Text = "unused";
+    Opt_System_TipofthedayStartup = false;
 }
 
 } // namespace ProgramProfile

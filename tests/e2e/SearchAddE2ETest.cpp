@@ -43,15 +43,7 @@ protected:
         // watching mpv.
         const QString profile = ProgramProfile::create(home.path());
         const auto [access, refresh] = fake.grantTokens();
-        SetDefaults();
-        Sys_AccessToken = access;
-        Sys_RefToken = refresh;
-        Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
-        Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
-        Opt_System_AutoLogin = true;
-        Opt_System_UserBox = "tester";
-        PasswordBox_Text = "unused"; // the auto-login wants one, the service never sees it
-        Opt_System_TipofthedayStartup = false;
+        ProgramProfile::setSignedIn(access, refresh);
         // No sounds: a test's X server may have no sound device, and a failed sound is a message
         // box that would take the keys meant for the search window.
         PlugPanelSounds = 0;

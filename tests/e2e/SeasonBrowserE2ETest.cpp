@@ -127,15 +127,7 @@ protected:
         // A profile past its first start, signed in (stored tokens) and logging in at start.
         profile = ProgramProfile::create(home.path());
         const auto [access, refresh] = fake.grantTokens();
-        SetDefaults();
-        Sys_AccessToken = access;
-        Sys_RefToken = refresh;
-        Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
-        Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
-        Opt_System_AutoLogin = true;
-        Opt_System_UserBox = "tester";
-        PasswordBox_Text = "unused";
-        Opt_System_TipofthedayStartup = false;
+        ProgramProfile::setSignedIn(access, refresh);
         PlugPanelSounds = 0; // a test's X server may have no sound device
         const QString savedUserDir = UserDir;
         UserDir = profile;
