@@ -17,7 +17,6 @@ struct NameException {
 };
 constexpr NameException kNameExceptions[] = {
     {"Options_System_G15", "Opt_System_G15x"},
-    {"Options_System_UseGzip", "Opt_System_UseGzip2"},
     {"PluginOptions_IRCVideo_IRCOptions", "PlgOpt_IRCVideo_IRCOpt"},
     {"PluginOptions_IRCVideo_IRCString3", "PlgOpt_IRCVideo_IRCString4"},
     {"PluginOptions_Sounds_ThemeLoadError", "PlgOpt_Sounds_ThemeSaveError"},
@@ -49,8 +48,6 @@ struct BarRow {
 constexpr BarRow kBars[] = {
     {"Options_Visual_TrackBarMainAlpha2", 25, 255},
     {"PluginOptions_AnimePanels_TrackBarAnimeAlpha2", 25, 255},
-    {"PluginOptions_AnimeList_RefreshTime", 0, 24},
-    {"PluginOptions_MangaList_RefreshTime", 0, 24},
     {"PluginOptions_MALUpdates_TrackBarUpdateDelay", 1, 60},
     {"PluginOptions_IRCVideo_IRCVBroadcastDelay", 0, 120},
     {"PluginOptions_Recognition_RecognitionLevel", 1, 7},
@@ -92,7 +89,6 @@ SettingsControlKind kindOf(const SettingKey& key, const QString& control) {
         return SettingsRadioSet(control) >= 0 ? SettingsControlKind::Radio : SettingsControlKind::Check;
     case SettingType::String:
     case SettingType::Secret:
-        if (name == QLatin1String("Sys_Language")) return SettingsControlKind::LanguageCombo;
         return key.type == SettingType::Secret || name == QLatin1String("Opt_System_ProxyPass")
                    ? SettingsControlKind::Password
                    : SettingsControlKind::Edit;
@@ -289,9 +285,6 @@ QString counted(int n, const char* one, const char* many) {
 QString AlphaBarLabel(int value) {
     return value == 255 ? QStringLiteral("No Transparency")
                         : QString::number(value) + QStringLiteral(" (255 = none)");
-}
-QString RefreshTimeLabel(int hours) {
-    return hours == 0 ? QStringLiteral("never") : counted(hours, "hour", "hours");
 }
 QString UpdateDelayLabel(int minutes) {
     return counted(minutes, "minute", "minutes");

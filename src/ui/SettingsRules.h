@@ -15,15 +15,14 @@
 // ---- Binding of controls to the key table ----
 
 enum class SettingsControlKind {
-    Check,         // Boolean: checked
-    Radio,         // Boolean: checked, one of a set on its page
-    Edit,          // string: text
-    Password,      // string: text, shown as dots
-    Spin,          // integer: value
-    Bar,           // integer: position
-    Combo,         // integer: item index
-    LanguageCombo, // string: the selected item's text
-    PluginButton,  // integer PlugPanel value: 1 while the button is not greyed
+    Check,        // Boolean: checked
+    Radio,        // Boolean: checked, one of a set on its page
+    Edit,         // string: text
+    Password,     // string: text, shown as dots
+    Spin,         // integer: value
+    Bar,          // integer: position
+    Combo,        // integer: item index
+    PluginButton, // integer PlugPanel value: 1 while the button is not greyed
 };
 
 // One key of the table that the settings window edits, with the control that shows it.
@@ -92,7 +91,6 @@ const QList<PluginButtonRow>& PluginButtonRows();
 // ---- Labels beside the bars ----
 
 QString AlphaBarLabel(int value);         // "No Transparency" at 255, else "N (255 = none)"
-QString RefreshTimeLabel(int hours);      // "never" at 0, else "N hour" / "N hours"
 QString UpdateDelayLabel(int minutes);    // "N minute" / "N minutes"
 QString BroadcastDelayLabel(int seconds); // "N second" / "N seconds"
 QString RecognitionLevelLabel(int level); // "Level 1 (max)" at 1, else "Level N"

@@ -20,7 +20,6 @@ struct KeyCaption {
 
 // Captions in the key table's order: what the setting does, in a few plain words.
 constexpr KeyCaption kKeyCaptions[] = {
-    {KEY(Sys_Language), "Language of the program"},
     {KEY(Opt_System_MALClientId), "Client id"},
     {KEY(Opt_System_G15x), "Use the G15 keyboard display"},
     {KEY(Opt_System_AutoLogin), "Sign in automatically at start (with the stored sign-in)"},
@@ -40,30 +39,25 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(Opt_System_ProxyType), "Kind of proxy"},
     {KEY(Opt_System_LimitMemoryUsage), "Save memory (rebuild this window each time)"},
     {KEY(Opt_System_UseW7Taskbar), "Show progress on the taskbar"},
-    {KEY(Opt_System_SendOSInfo), "Send the system version for statistics"},
     {KEY(Opt_System_SSDSafe), "Write settings only at exit (SSD safe)"},
     {KEY(Opt_System_ScrollType), "Scroll the main window by lines"},
     {KEY(Opt_System_ScrollTypeLines), "Lines per mouse-wheel step"},
-    {KEY(Opt_System_UseGzip2), "Use HTTP compression"},
     {KEY(Opt_System_DisableSplash), "No splash screen at start-up"},
-    {KEY(Opt_Visual_DisableFade), "No fading of this window"},
+    {KEY(Opt_Visual_DisableFade), "No fading of this window or of status notices"},
     {KEY(Opt_Visual_DisableSystemFades), "No window fades"},
     {KEY(Opt_Visual_TrackBarMainAlpha2), "Main window opacity"},
     {KEY(Opt_Visual_RandomTheme), "Random theme at each start"},
-    {KEY(Opt_Visual_ThemeAlpha), "Use the theme's transparency"},
     {KEY(Opt_Visual_DisableGradients), "No gradients in the panels"},
     {KEY(PlgOpt_AnimeList_IncludeComplete), "Show completed anime"},
     {KEY(PlgOpt_AnimeList_IncludeCurrent), "Show anime being watched"},
     {KEY(PlgOpt_AnimeList_IncludeOnHold), "Show anime on hold"},
     {KEY(PlgOpt_AnimeList_IncludePlanToWatch), "Show anime planned to watch"},
     {KEY(PlgOpt_AnimeList_IncludeDropped), "Show dropped anime"},
-    {KEY(PlgOpt_AnimeList_RefreshTime), "Reload the list every"},
     {KEY(PlgOpt_MangaList_IncludeComplete), "Show completed manga"},
     {KEY(PlgOpt_MangaList_IncludeCurrent), "Show manga being read"},
     {KEY(PlgOpt_MangaList_IncludeOnHold), "Show manga on hold"},
     {KEY(PlgOpt_MangaList_IncludePlanToRead), "Show manga planned to read"},
     {KEY(PlgOpt_MangaList_IncludeDropped), "Show dropped manga"},
-    {KEY(PlgOpt_MangaList_RefreshTime), "Reload the list every"},
     {KEY(PlgOpt_AnimePanels_TrackBarAnimeAlpha2), "Anime panels opacity"},
     {KEY(PlgOpt_MALUpdates_AllowUpdateWithoutScore), "Allow completing without a score"},
     {KEY(PlgOpt_MALUpdates_CheckEpisodeRange), "Check the episode against the series' range"},
@@ -455,7 +449,6 @@ const QHash<QString, QStringList>& comboItems() {
         {"PluginOptions_Sounds_ThemeLoadError", kSoundChoices},
         {"PluginOptions_Sounds_UpdateError", kSoundChoices},
         {"PluginOptions_Sounds_UpdateRequired", kSoundChoices},
-        {"System_Language", {"English"}},
     };
     return items;
 }

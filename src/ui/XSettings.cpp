@@ -74,7 +74,6 @@ const SideListRow kSideListControls[] = {
 // The bars whose label tells their value in words.
 QString barLabelText(const QString& control, int v) {
     if (control.contains(QLatin1String("Alpha2"))) return AlphaBarLabel(v);
-    if (control.endsWith(QLatin1String("RefreshTime"))) return RefreshTimeLabel(v);
     if (control.endsWith(QLatin1String("TrackBarUpdateDelay"))) return UpdateDelayLabel(v);
     if (control.endsWith(QLatin1String("IRCVBroadcastDelay"))) return BroadcastDelayLabel(v);
     if (control.endsWith(QLatin1String("RecognitionLevel"))) return RecognitionLevelLabel(v);
@@ -516,8 +515,7 @@ void TSettingsWindow::buildBindings() {
             connect(s, &QSlider::valueChanged, this, [this, name] { controlChanged(name); });
             break;
         }
-        case SettingsControlKind::Combo:
-        case SettingsControlKind::LanguageCombo: {
+        case SettingsControlKind::Combo: {
             auto* c = new QComboBox();
             c->setObjectName(name);
             c->addItems(SettingsComboItems(name));
@@ -1128,12 +1126,6 @@ void TSettingsWindow::LoadSettingsIntoWindow() {
         case SettingsControlKind::Combo:
             if (auto* c = Control<QComboBox>(b.control)) c->setCurrentIndex(*k.i32);
             break;
-        case SettingsControlKind::LanguageCombo:
-            if (auto* c = Control<QComboBox>(b.control)) {
-                if (c->findText(*k.str) < 0 && !k.str->isEmpty()) c->addItem(*k.str);
-                c->setCurrentIndex(c->findText(*k.str));
-            }
-            break;
         case SettingsControlKind::PluginButton:
             break;
         }
@@ -1175,9 +1167,6 @@ void TSettingsWindow::SaveWindowToSettings() {
         case SettingsControlKind::Combo:
             if (auto* c = Control<QComboBox>(b.control)) *k.i32 = c->currentIndex();
             break;
-        case SettingsControlKind::LanguageCombo:
-            if (auto* c = Control<QComboBox>(b.control)) *k.str = c->currentText();
-            break;
         case SettingsControlKind::PluginButton:
             *k.i32 = PluginButtonGreyed(b.control) ? 0 : 1;
             break;
@@ -1195,6 +1184,8 @@ void TSettingsWindow::ButtonApplyClick() {
     if (TThemeAlphaWindow* layer = ThemeSet.fLayerWindow) layer->TopMostWindow1->SetAlwaysOnTop(onTop);
     const ProxyValues proxyBefore = currentProxy();
     SaveWindowToSettings();
+    // The desktop's autostart entry follows the box at once, not only at the next exit.
+    SetAutorun();
     // New proxy settings reach the live clients once they are stored.
     if (!(currentProxy() == proxyBefore))
         SendEventCode(EvProxySettingsChanged, QStringLiteral("Settings Apply"));
@@ -1261,7 +1252,8 @@ void TSettingsWindow::closeEvent(QCloseEvent* e) {
     Timer2->stop();
     WindowPlacements::store(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
     e->accept();
-    if (Control<QCheckBox>(QStringLiteral("Options_System_LimitMemoryUsage"))->isChecked()) {
+    // The stored choice, not an unapplied tick: Cancel leaves everything as it was.
+    if (Opt_System_LimitMemoryUsage) {
         SettingsWindowOpen = false;
         if (SettingsWindow == this) SettingsWindow = nullptr;
         deleteLater();

@@ -192,7 +192,6 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     // 5: privacy.
     p = page(5);
     check(p, "PluginOptions_NowPlaying_PublicWatching", "Allow others to see what I'm watching");
-    check(p, "Options_System_SendOSInfo", "Send OS Version for stats");
 
     // 6: IRC.
     p = page(6);

@@ -133,6 +133,8 @@ TStatusWindow::TStatusWindow(TPlgNotifications* owner, QWidget* parent)
 
     TopMostWindow1 = new TTopMostWindow(this);
     TopMostWindow1->SetAlwaysOnTop(true);
+    // "No fading" in the settings: the notice stays opaque until it closes.
+    alphaBlend_ = !Opt_Visual_DisableFade;
 
     FormCreate();
 }
@@ -220,11 +222,14 @@ void TStatusWindow::setAlpha(int alpha) {
 void TStatusWindow::SetAlphaBlend(bool on) {
     alphaBlend_ = on;
     setAlpha(fade_.alpha);
+    layerAlpha(fade_.alpha);
 }
 
 void TStatusWindow::layerAlpha(int alpha) {
     TThemeAlphaWindow* layer = Layer();
     if (!layer) return;
+    // The picture behind follows the window: it does not fade while the window does not.
+    if (!alphaBlend_) alpha = 255;
     if (ThemeSet.fLayerScheduleUsed && layer->fLayer)
         layer->fLayer->Update(quint8(qBound(0, alpha, 255)));
     else

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QWidget>
 
 #include "core/AppCore.h"
@@ -86,6 +87,13 @@ TEST_F(SettingsFiles, AutorunEntryFollowsTheOption) {
     const QString entry = QString::fromUtf8(TestUtil::readAll(AutorunEntryPath()));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
+    // The session starts only entries that pass the freedesktop rules.
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start("desktop-file-validate", {AutorunEntryPath()});
+    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate (desktop-file-utils) is needed";
+    EXPECT_EQ(validate.exitCode(), 0);
+    EXPECT_EQ(validate.readAll().trimmed(), "");
     Opt_System_StartUpWindows = false;
     SetAutorun();
     EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));

@@ -105,7 +105,12 @@ TEST(SettingsKeys, SettingsWindowBinding) {
                             // kept in the file, but nothing acts on them, so the window does not offer them
                             "Opt_System_TipofthedayStartup", "PlgOpt_PlayNext_FindFilesMultiThreading",
                             "PlgOpt_PlayNext_FindFilesFullScan", "PlgOpt_Recognition_UseAlternateNameDetection",
-                            "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat"};
+                            "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat",
+                            // one language only; statistics no one receives; compression Qt
+                            // always asks for; a theme switch and list reloads nothing performs
+                            "Sys_Language", "Opt_System_SendOSInfo", "Opt_System_UseGzip2",
+                            "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
+                            "PlgOpt_MangaList_RefreshTime"};
     expected.sort();
     EXPECT_EQ(notShown, expected);
 }

@@ -43,9 +43,7 @@ TEST(SettingsBindings, ControlNamesFollowTheRuleAndItsExceptions) {
     } cases[] = {
         {"Opt_System_AlwaysOnTop", "Options_System_AlwaysOnTop", SettingsControlKind::Check},
         {"PlgOpt_MALUpdates_SmartUpdate", "PluginOptions_MALUpdates_SmartUpdate", SettingsControlKind::Radio},
-        {"Sys_Language", "System_Language", SettingsControlKind::LanguageCombo},
         {"Opt_System_G15x", "Options_System_G15", SettingsControlKind::Check},
-        {"Opt_System_UseGzip2", "Options_System_UseGzip", SettingsControlKind::Check},
         {"PlgOpt_IRCVideo_IRCOpt", "PluginOptions_IRCVideo_IRCOptions", SettingsControlKind::Check},
         {"PlgOpt_IRCVideo_IRCString4", "PluginOptions_IRCVideo_IRCString3", SettingsControlKind::Edit},
         {"PlgOpt_Sounds_ThemeSaveError", "PluginOptions_Sounds_ThemeLoadError", SettingsControlKind::Combo},
@@ -191,8 +189,7 @@ TEST(SettingsLabels, BarsTellTheirValues) {
         QString got, want;
     } cases[] = {
         {AlphaBarLabel(255), "No Transparency"}, {AlphaBarLabel(200), "200 (255 = none)"},
-        {RefreshTimeLabel(0), "never"},          {RefreshTimeLabel(1), "1 hour"},
-        {RefreshTimeLabel(2), "2 hours"},        {UpdateDelayLabel(1), "1 minute"},
+        {UpdateDelayLabel(1), "1 minute"},
         {UpdateDelayLabel(5), "5 minutes"},      {BroadcastDelayLabel(1), "1 second"},
         {BroadcastDelayLabel(15), "15 seconds"}, {RecognitionLevelLabel(1), "Level 1 (max)"},
         {RecognitionLevelLabel(4), "Level 4"},
@@ -370,11 +367,11 @@ TEST(AboutBoxTexts, BuildAndThemeLines) {
 }
 
 // Every key the settings window shows is read by the part it is about: its name appears in the
-// program's sources outside the key table and the settings window's own tables. A control that
-// nothing reads would let the user change what changes nothing.
+// program's sources outside the key table and the settings window's own tables (the store's own
+// rules, such as the autostart entry and the main window's on-top state after loading, count as
+// readers). A control that nothing reads would let the user change what changes nothing.
 TEST(SettingsBindings, EveryShownKeyIsReadOutsideTheSettingsTables) {
-    const QSet<QString> tables = {"core/SettingsKeys.def", "core/Settings.cpp", "core/Settings.h",
-                                  "ui/SettingsTexts.cpp", "ui/SettingsRules.cpp"};
+    const QSet<QString> tables = {"core/SettingsKeys.def", "ui/SettingsTexts.cpp", "ui/SettingsRules.cpp"};
     QString sources;
     QDirIterator it(TestUtil::sourceDir() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -388,14 +385,9 @@ TEST(SettingsBindings, EveryShownKeyIsReadOutsideTheSettingsTables) {
     // Shown keys that nothing reads yet, each to be made to work or taken out of the window; the
     // list only shrinks. A new key the window shows and nothing reads fails here.
     const QSet<QString> notYetRead = {
-        "Sys_Language", "Opt_System_StartUpWindows", "Opt_System_AlwaysOnTop", "Opt_System_LimitMemoryUsage",
-        "Opt_System_SendOSInfo", "Opt_Visual_DisableFade", "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
-        "PlgOpt_MangaList_RefreshTime", "PlgOpt_PlayNext_DefaultPlayNextPlayer", "PlgOpt_IRCVideo_SendToAllChannels",
+        "PlgOpt_PlayNext_DefaultPlayNextPlayer", "PlgOpt_IRCVideo_SendToAllChannels",
         "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_IRCMusic_SendToAllChannels", "PlgOpt_SysInfo_IRCApp",
-        "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music", "PlgOpt_Twitter_IncludeAd",
-        // its only reader, the retired web page of the anime data window, is gone; answers are
-        // decompressed whatever it says
-        "Opt_System_UseGzip2"};
+        "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music", "PlgOpt_Twitter_IncludeAd"};
     for (const SettingsBinding& b : SettingsBindings()) {
         const QString key = QString::fromLatin1(b.key->name);
         if (notYetRead.contains(key)) continue;

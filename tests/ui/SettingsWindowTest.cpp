@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -111,7 +112,6 @@ void setEveryWindowKeyApart() {
             *k.i32 = *k.i32 == 1 ? 0 : 1;
             break;
         case SettingsControlKind::Radio:
-        case SettingsControlKind::LanguageCombo:
             break;
         }
     }
@@ -170,7 +170,6 @@ TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
             rightType = qobject_cast<QSlider*>(w);
             break;
         case SettingsControlKind::Combo:
-        case SettingsControlKind::LanguageCombo:
             rightType = qobject_cast<QComboBox*>(w);
             break;
         case SettingsControlKind::PluginButton:
@@ -269,13 +268,11 @@ TEST_F(SettingsWindowTest, FillingLeavesApplyOffButDependentStatesFollow) {
     Opt_System_UseProxy = false;
     Opt_Visual_TrackBarMainAlpha2 = 255;
     PlgOpt_HotKeys_Enable = true;
-    PlgOpt_AnimeList_RefreshTime = 0;
     open();
     EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
     EXPECT_FALSE(SettingsWindow->findChild<QGroupBox*>("Options_System_GroupProxy")->isEnabled());
     EXPECT_TRUE(SettingsWindow->findChild<QGroupBox*>("PluginOptions_HotKeys_GroupHotKeys")->isEnabled());
     EXPECT_EQ(control<QLabel>("Options_Visual_TrackBarMainAlpha2Label")->text(), "No Transparency");
-    EXPECT_EQ(control<QLabel>("PluginOptions_AnimeList_RefreshTimeLabel")->text(), "never");
 
     // Stored values that differ on reopening: the states follow again, Apply stays off, nothing is sent.
     Opt_System_UseProxy = true;
@@ -529,7 +526,62 @@ TEST_F(SettingsWindowTest, DisableFadeSwitchesAlphaBlendingOfThisAndTheOpenStatu
     open();
     EXPECT_FALSE(SettingsWindow->AlphaBlend());
     EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled());
+    status->close();
     delete status.data();
+
+    // A notice shown while the stored option is on stays opaque through its fade-out.
+    notifications.ShowStatusNotice("later");
+    status = StatusWindow;
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->AlphaBlend());
+    status->OpenTimer->stop();
+    for (int i = 0; i < 5; ++i) status->CloseStep();
+    EXPECT_EQ(status->Alpha(), 240);
+    EXPECT_NEAR(status->windowOpacity(), 1.0, 0.01);
+    delete status.data();
+}
+
+// "Save memory": the window is freed on closing when the stored option says so; an unapplied
+// tick does not count when the edits are cancelled, and Save applies it before closing.
+TEST_F(SettingsWindowTest, SaveMemoryFreesTheWindowByTheStoredChoice) {
+    const struct {
+        bool stored, ticked, save, freed;
+    } cases[] = {
+        {false, true, false, false}, {false, true, true, true},  {true, false, false, true},
+        {true, false, true, false},  {false, false, true, false}, {true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << c.ticked << c.save);
+        SetDefaults();
+        Opt_System_LimitMemoryUsage = c.stored;
+        open();
+        control<QCheckBox>("Options_System_LimitMemoryUsage")->setChecked(c.ticked);
+        if (c.stored != c.ticked) {
+            EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+        }
+        (c.save ? SettingsWindow->CloseButton : SettingsWindow->SpeedButton14)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SettingsWindow == nullptr, c.freed);
+        EXPECT_EQ(SettingsWindowOpen, !c.freed);
+        EXPECT_EQ(Opt_System_LimitMemoryUsage, c.save ? c.ticked : c.stored);
+        FreeSettingsWindow();
+    }
+}
+
+// The desktop's autostart entry follows "Start with the desktop session" when it is applied,
+// not only at the next exit.
+TEST_F(SettingsWindowTest, ApplyingTheStartWithTheSessionBoxWritesOrRemovesTheAutostartEntry) {
+    Opt_System_StartUpWindows = false;
+    SetAutorun();
+    ASSERT_FALSE(QFileInfo::exists(AutorunEntryPath()));
+    open();
+    control<QCheckBox>("Options_System_StartUpWindows")->click();
+    SettingsWindow->ButtonApply->click();
+    EXPECT_TRUE(QFileInfo::exists(AutorunEntryPath()));
+    control<QCheckBox>("Options_System_StartUpWindows")->click();
+    SettingsWindow->CloseButton->click();
+    EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));
+    EXPECT_FALSE(Opt_System_StartUpWindows);
 }
 
 TEST_F(SettingsWindowTest, BackgroundIsTheThemesPictureOrTheDefaultAndFollowsThemeLoads) {
