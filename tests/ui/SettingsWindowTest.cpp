@@ -551,7 +551,7 @@ TEST_F(SettingsWindowTest, SaveMemoryFreesTheWindowByTheStoredChoice) {
         {true, false, true, false},  {false, false, true, false}, {true, true, false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stored << c.ticked << c.save);
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", ticked " << c.ticked << ", save " << c.save);
         SetDefaults();
         Opt_System_LimitMemoryUsage = c.stored;
         open();
