@@ -568,6 +568,25 @@ TEST_F(SettingsWindowTest, SaveMemoryFreesTheWindowByTheStoredChoice) {
     }
 }
 
+// "Main window always on top": the stored choice puts the main window above others when the
+// settings are loaded, and Save takes it out again without hiding the window.
+TEST_F(SettingsWindowTest, AlwaysOnTopFollowsTheLoadedSettingAndSaveKeepsTheMainWindowShown) {
+    h.window->show();
+    Opt_System_AlwaysOnTop = true;
+    SaveSettings(false, 0, true);
+    SetDefaults();
+    LoadSettings();
+    EXPECT_TRUE(h.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(h.window->isVisible());
+    open();
+    EXPECT_TRUE(control<QCheckBox>("Options_System_AlwaysOnTop")->isChecked());
+    control<QCheckBox>("Options_System_AlwaysOnTop")->click();
+    SettingsWindow->CloseButton->click();
+    EXPECT_FALSE(Opt_System_AlwaysOnTop);
+    EXPECT_FALSE(h.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(h.window->isVisible());
+}
+
 // The desktop's autostart entry follows "Start with the desktop session" when it is applied,
 // not only at the next exit.
 TEST_F(SettingsWindowTest, ApplyingTheStartWithTheSessionBoxWritesOrRemovesTheAutostartEntry) {
