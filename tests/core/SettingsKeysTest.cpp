@@ -105,7 +105,11 @@ TEST(SettingsKeys, SettingsWindowBinding) {
                             // kept in the file, but nothing acts on them, so the window does not offer them
                             "Opt_System_TipofthedayStartup", "PlgOpt_PlayNext_FindFilesMultiThreading",
                             "PlgOpt_PlayNext_FindFilesFullScan", "PlgOpt_Recognition_UseAlternateNameDetection",
-                            "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat"};
+                            "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat",
+                            // the client is chosen by its service name; the Parts tie nothing to
+                            // these; no post about music exists
+                            "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_SysInfo_IRCApp",
+                            "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music"};
     expected.sort();
     EXPECT_EQ(notShown, expected);
 }

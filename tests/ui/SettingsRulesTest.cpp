@@ -390,20 +390,28 @@ TEST(SettingsBindings, EveryShownKeyIsReadOutsideTheSettingsTables) {
     const QSet<QString> notYetRead = {
         "Sys_Language", "Opt_System_StartUpWindows", "Opt_System_AlwaysOnTop", "Opt_System_LimitMemoryUsage",
         "Opt_System_SendOSInfo", "Opt_Visual_DisableFade", "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
-        "PlgOpt_MangaList_RefreshTime", "PlgOpt_PlayNext_DefaultPlayNextPlayer", "PlgOpt_IRCVideo_SendToAllChannels",
-        "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_IRCMusic_SendToAllChannels", "PlgOpt_SysInfo_IRCApp",
-        "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music", "PlgOpt_Twitter_IncludeAd",
+        "PlgOpt_MangaList_RefreshTime",
         // its only reader, the retired web page of the anime data window, is gone; answers are
         // decompressed whatever it says
         "Opt_System_UseGzip2"};
+    // Of a set of radio buttons exactly one is on, so one key of a set may go unread: its button
+    // works by switching off the keys that are read ("every joined channel" is the channel list's
+    // option switched off).
+    QHash<int, QStringList> unreadRadios;
     for (const SettingsBinding& b : SettingsBindings()) {
         const QString key = QString::fromLatin1(b.key->name);
         if (notYetRead.contains(key)) continue;
         const QRegularExpression word("\\b" + QRegularExpression::escape(key) + "\\b");
         // The plug-in buttons' keys are read through the plug-in table by their plug-in's name.
         const bool viaPluginTable = key.startsWith("PlugPanel") && sources.contains("PlugPanel");
-        EXPECT_TRUE(viaPluginTable || sources.contains(word)) << key.toStdString() << " is shown but nothing reads it";
+        if (viaPluginTable || sources.contains(word)) continue;
+        if (b.kind == SettingsControlKind::Radio)
+            unreadRadios[SettingsRadioSet(b.control)] << key;
+        else
+            ADD_FAILURE() << key.toStdString() << " is shown but nothing reads it";
     }
+    for (const QStringList& unread : unreadRadios)
+        EXPECT_EQ(unread.size(), 1) << unread.join(", ").toStdString() << ": radio buttons of one set that nothing reads";
 }
 
 } // namespace
