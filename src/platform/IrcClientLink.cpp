@@ -108,6 +108,11 @@ QStringList channels(const QString& service) {
     return b ? b->channels() : QStringList();
 }
 
+bool reachesEveryChannel(const QString& service) {
+    auto b = make(service);
+    return b && b->reachesEveryChannel();
+}
+
 BackendFactory setBackendFactory(BackendFactory f) {
     BackendFactory old = std::move(factory());
     factory() = std::move(f);
@@ -344,6 +349,14 @@ QByteArray WeeChatFifoLink::fifoLine(const QString& line, const QStringList& ser
     if (m.verb == QLatin1String("describe")) {
         if (m.target.isEmpty()) return {};
         out = QStringLiteral("irc.%1.%2 */me %3").arg(server, m.target, m.text);
+    } else if (m.verb == QLatin1String("amsg") || m.verb == QLatin1String("ame")) {
+        // /allchan evaluates its command: "${raw:$}" gives a "$" of the text back as it is, so
+        // nothing of the text is read as a variable ("$nick", "${sec.data.…}").
+        QString text = m.rest.mid(m.verb.size() + 2);
+        if (text.isEmpty()) return {};
+        text.replace(QLatin1Char('$'), QStringLiteral("${raw:$}"));
+        const QString each = m.verb == QLatin1String("ame") ? QStringLiteral("/me ") : QStringLiteral("/msg $channel ");
+        out = QStringLiteral("irc.server.%1 */allchan -current %2%3").arg(server, each, text);
     } else {
         out = QStringLiteral("irc.server.%1 *%2").arg(server, m.rest);
     }

@@ -25,6 +25,9 @@ public:
     virtual QString nick() = 0;
     // The channels the client is in, in its order; empty when unknown or unreachable.
     virtual QStringList channels() = 0;
+    // The client takes "/amsg text" and "/ame text" (every channel of the server it is in)
+    // although it cannot name its channels.
+    virtual bool reachesEveryChannel() { return false; }
 };
 
 // A command split into its mIRC parts: "/scon N rest" gives server N (0 when absent), then the
@@ -52,6 +55,7 @@ std::unique_ptr<IrcClientBackend> backendFor(const QString& service);
 bool command(const QString& service, const QString& line);
 QString nick(const QString& service);
 QStringList channels(const QString& service);
+bool reachesEveryChannel(const QString& service);
 
 // Tests replace how a back-end is made for a service name; an empty function restores the real
 // choice. Returns the function installed before.
@@ -75,13 +79,16 @@ public:
 // the user, not a symbolic link, with a reader, is written. The server names come from WeeChat's
 // irc.conf (its `[server]` section, in file order): "/scon N" addresses the N-th, no "/scon" the
 // first. "/msg #c text" runs in the server's buffer; "/describe #c text" becomes "/me text" in
-// the channel's buffer; any other command runs in the server's buffer. Nick and channels cannot
-// be asked through a FIFO: they answer empty.
+// the channel's buffer; "/amsg text" and "/ame text" become WeeChat's "/allchan -current" of
+// "/msg $channel text" and "/me text", with every "$" of the text kept from its evaluation; any
+// other command runs in the server's buffer. Nick and channels cannot be asked through a FIFO:
+// they answer empty.
 class WeeChatFifoLink : public IrcClientBackend {
 public:
     bool command(const QString& line) override;
     QString nick() override { return {}; }
     QStringList channels() override { return {}; }
+    bool reachesEveryChannel() override { return true; }
 
     // The FIFO line (without its newline) for a command and the client's server names; empty
     // when the command cannot be placed (no server with that number).

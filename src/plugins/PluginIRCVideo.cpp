@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/TAnimeObject.h"
+#include "platform/IrcClientLink.h"
 #include "playback/PluginNowPlaying.h"
 #include "ui/main.h"
 
@@ -27,9 +28,11 @@ QString IrcChannelFromText(const QString& text) {
 }
 
 IrcComposed IrcComposeLines(QString line, const IrcSendRules& rules, bool toClipboard, const QString& channel,
-                            const std::function<QStringList()>& clientChannels) {
+                            const std::function<QStringList()>& clientChannels,
+                            const std::function<bool()>& clientReachesEveryChannel) {
     IrcComposed out;
     QStringList list;
+    bool everyChannel = false; // the client's channels, which it cannot name
     if (!channel.isEmpty()) {
         const QString bare = IrcChannelFromText(channel);
         if (bare.isEmpty()) return out; // Rejected
@@ -41,8 +44,9 @@ IrcComposed IrcComposeLines(QString line, const IrcSendRules& rules, bool toClip
         }
     } else if (clientChannels) {
         list = clientChannels();
+        everyChannel = list.isEmpty() && !toClipboard && clientReachesEveryChannel && clientReachesEveryChannel();
     }
-    if (list.isEmpty() && !toClipboard) {
+    if (list.isEmpty() && !toClipboard && !everyChannel) {
         out.outcome = IrcComposed::NoChannel;
         return out;
     }
@@ -71,6 +75,15 @@ IrcComposed IrcComposeLines(QString line, const IrcSendRules& rules, bool toClip
     }
 
     auto forChannels = [&](const QString& prefix) {
+        if (everyChannel) {
+            // mIRC's commands for every channel of the current server.
+            static const QString msg = QStringLiteral("/msg %CHAN% "), describe = QStringLiteral("/describe %CHAN% ");
+            if (line.startsWith(msg))
+                out.commands << prefix + QStringLiteral("/amsg ") + line.mid(msg.size());
+            else if (line.startsWith(describe))
+                out.commands << prefix + QStringLiteral("/ame ") + line.mid(describe.size());
+            return;
+        }
         for (const QString& c : list) {
             if (c.isEmpty()) continue;
             QString cmd = prefix + line;
@@ -91,11 +104,14 @@ IrcComposed IrcComposeLines(QString line, const IrcSendRules& rules, bool toClip
 
 IrcComposed::Outcome IrcSendLine(const QString& line, const IrcSendRules& rules, bool toClipboard,
                                  const QString& channel) {
-    const IrcComposed c = IrcComposeLines(line, rules, toClipboard, channel, [&rules] {
-        QStringList l;
-        DdeGetChannels(l, rules.service);
-        return l;
-    });
+    const IrcComposed c = IrcComposeLines(
+        line, rules, toClipboard, channel,
+        [&rules] {
+            QStringList l;
+            DdeGetChannels(l, rules.service);
+            return l;
+        },
+        [&rules] { return IrcClientLink::reachesEveryChannel(rules.service); });
     if (c.outcome == IrcComposed::Copy) {
         if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(c.clipboard);
     } else if (c.outcome == IrcComposed::Send) {

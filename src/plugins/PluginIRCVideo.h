@@ -47,9 +47,12 @@ struct IrcComposed {
 // no name follows it.
 QString IrcChannelFromText(const QString& text);
 // Applies the sending rules to `line` ("/msg %CHAN% " + the template with the plug-in's tokens
-// replaced). `clientChannels` is asked only when the client's channel list is needed.
+// replaced). `clientChannels` is asked only when the client's channel list is needed. A client
+// that names no channel but can send to every channel it is in (`clientReachesEveryChannel`) gets
+// the line once per server as "/amsg text" ("/ame text" with use-me).
 IrcComposed IrcComposeLines(QString line, const IrcSendRules& rules, bool toClipboard, const QString& channel,
-                            const std::function<QStringList()>& clientChannels);
+                            const std::function<QStringList()>& clientChannels,
+                            const std::function<bool()>& clientReachesEveryChannel = {});
 // Composes and carries out: the clipboard copy, or every command poked to the client.
 IrcComposed::Outcome IrcSendLine(const QString& line, const IrcSendRules& rules, bool toClipboard,
                                  const QString& channel);

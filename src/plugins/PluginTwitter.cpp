@@ -196,8 +196,9 @@ void TPlgTwitter::TwitterReqDone(TwitterCli* Sender) {
 void TPlgTwitter::TwitterPostText(const QString& text) {
     if (text == LastMsg) return;
     LastMsg = text;
+    // The program's hashtag only when the user wants it and the post still fits.
     const QString& tag = TwitterHashTags.at(QRandomGenerator::global()->bounded(int(TwitterHashTags.size())));
-    PendingPosts.append(text.size() + tag.size() <= kMaxPostLength ? text + tag : text);
+    PendingPosts.append(PlgOpt_Twitter_IncludeAd && text.size() + tag.size() <= kMaxPostLength ? text + tag : text);
     StartNext();
 }
 

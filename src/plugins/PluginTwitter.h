@@ -40,8 +40,8 @@ public:
     // The client's two notifications.
     void TwitterReqDone(TwitterCli* Sender);
     void TwitterBeforeSocketCall(TwitterCli* Sender);
-    // Posts a text unless it equals the last one, with a hashtag when it still fits in 140
-    // characters.
+    // Posts a text unless it equals the last one, with the program's hashtag when the hashtag
+    // option is on and the text still fits in 140 characters.
     void TwitterPostText(const QString& text);
 
 private:

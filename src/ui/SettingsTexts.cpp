@@ -109,12 +109,10 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(PlgOpt_IRCVideo_IRCWatching), "Word for watching"},
     {KEY(PlgOpt_IRCVideo_SendToAllChannels), "Send to every joined channel"},
     {KEY(PlgOpt_IRCVideo_SendToCustomChannels), "Send to these channels only"},
-    {KEY(PlgOpt_IRCVideo_IRCApp), "IRC client"},
     {KEY(PlgOpt_IRCVideo_IRCVBroadcastDelay), "Wait before announcing"},
     {KEY(PlgOpt_IRCVideo_DontUpdateOutofRange), "No announcement for episodes out of range"},
     {KEY(PlgOpt_IRCVideo_DisableRaws), "No announcement for raw releases"},
     {KEY(PlgOpt_IRCVideo_ShowCompletedAsRewatching), "Announce completed anime as re-watching"},
-    {KEY(PlgOpt_IRCMusic_IRCApp), "IRC client"},
     {KEY(PlgOpt_IRCMusic_IRCAudioChannels), "Channels for the music line"},
     {KEY(PlgOpt_IRCMusic_IRCDDE), "IRC client's service name"},
     {KEY(PlgOpt_IRCMusic_IRCMultiServer), "Send to several servers"},
@@ -201,13 +199,11 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(PlgOpt_HotKeys_PlayNext_Key), "Key"},
     {KEY(PlgOpt_HotKeys_PlayNext_Ctrl), "Modifier keys"},
     {KEY(PlgOpt_HotKeys_SysWidePNShortCutIncludeWinKey), "Add the Super (Windows) key"},
-    {KEY(PlgOpt_SysInfo_IRCApp), "IRC client"},
     {KEY(PlgOpt_SysInfo_IRCDDE), "IRC client's service name"},
     {KEY(PlgOpt_SysInfo_IRCString2), "Announcement"},
     {KEY(PlgOpt_NowPlaying_EnableDeriRuzar), "Full background picture in the now-playing window"},
     {KEY(PlgOpt_NowPlaying_DisableExtendedInfo), "Do not fetch extended information"},
     {KEY(PlgOpt_NowPlaying_PopWindow), "Pop up the now-playing window"},
-    {KEY(PlgOpt_NowPlaying_PublicWatching), "Let others see what I am watching"},
     {KEY(PlgOpt_Twitter_ConsumerKey), "API key (consumer key) of your Twitter app"},
     {KEY(PlgOpt_Twitter_ConsumerSecret), "API key secret (consumer secret)"},
     {KEY(PlgOpt_Twitter_SendNowPlaying), "Tweet what I watch"},
@@ -219,8 +215,7 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(PlgOpt_Twitter_SendAnyMedia), "Tweet media not in my list"},
     {KEY(PlgOpt_Twitter_Anime), "Tweet about anime"},
     {KEY(PlgOpt_Twitter_Manga), "Tweet about manga"},
-    {KEY(PlgOpt_Twitter_Music), "Tweet about music"},
-    {KEY(PlgOpt_Twitter_IncludeAd), "Add a link to this program"},
+    {KEY(PlgOpt_Twitter_IncludeAd), "Add the program's hashtag (#Sorvane)"},
 };
 
 #undef KEY
@@ -432,9 +427,6 @@ const QStringList kSoundChoices = {
 const QHash<QString, QStringList>& comboItems() {
     static const QHash<QString, QStringList> items = {
         {"Options_System_ProxyType", {"HTTP", "SOCKS 4", "SOCKS 4A", "SOCKS 5"}},
-        {"PluginOptions_IRCVideo_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_IRCMusic_IRCApp", {"mIRC", "Other IRC client"}},
-        {"PluginOptions_SysInfo_IRCApp", {"mIRC", "Other IRC client"}},
         {"PluginOptions_Recognition_WebStreamingSite",
          {"Crunchyroll", "Veoh", "YouTube", "Watch Anime Online"}},
         {"PluginOptions_Recognition_WebBrowser", {"Firefox", "Chrome", "IE", "Opera", "Safari", "Luna"}},

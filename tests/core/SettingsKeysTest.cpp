@@ -106,6 +106,10 @@ TEST(SettingsKeys, SettingsWindowBinding) {
                             "Opt_System_TipofthedayStartup", "PlgOpt_PlayNext_FindFilesMultiThreading",
                             "PlgOpt_PlayNext_FindFilesFullScan", "PlgOpt_Recognition_UseAlternateNameDetection",
                             "PlgOpt_NowPlaying_SetDiscussion", "PlgOpt_NowPlaying_AutoOpenChat",
+                            // the client is chosen by its service name; the Parts tie nothing to
+                            // these; no post about music exists
+                            "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_SysInfo_IRCApp",
+                            "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music",
                             // one language only; statistics no one receives; compression Qt
                             // always asks for; a theme switch and list reloads nothing performs
                             "Sys_Language", "Opt_System_SendOSInfo", "Opt_System_UseGzip2",

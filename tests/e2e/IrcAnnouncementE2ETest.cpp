@@ -46,7 +46,7 @@ public:
                                  "loop.addresses = \"127.0.0.1/%1\"\n"
                                  "loop.nicks = \"weeuser\"\n"
                                  "loop.username = \"wee\"\n"
-                                 "loop.autojoin = \"#anime\"\n"
+                                 "loop.autojoin = \"#anime,#other\"\n"
                                  "loop.autoconnect = on\n")
                       .arg(port)
                       .toUtf8());
@@ -108,12 +108,15 @@ TEST(IrcAnnouncementE2E, AnnouncesThroughWeeChatOnLoopback) {
     observer.client.connectToServer(QStringLiteral("127.0.0.1"), ngircd.port());
     ASSERT_TRUE(waitUntil([&] { return observer.welcomed; }, 10000)) << ngircd.output().toStdString();
     observer.client.join(QStringLiteral("#anime"));
-    ASSERT_TRUE(waitUntil([&] { return observer.joins.contains(QStringLiteral("observer #anime")); }, 10000));
+    observer.client.join(QStringLiteral("#other"));
+    ASSERT_TRUE(waitUntil([&] { return observer.joins.contains(QStringLiteral("observer #other")); }, 10000));
 
     HeadlessWeeChat wee;
     if (!wee.start(ngircd.port()))
         GTEST_SKIP() << "weechat-headless could not be started (scripts/setup-deps.sh installs it)";
-    ASSERT_TRUE(waitUntil([&] { return observer.joins.contains(QStringLiteral("weeuser #anime")); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return observer.joins.contains(QStringLiteral("weeuser #anime")) &&
+                                       observer.joins.contains(QStringLiteral("weeuser #other")); },
+                          30000))
         << wee.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return wee.fifoReady(); }, 10000)) << wee.output().toStdString();
 
@@ -149,6 +152,22 @@ TEST(IrcAnnouncementE2E, AnnouncesThroughWeeChatOnLoopback) {
     EXPECT_TRUE(observer.raw[3].endsWith(QStringLiteral(":Watching: Show Name 7/12 Sorvane 2")));
     EXPECT_TRUE(observer.parts.isEmpty());
     EXPECT_EQ(observer.raw.size(), 4);
+
+    // "Send to every joined channel": WeeChat cannot name its channels, yet the line reaches
+    // each of them, and WeeChat's variables in a title stay text.
+    PlgOpt_IRCVideo_SendToCustomChannels = false;
+    PlgOpt_IRCVideo_SendToAllChannels = true;
+    list.entry(101).show_title = QStringLiteral("Show $nick ${info:version}");
+    video.PluginEvent(EvIrcSendRequest, 101, 8, 1, QString(), QString(), QString());
+    ASSERT_TRUE(arrived(6)) << wee.output().toStdString();
+    const QString line = QStringLiteral(":Watching: Show $nick ${info:version} 8/12 Sorvane 2");
+    QStringList channels;
+    for (const QString& raw : observer.raw.mid(4)) {
+        EXPECT_TRUE(raw.endsWith(line)) << raw.toStdString();
+        channels << raw.section(' ', 2, 2);
+    }
+    channels.sort();
+    EXPECT_EQ(channels, (QStringList{"#anime", "#other"}));
     observer.client.close();
 }
 

@@ -29,6 +29,11 @@ TEST(WeeChatFifoLink, MircFormsBecomeBufferCommands) {
         {"/scon 2 /describe ##b x", "irc.net2.##b */me x"},
         {"/nick me[5]", "irc.server.net1 */nick me[5]"},
         {"/msg #a one\r\ntwo\nthree", "irc.server.net1 */msg #a onetwothree"},
+        // every channel of the server; the text's "$" never reaches WeeChat's evaluation
+        {"/amsg Watching: A $channel ${sec.data.pw}", "irc.server.net1 */allchan -current /msg $channel Watching: A "
+                                                      "${raw:$}channel ${raw:$}{sec.data.pw}"},
+        {"/scon 2 /ame is watching", "irc.server.net2 */allchan -current /me is watching"},
+        {"/amsg", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WeeChatFifoLink::fifoLine(c.command, servers), c.line) << c.command.toStdString();

@@ -104,6 +104,37 @@ TEST(IrcSendingRules, ClientChannelsAreAskedOnlyWithoutACustomList) {
     EXPECT_TRUE(link.commands.isEmpty());
 }
 
+// A client that cannot name its channels but can send to all of them (WeeChat) gets one command
+// per server instead of none; one that names them gets one per channel.
+TEST(IrcSendingRules, EveryJoinedChannelThroughAClientThatCannotNameThem) {
+    const struct {
+        const char* name;
+        std::function<void(IrcSendRules&)> tweak;
+        QStringList expected;
+    } cases[] = {
+        {"message", nullptr, {"/amsg Watching: Show 3/12 Sorvane 2"}},
+        {"use-me", [](IrcSendRules& r) { r.useMe = true; }, {"/ame Watching: Show 3/12 Sorvane 2"}},
+        {"multi-server", [](IrcSendRules& r) { r.multiServer = true; },
+         {"/scon 1 /amsg Watching: Show 3/12 Sorvane 2", "/scon 2 /amsg Watching: Show 3/12 Sorvane 2"}},
+    };
+    for (const auto& c : cases) {
+        RecordingLink link;
+        link.everyChannel = true;
+        IrcSendRules r = rules();
+        r.customChannels = false;
+        if (c.tweak) c.tweak(r);
+        EXPECT_EQ(IrcSendLine(Line, r, false, QString()), IrcComposed::Send) << c.name;
+        EXPECT_EQ(link.commands, c.expected) << c.name;
+    }
+    RecordingLink link;
+    link.everyChannel = true;
+    link.channelAnswer = {"#named"};
+    IrcSendRules r = rules();
+    r.customChannels = false;
+    IrcSendLine(Line, r, false, QString());
+    EXPECT_EQ(link.commands, QStringList{"/msg #named Watching: Show 3/12 Sorvane 2"});
+}
+
 TEST(IrcSendingRules, CopyHoldsNoCommandAndSendsNothing) {
     RecordingLink link;
     IrcSendRules r = rules();

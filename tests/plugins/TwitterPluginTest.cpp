@@ -378,7 +378,7 @@ TEST_F(TwitterPlugin, MessagesFollowTheEventsAndOptions) {
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
 }
 
-TEST_F(TwitterPlugin, HashtagOnlyWhenTheTextStaysWithin140Characters) {
+TEST_F(TwitterPlugin, HashtagOnlyWhenWantedAndTheTextStaysWithin140Characters) {
     loadSignedIn();
     const QString fits(140 - kTag.size(), QLatin1Char('a'));
     const QString tooLong(141 - kTag.size(), QLatin1Char('b'));
@@ -386,7 +386,12 @@ TEST_F(TwitterPlugin, HashtagOnlyWhenTheTextStaysWithin140Characters) {
     ASSERT_TRUE(posted(1));
     SendEvent(EvTwitterSendRequest, 0, 0, 0, tooLong, {}, {});
     ASSERT_TRUE(posted(2));
-    EXPECT_EQ(fake.statuses, (QStringList{fits + kTag, tooLong}));
+    // With the hashtag option off, a text that would fit goes out as it is.
+    PlgOpt_Twitter_IncludeAd = false;
+    const QString short_ = QStringLiteral("Watching Show # 3");
+    SendEvent(EvTwitterSendRequest, 0, 0, 0, short_, {}, {});
+    ASSERT_TRUE(posted(3));
+    EXPECT_EQ(fake.statuses, (QStringList{fits + kTag, tooLong, short_}));
 }
 
 TEST_F(TwitterPlugin, RepeatsArePostedOnceAndQuickPostsGoOutInOrder) {

@@ -11,6 +11,7 @@ struct RecordingIrcLink {
     QStringList commands;
     QString nickAnswer;
     QStringList channelAnswer;
+    bool everyChannel = false; // takes "/amsg" and "/ame"
 
     struct Backend : IrcClientBackend {
         RecordingIrcLink* owner;
@@ -21,6 +22,7 @@ struct RecordingIrcLink {
         }
         QString nick() override { return owner->nickAnswer; }
         QStringList channels() override { return owner->channelAnswer; }
+        bool reachesEveryChannel() override { return owner->everyChannel; }
     };
 
     RecordingIrcLink() {

@@ -382,20 +382,24 @@ TEST(SettingsBindings, EveryShownKeyIsReadOutsideTheSettingsTables) {
         if (f.open(QIODevice::ReadOnly)) sources += QString::fromUtf8(f.readAll()) + '\n';
     }
     ASSERT_FALSE(sources.isEmpty());
-    // Shown keys that nothing reads yet, each to be made to work or taken out of the window; the
-    // list only shrinks. A new key the window shows and nothing reads fails here.
-    const QSet<QString> notYetRead = {
-        "PlgOpt_PlayNext_DefaultPlayNextPlayer", "PlgOpt_IRCVideo_SendToAllChannels",
-        "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_IRCMusic_SendToAllChannels", "PlgOpt_SysInfo_IRCApp",
-        "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music", "PlgOpt_Twitter_IncludeAd"};
+    // A new key the window shows and nothing reads fails here.
+    // Of a set of radio buttons exactly one is on, so one key of a set may go unread: its button
+    // works by switching off the keys that are read ("every joined channel" is the channel list's
+    // option switched off).
+    QHash<int, QStringList> unreadRadios;
     for (const SettingsBinding& b : SettingsBindings()) {
         const QString key = QString::fromLatin1(b.key->name);
-        if (notYetRead.contains(key)) continue;
         const QRegularExpression word("\\b" + QRegularExpression::escape(key) + "\\b");
         // The plug-in buttons' keys are read through the plug-in table by their plug-in's name.
         const bool viaPluginTable = key.startsWith("PlugPanel") && sources.contains("PlugPanel");
-        EXPECT_TRUE(viaPluginTable || sources.contains(word)) << key.toStdString() << " is shown but nothing reads it";
+        if (viaPluginTable || sources.contains(word)) continue;
+        if (b.kind == SettingsControlKind::Radio)
+            unreadRadios[SettingsRadioSet(b.control)] << key;
+        else
+            ADD_FAILURE() << key.toStdString() << " is shown but nothing reads it";
     }
+    for (const QStringList& unread : unreadRadios)
+        EXPECT_EQ(unread.size(), 1) << unread.join(", ").toStdString() << ": radio buttons of one set that nothing reads";
 }
 
 } // namespace

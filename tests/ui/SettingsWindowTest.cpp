@@ -36,12 +36,17 @@
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
+#include "playback/PluginPlayNext.h"
+#include "plugins/PluginIRCAudio.h"
+#include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginTorrents.h"
 #include "support/CoreHarness.h"
 #include "support/FakePlatformProcesses.h"
 #include "support/RecordingPlugins.h"
 #include "app/PluginTable.h"
 #include "support/RecordingIrcLink.h"
+#include "support/RecordingLauncher.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "themes/AlphaWindShadow.h"
@@ -765,6 +770,61 @@ TEST_F(SettingsWindowTest, SubscriptionRowsAreEditedWithEnterAndClearedWithDelet
     SettingsLinks.setAnimeSubs = oldSet;
 }
 
+// "Send to every joined channel" and "Play with the default player" have no reader of their own:
+// each is the radio partner of the option that is read, and choosing it in the window switches
+// that option off, so the announcement goes to the client's channels and the episode opens in the
+// desktop's default application; choosing the partner back restores the other way.
+TEST_F(SettingsWindowTest, ButtonsOfARadioSetThatNothingReadsActThroughTheOptionTheySwitchOff) {
+    RecordingIrcLink link;
+    link.channelAnswer = {"#joined"};
+    RecordingUrlOpener opener;
+    RecordingLauncher launcher;
+    PlgOpt_IRCVideo_IRCDDE = PlgOpt_IRCMusic_IRCDDE = "Rec";
+    const QString player = profile.write("player", "#!/bin/sh\n");
+    PlgOpt_PlayNext_CustomPlayNextPlayer = true;
+    PlgOpt_PlayNext_DefaultPlayNextPlayer = false;
+    PlgOpt_PlayNext_CustomPlayNextPlayerPath = player;
+    const QString episode = profile.file("Show - 02.mkv");
+    auto announce = [&link](const IrcSendRules& rules, const QString& product) {
+        link.commands.clear();
+        IrcSendLine("/msg %CHAN% x " + product, rules, false, QString());
+        return link.commands;
+    };
+    auto play = [&] {
+        const qsizetype opened = opener.opened().size(), started = launcher.started().size();
+        StartEpisodeFile(episode);
+        QStringList out;
+        for (qsizetype i = opened; i < opener.opened().size(); ++i) out << "open " + opener.opened()[i].toLocalFile();
+        for (qsizetype i = started; i < launcher.started().size(); ++i) out << "start " + launcher.started()[i].program;
+        return out;
+    };
+    const struct {
+        const char* unread;
+        const char* partner;
+        std::function<QStringList()> effect;
+        QStringList withUnread, withPartner;
+    } cases[] = {
+        {"PluginOptions_IRCVideo_SendToAllChannels", "PluginOptions_IRCVideo_SendToCustomChannels",
+         [&] { return announce(IrcVideoRules(), "Sorvane 2"); }, {"/msg #joined x Sorvane 2"},
+         {"/msg #myanimelist x Sorvane 2"}},
+        {"PluginOptions_IRCMusic_SendToAllChannels", "PluginOptions_IRCMusic_SendToCustomChannels",
+         [&] { return announce(IrcAudioRules(), "- Sorvane 2"); }, {"/msg #joined x - Sorvane 2"},
+         {"/msg #myanimelist x - Sorvane 2"}},
+        {"PluginOptions_PlayNext_DefaultPlayNextPlayer", "PluginOptions_PlayNext_CustomPlayNextPlayer", play,
+         {"open " + episode}, {"start " + player}},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unread);
+        control<QRadioButton>(c.unread)->click();
+        SettingsWindow->ButtonApply->click();
+        EXPECT_EQ(c.effect(), c.withUnread);
+        control<QRadioButton>(c.partner)->click();
+        SettingsWindow->ButtonApply->click();
+        EXPECT_EQ(c.effect(), c.withPartner);
+    }
+}
+
 TEST_F(SettingsWindowTest, IrcLinkTestsAskTheClientNamedOnTheirPage) {
     ScriptedDialogs dialogs;
     RecordingIrcLink link;
@@ -803,11 +863,21 @@ TEST_F(SettingsWindowTest, Screenshots) {
     QDir().mkpath(dir);
     for (const auto& [button, group, file] :
          {std::tuple{"ButtonSystem", "SystemGroup", "settings-system.png"},
-          std::tuple{"ButtonPlugins", "PluginsGroup", "settings-plugins.png"}}) {
+          std::tuple{"ButtonPlugins", "PluginsGroup", "settings-plugins.png"},
+          std::tuple{"ButtonPlugins", "IRCVideoGroup", "settings-irc-video.png"},
+          std::tuple{"ButtonPlugins", "IRCAudioGroup", "settings-irc-audio.png"},
+          std::tuple{"ButtonPlugins", "SysInfoGroup", "settings-sysinfo.png"},
+          std::tuple{"ButtonPlugins", "TwitterGroup", "settings-twitter.png"},
+          std::tuple{"ButtonNowPlaying", "NowPlayingGroup", "settings-nowplaying.png"},
+          std::tuple{"ButtonPlayNext", "PlayNextGroup", "settings-playnext.png"}}) {
         SettingsWindow->ShowPage(button, group);
         const QImage shot = SettingsWindow->grab().toImage();
         EXPECT_EQ(shot.size(), QSize(800, 500));
         EXPECT_TRUE(shot.save(dir + "/" + file));
+        // The page's whole content, below its scrolled part too.
+        QWidget* content = SettingsWindow->findChild<QWidget*>(QString(group) + "Content");
+        ASSERT_NE(content, nullptr) << group;
+        EXPECT_TRUE(content->grab().save(dir + "/" + QString(file).replace(".png", "-whole.png")));
     }
 }
 
