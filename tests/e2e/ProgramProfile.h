@@ -12,15 +12,18 @@
 namespace ProgramProfile {
 
 // Creates the profile under `home` and returns its folder (".../Users/e2e/", with "Settings/").
-inline QString create(const QString& home) {
+// A profile not `pastFirstStart` is the one the program has just made for a new user: an empty
+// folder, never set up.
+inline QString create(const QString& home, bool pastFirstStart = true) {
     const QString root = home + "/data/Sorvane 2/";
-    QDir().mkpath(root + "Users/e2e/Settings");
+    QDir().mkpath(root + (pastFirstStart ? "Users/e2e/Settings" : "Users/e2e"));
     const auto write = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     };
     write(root + "defuser", "e2e\r\n");
-    write(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+    if (pastFirstStart)
+        write(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
     QDir().mkpath(home + "/runtime");
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return root + "Users/e2e/";
