@@ -94,7 +94,11 @@ protected:
     static bool xdotool(const QStringList& args, QString* out = nullptr) {
         QProcess x;
         x.start("xdotool", args);
-        if (!x.waitForFinished(15000) || x.exitCode() != 0) return false;
+        if (!x.waitForFinished(15000) || x.exitCode() != 0) {
+            if (const QByteArray why = x.readAllStandardError().trimmed(); !why.isEmpty())
+                fprintf(stderr, "xdotool %s: %s\n", qPrintable(args.join(' ')), why.constData());
+            return false;
+        }
         if (out) *out = QString::fromUtf8(x.readAllStandardOutput()).trimmed();
         return true;
     }
@@ -121,9 +125,19 @@ protected:
         return found;
     }
 
+    // Brings the window to the front: through the window manager, or, while it has not yet taken
+    // the screen (a busy machine), by giving the window the keyboard's focus directly.
+    static bool activate(const QString& win) {
+        return TestUtil::waitUntil(
+            [&] {
+                return xdotool({"windowactivate", "--sync", win}) || xdotool({"windowfocus", "--sync", win});
+            },
+            30000);
+    }
+
     // Brings the window to the front and types keys into it.
     static void keys(const QString& win, const QStringList& names) {
-        ASSERT_TRUE(xdotool({"windowactivate", "--sync", win})) << "the window never took the focus";
+        ASSERT_TRUE(activate(win)) << "the window never took the focus";
         ASSERT_TRUE(xdotool(QStringList{"key", "--clearmodifiers", "--delay", "100"} + names));
     }
 
@@ -151,7 +165,7 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     // The wizard's first page is the account page; its client id field has the keys.
     const QString wizard = window("^Setup Wizard");
     ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
-    ASSERT_TRUE(xdotool({"windowactivate", "--sync", wizard}));
+    ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
     ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
     keys(wizard, {"alt+s"}); // "Sign in"
 
