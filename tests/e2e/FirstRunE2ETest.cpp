@@ -43,10 +43,7 @@ protected:
         for (const char* tool : {"xdotool", "mpv", "ffmpeg"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
         video = videoDir.file("[Group] Zeta Journey - 03 [720p].mkv");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "60",
-                                "-c:v", "mpeg4", video});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make the video";
+        ASSERT_TRUE(ProgramProfile::makeVideo(video, 60)) << "ffmpeg could not make the video";
 
         ASSERT_TRUE(fake.start());
         fake.putAnime(FakeListService::animeNode(101, "Zeta Journey"), FakeListService::animeListStatus("watching", 2));
@@ -73,12 +70,8 @@ protected:
         env.remove("BROWSER");
         env.remove("DEFAULT_BROWSER");
         // The count-down's "Update Now" is pressed through the accessibility bus.
-        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        env.insert("QT_ACCESSIBILITY", "1");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ProgramProfile::withAccessibility(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
         pid = QString::number(program.processId());
     }
 

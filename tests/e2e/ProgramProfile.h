@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -48,6 +49,29 @@ inline QProcessEnvironment environment(const QString& home, bool closedListServi
     env.insert("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9");
     env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
     return env;
+}
+
+// Puts the program's widgets on the desktop's accessibility bus, where a test presses its
+// buttons and reads its labels as assistive technology does.
+inline void withAccessibility(QProcessEnvironment& env) {
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    env.insert("QT_ACCESSIBILITY", "1");
+}
+
+// Starts the program (built beside the tests) with this environment, its output on the test's.
+inline bool start(QProcess& program, const QProcessEnvironment& env, const QString& binaryDir) {
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(binaryDir + "/src/sorvane", {});
+    return program.waitForStarted(10000);
+}
+
+// Makes a small video of `seconds` at `path` (its name is what players show) with ffmpeg.
+inline bool makeVideo(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
+                            QString::number(seconds), "-c:v", "mpeg4", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 // The settings of a profile past its first start, signed in with stored tokens and logging in

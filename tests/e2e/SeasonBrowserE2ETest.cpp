@@ -60,12 +60,8 @@ protected:
         // No maker service: the seasons come from the list service.
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
         env.remove("SORVANE_MAKER_URL");
-        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        env.insert("QT_ACCESSIBILITY", "1");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ProgramProfile::withAccessibility(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
     }
 
     void TearDown() override {
