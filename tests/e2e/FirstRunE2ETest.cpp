@@ -97,7 +97,8 @@ protected:
     }
 
     // The program's shown windows whose names match `pattern` (a regular expression; every
-    // shown window when empty). xdotool's conditions are "any" unless told "all".
+    // shown window when empty). xdotool's conditions are "any" unless told "all"; it matches a
+    // window's own title (WM_NAME), without the program's name that the title bar adds.
     QStringList shown(const QString& pattern = {}) const {
         QStringList args{"search", "--all", "--onlyvisible", "--pid", pid};
         args << "--name" << (pattern.isEmpty() ? QStringLiteral(".") : pattern);
