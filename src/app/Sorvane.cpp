@@ -36,6 +36,7 @@
 #include "plugins/g15stuff.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
+#include "platform/SyncHttp.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
@@ -213,6 +214,10 @@ bool (*FirstStartWizard)() = RunSetupWizard;
 
 void AppShutdown() {
     if (ShuttingDown) return;
+    // Asked inside a request's wait (a quit or the session's end while an update is sent), it
+    // waits for the answer: the plug-in that sent the request resumes after it and must still
+    // exist.
+    if (SyncHttp::waiting()) return SyncHttp::whenNoneWaits(AppShutdown);
     if (!CoreInitialized) {
         Dialogs::message(QStringLiteral("Critical error, app not completely initialized. Please report this"),
                          QStringLiteral("Sorvane"));

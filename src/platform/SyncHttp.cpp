@@ -3,8 +3,33 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QTimer>
+#include <vector>
 
 namespace SyncHttp {
+
+namespace {
+
+int waits = 0;
+std::vector<std::function<void()>> afterWaits;
+
+void runAfterWaits() {
+    // Another wait may have begun before this ran (a caller making its next request): its end
+    // brings the work back here.
+    if (waits > 0) return;
+    std::vector<std::function<void()>> work;
+    work.swap(afterWaits);
+    for (auto& w : work) w();
+}
+
+} // namespace
+
+bool waiting() { return waits > 0; }
+
+void whenNoneWaits(std::function<void()> work) {
+    if (waits == 0) return work();
+    afterWaits.push_back(std::move(work));
+}
 
 Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
             int transferTimeoutMs) {
@@ -23,7 +48,10 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // The manager may be destroyed by code running inside the wait; its replies go with it.
         QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+        ++waits;
         loop.exec();
+        // The work put off meanwhile runs once the caller is back in the event loop.
+        if (--waits == 0 && !afterWaits.empty()) QTimer::singleShot(0, &runAfterWaits);
     }
 
     Result r;

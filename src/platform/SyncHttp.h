@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QString>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -30,6 +31,14 @@ constexpr int DefaultTransferTimeoutMs = 30000;
 // `transferTimeoutMs` is aborted (error OperationCanceledError / TimeoutError).
 Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
             const QByteArray& body = {}, int transferTimeoutMs = DefaultTransferTimeoutMs);
+
+// Whether a caller is waiting for an answer: code up the stack resumes once it comes, and must
+// find its objects still there.
+bool waiting();
+// Runs `work` once no caller waits any more: at once when none does, else from the event loop
+// after the outermost wait has ended and its caller has returned (what must not happen in the
+// middle of a caller's work, such as the shut-down freeing the plug-ins).
+void whenNoneWaits(std::function<void()> work);
 
 // A failed answer as a person reads it: the host (and port when one is given) and the reason,
 // e.g. "feeds.example.org: HTTP 503 Service Unavailable" or "127.0.0.1:1: Connection refused".

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -12,15 +13,18 @@
 namespace ProgramProfile {
 
 // Creates the profile under `home` and returns its folder (".../Users/e2e/", with "Settings/").
-inline QString create(const QString& home) {
+// A profile not `pastFirstStart` is the one the program has just made for a new user: an empty
+// folder, never set up.
+inline QString create(const QString& home, bool pastFirstStart = true) {
     const QString root = home + "/data/Sorvane 2/";
-    QDir().mkpath(root + "Users/e2e/Settings");
+    QDir().mkpath(root + (pastFirstStart ? "Users/e2e/Settings" : "Users/e2e"));
     const auto write = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     };
     write(root + "defuser", "e2e\r\n");
-    write(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
+    if (pastFirstStart)
+        write(root + "Users/e2e/Settings/PreInit", "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n");
     QDir().mkpath(home + "/runtime");
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return root + "Users/e2e/";
@@ -45,6 +49,29 @@ inline QProcessEnvironment environment(const QString& home, bool closedListServi
     env.insert("SORVANE_MAL_WEB_URL", "http://127.0.0.1:9");
     env.insert("SORVANE_MAKER_URL", "http://127.0.0.1:9");
     return env;
+}
+
+// Puts the program's widgets on the desktop's accessibility bus, where a test presses its
+// buttons and reads its labels as assistive technology does.
+inline void withAccessibility(QProcessEnvironment& env) {
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    env.insert("QT_ACCESSIBILITY", "1");
+}
+
+// Starts the program (built beside the tests) with this environment, its output on the test's.
+inline bool start(QProcess& program, const QProcessEnvironment& env, const QString& binaryDir) {
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(binaryDir + "/src/sorvane", {});
+    return program.waitForStarted(10000);
+}
+
+// Makes a small video of `seconds` at `path` (its name is what players show) with ffmpeg.
+inline bool makeVideo(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t",
+                            QString::number(seconds), "-c:v", "mpeg4", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 // The settings of a profile past its first start, signed in with stored tokens and logging in

@@ -24,10 +24,7 @@ protected:
         for (const char* tool : {"xdotool", "mpv", "ffmpeg"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
         video = videoDir.file("[Group] Zeta Journey - 03 [720p].mkv");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "60",
-                                "-c:v", "mpeg4", video});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make the video";
+        ASSERT_TRUE(ProgramProfile::makeVideo(video, 60)) << "ffmpeg could not make the video";
 
         // The service: one show in the user's list, and the one being played only in its catalogue.
         ASSERT_TRUE(fake.start());
@@ -56,10 +53,7 @@ protected:
 
         // The list service is the fake (its addresses are in this process's environment while it
         // lives); nothing else may leave the machine.
-        program.setProcessEnvironment(ProgramProfile::environment(home.path(), false));
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
     }
 
     void TearDown() override {

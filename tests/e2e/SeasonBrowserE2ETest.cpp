@@ -3,12 +3,7 @@
 // service's API answers it), sees its tiles with their pictures and adds one to the list; the
 // fake receives the list-status update. The program's buttons are pressed as assistive
 // technology presses them: through the desktop's accessibility bus (AT-SPI), found by their text.
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "AccessibilityBus.h"
 #include "ProgramProfile.h"
 #include "core/AppCore.h"
 #include "core/Settings.h"
@@ -24,79 +20,6 @@
 #include "ui/XSeasonBrowser.h"
 
 namespace {
-
-// An object on the accessibility bus.
-struct Accessible {
-    QString service;
-    QString path;
-};
-
-// The program's accessible objects, reached through the AT-SPI registry.
-class AccessibilityBus {
-public:
-    bool connect() {
-        const QDBusMessage ask =
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 10000);
-        if (!address.isValid()) return false;
-        bus_ = QDBusConnection::connectToBus(address.value(), "e2e-a11y");
-        return bus_.isConnected();
-    }
-    ~AccessibilityBus() { QDBusConnection::disconnectFromBus("e2e-a11y"); }
-
-    // The first object named `name` below `from` (the registry: every program's objects).
-    bool find(const QString& name, Accessible& found, const Accessible& from = registryRoot()) {
-        int budget = 20000;
-        return walk(from, name, found, 0, budget);
-    }
-    static Accessible registryRoot() { return {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"}; }
-    // Presses the object's first action ("Press" for a button).
-    bool press(const Accessible& a) {
-        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.a11y.atspi.Action", "DoAction");
-        m << 0;
-        const QDBusReply<bool> done = bus_.call(m, QDBus::Block, 10000);
-        return done.isValid() && done.value();
-    }
-    QString name(const Accessible& a) { return property(a, "Name").toString(); }
-
-private:
-    QVariant property(const Accessible& a, const char* name) {
-        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.freedesktop.DBus.Properties", "Get");
-        m << QString("org.a11y.atspi.Accessible") << QString(name);
-        const QDBusReply<QDBusVariant> v = bus_.call(m, QDBus::Block, 5000);
-        return v.isValid() ? v.value().variant() : QVariant();
-    }
-    QList<Accessible> children(const Accessible& a) {
-        QList<Accessible> out;
-        const QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.a11y.atspi.Accessible", "GetChildren");
-        const QDBusMessage reply = bus_.call(m, QDBus::Block, 5000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
-        const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            arg.beginStructure();
-            arg >> service >> path;
-            arg.endStructure();
-            out.append({service, path.path()});
-        }
-        arg.endArray();
-        return out;
-    }
-    bool walk(const Accessible& at, const QString& name, Accessible& found, int depth, int& budget) {
-        if (--budget < 0 || depth > 40) return false;
-        if (depth > 0 && this->name(at) == name) {
-            found = at;
-            return true;
-        }
-        for (const Accessible& child : children(at))
-            if (walk(child, name, found, depth + 1, budget)) return true;
-        return false;
-    }
-
-    QDBusConnection bus_{QString()};
-};
 
 class SeasonBrowserE2E : public ::testing::Test {
 protected:
@@ -137,12 +60,8 @@ protected:
         // No maker service: the seasons come from the list service.
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
         env.remove("SORVANE_MAKER_URL");
-        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        env.insert("QT_ACCESSIBILITY", "1");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(TestUtil::binaryDir() + "/src/sorvane", {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ProgramProfile::withAccessibility(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
     }
 
     void TearDown() override {
@@ -156,12 +75,6 @@ protected:
         return TestUtil::waitUntil(
                    [&] { return requests(method, path) > 0 || program.state() == QProcess::NotRunning; }, timeoutMs) &&
                requests(method, path) > 0;
-    }
-    // Finds the button with this text below `from` (the fake is served while it looks) and presses it.
-    bool pressButton(const QString& text, const Accessible& from = AccessibilityBus::registryRoot(), int timeoutMs = 30000) {
-        Accessible button;
-        const bool found = TestUtil::waitUntil([&] { return a11y.find(text, button, from); }, timeoutMs);
-        return found && a11y.press(button);
     }
     QString seasonPath() const { return QString("/v2/anime/season/%1/%2").arg(season.year).arg(season.name); }
 
@@ -180,13 +93,13 @@ TEST_F(SeasonBrowserE2E, TheCurrentSeasonComesFromTheListServiceAndAShowIsAdded)
     ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
 
     // The main window's "Season Browser" opens the window with the current season chosen; "Load".
-    ASSERT_TRUE(pressButton("Season Browser")) << "no season browser button";
+    ASSERT_TRUE(a11y.pressWhenShown("Season Browser")) << "no season browser button";
     Accessible window, chosen;
     ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Sorvane - Season Browser", window); }, 30000))
         << "no season browser window";
     ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find(ApiSeasonCaption(season), chosen, window); }, 30000))
         << "the season browser does not offer " << ApiSeasonCaption(season).toStdString();
-    ASSERT_TRUE(pressButton("Load", window));
+    ASSERT_TRUE(a11y.pressWhenShown("Load", window));
     ASSERT_TRUE(waitForRequest("GET", seasonPath(), 30000)) << "the season was never asked for";
     const auto asked = fake.http().requests("GET", seasonPath()).first();
     EXPECT_TRUE(asked.header("Authorization").startsWith("Bearer access-"));
@@ -203,7 +116,7 @@ TEST_F(SeasonBrowserE2E, TheCurrentSeasonComesFromTheListServiceAndAShowIsAdded)
     EXPECT_TRUE(a11y.find("Already in your List", tile, window));
 
     // The newcomer (the first tile) is added as plan to watch.
-    ASSERT_TRUE(pressButton("Plan to Watch", window));
+    ASSERT_TRUE(a11y.pressWhenShown("Plan to Watch", window));
     if (!waitForRequest("PATCH", "/v2/anime/301/my_list_status", 30000)) {
         QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-season-add.png"});
         QStringList log;

@@ -1,4 +1,5 @@
 // The synchronous request helper against a real loopback server: answers, decoding, time-outs.
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,4 +72,39 @@ TEST(SyncHttp, RefusedConnectionIsAnErrorWithoutStatus) {
         SyncHttp::send(nam, QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(port))), "GET");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.error, QNetworkReply::ConnectionRefusedError);
+}
+
+TEST(SyncHttp, WorkAskedDuringAWaitRunsOnceTheCallerHasReturned) {
+    // A caller makes two requests in a row; during the first one's wait something asks for
+    // work that must not run under the caller (the shut-down freeing it): it runs after the
+    // caller's last request has returned, from the event loop, once.
+    FakeHttpServer http;
+    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
+        Response r = Response::text(200, "late");
+        r.delayMs = 200;
+        return r;
+    });
+    ASSERT_TRUE(http.listen());
+    QNetworkAccessManager nam;
+    QStringList order;
+    QTimer::singleShot(20, [&] {
+        EXPECT_TRUE(SyncHttp::waiting());
+        SyncHttp::whenNoneWaits([&] { order << "work"; });
+    });
+    const QNetworkRequest slow(QUrl(http.baseUrl() + "/slow"));
+    EXPECT_EQ(SyncHttp::send(nam, slow, "GET").body, "late");
+    order << "first answer";
+    EXPECT_EQ(SyncHttp::send(nam, slow, "GET").body, "late");
+    order << "second answer";
+    EXPECT_FALSE(SyncHttp::waiting());
+    QTimer::singleShot(0, [&] { order << "next event"; });
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(order, (QStringList{"first answer", "second answer", "work", "next event"}));
+
+    // Asked while nothing waits, the work runs at once.
+    bool ran = false;
+    SyncHttp::whenNoneWaits([&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
