@@ -135,6 +135,10 @@ void SetConnectionState(int State) {
         SetTaskbarProgressState(st.taskbar);
     }
     LoginState = st.loginState;
+    // The button's hint says what a click does now: once signed in, it fetches the lists again.
+    if (SorvMain && State != 6 && State != 0)
+        SorvMain->LoginButton->setToolTip(State == 1 ? QStringLiteral("Logged In (click to fetch the lists again)")
+                                                     : QStringLiteral("Sign in"));
     if (st.endsAttempt) {
         // The end of a sign-in attempt does not end the protection of work still holding the
         // program busy (a list fetch whose call failed holds it until it returns).

@@ -161,6 +161,8 @@ TEST(CoreConnection, StatesTable) {
         // The login button comes back for every state that ends a sign-in attempt.
         EXPECT_EQ(h.window->LoginButton->isEnabled(), c.state != 0 && c.state != 6) << c.state;
         EXPECT_EQ(LoggedOff, c.state != 1);
+        // Signed in, the login button's hint says a click fetches the lists again.
+        EXPECT_EQ(h.window->LoginButton->toolTip().startsWith("Logged In"), c.state == 1) << c.state;
     }
 }
 
