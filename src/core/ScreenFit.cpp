@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 
 namespace ScreenFit {
@@ -64,9 +65,14 @@ class FitFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // Shown, or brought back from minimised or maximised to a normal window (a window first
+        // shown minimised is fitted when it is restored).
+        const bool restored = event->type() == QEvent::WindowStateChange &&
+                              (static_cast<QWindowStateChangeEvent*>(event)->oldState() &
+                               (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        if ((event->type() == QEvent::Show || restored) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (isFittedKind(w)) fitToScreen(w);
+            if (isFittedKind(w) && (!restored || w->isVisible())) fitToScreen(w);
         }
         return false;
     }
@@ -106,12 +112,20 @@ void fitToScreen(QWidget* w) {
     const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
                      std::max(1, area.height() - frame.top() - frame.bottom()));
 
+    const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
+    const bool fixed = w->minimumSize() == w->maximumSize();
     QSize need = w->minimumSize();
     if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
-    if (need.width() > room.width() || need.height() > room.height()) {
-        // The least the content takes: a fixed window's size, else its layout's minimum.
-        const QSize content = (w->minimumSize() == w->maximumSize()) ? w->size() : need;
-        wrapInScrollArea(w, content);
+    if (!fits(need)) {
+        if (!fixed && w->layout() && fits(w->layout()->totalMinimumSize())) {
+            // Only the window's own minimum asks for more than the room, not its laid-out content:
+            // that minimum shrinks to the room, and the content is laid out smaller rather than
+            // scrolled as a whole.
+            w->setMinimumSize(w->minimumSize().boundedTo(room));
+        } else {
+            // The least the content takes: a fixed window's size, else its layout's minimum.
+            wrapInScrollArea(w, fixed ? w->size() : need);
+        }
     }
     const QSize size = w->size().boundedTo(room);
     if (size != w->size()) w->resize(size);
