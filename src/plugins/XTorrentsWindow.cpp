@@ -332,6 +332,10 @@ void TTokyoToshoWindow::ButtonTorrentClearLogClick() {
 }
 
 void TTokyoToshoWindow::BringUp() {
+    // A window the window manager holds iconified is withdrawn and shown afresh: asking it to
+    // leave the minimised state is not always honoured (a window that started minimised stays
+    // iconified under openbox).
+    if (isMinimized()) hide();
     show();
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();

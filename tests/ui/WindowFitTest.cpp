@@ -240,6 +240,17 @@ TEST(WindowFitChild, OpenEachWindow) {
         QWidget* w = ProgramWindows::open(row, before);
         ASSERT_TRUE(w) << row.name;
         QCoreApplication::processEvents();
+        // Run on an X server with a window manager (scripts/window-shots.sh): the frame is the
+        // window manager's, once it has framed the window, and the whole screen is saved as the
+        // user sees it.
+        const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
+        if (!root.isEmpty()) {
+            QWindow* handle = w->windowHandle();
+            EXPECT_TRUE(TestUtil::waitUntil(
+                [&] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); }, 10000))
+                << row.name << " was not framed";
+            QCoreApplication::processEvents();
+        }
         const QRect frame = w->frameGeometry();
         EXPECT_TRUE(area.contains(frame)) << row.name << ": frame " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
@@ -251,17 +262,10 @@ TEST(WindowFitChild, OpenEachWindow) {
             EXPECT_TRUE(away.isEmpty()) << row.name << " shows only in part: " << away.join("; ").toStdString();
         }
         if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
-        // Run on an X server with a window manager (scripts/window-shots.sh): the whole screen as
-        // the user sees it, once the window manager has framed the window and it is painted.
-        if (const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS"); !root.isEmpty()) {
-            QWindow* handle = w->windowHandle();
-            EXPECT_TRUE(TestUtil::waitUntil(
-                [&] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); }, 10000))
-                << row.name << " was not framed";
-            QCoreApplication::processEvents();
+        if (!root.isEmpty()) {
             QDir().mkpath(root);
+            w->repaint(); // painted and on the X server before the screen is read
             screen->grabWindow(0).save(root + "/" + QString(row.name).replace(' ', '-') + ".png");
-            EXPECT_TRUE(area.contains(w->frameGeometry())) << row.name << " with the window manager's frame";
         }
         ProgramWindows::close(row, before);
     }
