@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -124,7 +125,15 @@ void fitToScreen(QWidget* w) {
             w->setMinimumSize(w->minimumSize().boundedTo(room));
         } else {
             // The least the content takes: a fixed window's size, else its layout's minimum.
-            wrapInScrollArea(w, fixed ? w->size() : need);
+            const QSize content = fixed ? w->size() : need;
+            wrapInScrollArea(w, content);
+            // Room for the scroll bar the other way, where the area has it: content higher than
+            // the area scrolls up and down only, not sideways as well.
+            const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+            QSize wanted = content;
+            if (content.height() > room.height()) wanted.rwidth() += bar;
+            if (content.width() > room.width()) wanted.rheight() += bar;
+            w->resize(w->size().expandedTo(wanted).boundedTo(room));
         }
     }
     const QSize size = w->size().boundedTo(room);
