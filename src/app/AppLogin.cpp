@@ -12,6 +12,7 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
+#include "platform/SyncHttp.h"
 #include "ui/main.h"
 
 namespace {
@@ -44,10 +45,24 @@ QString callKind(CallbackReasons Reason) {
     }
 }
 
+// A failed step as people read it: the host it asked and why it failed (the HTTP status with the
+// service's words, or the transport's reason); a step that failed before sending anything gives
+// its own message.
+QString failureText(const RResponseVars& r) {
+    if (r.RequestURL.isEmpty()) return r.ErrorMsg;
+    SyncHttp::Result answer;
+    answer.status = r.HTTPCode == 200 ? 0 : r.HTTPCode; // a 200 with an unusable body: the message says why
+    answer.reason = r.ErrorMsg;
+    answer.errorString = r.ErrorMsg;
+    return SyncHttp::failureText(r.RequestURL, answer);
+}
+
 void networkError(CallbackReasons Reason) {
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
-    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code), msg, QString());
+    // The title keeps the status number the log and the sounds read; the text names host and reason.
+    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code),
+              MALApi ? failureText(MALApi->mAuth->Response) : QString(), QString());
     SetConnectionState(5);
     // The label says why, not only that it failed.
     ShowStatusFailure(callKind(Reason), NetworkErrorLabel(code, msg));

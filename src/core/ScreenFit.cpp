@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 
 namespace ScreenFit {
@@ -64,9 +66,14 @@ class FitFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // Shown, or brought back from minimised or maximised to a normal window (a window first
+        // shown minimised is fitted when it is restored).
+        const bool restored = event->type() == QEvent::WindowStateChange &&
+                              (static_cast<QWindowStateChangeEvent*>(event)->oldState() &
+                               (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        if ((event->type() == QEvent::Show || restored) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (isFittedKind(w)) fitToScreen(w);
+            if (isFittedKind(w) && (!restored || w->isVisible())) fitToScreen(w);
         }
         return false;
     }
@@ -106,12 +113,28 @@ void fitToScreen(QWidget* w) {
     const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
                      std::max(1, area.height() - frame.top() - frame.bottom()));
 
+    const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
+    const bool fixed = w->minimumSize() == w->maximumSize();
     QSize need = w->minimumSize();
     if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
-    if (need.width() > room.width() || need.height() > room.height()) {
-        // The least the content takes: a fixed window's size, else its layout's minimum.
-        const QSize content = (w->minimumSize() == w->maximumSize()) ? w->size() : need;
-        wrapInScrollArea(w, content);
+    if (!fits(need)) {
+        if (!fixed && w->layout() && fits(w->layout()->totalMinimumSize())) {
+            // Only the window's own minimum asks for more than the room, not its laid-out content:
+            // that minimum shrinks to the room, and the content is laid out smaller rather than
+            // scrolled as a whole.
+            w->setMinimumSize(w->minimumSize().boundedTo(room));
+        } else {
+            // The least the content takes: a fixed window's size, else its layout's minimum.
+            const QSize content = fixed ? w->size() : need;
+            wrapInScrollArea(w, content);
+            // Room for the scroll bar the other way, where the area has it: content higher than
+            // the area scrolls up and down only, not sideways as well.
+            const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+            QSize wanted = content;
+            if (content.height() > room.height()) wanted.rwidth() += bar;
+            if (content.width() > room.width()) wanted.rheight() += bar;
+            w->resize(w->size().expandedTo(wanted).boundedTo(room));
+        }
     }
     const QSize size = w->size().boundedTo(room);
     if (size != w->size()) w->resize(size);
@@ -120,10 +143,15 @@ void fitToScreen(QWidget* w) {
     if (!w->testAttribute(Qt::WA_Moved)) return;
     const int frameW = size.width() + frame.left() + frame.right();
     const int frameH = size.height() + frame.top() + frame.bottom();
-    const QPoint at = w->pos(); // the frame's top-left
+    // Until the window manager has framed the window, Qt knows no frame: a move places the window's
+    // inside, and the frame comes above and beside it. The frame is then taken as the reserve.
+    const QWindow* handle = w->windowHandle();
+    const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
+    const QPoint inset(frame.left(), frame.top());
+    const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
     const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
-    if (QPoint(x, y) != at) w->move(x, y);
+    if (QPoint(x, y) != at) w->move(framed ? QPoint(x, y) : QPoint(x, y) + inset);
 }
 
 void fitEveryWindow() {

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps top-level windows inside the available area of their screen (the screen less panels and
 // docks), at any scale: a restored or fixed size larger than the area is clamped, a window placed
-// partly off the area is moved back, and a window whose content cannot shrink that far keeps its
+// partly off the area is moved back, a window's own minimum size larger than the area shrinks to
+// it when the laid-out content fits, and a window whose content cannot shrink that far keeps its
 // content in a scroll area.
 #include <QMargins>
 #include <QRect>
@@ -21,7 +22,8 @@ QMargins frameMargins(const QWidget* window);
 // position inside it. A maximised, full-screen, frameless or non-window widget is left alone.
 void fitToScreen(QWidget* window);
 
-// Fits every normal top-level window each time it is shown (an application-wide event filter).
+// Fits every normal top-level window each time it is shown or restored from minimised or
+// maximised (an application-wide event filter).
 // Idempotent.
 void fitEveryWindow();
 

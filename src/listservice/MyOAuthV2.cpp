@@ -27,6 +27,7 @@ void fail(RResponseVars& r, const QString& message) {
     r.Success = false;
     r.ErrorMsg = message;
     r.Body.clear();
+    r.RequestURL.clear();
 }
 } // namespace
 
@@ -329,6 +330,7 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
 
     Response.HTTPCode = r.status;
     Response.Success = r.status == 200;
+    Response.RequestURL = request.url();
     Response.ErrorMsg = r.status != 0 ? r.reason : r.errorString;
     Response.Body = QString::fromUtf8(r.body);
     debug(QStringLiteral("Answer %1 %2").arg(r.status).arg(Response.ErrorMsg));

@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,8 @@ struct RResponseVars {
     bool Success = false;
     QString ErrorMsg;
     QString Body;
+    // The address the last request went to; empty when a step failed without sending one.
+    QUrl RequestURL;
 };
 
 enum CallTypes { callGET, callPOST, callPUT, callPATCH, callDELETE };

@@ -9,16 +9,19 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <QApplication>
+#include <algorithm>
 #include <QUrl>
 
 #include "core/AppCore.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WholeText.h"
 #include "core/libunit.h"
 #include "platform/SystemTray.h"
 #include "plugins/PluginTorrents.h"
@@ -138,9 +141,9 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
     ListView1->setRootIsDecorated(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {60, 280, 60, 280, 75, 85};
-    for (int c = 0; c < 6; ++c)
-        ListView1->setColumnWidth(c, widths[c]);
+    fitColumns();
+    ShowCutCellsWhole(ListView1); // a name its column cuts shows whole as a tool tip
+    ShowCutCellsWhole(ListView2);
     ListView1->viewport()->installEventFilter(this);
     // The rows are filed under one collapsible heading per feed type; a heading is shown only
     // while it has rows.
@@ -329,6 +332,10 @@ void TTokyoToshoWindow::ButtonTorrentClearLogClick() {
 }
 
 void TTokyoToshoWindow::BringUp() {
+    // A window the window manager holds iconified is withdrawn and shown afresh: asking it to
+    // leave the minimised state is not always honoured (a window that started minimised stays
+    // iconified under openbox).
+    if (isMinimized()) hide();
     show();
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
@@ -344,7 +351,24 @@ void TTokyoToshoWindow::closeEvent(QCloseEvent* e) {
     if (SystemTray::available()) HideFormWindows(this);
 }
 
+// The columns keep their widths while the list is wide enough; on a narrower list (a small or
+// scaled screen) the two name columns give up the difference, each down to a third of its width,
+// so that the size and link columns stay in view.
+void TTokyoToshoWindow::fitColumns() {
+    static constexpr int widths[6] = {60, 280, 60, 280, 75, 85};
+    int total = 0;
+    for (int w : widths) total += w;
+    const int viewWidth = ListView1->viewport()->width();
+    const int cut = std::clamp(total - viewWidth, 0, 2 * (widths[1] - widths[1] / 3));
+    for (int c = 0; c < 6; ++c)
+        ListView1->setColumnWidth(c, widths[c] - (c == 1 ? (cut + 1) / 2 : c == 3 ? cut / 2 : 0));
+}
+
 bool TTokyoToshoWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ListView1->viewport() && e->type() == QEvent::Resize) {
+        const auto* re = static_cast<QResizeEvent*>(e);
+        if (re->size().width() != re->oldSize().width()) fitColumns();
+    }
     if (watched == ListView1->viewport() && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton || me->button() == Qt::MiddleButton) {

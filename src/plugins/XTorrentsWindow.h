@@ -22,7 +22,7 @@ class TPlgTorrents;
 
 // The usage line under the buttons.
 extern const char* const TorrentsUsageLine;
-// The smallest size the window may have.
+// The smallest size the window may have (on a smaller screen, the screen's room).
 inline constexpr QSize TorrentsWindowMinimum{800, 500};
 // Text colour of a row: blue, red, green or purple by its group; silver when set aside.
 QColor TorrentRowColour(int group, bool setAside);
@@ -87,6 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void fitColumns();
     void setLogExpanded(bool expanded);
     void setLogMark(const QColor& colour);
     QColor logMark_;

@@ -343,6 +343,10 @@ void TSorvMain::buildPages() {
 
     MainTabs_ = named<QTabWidget>("MainTabs_", MainTabs);
     MainTabs_->tabBar()->hide();
+    // The page buttons choose the page: the page control with its hidden tabs is no Tab stop
+    // (focus given to it would go to the hidden tabs, and Tab would stop there for good).
+    MainTabs_->setFocusPolicy(Qt::NoFocus);
+    MainTabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
     MainTabs_->setDocumentMode(true);
     TabMainPanels = named<QWidget>("TabMainPanels");
     TabMainSearch = named<QWidget>("TabMainSearch");

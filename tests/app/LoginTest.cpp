@@ -3,9 +3,12 @@
 #include <QNetworkReply>
 #include <QAction>
 #include <QFile>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "app/AppLogin.h"
@@ -23,6 +26,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "ui/PluginNotifications.h"
 #include "ui/main.h"
 
 namespace {
@@ -265,18 +269,52 @@ TEST_F(Login, AutoLoginUsesTheStoredSignInAndNeedsNoPassword) {
     EXPECT_EQ(h.window->StatusLab->text(), "Status: " + AutoLoginNeedsSignInText());
 }
 
-TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkError) {
-    createApi(true);
+// A failing sign-in is one network error whose balloon names the host asked and the reason: a
+// service answering 500, and an address where nothing listens.
+TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkErrorNamingHostAndReason) {
     fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
         return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
     });
-    RefreshAfterLogin();
-    EXPECT_FALSE(LoginPending);
-    const auto errors = h.events(EvNetworkError);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].st1, "Network error: 500");
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: HTTP 500 Internal Server Error");
-    EXPECT_EQ(LoginState, 7);
+    quint16 closedPort = 0;
+    {
+        QTcpServer bound;
+        ASSERT_TRUE(bound.listen(QHostAddress::LocalHost, 0));
+        closedPort = bound.serverPort();
+    }
+    const QString fakeHost = "127.0.0.1:" + QString::number(QUrl(fake.apiBase()).port());
+    const QString closedHost = "127.0.0.1:" + QString::number(closedPort);
+    const struct {
+        const char* name;
+        QString apiUrl; // empty: the fake's
+        QString title, text, label;
+    } cases[] = {
+        {"service answering 500", "", "Network error: 500", fakeHost + ": HTTP 500 Internal Server Error",
+         "Network Error: HTTP 500 Internal Server Error"},
+        {"nothing listening", "http://" + closedHost + "/v2", "Network error: 0", closedHost + ": Connection refused",
+         "Network Error: Connection refused"},
+    };
+    new TPlgNotifications(); // the balloons' plug-in, unloaded on the way out
+    struct Unload {
+        ~Unload() { delete std::exchange(PlgNotifications, nullptr); }
+    } unload;
+    createApi(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.plugins.clear();
+        h.balloons.clear();
+        std::unique_ptr<TestUtil::ScopedEnv> api;
+        if (!c.apiUrl.isEmpty()) api = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_API_URL", c.apiUrl.toUtf8());
+        RefreshAfterLogin();
+        EXPECT_FALSE(LoginPending);
+        const auto errors = h.events(EvNetworkError);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].st1, c.title);
+        ASSERT_EQ(h.balloons.size(), 1);
+        EXPECT_EQ(h.balloons[0].title.toStdString(), c.title.toStdString());
+        EXPECT_EQ(h.balloons[0].text.toStdString(), c.text.toStdString());
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel).toStdString(), c.label.toStdString());
+        EXPECT_EQ(LoginState, 7);
+    }
 }
 
 TEST_F(Login, StatusSaysWhyACallFailedAndTheNextSuccessClearsIt) {

@@ -1,5 +1,6 @@
 // The main window: its named components, key and wheel forwarding, closing, the move alpha rule
 // and the theme hand-over check.
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -435,4 +436,46 @@ TEST(MainWindow, APageChangeSelectsThatPage) {
     w->MainTabs_->setCurrentWidget(w->TabMainPanels);
     EXPECT_TRUE(w->TabButtonAP->IsDown());
     EXPECT_FALSE(w->TabButtonSR->IsDown());
+}
+
+// Tab leaves the filter box for the buttons of the page shown, one after the other, and Shift+Tab
+// comes back the same way, on the anime page (its filter buttons) and on the Misc/Tools page (its
+// tool buttons).
+TEST(MainWindow, TabLeavesTheFilterBoxForThePagesButtonsAndShiftTabComesBack) {
+    CoreHarness h;
+    TSorvMain* w = h.window;
+    AnimePanelsPage->show();
+    activate(w);
+    const auto named = [w](const char* name) { return w->findChild<QWidget*>(name); };
+    const struct {
+        QWidget* page;
+        QList<QWidget*> buttons; // in Tab order after the filter box
+    } cases[] = {
+        {w->TabMainPanels,
+         {named("FiltersOnlyNewEps"), named("FiltersOnlyAllEps"), named("FiltersNotScored"), named("FiltersNotStarted"),
+          named("filter30days"), named("AFiltersReset"), named("ButtonBookmarks"), named("PNFindButton")}},
+        {w->TabMainSearch, {w->ColPanelMiscTools->Caption(), w->ButtonTagsEditor, w->ButtonSeasonBrowser, w->ButtonBatchId}},
+    };
+    const auto press = [](Qt::KeyboardModifiers mods) {
+        QWidget* from = QApplication::focusWidget();
+        if (from) QTest::keyClick(from, Qt::Key_Tab, mods);
+        return QApplication::focusWidget();
+    };
+    const auto name = [](QWidget* x) { return x ? x->objectName().toStdString() : std::string("nothing"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page->objectName().toStdString());
+        w->MainTabs_->setCurrentWidget(c.page);
+        w->FiltersIncludeText->setFocus();
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return w->FiltersIncludeText->hasFocus(); }));
+        for (QWidget* button : c.buttons) {
+            ASSERT_TRUE(button);
+            QWidget* now = press(Qt::NoModifier);
+            ASSERT_EQ(now, button) << "Tab reached " << name(now) << ", not " << name(button);
+        }
+        for (qsizetype i = c.buttons.size() - 2; i >= -1; --i) {
+            QWidget* back = i >= 0 ? c.buttons[i] : w->FiltersIncludeText;
+            QWidget* now = press(Qt::ShiftModifier);
+            ASSERT_EQ(now, back) << "Shift+Tab reached " << name(now) << ", not " << name(back);
+        }
+    }
 }

@@ -9,10 +9,15 @@
 #include <QTest>
 #include <QDir>
 #include <QImage>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTextDocument>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -75,11 +80,32 @@ QStringList cutLabels(const QWidget* window) {
     return out;
 }
 
+// Controls that the window shows only partly or not at all (scrolled away or cut by an edge), as
+// "name (kind)": what a user would have to scroll the whole window for.
+QStringList controlsOutOfView(QWidget* window) {
+    QStringList out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                             qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                             (qobject_cast<QLabel*>(c) && !static_cast<QLabel*>(c)->text().isEmpty());
+        if (!control || !c->isVisibleTo(window) || c->size().isEmpty()) continue;
+        const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
+        QRect seen = whole & window->rect();
+        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+            seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (seen != whole)
+            out << QStringLiteral("%1 (%2)").arg(c->objectName(), QString::fromLatin1(c->metaObject()->className()));
+    }
+    return out;
+}
+
 struct WindowRow {
     const char* name;
     std::function<QWidget*()> open;
     std::function<void()> close;
     bool escapeCloses;
+    // Every control in view without scrolling the window as a whole (the content shrinks).
+    bool wholeInView = false;
 };
 
 // The program as the windows need it: a main window, a profile and a data folder of their own,
@@ -108,22 +134,30 @@ public:
             {"main window", [this] { return shown(h.window); }, [this] { h.window->hide(); }, false},
             {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
              true},
-            {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true},
+            {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, true},
             {"file and folder tools", [] { FileFolderToolsLoad(); return (QWidget*)FileFolderTools; },
              [] { FileFolderToolsUnload(); }, true},
+            // The plug-in makes its window minimised; the tray icon brings it up.
+            {"torrents",
+             [this] {
+                 torrents = std::make_unique<TPlgTorrents>();
+                 torrents->Window->BringUp();
+                 return (QWidget*)torrents->Window.get();
+             },
+             [this] { torrents.reset(); }, false, true},
             {"search", [] { ShowSearchWindow(1); return (QWidget*)MalSearchWindow.data(); },
              [] { delete MalSearchWindow.data(); }, false},
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
-             [] { delete EpisodeBookmarks.data(); }, true},
+             [] { delete EpisodeBookmarks.data(); }, true, true},
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
              [] { delete ThemesCenter.data(); }, false},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             {"season browser", [] { SeasonBrowserLoad(); return (QWidget*)SeasonBrowser; },
-             [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true},
+             [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true, true},
             {"tags editor", [] { ShowTagsEditor(); return (QWidget*)TagsEditorForm; }, [] { delete TagsEditorForm; },
-             true},
-            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false},
-            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false},
+             true, true},
+            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false, true},
+            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false, true},
         };
     }
 
@@ -206,19 +240,32 @@ TEST(WindowFitChild, OpenEachWindow) {
         QWidget* w = ProgramWindows::open(row, before);
         ASSERT_TRUE(w) << row.name;
         QCoreApplication::processEvents();
+        // Run on an X server with a window manager (scripts/window-shots.sh): the frame is the
+        // window manager's, once it has framed the window, and the whole screen is saved as the
+        // user sees it.
+        const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
+        if (!root.isEmpty()) {
+            QWindow* handle = w->windowHandle();
+            EXPECT_TRUE(TestUtil::waitUntil(
+                [&] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); }, 10000))
+                << row.name << " was not framed";
+            QCoreApplication::processEvents();
+        }
         const QRect frame = w->frameGeometry();
         EXPECT_TRUE(area.contains(frame)) << row.name << ": frame " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
                                           << area.height();
         const QStringList cut = cutLabels(w);
         EXPECT_TRUE(cut.isEmpty()) << row.name << ": " << cut.join("; ").toStdString();
+        if (row.wholeInView) {
+            const QStringList away = controlsOutOfView(w);
+            EXPECT_TRUE(away.isEmpty()) << row.name << " shows only in part: " << away.join("; ").toStdString();
+        }
         if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
-        // Run by hand on an X server with a window manager: the whole screen as the user sees it.
-        if (const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS"); !root.isEmpty()) {
-            TestUtil::pumpEvents(700);
+        if (!root.isEmpty()) {
             QDir().mkpath(root);
-            QProcess::execute("import", {"-window", "root", root + "/" + QString(row.name).replace(' ', '-') + ".png"});
-            EXPECT_TRUE(area.contains(w->frameGeometry())) << row.name << " with the window manager's frame";
+            w->repaint(); // painted and on the X server before the screen is read
+            screen->grabWindow(0).save(root + "/" + QString(row.name).replace(' ', '-') + ".png");
         }
         ProgramWindows::close(row, before);
     }
