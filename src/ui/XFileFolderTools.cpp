@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -140,13 +141,17 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     for (int c = 1; c < dirs_->columnCount(); ++c) FoldersTree->hideColumn(c);
     FoldersTree->setAcceptDrops(true);
     FoldersTree->viewport()->installEventFilter(this);
-    auto* fileButtons = new QHBoxLayout;
+    // Two rows of two: the whole window then fits a 1280-pixel screen beside the anime list.
+    auto* fileButtons = new QGridLayout;
     SelectAllButton = new QPushButton(QStringLiteral("Select All"));
     RenameFiles = new QPushButton(QStringLiteral("Rename selected files"));
     RenameFiles->setEnabled(false);
     RenameSetup = new QPushButton(QStringLiteral("Rename Setup"));
     RemoveTags = new QPushButton(QStringLiteral("Remove Mal ID Tags"));
-    for (QPushButton* b : {SelectAllButton, RenameFiles, RenameSetup, RemoveTags}) fileButtons->addWidget(b);
+    fileButtons->addWidget(SelectAllButton, 0, 0);
+    fileButtons->addWidget(RenameFiles, 0, 1);
+    fileButtons->addWidget(RenameSetup, 1, 0);
+    fileButtons->addWidget(RemoveTags, 1, 1);
     Label2 = new QLabel(QStringLiteral("Selected Rename Output [Anime]:"));
     Label3 = new QLabel(QStringLiteral("None selected"));
     FilesView = new QListView;

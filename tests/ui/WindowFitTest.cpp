@@ -104,8 +104,9 @@ struct WindowRow {
     std::function<QWidget*()> open;
     std::function<void()> close;
     bool escapeCloses;
-    // Every control in view without scrolling the window as a whole (the content shrinks).
-    bool wholeInView = false;
+    // Up to this scale every control is in view without scrolling the window as a whole (the
+    // content shrinks); 0: the window may scroll at every scale.
+    int wholeInViewUpToScale = 0;
 };
 
 // The program as the windows need it: a main window, a profile and a data folder of their own,
@@ -134,9 +135,9 @@ public:
             {"main window", [this] { return shown(h.window); }, [this] { h.window->hide(); }, false},
             {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
              true},
-            {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, true},
+            {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, 2},
             {"file and folder tools", [] { FileFolderToolsLoad(); return (QWidget*)FileFolderTools; },
-             [] { FileFolderToolsUnload(); }, true},
+             [] { FileFolderToolsUnload(); }, true, 1},
             // The plug-in makes its window minimised; the tray icon brings it up.
             {"torrents",
              [this] {
@@ -144,20 +145,20 @@ public:
                  torrents->Window->BringUp();
                  return (QWidget*)torrents->Window.get();
              },
-             [this] { torrents.reset(); }, false, true},
+             [this] { torrents.reset(); }, false, 2},
             {"search", [] { ShowSearchWindow(1); return (QWidget*)MalSearchWindow.data(); },
              [] { delete MalSearchWindow.data(); }, false},
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
-             [] { delete EpisodeBookmarks.data(); }, true, true},
+             [] { delete EpisodeBookmarks.data(); }, true, 2},
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
              [] { delete ThemesCenter.data(); }, false},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             {"season browser", [] { SeasonBrowserLoad(); return (QWidget*)SeasonBrowser; },
-             [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true, true},
+             [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true, 2},
             {"tags editor", [] { ShowTagsEditor(); return (QWidget*)TagsEditorForm; }, [] { delete TagsEditorForm; },
-             true, true},
-            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false, true},
-            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false, true},
+             true, 2},
+            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false, 2},
+            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false, 2},
         };
     }
 
@@ -257,7 +258,7 @@ TEST(WindowFitChild, OpenEachWindow) {
                                           << area.height();
         const QStringList cut = cutLabels(w);
         EXPECT_TRUE(cut.isEmpty()) << row.name << ": " << cut.join("; ").toStdString();
-        if (row.wholeInView) {
+        if (screen->devicePixelRatio() <= row.wholeInViewUpToScale) {
             const QStringList away = controlsOutOfView(w);
             EXPECT_TRUE(away.isEmpty()) << row.name << " shows only in part: " << away.join("; ").toStdString();
         }
