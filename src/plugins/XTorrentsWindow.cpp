@@ -353,13 +353,15 @@ void TTokyoToshoWindow::closeEvent(QCloseEvent* e) {
 
 // The columns keep their widths while the list is wide enough; on a narrower list (a small or
 // scaled screen) the two name columns give up the difference, each down to a third of its width,
-// so that the size and link columns stay in view.
+// so that the size and link columns stay in view. Widths the user set stay until the cut changes.
 void TTokyoToshoWindow::fitColumns() {
     static constexpr int widths[6] = {60, 280, 60, 280, 75, 85};
     int total = 0;
     for (int w : widths) total += w;
     const int viewWidth = ListView1->viewport()->width();
     const int cut = std::clamp(total - viewWidth, 0, 2 * (widths[1] - widths[1] / 3));
+    if (cut == columnCut_) return;
+    columnCut_ = cut;
     for (int c = 0; c < 6; ++c)
         ListView1->setColumnWidth(c, widths[c] - (c == 1 ? (cut + 1) / 2 : c == 3 ? cut / 2 : 0));
 }

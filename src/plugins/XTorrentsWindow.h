@@ -91,6 +91,7 @@ private:
     void setLogExpanded(bool expanded);
     void setLogMark(const QColor& colour);
     QColor logMark_;
+    int columnCut_ = -1; // what fitColumns last took from the name columns
     void rebuildRows();
     TPlgTorrents* plugin_;
     size_t loggedRows_ = 0;

@@ -833,3 +833,29 @@ TEST_F(Torrents, ACheckWritesEachRowOnce) {
     EXPECT_EQ(p.Window->RowsPainted() - beforeDiscard, 1);
     EXPECT_EQ(p.Window->RowItem(n)->text(4), "-----");
 }
+
+// On a narrow list the name columns give way so that size and link stay in view; a width the
+// user set survives a resize that changes nothing of that.
+TEST_F(Torrents, NameColumnsGiveWayOnANarrowListAndKeepTheUsersWidthsOtherwise) {
+    PlgOpt_Torrents_RSSAnime = false;
+    TTokyoToshoWindow& w = *load().Window;
+    w.showNormal();
+    QTreeWidget* list = w.ListView1;
+    const auto fullWidth = [&] {
+        int total = 0;
+        for (int c = 0; c < list->columnCount(); ++c) total += list->columnWidth(c);
+        return total;
+    };
+    w.resize(1200, 600);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return list->viewport()->width() >= fullWidth(); }, 5000));
+    list->setColumnWidth(1, 330);
+    w.resize(1250, 600);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return list->viewport()->width() > 1150; }, 5000));
+    EXPECT_EQ(list->columnWidth(1), 330) << "a resize with room to spare keeps the user's width";
+    w.setMinimumSize(1, 1);
+    w.resize(600, 600);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return list->viewport()->width() < 600; }, 5000));
+    EXPECT_LE(fullWidth(), list->viewport()->width()) << "size and link stay in view";
+    EXPECT_LT(list->columnWidth(1), 280);
+    EXPECT_LT(list->columnWidth(3), 280);
+}
