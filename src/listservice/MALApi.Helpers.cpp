@@ -248,14 +248,15 @@ void parseCommon(const QString& id, Entry& e, const Object& node, const MALWordT
     }
 }
 
-// The tags are joined by single blanks, the form the list cache and the tags editor keep.
+// The tags are joined by ", ", the form the list cache and the tags editor keep: a tag holding a
+// blank stays one tag.
 template <typename Object>
 QString parseTags(const Object& m) {
     QStringList tags;
     const auto tagArray = m.value("tags"_L1).toArray();
     for (const auto& t : tagArray)
-        if (!t.toString().trimmed().isEmpty()) tags.append(t.toString().trimmed());
-    return tags.join(QLatin1Char(' '));
+        tags.append(t.toString());
+    return JoinTags(tags);
 }
 
 template <typename Entry, typename Object>
@@ -376,6 +377,13 @@ void ParseMangaEntry(const QString& id, TMangaEntry& e, const QJsonObject& node,
 void ParseMangaEntry(const QString& id, TMangaEntry& e, const JsonItem& node, bool Full) {
     parseMangaEntry(id, e, node, Full);
 }
+QString JoinTags(const QStringList& tags) {
+    QStringList kept;
+    for (const QString& t : tags)
+        if (!t.trimmed().isEmpty()) kept.append(t.trimmed());
+    return kept.join(QStringLiteral(", "));
+}
+
 QString ParseListTags(const QJsonObject& m) { return parseTags(m); }
 QString ParseListTags(const JsonItem& m) { return parseTags(m); }
 void ParseAnimeListStatus(TAnimeEntry& entry, const QJsonObject& m) { parseAnimeListStatus(entry, m); }

@@ -26,7 +26,9 @@ void ParseAnimeEntry(const QString& id, TAnimeEntry& entry, const JsonItem& node
 void ParseMangaEntry(const QString& id, TMangaEntry& entry, const QJsonObject& node, bool Full);
 void ParseMangaEntry(const QString& id, TMangaEntry& entry, const JsonItem& node, bool Full);
 
-// The tags of a list status, joined by ", ".
+// Tags as the lists keep them: trimmed, empty ones dropped, joined by ", ".
+QString JoinTags(const QStringList& tags);
+// The tags of a list status, joined by ", " (`JoinTags`).
 QString ParseListTags(const QJsonObject& m);
 QString ParseListTags(const JsonItem& m);
 // Fill the entry's `User` from a "my_list_status" (or "list_status") object.

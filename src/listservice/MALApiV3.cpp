@@ -381,11 +381,9 @@ bool TMALApi::Api_GetAnimeDetails(int AnimeID, TAnimeEntry& Out) {
 }
 
 QString TMALApi::TagsParameter(const QString& Tags) {
-    // Tags the user separated by "," may hold blanks; a text without "," is the list's own form,
-    // tags joined by blanks.
-    const bool commas = Tags.contains(QLatin1Char(','));
+    // Tags are separated by "," only: a tag may hold blanks.
     QStringList kept;
-    for (const QString& t : commas ? Tags.split(QLatin1Char(',')) : Tags.split(QLatin1Char(' ')))
+    for (const QString& t : Tags.split(QLatin1Char(',')))
         if (!t.trimmed().isEmpty()) kept << t.trimmed();
     return kept.join(QLatin1Char(','));
 }

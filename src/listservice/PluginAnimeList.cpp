@@ -652,6 +652,7 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
     case EvStatusUpdated:
     case EvStartDateUpdated:
     case EvFinishDateUpdated:
+    case EvTagsUpdated:
     case EvAnimeDeleted:
         // The service accepted the change (result events are sent only then).
         if (a)

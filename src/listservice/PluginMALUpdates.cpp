@@ -12,6 +12,7 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MALApi.Helpers.h"
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/PluginMalUpdates_Manga.h"
@@ -575,8 +576,7 @@ void TPlgMALUpdates::updateTags(bool manga, int id, const QString& tags) {
                                     .value(QStringLiteral("tags"));
     if (answered.isArray()) {
         kept.clear();
-        for (const QJsonValue t : answered.toArray())
-            if (!t.toString().trimmed().isEmpty()) kept << t.toString().trimmed();
+        for (const QJsonValue t : answered.toArray()) kept << t.toString();
     }
-    send(manga ? EvMangaTagsUpdated : EvTagsUpdated, id, 0, 0, kept.join(QLatin1Char(' ')));
+    send(manga ? EvMangaTagsUpdated : EvTagsUpdated, id, 0, 0, JoinTags(kept));
 }

@@ -134,7 +134,7 @@ TEST(MALApiHelpers, ListStatusesReadTheServiceNames) {
     EXPECT_EQ(a.User.finish_date, MALNoDate);
     EXPECT_EQ(a.User.updated_at, QDateTime(QDate(2024, 3, 1), QTime(3, 0), QTimeZone::utc()));
     EXPECT_EQ(a.User.num_times_rewatched, 2);
-    EXPECT_EQ(a.User.tags, "a b c"); // tags joined by single blanks
+    EXPECT_EQ(a.User.tags, "a, b c"); // a tag holding a blank stays one tag
     EXPECT_EQ(a.User.comments, "fine");
 
     TMangaEntry m;

@@ -9,6 +9,7 @@
 
 #include "UpdatesFixture.h"
 #include "core/PluginsEngine.h"
+#include "listservice/MALApi.Helpers.h"
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginMALUpdates.h"
 #include "listservice/XTagsEditor.h"
@@ -26,7 +27,8 @@ TEST(TagsParameter, TagsAreSentCommaSeparatedWithoutBlanksAroundThem) {
         {"", ""},
         {" , ", ""},
         {"x&y=z,ü", "x&y=z,ü"},
-        {"fav  to rewatch", "fav,to,rewatch"}, // the list's own form: tags joined by blanks
+        {"seen twice, comfy, drama", "seen twice,comfy,drama"},
+        {"seen twice comfy", "seen twice comfy"}, // without "," the text is one tag
     };
     for (const auto& c : cases) EXPECT_EQ(TMALApi::TagsParameter(QString::fromUtf8(c.typed)), QString::fromUtf8(c.sent)) << c.typed;
 }
@@ -45,7 +47,7 @@ TEST_F(TagsFetch, TheListIsFetchedWithEachEntrysTags) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].queryValue("fields").contains("list_status{tags}"));
     // A tag holding a blank stays one tag.
-    EXPECT_EQ(api->AList.value("5").User.tags, "fav to rewatch");
+    EXPECT_EQ(api->AList.value("5").User.tags, "fav, to rewatch");
     EXPECT_EQ(api->AList.value("6").User.tags, "");
 }
 
@@ -97,12 +99,12 @@ TEST_F(TagsUpdate, UpdateAllSendsTheTagsAndTheListAndEditorShowThem) {
     EXPECT_EQ(tagsOf(1), QStringList({"fav", "to rewatch"}));
     EXPECT_TRUE(tagsOf(2).isEmpty());
 
-    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "fav to rewatch");
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "fav, to rewatch");
     EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(2), "");
-    EXPECT_EQ(form->Rows(false)[0].Tags, "fav to rewatch");
+    EXPECT_EQ(form->Rows(false)[0].Tags, "fav, to rewatch");
     EXPECT_FALSE(form->Rows(false)[0].Marked);
     EXPECT_EQ(form->Rows(false)[1].Tags, "");
-    EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav to rewatch", "6037:"}));
+    EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav, to rewatch", "6037:"}));
 }
 
 TEST_F(TagsUpdate, ARefusedUpdateChangesNothingAndSaysSo) {
@@ -125,7 +127,32 @@ TEST_F(TagsUpdate, MangaTagsGoToTheMangaEntry) {
     const auto sent = fake.http().requests("PATCH", "/v2/manga/21/my_list_status");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].form().queryItemValue("tags", QUrl::FullyDecoded), "one,two");
-    EXPECT_EQ(resultsOf({{EvMangaTagsUpdated, Shown::Text}}), QStringList({"7037:one two"}));
+    EXPECT_EQ(resultsOf({{EvMangaTagsUpdated, Shown::Text}}), QStringList({"7037:one, two"}));
+}
+
+// Tags holding blanks, as the service keeps them: the editor offers them comma-separated, a tag
+// appended to that text goes out as exactly the user's tags, and the list's cache keeps the result.
+TEST_F(TagsUpdate, AnAppendedTagKeepsTheOthersWholeAndTheCacheIsSaved) {
+    const QString fromService = ParseListTags(QJsonObject{{"tags", QJsonArray{"seen twice", "comfy"}}});
+    PlgAnimeList->CurrentAnimes.front()->my_tags = fromService;
+    FillAnimeTags();
+    ASSERT_EQ(form->Rows(false)[0].Tags, "seen twice, comfy");
+
+    form->TagsListView->setCurrentItem(form->TagsListView->topLevelItem(0));
+    dialogs.answer(Dialogs::IdOk, "seen twice, comfy, drama");
+    form->EditSelectedRow(false);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().back().value, "seen twice, comfy");
+    form->ButtonTagsUpdate->click();
+
+    const QList<QUrlQuery> sent = patches(1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].queryItemValue("tags", QUrl::FullyDecoded), "seen twice,comfy,drama");
+    EXPECT_EQ(tagsOf(1), QStringList({"seen twice", "comfy", "drama"}));
+    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(1), "seen twice, comfy, drama");
+    EXPECT_TRUE(TestUtil::waitUntil([] {
+        return QString::fromUtf8(TestUtil::readAll(UserDir + "alist4.xml")).contains("<my_tags>seen twice, comfy, drama</my_tags>");
+    }));
 }
 
 } // namespace
