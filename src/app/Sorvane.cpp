@@ -44,6 +44,7 @@
 #include "ui/XSettings.h"
 #include "ui/MangaPanels.h"
 #include "ui/XSettingsWizard.h"
+#include "ui/PluginLogging.h"
 #include "ui/PluginNotifications.h"
 #include "ui/main.h"
 
@@ -232,6 +233,7 @@ void AppShutdown() {
     FreeThemeWindows();
 
     UnloadPlugins();
+    CloseStoredLogsWindow(); // the plug-in's own window went with it
     if (TPlgCheats* cheats = PlgCheats) {
         PlgCheats = nullptr;
         delete cheats;

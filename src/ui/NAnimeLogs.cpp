@@ -256,6 +256,9 @@ bool TAnimeLogs::SaveNotes() const {
 }
 
 void TAnimeLogs::closeEvent(QCloseEvent* e) {
+    // The notes are kept as the window goes out of sight: a hidden window may never be freed
+    // before the program ends (or is killed). Freeing the window writes them again.
+    if (!LogsShuttingDown) SaveNotes();
     if (!LogsShuttingDown && PlgLogging) PlgLogging->DoTrayWarning();
     // The window is only hidden; the plug-in frees it.
     hide();

@@ -1,7 +1,8 @@
 #pragma once
 // The logs window: the logging plug-in's entries in a list produced row by row from the log,
 // and a notes box whose text is kept in the profile's "AnimeLogNotes.log". Closing the window
-// only hides it; the plug-in frees it when it is unloaded.
+// only hides it and writes the notes; the plug-in frees it when it is unloaded, the shut-down
+// frees the window the menu opened while the plug-in was off. Freeing writes the notes.
 #include <QAbstractTableModel>
 #include <QLineEdit>
 #include <QList>

@@ -167,6 +167,8 @@ void TPlgLogging::PluginEvent(int ev, int v1, int v2, int v3, const QString& st1
 }
 
 
+void CloseStoredLogsWindow() { closeStoredLogsWindow(); }
+
 void OpenLogsWindow() {
     if (PlgLoggingLoaded && PlgLogging) {
         PlgLogging->ShowLogsWindow();

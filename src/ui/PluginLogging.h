@@ -81,3 +81,5 @@ extern TAnimeLogs* AnimeLogs;
 // log as it stands, without switching the plug-in on (so that merely reading the log leaves the
 // logging off and its notice away at the next start).
 void OpenLogsWindow();
+// Frees the window OpenLogsWindow opened while the plug-in was off, writing its notes (shut-down).
+void CloseStoredLogsWindow();

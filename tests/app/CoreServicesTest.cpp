@@ -22,6 +22,8 @@
 #include "support/TestUtil.h"
 #include "themes/ManageTheme.h"
 #include "themes/ThemeVCheck.h"
+#include "ui/NAnimeLogs.h"
+#include "ui/PluginLogging.h"
 #include "ui/main.h"
 
 using Core = ::testing::Test;
@@ -335,6 +337,23 @@ TEST(CoreShutdown, RunsOnceAndNotBeforeTheCoreStarted) {
         AppShutdown(); // a tray middle click during the shut-down
         EXPECT_EQ(h.plugins.calls().size(), calls);
     }
+}
+
+// The logs window opened from the menu with the logging off lives until the end: the shut-down
+// frees it, and its notes reach the file even when the window was never closed.
+TEST(CoreShutdown, WritesTheNotesOfTheLogsWindowOpenedWithTheLoggingOff) {
+    TestUtil::TempDir dir;
+    CoreHarness h;
+    UserDir = dir.path() + "/";
+    OpenLogsWindow();
+    TAnimeLogs* shown = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<TAnimeLogs*>(t); w && w->isVisible()) shown = w;
+    ASSERT_TRUE(shown);
+    shown->NotesMemo->setPlainText("typed before Exit");
+    AppShutdown();
+    EXPECT_EQ(TestUtil::readAll(dir.file("AnimeLogNotes.log")), "typed before Exit\r\n");
+    UserDir.clear();
 }
 
 TEST(CoreStartup, RandomThemeDrawsEveryThemeIncludingTheFirst) {

@@ -255,6 +255,26 @@ TEST_F(ActionLog, TheMainMenuShowsTheStoredLogWithoutSwitchingTheLoggingOn) {
     EXPECT_TRUE(AnimeLogs->isVisible());
 }
 
+// The window the menu opens while the logging is off is only hidden when closed, never freed
+// until the program ends: its notes are written as it closes.
+TEST_F(ActionLog, NotesOfTheWindowOpenedWithTheLoggingOffAreWrittenWhenItCloses) {
+    QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    TAnimeLogs* stored = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (qobject_cast<TAnimeLogs*>(t) && t->isVisible()) stored = static_cast<TAnimeLogs*>(t);
+    ASSERT_TRUE(stored);
+    stored->NotesMemo->setPlainText("watch the OVA\nbuy volume 3");
+    stored->close();
+    EXPECT_EQ(TestUtil::readAll(TPlgLogging::NotesFilePath()), "watch the OVA\r\nbuy volume 3\r\n");
+    entry->trigger();
+    EXPECT_EQ(stored->NotesMemo->toPlainText(), "watch the OVA\nbuy volume 3");
+    stored->NotesMemo->setPlainText("later");
+    CloseStoredLogsWindow();
+    EXPECT_EQ(TestUtil::readAll(TPlgLogging::NotesFilePath()), "later\r\n");
+}
+
 } // namespace
 
 TEST_F(ActionLog, TheDebugPagesControlsDumpClearSuspendAndTest) {
