@@ -183,17 +183,19 @@ void TwitterCli::RequestToken() {
     AccessToken.clear();
     AccessTokenSecret.clear();
     AccessPIN.clear();
-    GenerateBaseURL(QStringLiteral("GET"), URLRequestToken);
+    // Both sign-in steps are POST requests with an empty body; the OAuth values travel in the
+    // Authorization header, and the signature names the method the request uses.
+    GenerateBaseURL(QStringLiteral("POST"), URLRequestToken);
     BuildSignature();
     ExtraHeader = AuthorizationHeader();
-    Start("GET", URLRequestToken, {});
+    Start("POST", URLRequestToken, {});
 }
 
 void TwitterCli::RequestAccess() {
-    GenerateBaseURL(QStringLiteral("GET"), URLRequestAccess);
+    GenerateBaseURL(QStringLiteral("POST"), URLRequestAccess);
     BuildSignature();
     ExtraHeader = AuthorizationHeader();
-    Start("GET", URLRequestAccess, {});
+    Start("POST", URLRequestAccess, {});
 }
 
 void TwitterCli::RequestXAuthAccess() {

@@ -154,7 +154,7 @@ TEST_F(TwitterClientFake, PinSignInGetsTheAccessTokenAndOpensThePageOnlyWhenAske
     ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_EQ(opener.opened()[0].toString(),
               fake.http().baseUrl() + "/oauth/authorize?oauth_token=" + fake.lastRequestToken);
-    EXPECT_EQ(fake.http().requests("GET", "/oauth/request_token")[0].header("Referer"), QByteArray())
+    EXPECT_EQ(fake.http().requests("POST", "/oauth/request_token")[0].header("Referer"), QByteArray())
         << "no referring page unless the owner set one";
 
     cli->AccessPIN = fake.pin;
@@ -167,6 +167,11 @@ TEST_F(TwitterClientFake, PinSignInGetsTheAccessTokenAndOpensThePageOnlyWhenAske
     EXPECT_EQ(cli->AccessUserID, fake.userId);
     EXPECT_EQ(cli->AccessScreenName, fake.screenName);
     EXPECT_EQ(cli->OAuthToken, cli->AccessToken) << "later requests are signed with the access token";
+    // Both token steps are POST requests, signed as such (the fake signs the method it received).
+    for (const char* step : {"/oauth/request_token", "/oauth/access_token"}) {
+        EXPECT_EQ(fake.http().requests("POST", step).size(), 1) << step;
+        EXPECT_TRUE(fake.http().requests("GET", step).isEmpty()) << step;
+    }
     EXPECT_TRUE(fake.rejections.isEmpty()) << fake.rejections.join("; ").toStdString();
     EXPECT_EQ(opener.opened().size(), 1);
 
@@ -336,7 +341,7 @@ TEST_F(TwitterClientFake, SimulatedWebSignInReadsThePinFromThePage) {
     EXPECT_EQ(cli->LastHttpStatus, 0);
     EXPECT_EQ(cli->LastInternalReq, trRequestRawAccess);
     EXPECT_TRUE(cli->AccessPIN.isEmpty());
-    EXPECT_EQ(fake.http().requests("GET", "/oauth/access_token").size(), 1);
+    EXPECT_EQ(fake.http().requests("POST", "/oauth/access_token").size(), 1);
 }
 
 TEST_F(TwitterClientFake, AFreedClientReportsNothing) {

@@ -107,7 +107,7 @@ TEST_F(TwitterPlugin, PinSignInStoresTheTokenAndPostsWithIt) {
     EXPECT_EQ(notice.v3, 10000);
     EXPECT_EQ(notice.st1, "Twitter authorization required");
     EXPECT_EQ(notice.st3, "btInfo");
-    EXPECT_EQ(fake.http().requests("GET", "/oauth/request_token")[0].header("Referer"),
+    EXPECT_EQ(fake.http().requests("POST", "/oauth/request_token")[0].header("Referer"),
               ServiceAddresses::makerHome().toUtf8());
 
     ASSERT_TRUE(twitterauth);
@@ -226,7 +226,7 @@ TEST_F(TwitterPlugin, SignInNeedsTheAppKeyAndSecretFromTheSettings) {
                 << dialogs.texts().toStdString();
             EXPECT_TRUE(seen(EvShowStatusWindow).isEmpty());
             EXPECT_FALSE(plugin->Twit->RequestInProgress());
-            EXPECT_TRUE(fake.http().requests("GET", "/oauth/request_token").isEmpty());
+            EXPECT_TRUE(fake.http().requests("POST", "/oauth/request_token").isEmpty());
         } else {
             EXPECT_EQ(dialogs.count(), shown);
             ASSERT_TRUE(TestUtil::waitUntil([] { return TwitterAuthShown; }));
@@ -249,7 +249,7 @@ TEST_F(TwitterPlugin, OnlyAPinOfDigitsIsSent) {
     twitterauth->Button1Click();
     EXPECT_TRUE(TwitterAuthShown) << "the window stays open for another try";
     EXPECT_EQ(dialogs.count(), 1);
-    EXPECT_TRUE(fake.http().requests("GET", "/oauth/access_token").isEmpty());
+    EXPECT_TRUE(fake.http().requests("POST", "/oauth/access_token").isEmpty());
 
     plugin.reset();
     EXPECT_FALSE(TwitterAuthShown) << "unloading the plug-in closes its PIN window";

@@ -57,8 +57,8 @@ QList<std::pair<QString, QString>> formPairs(const QByteArray& body) {
 FakeTwitterService::FakeTwitterService() {
     for (int i = 0; i < 4; ++i)
         savedEnv_[i] = qgetenv(EnvNames[i]);
-    http_.route("GET", "/oauth/request_token", [this](const auto& r) { return requestToken(r); });
-    http_.route("GET", "/oauth/access_token", [this](const auto& r) { return accessToken(r); });
+    // Both token steps take POST only, as the service documents them.
+    http_.route("POST", "/oauth/request_token", [this](const auto& r) { return requestToken(r); });
     http_.route("POST", "/oauth/access_token", [this](const auto& r) { return accessToken(r); });
     http_.route("POST", "/2/tweets", [this](const auto& r) { return tweet(r); });
     http_.route("GET", "/oauth/authorize", [this](const auto& r) { return authorizePage(r); });
@@ -187,10 +187,10 @@ FakeHttpServer::Response FakeTwitterService::accessToken(const FakeHttpServer::R
     QHash<QString, QString> oauth;
     QString secret;
     if (const QString why = verify(r, oauth, secret); !why.isEmpty()) return refuse(why);
-    if (r.method == "POST") { // xAuth
-        QHash<QString, QString> form;
-        for (const auto& [name, value] : formPairs(r.body))
-            form.insert(name, value);
+    QHash<QString, QString> form;
+    for (const auto& [name, value] : formPairs(r.body))
+        form.insert(name, value);
+    if (form.contains("x_auth_mode")) { // xAuth
         if (form.value("x_auth_mode") != QLatin1String("client_auth"))
             return refuse(QStringLiteral("x_auth_mode"));
         if (form.value("x_auth_username") != webUser || form.value("x_auth_password") != webPassword)

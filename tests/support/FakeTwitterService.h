@@ -6,8 +6,9 @@
 // token, verifier, timestamp or nonce is wrong. While it lives, the program's Twitter addresses
 // and consumer credentials point at it (environment overrides).
 //
-// The PIN sign-in: GET /oauth/request_token → the user "authorises" (the fake's `pin`) → GET
-// /oauth/access_token with that verifier. Also the xAuth POST to /oauth/access_token, the web
+// The PIN sign-in: POST /oauth/request_token → the user "authorises" (the fake's `pin`) → POST
+// /oauth/access_token with that verifier (a GET of either is not found). Also the xAuth POST to
+// /oauth/access_token (its form names x_auth_mode), the web
 // form of the simulated sign-in on /oauth/authorize, and posts: POST /2/tweets with the JSON body
 // {"text": …}, answered 201 with {"data": {"id", "text"}}, or with the service's problem object
 // ({"title", "detail", "type", "status"}) when refused (401 bad signature, 400 no text, 403 the
