@@ -150,6 +150,9 @@ void RegisterApplicationHooks() {
     SetFileProcessingSettingsOpener(
         [] { ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("FileProcessingGroup")); });
     TorrentsSettings.settingsWindow = []() -> QWidget* { return SettingsWindow; };
+    TorrentsSettings.subscriptions = []() -> const QStringList* {
+        return SettingsWindow ? &SettingsWindow->SubsDraft : nullptr;
+    };
     TorrentsSettings.showTorrentsPage = [] {
         ShowSettingsWindowOnPage(QStringLiteral("ButtonPlugins"), QStringLiteral("TorrentsGroup"));
     };
@@ -171,9 +174,6 @@ void RegisterApplicationHooks() {
         if (PlgIRCVideo) PlgIRCVideo->SetNameCheat(animeId, name);
     };
     SettingsLinks.fillTorrentFiltersList = FillTorrentFiltersList;
-    SettingsLinks.setAnimeSubs = [](int animeId, const QString& subs, const QString& extra, const QString& exclude) {
-        return PlgTorrents && PlgTorrents->SetAnimeSubs(animeId, subs, extra, exclude, false);
-    };
     SettingsLinks.playSound = [](int sound, const QString& customFile) {
         if (PlgSounds) PlgSounds->PlayDSSound(sound, sound != 21, sound == 21, customFile);
     };

@@ -321,6 +321,29 @@ void ApplyTorrentSetAside(std::vector<TTRSS>& items) {
         }
 }
 
+bool SetSubsLine(QStringList& Lines, int ID, const QString& Subs, const QString& Extra, const QString& Exclude) {
+    if (ID < 1) return false;
+    const QString tag = QStringLiteral("[|#|") + QString::number(ID) + QStringLiteral("|#|]");
+    const QString line = tag + QStringLiteral("[|") + Subs + QStringLiteral("|][|") + Extra +
+                         QStringLiteral("|][|") + Exclude + QStringLiteral("|]");
+    const bool clear = Subs.isEmpty() && Extra.isEmpty() && Exclude.isEmpty();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        if (Lines[i].contains(tag)) {
+            at = i;
+            break;
+        }
+    if (clear) {
+        if (at < 0) return false;
+        Lines.removeAt(at);
+    } else if (at >= 0) {
+        Lines[at] = line;
+    } else {
+        Lines << line;
+    }
+    return true;
+}
+
 void FillTorrentFiltersList(QTreeWidget* list) {
     if (!list) return;
     list->clear();
@@ -336,6 +359,8 @@ void FillTorrentFiltersList(QTreeWidget* list) {
         box("PluginOptions_Torrents_FiltersDontShowCompleted", PlgOpt_Torrents_FiltersDontShowCompleted);
     auto* edit = w->findChild<QLineEdit*>(QStringLiteral("PluginTorrents_FiltersIncludeText"));
     const QString include = edit ? edit->text() : QString();
+    const QStringList* draft = TorrentsSettings.subscriptions ? TorrentsSettings.subscriptions() : nullptr;
+    const QStringList& shownSubs = draft ? *draft : PlgTorrentsSubs;
     // The rows are filed by the anime's type under collapsible headings, each type in its colour.
     QTreeWidgetItem* groups[TorrentSubsGroupCount] = {};
     for (int g = 0; g < TorrentSubsGroupCount; ++g) {
@@ -355,7 +380,7 @@ void FillTorrentFiltersList(QTreeWidget* list) {
         const QString id = QString::number(a->series_animedb_id);
         QString subs, extra, exclude;
         bool found = false;
-        for (const QString& line : PlgTorrentsSubs) {
+        for (const QString& line : shownSubs) {
             if (!line.contains(QStringLiteral("[|#|") + id + QStringLiteral("|#|][|"))) continue;
             int pid;
             ParseSubsLine(line, pid, subs, extra, exclude);
@@ -835,24 +860,7 @@ void TPlgTorrents::VisitAnimeInfo(int Index) {
 bool TPlgTorrents::SetAnimeSubs(int AnimeID, const QString& Subs, const QString& Extra,
                                 const QString& Exclude, bool RefreshWindow) {
     if (!PlgAnimeListLoaded || !liveEntry(AnimeID)) return false;
-    const QString tag = QStringLiteral("[|#|") + QString::number(AnimeID) + QStringLiteral("|#|]");
-    const QString line = tag + QStringLiteral("[|") + Subs + QStringLiteral("|][|") + Extra +
-                         QStringLiteral("|][|") + Exclude + QStringLiteral("|]");
-    const bool clear = Subs.isEmpty() && Extra.isEmpty() && Exclude.isEmpty();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < PlgTorrentsSubs.size(); ++i)
-        if (PlgTorrentsSubs[i].contains(tag)) {
-            at = i;
-            break;
-        }
-    if (clear) {
-        if (at < 0) return false;
-        PlgTorrentsSubs.removeAt(at);
-    } else if (at >= 0) {
-        PlgTorrentsSubs[at] = line;
-    } else {
-        PlgTorrentsSubs << line;
-    }
+    if (!SetSubsLine(PlgTorrentsSubs, AnimeID, Subs, Extra, Exclude)) return false;
     if (RefreshWindow && TorrentsSettings.settingsWindow)
         if (QWidget* w = TorrentsSettings.settingsWindow())
             if (auto* l = w->findChild<QTreeWidget*>(QStringLiteral("PluginOptions_Torrents_AssignedSubs"))) {

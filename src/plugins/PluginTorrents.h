@@ -71,6 +71,10 @@ void SetTorrentExtension(TTRSS& item, const QString& name);
 QString TorrentKey(const TTRSS& item);
 // Reads a subscription line; all outputs start as 0 or empty.
 void ParseSubsLine(const QString& Line, int& ID, QString& Subs, QString& Extra, QString& Exclude);
+// Sets anime `ID`'s subscription in `Lines` (the form of `PlgTorrentsSubs`): its line is replaced,
+// or appended when it has none; with all three values empty its line is deleted. False, with
+// nothing changed, for an id below 1 and for clearing a subscription that is not there.
+bool SetSubsLine(QStringList& Lines, int ID, const QString& Subs, const QString& Extra, const QString& Exclude);
 // Records a key in `list` unless its text holds it already; keeps at most 2500 lines (the first
 // line stays).
 void AddTorrentDiscardKey(QStringList& list, const QString& key);
@@ -88,6 +92,9 @@ void ApplyTorrentSetAside(std::vector<TTRSS>& items);
 struct TorrentsSettingsLinks {
     std::function<QWidget*()> settingsWindow; // the settings window while it exists
     std::function<void()> showTorrentsPage;   // opens it on its torrents page
+    // The subscriptions the settings window shows: `PlgTorrentsSubs` with its edits not yet
+    // applied (null: the stored list).
+    std::function<const QStringList*()> subscriptions;
 };
 extern TorrentsSettingsLinks TorrentsSettings;
 

@@ -370,6 +370,7 @@ constexpr WindowText kWindowTexts[] = {
     // Twitter.
     {"Button15", "Sign in to Twitter", nullptr},
     {"EnablePluginFirst", "Enable plugin first", nullptr},
+    {"StoredSecret", "A secret is stored: type here only to replace it", nullptr},
 
     // The remote-control page.
     {"PS3BDRemote", "Use the PS3 Blu-ray remote", nullptr},

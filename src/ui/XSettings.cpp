@@ -71,6 +71,19 @@ const SideListRow kSideListControls[] = {
     {"PluginOptions_Torrents_GlobalDiscard_Items", &PlgTorrentsGlobalDiscardStorage},
 };
 
+} // namespace
+
+void ShowSecretField(QLineEdit* field, const QString& stored) {
+    field->clear(); // also marks the field as not typed in
+    field->setPlaceholderText(stored.isEmpty() ? QString() : SettingsText("StoredSecret"));
+}
+
+void TakeSecretField(const QLineEdit* field, QString& stored) {
+    if (field->isModified()) stored = field->text();
+}
+
+namespace {
+
 // The bars whose label tells their value in words.
 QString barLabelText(const QString& control, int v) {
     if (control.contains(QLatin1String("Alpha2"))) return AlphaBarLabel(v);
@@ -834,7 +847,7 @@ void TSettingsWindow::buildTools() {
     connect(filterText, &QLineEdit::textChanged, this, refill);
     // Double-click or Enter edits a row's three values; Delete clears them. The type headings
     // only fold their rows.
-    const auto editSubs = [](QTreeWidgetItem* item) {
+    const auto editSubs = [this](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if (!IsPluginLoaded(PlugTorrents)) {
             Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
@@ -855,26 +868,27 @@ void TSettingsWindow::buildTools() {
                 values[i] = answer;
             values[i] = CleanSubsAnswer(values[i]);
         }
-        const bool ok =
-            SettingsLinks.setAnimeSubs &&
-            SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), values[0], values[1], values[2]);
-        if (!ok) {
+        // The edit waits in the window's copy of the subscriptions until Apply or Save.
+        if (!SetSubsLine(SubsDraft, strToIntDef(item->text(0), 0), values[0], values[1], values[2])) {
             Dialogs::message(SettingsText("SubsUpdateFailed"), QCoreApplication::applicationName());
             return;
         }
         for (int i = 0; i < 3; ++i)
             item->setText(3 + i, values[i]);
+        EnableApply();
     };
-    const auto clearSubs = [](QTreeWidgetItem* item) {
+    const auto clearSubs = [this](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if ((item->text(3) + item->text(4) + item->text(5)).isEmpty()) return;
         if (!IsPluginLoaded(PlugTorrents)) {
             Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
-        if (SettingsLinks.setAnimeSubs && SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))
+        if (SetSubsLine(SubsDraft, strToIntDef(item->text(0), 0), {}, {}, {})) {
             for (int c = 3; c < 6; ++c)
                 item->setText(c, {});
+            EnableApply();
+        }
     };
     connect(subs, &QTreeWidget::itemDoubleClicked, this, editSubs);
     subs->installEventFilter(new KeyFilter(subs, [subs, editSubs, clearSubs](int key) {
@@ -888,7 +902,7 @@ void TSettingsWindow::buildTools() {
         }
         return false;
     }));
-    connect(button(tor, "Button1"), &QPushButton::clicked, this, [subs] {
+    connect(button(tor, "Button1"), &QPushButton::clicked, this, [this, subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
             Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
@@ -898,11 +912,12 @@ void TSettingsWindow::buildTools() {
             return;
         subs->setEnabled(false);
         for (QTreeWidgetItem* item : TorrentSubsRows(subs)) {
-            if ((item->text(3) + item->text(4) + item->text(5)).isEmpty() || !SettingsLinks.setAnimeSubs)
-                continue;
-            if (SettingsLinks.setAnimeSubs(strToIntDef(item->text(0), 0), {}, {}, {}))
+            if ((item->text(3) + item->text(4) + item->text(5)).isEmpty()) continue;
+            if (SetSubsLine(SubsDraft, strToIntDef(item->text(0), 0), {}, {}, {})) {
                 for (int c = 3; c < 6; ++c)
                     item->setText(c, {});
+                EnableApply();
+            }
         }
         subs->setEnabled(true);
     });
@@ -945,7 +960,7 @@ void TSettingsWindow::buildTools() {
             if (auto* key = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerKey")))
                 PlgOpt_Twitter_ConsumerKey = key->text();
             if (auto* secret = Control<QLineEdit>(QStringLiteral("PluginOptions_Twitter_ConsumerSecret")))
-                PlgOpt_Twitter_ConsumerSecret = secret->text();
+                TakeSecretField(secret, PlgOpt_Twitter_ConsumerSecret);
             SendEventCode(EvTwitterAuthRequest);
         }
         else
@@ -1114,8 +1129,10 @@ void TSettingsWindow::LoadSettingsIntoWindow() {
             if (auto* c = Control<QAbstractButton>(b.control)) c->setChecked(*k.b);
             break;
         case SettingsControlKind::Edit:
-        case SettingsControlKind::Password:
             if (auto* e = Control<QLineEdit>(b.control)) e->setText(*k.str);
+            break;
+        case SettingsControlKind::Password:
+            if (auto* e = Control<QLineEdit>(b.control)) ShowSecretField(e, *k.str);
             break;
         case SettingsControlKind::Spin:
             if (auto* s = Control<QSpinBox>(b.control)) s->setValue(*k.i32);
@@ -1139,6 +1156,7 @@ void TSettingsWindow::LoadSettingsIntoWindow() {
         dependentStates(b.control);
     GreyPluginButtons();
     RefreshTwitterAuthLabel();
+    SubsDraft = PlgTorrentsSubs;
     if (SettingsLinks.fillTorrentFiltersList)
         SettingsLinks.fillTorrentFiltersList(
             Control<QTreeWidget>(QStringLiteral("PluginOptions_Torrents_AssignedSubs")));
@@ -1155,8 +1173,10 @@ void TSettingsWindow::SaveWindowToSettings() {
             if (auto* c = Control<QAbstractButton>(b.control)) *k.b = c->isChecked();
             break;
         case SettingsControlKind::Edit:
-        case SettingsControlKind::Password:
             if (auto* e = Control<QLineEdit>(b.control)) *k.str = e->text();
+            break;
+        case SettingsControlKind::Password:
+            if (auto* e = Control<QLineEdit>(b.control)) TakeSecretField(e, *k.str);
             break;
         case SettingsControlKind::Spin:
             if (auto* s = Control<QSpinBox>(b.control)) *k.i32 = s->value();
@@ -1174,6 +1194,7 @@ void TSettingsWindow::SaveWindowToSettings() {
     }
     for (const SideListRow& row : kSideListControls)
         if (auto* l = Control<QListWidget>(QString::fromLatin1(row.control))) *row.list = listItems(l);
+    PlgTorrentsSubs = SubsDraft;
     SaveSettings(false, 0, false);
 }
 

@@ -3,8 +3,10 @@
 // settings and switches plug-ins on and off. The controls are made from the key table and named
 // after their keys; filling them and copying them back is driven by the same table, so no key is
 // bound by hand. Edits stay in the controls until Apply saves them.
+#include <QStringList>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -35,6 +37,9 @@ public:
     QGroupBox* CurrentGroup = nullptr;
     // Set by the list pages' include options; Apply asks for the lists again when signed in.
     bool AnimeListReloadNeeded = false;
+    // The torrent subscriptions as the Torrents page shows them, its edits included: copied from
+    // `PlgTorrentsSubs` when the settings are loaded into the window, back at Apply and Save.
+    QStringList SubsDraft;
 
     // The page group, control or widget by its object name (nullptr when there is none).
     QGroupBox* Group(const QString& name) const;
@@ -112,10 +117,8 @@ void FreeSettingsWindow();
 struct SettingsWindowLinks {
     // The IRC client link's connection test for a service name: the text to show.
     std::function<QString(const QString& service)> testDdeConnection;
-    // The torrents plug-in: fill the subscription list, store one anime's subscription.
+    // The torrents plug-in: fill the subscription list.
     std::function<void(QTreeWidget* list)> fillTorrentFiltersList;
-    std::function<bool(int animeId, const QString& subs, const QString& extra, const QString& exclude)>
-        setAnimeSubs;
     // The sounds plug-in: play a built-in sound (1..20) or the custom file.
     std::function<void(int sound, const QString& customFile)> playSound;
     // The G15 display: started (true) or stopped (false) by its option.
@@ -124,3 +127,9 @@ struct SettingsWindowLinks {
     std::function<void()> openFileFolderTools;
 };
 extern SettingsWindowLinks SettingsLinks;
+
+// A secret's field never holds the stored secret: it is shown empty, saying that one is stored,
+// and the stored value changes only when the user typed in the field (typing and then emptying
+// it removes the secret).
+void ShowSecretField(QLineEdit* field, const QString& stored);
+void TakeSecretField(const QLineEdit* field, QString& stored);

@@ -721,53 +721,74 @@ TEST_F(SettingsWindowTest, AutoDetectFindsTheIrcClientsTheProgramReaches) {
     EXPECT_EQ(dialogs.texts(), "No IRC client is running (mIRC, HexChat or WeeChat)");
 }
 
-TEST_F(SettingsWindowTest, SubscriptionRowsAreEditedWithEnterAndClearedWithDelete) {
+// Subscription edits wait in the window like every other setting: Apply or Save stores them (and
+// writes the side list), Cancel forgets them.
+TEST_F(SettingsWindowTest, SubscriptionRowsAreEditedWithEnterAndClearedWithDeleteUntilApplied) {
     ScriptedDialogs dialogs;
+    const QString stored = "[|#|101|#|][|[G]|][|h264|][|LQ|]";
+    PlgTorrentsSubs = {stored};
     open();
     auto* subs = control<QTreeWidget>("PluginOptions_Torrents_AssignedSubs");
     for (const auto& [column, width] : {std::pair{0, 40}, {1, 230}, {3, 80}, {4, 100}, {5, 100}})
         EXPECT_EQ(subs->columnWidth(column), width) << column;
-    QList<QStringList> stored;
-    const auto oldSet = SettingsLinks.setAnimeSubs;
-    SettingsLinks.setAnimeSubs = [&stored](int id, const QString& s, const QString& e, const QString& x) {
-        stored << QStringList{QString::number(id), s, e, x};
-        return true;
-    };
     const bool wasLoaded = PlgTorrentsLoaded;
     PlgTorrentsLoaded = true;
-    subs->clear();
-    auto* heading = new QTreeWidgetItem(subs, {"TV"});
-    heading->setFlags(Qt::ItemIsEnabled);
-    auto* assigned = new QTreeWidgetItem(heading, {"101", "Show", "TV", "[G]", "h264", "LQ"});
-    auto* bare = new QTreeWidgetItem(heading, {"102", "Other", "TV", "", "", ""});
-    subs->setFocus();
+    QTreeWidgetItem *heading = nullptr, *assigned = nullptr, *bare = nullptr;
+    const auto rows = [&] { // as the torrents plug-in fills them from the window's subscriptions
+        subs->clear();
+        heading = new QTreeWidgetItem(subs, {"TV"});
+        heading->setFlags(Qt::ItemIsEnabled);
+        assigned = new QTreeWidgetItem(heading, {"101", "Show", "TV", "[G]", "h264", "LQ"});
+        bare = new QTreeWidgetItem(heading, {"102", "Other", "TV", "", "", ""});
+        subs->setFocus();
+    };
+    const auto edit = [&] {
+        dialogs.answer(Dialogs::IdOk, "[eclipse]");
+        dialogs.answer(Dialogs::IdOk, "h264,mkv");
+        dialogs.answer(Dialogs::IdOk, "LQ");
+        subs->setCurrentItem(assigned);
+        QTest::keyClick(subs, Qt::Key_Return);
+    };
+    const QString edited = "[|#|101|#|][|[eclipse]|][|h264 mkv|][|LQ|]";
+    rows();
 
     subs->setCurrentItem(bare);
     QTest::keyClick(subs, Qt::Key_Delete);
-    EXPECT_TRUE(stored.isEmpty()) << "nothing to clear";
+    EXPECT_FALSE(SettingsWindow->ButtonApply->isEnabled()) << "nothing to clear";
     subs->setCurrentItem(assigned);
     QTest::keyClick(subs, Qt::Key_Delete);
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0], (QStringList{"101", "", "", ""}));
     EXPECT_EQ(assigned->text(3) + assigned->text(4) + assigned->text(5), "");
-
-    dialogs.answer(Dialogs::IdOk, "[eclipse]");
-    dialogs.answer(Dialogs::IdOk, "h264,mkv");
-    dialogs.answer(Dialogs::IdOk, "LQ");
-    QTest::keyClick(subs, Qt::Key_Return);
-    ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[1], (QStringList{"101", "[eclipse]", "h264 mkv", "LQ"}));
+    EXPECT_TRUE(SettingsWindow->ButtonApply->isEnabled());
+    EXPECT_TRUE(SettingsWindow->SubsDraft.isEmpty());
+    edit();
     EXPECT_EQ(assigned->text(3), "[eclipse]");
+    EXPECT_EQ(assigned->text(4), "h264 mkv");
+    EXPECT_EQ(SettingsWindow->SubsDraft, QStringList{edited});
+    EXPECT_EQ(PlgTorrentsSubs, QStringList{stored}) << "nothing is stored before Apply";
 
     // A heading only folds its rows.
     const int asked = dialogs.asked().size();
     subs->setCurrentItem(heading);
     QTest::keyClick(subs, Qt::Key_Enter);
     EXPECT_EQ(dialogs.asked().size(), asked);
-    EXPECT_EQ(stored.size(), 2);
+
+    SettingsWindow->SpeedButton14->click(); // Cancel
+    EXPECT_EQ(PlgTorrentsSubs, QStringList{stored});
+    EXPECT_EQ(saves(), 0);
+    open();
+    EXPECT_EQ(SettingsWindow->SubsDraft, QStringList{stored});
+
+    // Save stores the edit and writes it at once: a later kill does not lose it.
+    rows();
+    edit();
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(PlgTorrentsSubs, QStringList{edited});
+    EXPECT_EQ(saves(), 1);
+    PlgTorrentsSubs.clear();
+    LoadSettings();
+    EXPECT_EQ(PlgTorrentsSubs, QStringList{edited});
 
     PlgTorrentsLoaded = wasLoaded;
-    SettingsLinks.setAnimeSubs = oldSet;
 }
 
 // "Send to every joined channel" and "Play with the default player" have no reader of their own:
@@ -1074,6 +1095,37 @@ TEST_F(WizardTest, ImportFromAnOlderVersion) {
 
 // Streaming sites that no longer exist are not offered (a stored choice keeps its number); the
 // Twitter app's secret is masked, its key is not.
+// A stored secret never goes back into a widget, and saving the page keeps it unless the user
+// typed a new one.
+TEST_F(SettingsWindowTest, AStoredSecretIsNotShownAndChangesOnlyWhenRetyped) {
+    PlgOpt_Twitter_ConsumerSecret = "StoredSecret0001";
+    open();
+    auto* secret = control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret");
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(secret->text(), "");
+    EXPECT_EQ(secret->placeholderText(), SettingsText("StoredSecret"));
+    control<QCheckBox>("Options_System_CloseToTray")->click();
+    SettingsWindow->ButtonApply->click();
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(PlgOpt_Twitter_ConsumerSecret, "StoredSecret0001");
+
+    open();
+    secret = control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret");
+    QTest::keyClicks(secret, "Retyped0002");
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(PlgOpt_Twitter_ConsumerSecret, "Retyped0002");
+
+    // Typed and emptied again: the user removed it.
+    open();
+    secret = control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret");
+    QTest::keyClicks(secret, "x");
+    QTest::keyClick(secret, Qt::Key_Backspace);
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(PlgOpt_Twitter_ConsumerSecret, "");
+    open();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret")->placeholderText(), "");
+}
+
 TEST_F(SettingsWindowTest, GoneStreamingSitesAreNotOfferedAndTheTwitterSecretIsMasked) {
     open();
     auto* sites = control<QComboBox>("PluginOptions_Recognition_WebStreamingSite");
