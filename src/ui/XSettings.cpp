@@ -74,7 +74,9 @@ const SideListRow kSideListControls[] = {
 } // namespace
 
 void ShowSecretField(QLineEdit* field, const QString& stored) {
-    field->clear(); // also marks the field as not typed in
+    // setText, not clear(): clearing is an edit the field counts as typed in.
+    field->setText(QString());
+    field->setModified(false);
     field->setPlaceholderText(stored.isEmpty() ? QString() : SettingsText("StoredSecret"));
 }
 

@@ -1114,6 +1114,12 @@ TEST_F(SettingsWindowTest, AStoredSecretIsNotShownAndChangesOnlyWhenRetyped) {
     QTest::keyClicks(secret, "Retyped0002");
     SettingsWindow->CloseButton->click();
     EXPECT_EQ(PlgOpt_Twitter_ConsumerSecret, "Retyped0002");
+    // The window kept from that edit empties the field again without counting it as typed in.
+    open();
+    EXPECT_EQ(control<QLineEdit>("PluginOptions_Twitter_ConsumerSecret")->text(), "");
+    control<QCheckBox>("Options_System_CloseToTray")->click();
+    SettingsWindow->CloseButton->click();
+    EXPECT_EQ(PlgOpt_Twitter_ConsumerSecret, "Retyped0002");
 
     // Typed and emptied again: the user removed it.
     open();
