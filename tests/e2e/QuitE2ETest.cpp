@@ -62,6 +62,36 @@ protected:
 
     int listRequests() { return fake.http().requests("GET", "/v2/users/@me/animelist").size(); }
 
+    // Starts the program on a new profile under `home`, signed in to the fake, with the start's
+    // sign-in on or off.
+    void start(const TestUtil::TempDir& home, bool autoLogin) {
+        profile = ProgramProfile::create(home.path());
+        const auto [access, refresh] = fake.grantTokens();
+        ProgramProfile::setSignedIn(access, refresh);
+        Opt_System_AutoLogin = autoLogin;
+        Opt_System_DisableSplash = true;
+        const QString savedUserDir = UserDir;
+        UserDir = profile;
+        ASSERT_TRUE(SaveSettings(false, 0, true));
+        UserDir = savedUserDir;
+        QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
+        ProgramProfile::withAccessibility(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
+    }
+
+    // The program ends on its own with code 0, its settings saved after `quitAt`.
+    void expectEndedWithExitSave(const QDateTime& quitAt, const char* name) {
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000))
+            << name << ": the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(program.exitCode(), 0) << name;
+        EXPECT_GE(QFileInfo(profile + "Settings/SettingsExtended.xml").lastModified(), quitAt) << name << ": no exit save";
+        EXPECT_TRUE(TestUtil::readAll(profile + "Settings/Settings.xml").contains("Sorvane2"))
+            << name << ": no window placement saved";
+    }
+
+    QString profile;
+
     FakeListService fake;
     QProcess program;
 };
@@ -83,22 +113,8 @@ TEST_F(QuitE2E, QuitDuringAStalledListFetchEndsAfterItWithTheExitSave) {
     };
     for (const auto& c : cases) {
         TestUtil::TempDir home;
-        const QString profile = ProgramProfile::create(home.path());
-        const auto [access, refresh] = fake.grantTokens();
-        ProgramProfile::setSignedIn(access, refresh);
-        Opt_System_AutoLogin = c.signInAtStart;
-        Opt_System_DisableSplash = true;
-        const QString savedUserDir = UserDir;
-        UserDir = profile;
-        ASSERT_TRUE(SaveSettings(false, 0, true)) << c.name;
-        UserDir = savedUserDir;
-        const QString settings = profile + "Settings/SettingsExtended.xml";
-        const QString placements = profile + "Settings/Settings.xml";
-
-        QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
-        ProgramProfile::withAccessibility(env);
         const int requestsBefore = listRequests();
-        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir())) << c.name;
+        start(home, c.signInAtStart);
         const QString window = mainWindow();
         ASSERT_FALSE(window.isEmpty()) << c.name << ": no main window appeared";
 
@@ -129,11 +145,6 @@ TEST_F(QuitE2E, QuitDuringAStalledListFetchEndsAfterItWithTheExitSave) {
             ::kill(pid_t(program.processId()), SIGTERM);
         else
             QProcess::execute("wmctrl", {"-i", "-c", window});
-        ASSERT_TRUE(TestUtil::waitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000))
-            << c.name << ": the program did not end";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-        EXPECT_EQ(program.exitCode(), 0) << c.name;
-        EXPECT_GE(QFileInfo(settings).lastModified(), quitAt) << c.name << ": no exit save";
-        EXPECT_TRUE(TestUtil::readAll(placements).contains("Sorvane2")) << c.name << ": no window placement saved";
+        expectEndedWithExitSave(quitAt, c.name);
     }
 }
