@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
@@ -161,7 +162,7 @@ void SetConnectionState(int State) {
         enableLoginButton();
     }
     if (State == 1) LoggedOff = false;
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
 }
 
 void CreateMALApi() {
@@ -196,17 +197,18 @@ void RefreshAfterLogin() {
             LoginPending = false;
             MALApi->Api_GetUserInfo();
             // The user information call keeps the event loop running: the client, the sign-in
-            // and the plug-in may all have changed meanwhile.
-            if (MALApi && MALApi->AuthReady && PlgAnimeListLoaded && PlgAnimeList)
+            // and the plug-in may all have changed meanwhile, and a quit may be waiting for this
+            // sign-in to return (nothing more is fetched then).
+            if (MALApi && MALApi->AuthReady && !SorvaneApplication::quitPending() && PlgAnimeListLoaded && PlgAnimeList)
                 PlgAnimeList->RetrieveAnimeList2();
             // The anime fetch keeps the event loop running too.
-            if (MALApi && MALApi->AuthReady && PlgMangaListLoaded && PlgMangaList)
+            if (MALApi && MALApi->AuthReady && !SorvaneApplication::quitPending() && PlgMangaListLoaded && PlgMangaList)
                 PlgMangaList->RetrieveMangaList2();
         } else {
             LoginPending = true;
             MALApi->Login();
         }
-    } while (refreshAgain && MALApi && !ShuttingDown);
+    } while (refreshAgain && MALApi && !ShuttingDown && !SorvaneApplication::quitPending());
 }
 
 void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
@@ -277,5 +279,5 @@ void AutoLogin() {
         return;
     }
     if (SorvMain) SorvMain->DoLogin();
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
 }

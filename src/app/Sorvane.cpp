@@ -36,7 +36,6 @@
 #include "plugins/g15stuff.h"
 #include "themes/ManageTheme.h"
 #include "platform/PostedMessages.h"
-#include "platform/SyncHttp.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
@@ -215,10 +214,10 @@ bool (*FirstStartWizard)() = RunSetupWizard;
 
 void AppShutdown() {
     if (ShuttingDown) return;
-    // Asked inside a request's wait (a quit or the session's end while an update is sent), it
-    // waits for the answer: the plug-in that sent the request resumes after it and must still
-    // exist.
-    if (SyncHttp::waiting()) return SyncHttp::whenNoneWaits(AppShutdown);
+    // Asked while a handler is still on the stack (a sign-in waiting for its list, a long task
+    // letting events run, the program's start), it runs once control is back at the event loop:
+    // the code that asked or was interrupted resumes first and must still find its objects.
+    if (!SorvaneApplication::atTopLevel()) return SorvaneApplication::requestQuit(AppShutdown);
     if (!CoreInitialized) {
         Dialogs::message(QStringLiteral("Critical error, app not completely initialized. Please report this"),
                          QStringLiteral("Sorvane"));
@@ -498,7 +497,11 @@ int SorvaneMain(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sorvane 2"));
     ScreenFit::fitEveryWindow();
     AppParams = QCoreApplication::arguments().mid(1);
-    if (!ProgramStart(DefaultResourceModulePath())) return 0;
+    {
+        // A quit asked while the start runs (a signal, a close during the sign-in) waits for it.
+        SorvaneApplication::Held starting;
+        if (!ProgramStart(DefaultResourceModulePath())) return 0;
+    }
     const int rc = ShuttingDown ? 0 : app.exec();
     ProgramEnd();
     return rc;

@@ -1,8 +1,13 @@
 #include "app/Splash.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
+#include "ui/main.h"
 
 TInitSplash* InitSplash = nullptr;
 
@@ -60,4 +65,11 @@ void TInitSplash::Finish() {
         Timer1->start();
     else
         Timer1Timer();
+}
+
+void TInitSplash::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    SorvaneApplication::runAtTopLevel([] {
+        if (SorvMain && CoreInitialized && !ShuttingDown) SorvMain->CloseButtonClick();
+    });
 }

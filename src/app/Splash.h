@@ -25,6 +25,12 @@ public:
 
     QTimer* Timer1;
     TLayeredWindow* fLayer = nullptr;
+
+protected:
+    // The splash bears the program's title and the window manager lists it beside the main
+    // window: a close sent to it is the user closing the program. It is obeyed as the main
+    // window's close (the tray setting included) once the start is over; the splash goes on.
+    void closeEvent(QCloseEvent* e) override;
 };
 
 // The splash while it exists.

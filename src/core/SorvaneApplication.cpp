@@ -11,6 +11,9 @@ namespace {
 // The thread the application object was made on. Kept outside the object: another thread's
 // delivery can still be inside notify() while the object is being destroyed.
 std::atomic<QThread*> mainThread{nullptr};
+bool quitRequested = false;
+
+SorvaneApplication* theApp() { return dynamic_cast<SorvaneApplication*>(QCoreApplication::instance()); }
 } // namespace
 
 QString ProgramVersion() {
@@ -22,6 +25,7 @@ QString ProgramVersion() {
 
 SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     mainThread.store(QThread::currentThread());
+    quitRequested = false;
     setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 }
 
@@ -56,7 +60,9 @@ bool SorvaneApplication::notify(QObject* receiver, QEvent* event) {
         showException(QStringLiteral("Unknown exception"));
     }
     --depth_;
-    if (depth_ == 0 && !topLevelWork_.empty()) {
+    // Deliveries made by top-level work itself leave the rest of the queue to the loop that
+    // runs it: the next item waits until the one before has returned.
+    if (depth_ == 0 && held_ == 0 && !runningQueued_ && !topLevelWork_.empty()) {
         try {
             runQueued();
         } catch (const std::exception& e) {
@@ -69,6 +75,12 @@ bool SorvaneApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void SorvaneApplication::runQueued() {
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{runningQueued_, runningQueued_};
+    runningQueued_ = true;
     while (!topLevelWork_.empty()) {
         std::function<void()> work = std::move(topLevelWork_.front());
         topLevelWork_.erase(topLevelWork_.begin());
@@ -76,13 +88,55 @@ void SorvaneApplication::runQueued() {
     }
 }
 
+void SorvaneApplication::wake() {
+    // Make sure a delivery comes, in case none is in progress now.
+    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+}
+
 void SorvaneApplication::runAtTopLevel(std::function<void()> work) {
-    auto* app = dynamic_cast<SorvaneApplication*>(QCoreApplication::instance());
+    SorvaneApplication* app = theApp();
     if (!app) {
         QTimer::singleShot(0, std::move(work));
         return;
     }
     app->topLevelWork_.push_back(std::move(work));
-    // Make sure a delivery comes, in case none is in progress now.
-    QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    app->wake();
+}
+
+bool SorvaneApplication::atTopLevel() {
+    const SorvaneApplication* app = theApp();
+    return !app || (app->depth_ == 0 && app->held_ == 0);
+}
+
+void SorvaneApplication::requestQuit(std::function<void()> shutdown) {
+    if (quitRequested) return;
+    quitRequested = true;
+    // Pending until it has run: work it starts winds down too.
+    auto run = [shutdown = std::move(shutdown)] {
+        struct Done {
+            ~Done() { quitRequested = false; }
+        } done;
+        shutdown();
+    };
+    if (atTopLevel()) return run();
+    runAtTopLevel(std::move(run));
+}
+
+bool SorvaneApplication::quitPending() { return quitRequested; }
+
+bool SorvaneApplication::pumpEvents() {
+    if (quitRequested) return false;
+    QCoreApplication::processEvents();
+    return !quitRequested;
+}
+
+SorvaneApplication::Held::Held() {
+    if (SorvaneApplication* app = theApp()) ++app->held_;
+}
+
+SorvaneApplication::Held::~Held() {
+    SorvaneApplication* app = theApp();
+    if (!app || --app->held_ > 0 || app->topLevelWork_.empty()) return;
+    // The wake-up posted when the work was queued may have been taken by a pump meanwhile.
+    if (app->depth_ == 0) app->wake();
 }

@@ -1,4 +1,5 @@
 #include "core/libunit.h"
+#include "core/SorvaneApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,7 +451,7 @@ QStringList subFolders(const QString& folder, QSet<QString>& visited) {
     QStringList out;
     const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : infos) {
-        QCoreApplication::processEvents();
+        SorvaneApplication::pumpEvents();
         if (fi.fileName().startsWith(QLatin1Char('.'))) continue;
         const QString real = fi.canonicalFilePath();
         if (real.isEmpty() || visited.contains(real)) continue;
@@ -481,7 +482,7 @@ std::optional<QRegularExpression> maskExpression(const QString& mask) {
 void searchFilesIn(QStringList& list, const QString& dir, const std::optional<QRegularExpression>& mask, qint64 size, bool SizeMatch, bool VideoOnly,
                    bool NoRecursion, bool StopAtFirst, QSet<QString>& visited) {
     const QString folder = AddBackslash(dir);
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
     // Folders that the mask matches are entries like files; hidden entries are left out.
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                                              QDir::Name | QDir::IgnoreCase);
@@ -513,7 +514,7 @@ void searchFilesIn(QStringList& list, const QString& dir, const std::optional<QR
 
 void searchFoldersIn(QStringList& list, const QString& dir, bool StopAtFirst, bool NoRecursion, QSet<QString>& visited) {
     const QString folder = AddBackslash(dir);
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
     const QStringList subs = subFolders(folder, visited);
     for (const QString& sub : subs) {
         list.append(folder + sub);

@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/libunit.h"
@@ -97,7 +98,8 @@ void PrepareListTimer(QTimer& timer, std::function<void()> retrieve)
 
 bool RetrieveUserList(const ListSide& side, QTimer& retry, QString& parseText, const std::function<void()>& fetch)
 {
-    if (!IsLoggedIn())
+    // A quit waits for the handlers on the stack to return: nothing new is fetched meanwhile.
+    if (!IsLoggedIn() || SorvaneApplication::quitPending())
         return false;
     if (Busy) {
         retry.start();
@@ -129,7 +131,7 @@ void ParseListText(const ListSide& side, QString& parseText, const std::function
         BusyGuard busy;
         SetStatusLabel(QStringLiteral("Parsing ") + QString::fromLatin1(side.word) + QStringLiteral(" List..."), 0,
                        false, plugin);
-        QCoreApplication::processEvents();
+        SorvaneApplication::pumpEvents();
         changed = parse(xml);
     }
     SetStatusLabel(QString(), 0, false, plugin);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 #include "core/WholeText.h"
 #include "core/WindowKeys.h"
 #include "core/Dialogs.h"
@@ -352,7 +353,9 @@ void updateAll(bool manga) {
             SendEvent(manga ? EvUpdateMangaTagsRequest : EvUpdateTagsRequest, id, 0, 0, tags, name, QString(),
                       QStringLiteral("TagsEditor UpdateAll"));
         }
-        QCoreApplication::processEvents();
+        // A quit waits for this loop: the tags not yet sent stay marked.
+        if (!SorvaneApplication::pumpEvents())
+            break;
     }
     if (form)
         manga ? EndMangaTagUpdate() : EndAnimeTagUpdate();

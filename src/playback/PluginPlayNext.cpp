@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
 #include "core/Settings.h"
@@ -626,7 +627,7 @@ void TPlgPlayNext::scan(int mode) {
 
     SetStatusLabel(QStringLiteral("Clearing..."), 0, false, kOwner);
     SendEventCode(EvNewEpisodesScanStart, QStringLiteral("PlayNext Scan"));
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
 
     std::vector<MatchRun> runs = {exactRun(&TitleMatcher::Match2), exactRun(&TitleMatcher::Match5),
                                   exactRun(&TitleMatcher::Match6)};
@@ -647,8 +648,8 @@ void TPlgPlayNext::scan(int mode) {
                                    QString::number(qint64(candidates.size() - i) * entries) +
                                    QStringLiteral("..."),
                                0, false, kOwner);
-                QCoreApplication::processEvents();
-                if (StopSignal) break;
+                // A quit waiting for the scan ends it as the stop button does.
+                if (!SorvaneApplication::pumpEvents() || StopSignal) break;
             }
             m.emplace(matcher()); // the list may have changed while events ran
         }
@@ -669,7 +670,7 @@ void TPlgPlayNext::scan(int mode) {
     }
     busy.reset();
     SetStatusLabel(QStringLiteral("Updating lists..."), 0, false, kOwner);
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
     SendEventCode(EvNewEpisodesScanDone, QStringLiteral("PlayNext Scan Done"));
     SetStatusLabel(QString(), 0, false, kOwner);
 }

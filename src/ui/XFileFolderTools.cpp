@@ -29,6 +29,7 @@
 #include <QTextCursor>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 #include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/MyStrStuff.h"
@@ -503,7 +504,7 @@ void TFileFolderTools::FindFolders(bool full) {
     BtAcceptUpdates->setEnabled(false);
     BtCancelUpdates->setEnabled(true);
     BtCancelUpdates->setText(QStringLiteral("Stop"));
-    QCoreApplication::processEvents();
+    SorvaneApplication::pumpEvents();
     if (closed_) return;
     setStatus(QStringLiteral("Searching..."));
 
@@ -515,14 +516,14 @@ void TFileFolderTools::FindFolders(bool full) {
     if (!current.empty()) {
         const QStringList roots = useRoots ? PlgPlayNextRootFolders : QStringList{selected};
         for (const QString& root : roots) {
-            if (closed_ || FolderSearchDone) break;
+            if (closed_ || FolderSearchDone || SorvaneApplication::quitPending()) break;
             SearchFolders(found, root, false, false);
         }
         if (!closed_) BtCancelUpdates->setEnabled(false);
     }
     if (!closed_) {
         setStatus(QStringLiteral("Processing..."));
-        QCoreApplication::processEvents();
+        SorvaneApplication::pumpEvents();
     }
     // The shared matchers; with recognition switched off, the same matchers over the live list.
     const TitleMatcher matcher = PlgRecognition ? PlgRecognition->Matcher()
@@ -535,9 +536,9 @@ void TFileFolderTools::FindFolders(bool full) {
             [&](qsizetype i) {
                 if (i % 100 == 0)
                     setStatus(QStringLiteral("Processing %1...").arg((found.size() - i) * entries));
-                QCoreApplication::processEvents();
+                SorvaneApplication::pumpEvents();
             },
-            [&] { return !closed_; });
+            [&] { return !closed_ && !SorvaneApplication::quitPending(); });
     if (closed_) return;
     showRows(current);
     setStatus(QStringLiteral("Idle."));
@@ -555,9 +556,10 @@ void TFileFolderTools::AcceptFolderUpdates() {
     BtAcceptUpdates->setEnabled(false);
     BtCancelUpdates->setEnabled(false);
     for (const FolderRequest& r : ChangedFolderRows(rows(), currentFolderOf, false)) {
-        if (closed_) break;
+        // A quit waits for this loop: the rows not yet done stay as they are.
+        if (closed_ || SorvaneApplication::quitPending()) break;
         setStatus(QStringLiteral("Updating ") + r.name + QStringLiteral("..."));
-        QCoreApplication::processEvents();
+        SorvaneApplication::pumpEvents();
         LogText(QStringLiteral("* Assigning Folder "), FolderToolsLogColor::Success);
         LogText(r.folder, FolderToolsLogColor::Source);
         LogText(QStringLiteral(" to "), FolderToolsLogColor::Success);
@@ -595,9 +597,10 @@ void TFileFolderTools::CreateProposedFolders() {
     BtCancelFolders->setEnabled(false);
     int errors = 0;
     for (const FolderRequest& r : ChangedFolderRows(rows(), currentFolderOf, true)) {
-        if (closed_) break;
+        // A quit waits for this loop: the rows not yet done stay as they are.
+        if (closed_ || SorvaneApplication::quitPending()) break;
         setStatus(QStringLiteral("Creating ") + r.name + QStringLiteral("..."));
-        QCoreApplication::processEvents();
+        SorvaneApplication::pumpEvents();
         if (QDir().mkpath(r.folder)) {
             LogText(QStringLiteral("* Created Folder "), FolderToolsLogColor::Success);
             RequestSetFolder(r.id, r.folder);

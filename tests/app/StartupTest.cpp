@@ -1,5 +1,6 @@
 // The start-up sequence: decisions read from the settings file as raw text before the settings
 // are loaded, and the real sequence run in this process on a fresh data root.
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -556,3 +557,30 @@ TEST_F(Startup, TheSetupWizardRunsUntilItIsSaved) {
 }
 
 } // namespace
+
+TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
+    // The splash bears the program's title beside the main window: a close that the window
+    // manager sends it is obeyed as the main window's close, the tray setting included.
+    const struct {
+        const char* name;
+        bool closeToTray;
+        bool ends;
+    } cases[] = {{"closing goes to the tray", true, false}, {"closing ends the program", false, true}};
+    ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+    dialogs.answer(Dialogs::IdOk, "Dana");
+    ASSERT_TRUE(start(resources));
+    SystemTray::setAvailableOverride(1);
+    SorvMain->show();
+    for (const auto& c : cases) {
+        Opt_System_CloseToTray = c.closeToTray;
+        TInitSplash splash;
+        splash.show();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&splash, &close);
+        TestUtil::waitUntil([] { return ShuttingDown || !SorvMain->isVisible(); }, 5000);
+        EXPECT_EQ(ShuttingDown, c.ends) << c.name;
+        EXPECT_EQ(SorvMain->isVisible(), c.ends) << c.name << ": the tray takes the window, the end leaves it to the clean-up";
+        SorvMain->show();
+    }
+    SystemTray::setAvailableOverride(-1);
+}

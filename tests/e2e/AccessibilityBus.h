@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +48,19 @@ public:
         return done.isValid() && done.value();
     }
     QString name(const Accessible& a) { return property(a, "Name").toString(); }
+    // The object's place on the screen; empty when it has none.
+    QRect extents(const Accessible& a) {
+        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, "org.a11y.atspi.Component", "GetExtents");
+        m << quint32(0); // screen coordinates
+        const QDBusMessage reply = bus_.call(m, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+        int x = 0, y = 0, w = 0, h = 0;
+        arg.beginStructure();
+        arg >> x >> y >> w >> h;
+        arg.endStructure();
+        return QRect(x, y, w, h);
+    }
     // Waits for the button with this text below `from` (events are processed meanwhile, so a
     // fake in this process goes on answering) and presses it.
     bool pressWhenShown(const QString& text, const Accessible& from = registryRoot(), int timeoutMs = 30000) {

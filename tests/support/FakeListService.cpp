@@ -63,8 +63,8 @@ FakeListService::FakeListService() {
                                                {"is_supporter", false},
                                                {"anime_statistics", QJsonObject{{"num_items", anime_.size()}}}});
     });
-    http_.route("GET", "/v2/users/{user}/animelist", [this](const Request& r) { return listPage(r, anime_); });
-    http_.route("GET", "/v2/users/{user}/mangalist", [this](const Request& r) { return listPage(r, manga_); });
+    http_.route("GET", "/v2/users/{user}/animelist", [this](const Request& r) { return delayed(listPage(r, anime_)); });
+    http_.route("GET", "/v2/users/{user}/mangalist", [this](const Request& r) { return delayed(listPage(r, manga_)); });
     http_.route("GET", "/v2/anime", [this](const Request& r) { return search(r, true); });
     http_.route("GET", "/v2/manga", [this](const Request& r) { return search(r, false); });
     http_.route("GET", "/v2/anime/season/{year}/{season}", [this](const Request& r) { return season(r); });

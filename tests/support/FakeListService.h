@@ -64,6 +64,7 @@ public:
     int garbagePage = 0;          // answers 200 with an HTML page
     int noDataPage = 0;           // answers 200 with JSON without "data"
     bool nodeWithoutId = false;   // every page also carries an element whose node has no "id"
+    int listDelayMs = 0;          // every list page is answered this long after its request came (a stalled fetch)
     QString nextBaseOverride;     // when set, "paging.next" links start with this instead of apiBase()
     QByteArray tokenAnswerOverride; // when set, the token endpoint answers 200 with these bytes
 
@@ -91,6 +92,10 @@ private:
     FakeHttpServer::Response issueTokens();
     bool authorized(const FakeHttpServer::Request& r) const;
     FakeHttpServer::Response listPage(const FakeHttpServer::Request& r, const QList<Item>& items);
+    FakeHttpServer::Response delayed(FakeHttpServer::Response r) const {
+        r.delayMs = listDelayMs;
+        return r;
+    }
     FakeHttpServer::Response patch(const FakeHttpServer::Request& r, QList<Item>& items, bool anime);
     FakeHttpServer::Response remove(const FakeHttpServer::Request& r, QList<Item>& items);
     FakeHttpServer::Response search(const FakeHttpServer::Request& r, bool anime);
