@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -378,6 +379,42 @@ TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
     EXPECT_EQ(TorrentsLogRows.size(), 1u);
     EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
     EXPECT_EQ(seen(EvTorrentHandedOff).size(), 1);
+}
+
+TEST_F(TorrentDownload, AnAnimeThatLeftTheListIsSetAsideUnfetchedAndTheTaskbarCleared) {
+    FakeTaskbar taskbar;
+    TaskbarBackend* before = TaskbarProgress::setBackend(&taskbar);
+    Win7OrLater = true;
+    Opt_System_UseW7Taskbar = true;
+    TestUtil::TempDir client, folders;
+    client.write("qbittorrent", "#!/bin/sh\n");
+    PlgOpt_Torrents_uTorrentSet = true;
+    PlgOpt_Torrents_uTorrentPath = client.path() + "/";
+    PlgOpt_Torrents_uTorrentUseAnimeFolders = true;
+    list->entry(101).pd_AnimeFolder = folders.path();
+    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+        return FakeHttpServer::Response::text(200, "d4:infoe");
+    });
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
+    route();
+    TPlgTorrents& p = load();
+    p.DoCheck();
+    ASSERT_EQ(p.OpenRows(), std::vector<int>{0});
+
+    // The anime leaves the list before the user fetches its row.
+    auto& live = PlgAnimeList->CurrentAnimes;
+    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& a) { return a->series_animedb_id == 101; }),
+               live.end());
+    taskbar.calls.clear();
+    const auto requestsBefore = http.requests().size();
+    p.RowFetched(0);
+    EXPECT_TRUE(p.OpenRows().empty()) << "the row is greyed";
+    EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
+    EXPECT_EQ(taskbar.calls, (QStringList{"state 1", "state 0"})) << taskbar.calls.join(", ").toStdString();
+    EXPECT_EQ(http.requests().size(), requestsBefore) << "nothing is fetched";
+    EXPECT_TRUE(launcher.started().isEmpty());
+    plugin.reset();
+    TaskbarProgress::setBackend(before);
 }
 
 // ---- the window --------------------------------------------------------------------------------
