@@ -295,7 +295,21 @@ TEST_F(Torrents, ParseSubsLineAndKeyList) {
 
 // ---- fetching --------------------------------------------------------------------------------
 
-class TorrentDownload : public Torrents {};
+class TorrentDownload : public Torrents {
+protected:
+    // A check that lists one open row of anime 101, whose torrent file the fake serves.
+    TPlgTorrents& checkOneOpenRow() {
+        http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Response::text(200, "d4:infoe");
+        });
+        serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
+        route();
+        TPlgTorrents& p = load();
+        p.DoCheck();
+        EXPECT_EQ(p.OpenRows(), std::vector<int>{0});
+        return p;
+    }
+};
 
 TEST_F(TorrentDownload, KnownMagnetGoesToTheClientWithoutAFile) {
     TestUtil::TempDir client, store;
@@ -363,14 +377,8 @@ TEST_F(TorrentDownload, FailedRequestIsReportedAndNothingHandedOver) {
 }
 
 TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
-    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
-        return FakeHttpServer::Response::text(200, "d4:infoe");
-    });
-    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
-    route();
-    TPlgTorrents& p = load();
-    p.DoCheck();
-    ASSERT_EQ(p.OpenRows(), std::vector<int>{0});
+    TPlgTorrents& p = checkOneOpenRow();
+    ASSERT_FALSE(HasFailure());
     TorrentsLogRows.clear();
     p.RowFetched(0);
     EXPECT_EQ(seen(EvTorrentDownloaded).size(), 1);
@@ -392,14 +400,8 @@ TEST_F(TorrentDownload, AnAnimeThatLeftTheListIsSetAsideUnfetchedAndTheTaskbarCl
     PlgOpt_Torrents_uTorrentPath = client.path() + "/";
     PlgOpt_Torrents_uTorrentUseAnimeFolders = true;
     list->entry(101).pd_AnimeFolder = folders.path();
-    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
-        return FakeHttpServer::Response::text(200, "d4:infoe");
-    });
-    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
-    route();
-    TPlgTorrents& p = load();
-    p.DoCheck();
-    ASSERT_EQ(p.OpenRows(), std::vector<int>{0});
+    TPlgTorrents& p = checkOneOpenRow();
+    ASSERT_FALSE(HasFailure());
 
     // The anime leaves the list before the user fetches its row.
     auto& live = PlgAnimeList->CurrentAnimes;
