@@ -279,6 +279,12 @@ void DdeGetChannels(QStringList& List, const QString& Service) {
         if (!c.trimmed().isEmpty()) List << c.trimmed();
 }
 
+bool DdeSayChannelsUnlisted(const QString& Service) {
+    if (!IrcClientLink::cannotListChannels(Service)) return false;
+    SetStatusBarText(QStringLiteral("%1 cannot list its channels, so none were gathered.").arg(Service));
+    return true;
+}
+
 void DdeSetNick(const QString& Nick, const QString& Service) {
     DdePokeText(Service, QStringLiteral("COMMAND"), QStringLiteral("/nick ") + Nick);
 }

@@ -191,6 +191,8 @@ void DdePokeText(const QString& Service, const QString& Topic, const QString& Te
 QString DdeGetNickname(const QString& Service);
 // Clears List and fills it with the client's channels.
 void DdeGetChannels(QStringList& List, const QString& Service);
+// For a client that cannot name its channels: says so on the status line and answers true.
+bool DdeSayChannelsUnlisted(const QString& Service);
 // Sends "/nick " + Nick (restricted to the characters of an IRC nick).
 void DdeSetNick(const QString& Nick, const QString& Service);
 // The connection test's message for the settings window.

@@ -113,6 +113,11 @@ bool reachesEveryChannel(const QString& service) {
     return b && b->reachesEveryChannel();
 }
 
+bool cannotListChannels(const QString& service) {
+    auto b = make(service);
+    return b && !b->listsChannels();
+}
+
 BackendFactory setBackendFactory(BackendFactory f) {
     BackendFactory old = std::move(factory());
     factory() = std::move(f);

@@ -28,6 +28,9 @@ public:
     // The client takes "/amsg text" and "/ame text" (every channel of the server it is in)
     // although it cannot name its channels.
     virtual bool reachesEveryChannel() { return false; }
+    // The client can be asked for its channels (an empty answer then means it is in none, or
+    // does not answer).
+    virtual bool listsChannels() { return true; }
 };
 
 // A command split into its mIRC parts: "/scon N rest" gives server N (0 when absent), then the
@@ -56,6 +59,8 @@ bool command(const QString& service, const QString& line);
 QString nick(const QString& service);
 QStringList channels(const QString& service);
 bool reachesEveryChannel(const QString& service);
+// The client named `service` is one the program reaches but that cannot name its channels.
+bool cannotListChannels(const QString& service);
 
 // Tests replace how a back-end is made for a service name; an empty function restores the real
 // choice. Returns the function installed before.
@@ -89,6 +94,7 @@ public:
     QString nick() override { return {}; }
     QStringList channels() override { return {}; }
     bool reachesEveryChannel() override { return true; }
+    bool listsChannels() override { return false; }
 
     // The FIFO line (without its newline) for a command and the client's server names; empty
     // when the command cannot be placed (no server with that number).

@@ -9,6 +9,7 @@
 struct MprisPlayer {
     QString busName;        // "org.mpris.MediaPlayer2.rhythmbox", "org.mpris.MediaPlayer2.vlc.instance42"
     QString identity;       // the player's own name ("Rhythmbox"); the bus name's last part when none is given
+    QString desktopEntry;   // the base name of the player's desktop file ("rhythmbox"); empty when not given
     QString playbackStatus; // "Playing", "Paused", "Stopped"; empty when the player did not answer
     QStringList artists;    // xesam:artist
     QString title;          // xesam:title
@@ -17,6 +18,9 @@ struct MprisPlayer {
     bool playing() const { return playbackStatus == QLatin1String("Playing"); }
     // "Artist - Title" (artists joined by ", "); the title alone without artists; empty without a title.
     QString song() const;
+    // The player is a web browser: its bus name, desktop entry or identity names a browser, or its
+    // desktop file is filed under the WebBrowser category.
+    bool isWebBrowser() const;
 };
 
 namespace MprisPlayers {
@@ -32,5 +36,9 @@ bool runs(const QString& shortName);
 MprisPlayer read(const QString& busName);
 // Every player on the bus, in the order of `names()`.
 QList<MprisPlayer> players();
+
+// The calls above go to the session bus; tests name another connection here (an empty name
+// restores the session bus). Returns the name installed before.
+QString setConnectionName(const QString& name);
 
 } // namespace MprisPlayers

@@ -1,5 +1,7 @@
 #include "PlatformWindows.h"
 
+#include "platform/TextProperty.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -48,8 +50,9 @@ public:
                 entry.instanceName = QString::fromLocal8Bit(parts.value(0));
             entry.className = QString::fromLocal8Bit(parts.value(1));
             const QByteArray netName = bytesOf(pending[i].netName);
-            const QByteArray name = bytesOf(pending[i].name);
-            entry.title = !netName.isEmpty() ? QString::fromUtf8(netName) : QString::fromLocal8Bit(name);
+            xcb_atom_t nameType = XCB_ATOM_NONE;
+            const QByteArray name = bytesOf(pending[i].name, &nameType);
+            entry.title = !netName.isEmpty() ? QString::fromUtf8(netName) : decodeTextProperty(name, textType(nameType));
             const std::vector<quint32> pid = cardinalsOf(pending[i].pid);
             entry.pid = pid.empty() ? 0 : pid[0];
             bool skip = false;
@@ -68,8 +71,16 @@ public:
 private:
     struct Atoms {
         xcb_atom_t clientList = 0, netWmName = 0, utf8String = 0, netWmPid = 0, netWmState = 0,
-                   skipTaskbar = 0, netWmWindowType = 0, typeNormal = 0, typeDialog = 0;
+                   skipTaskbar = 0, netWmWindowType = 0, typeNormal = 0, typeDialog = 0, compoundText = 0;
     };
+
+    // How a text property of this type is encoded.
+    TextPropertyType textType(xcb_atom_t type) const {
+        if (type == XCB_ATOM_STRING) return TextPropertyType::String;
+        if (type != XCB_ATOM_NONE && type == atoms_.utf8String) return TextPropertyType::Utf8String;
+        if (type != XCB_ATOM_NONE && type == atoms_.compoundText) return TextPropertyType::CompoundText;
+        return TextPropertyType::Other;
+    }
 
     bool connect() {
         if (conn_ && !xcb_connection_has_error(conn_))
@@ -94,10 +105,11 @@ private:
         root_ = it.data ? it.data->root : 0;
         const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
                                "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-                               "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG"};
+                               "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "COMPOUND_TEXT"};
         xcb_atom_t* targets[] = {&atoms_.clientList, &atoms_.netWmName, &atoms_.utf8String,
                                &atoms_.netWmPid, &atoms_.netWmState, &atoms_.skipTaskbar,
-                               &atoms_.netWmWindowType, &atoms_.typeNormal, &atoms_.typeDialog};
+                               &atoms_.netWmWindowType, &atoms_.typeNormal, &atoms_.typeDialog,
+                               &atoms_.compoundText};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (size_t i = 0; i < std::size(names); ++i)
             cookies[i] = xcb_intern_atom(conn_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
@@ -113,12 +125,15 @@ private:
         return xcb_get_property(conn_, 0, w, prop, type, 0, longs);
     }
 
-    QByteArray bytesOf(xcb_get_property_cookie_t cookie) {
+    // The bytes of a property of 8-bit items; `type` (when given) gets the property's type.
+    QByteArray bytesOf(xcb_get_property_cookie_t cookie, xcb_atom_t* type = nullptr) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(conn_, cookie, nullptr);
         QByteArray bytes;
-        if (reply && reply->format == 8)
+        if (reply && reply->format == 8) {
             bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                                xcb_get_property_value_length(reply));
+            if (type) *type = reply->type;
+        }
         std::free(reply);
         while (bytes.endsWith('\0'))
             bytes.chop(1);

@@ -183,8 +183,18 @@ static bool IsIdleMusicPlayerTitle(const QString& title) {
 
 static QString MusicPlayerSong(const MprisPlayer& player) {
     if (!player.playing()) return {};
+    // A browser plays web pages and their videos, never a song of the user's music player.
+    if (player.isWebBrowser()) return {};
+    const QUrl url(player.url);
+    // A web page played without artists (a video site, a stream) is no song. Music services
+    // give their tracks a web address too (Spotify's open.spotify.com/track/...), with artists.
+    const bool web = url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+                     url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    bool artists = false;
+    for (const QString& a : player.artists) artists = artists || !a.trimmed().isEmpty();
+    if (web && !artists) return {};
     // A video player showing an episode is not playing music.
-    const QString file = QUrl(player.url).fileName();
+    const QString file = url.fileName();
     if (!file.isEmpty() && !CutAfterVideoExtension(file).isEmpty()) return {};
     return player.song();
 }
@@ -296,6 +306,7 @@ void TPlgIRCAudio::IRCMenuCopyClipbClick() { SongInfoToMirc(true, QString()); }
 void TPlgIRCAudio::IRCMenuSendAll() { SongInfoToMirc(false, QString()); }
 
 void TPlgIRCAudio::IRCMenuSendAllmIRC() {
+    if (DdeSayChannelsUnlisted(PlgOpt_IRCMusic_IRCDDE)) return;
     QStringList channels;
     DdeGetChannels(channels, PlgOpt_IRCMusic_IRCDDE);
     for (const QString& c : channels) SongInfoToMirc(false, c);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/AppCore.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
@@ -218,7 +219,10 @@ void TPlgSysInfo::IRCRefreshChannelsClick() {
     if (!SorvMain || !SorvMain->IRCMenu_SysInfo || !SysInfoIrc.channels) return;
     QStringList channels = SysInfoIrc.channels(PlgOpt_SysInfo_IRCDDE);
     channels.removeAll(QString());
-    if (channels.isEmpty()) return;
+    if (channels.isEmpty()) {
+        DdeSayChannelsUnlisted(PlgOpt_SysInfo_IRCDDE);
+        return;
+    }
     QMenu* menu = SorvMain->IRCMenu_SysInfo;
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 2; i < actions.size(); ++i) {

@@ -805,12 +805,15 @@ void TPlgTorrents::DownloadTorrent(int Index) {
                                t.Name, QString::number(t.Episode), t.TorrentURL});
     QString folder;
     bool use = false;
+    // An anime that has left the list has no folder to fetch into: nothing is handed over, but
+    // the item is set aside and the taskbar cleared all the same.
+    bool gone = false;
     if (PlgAnimeListLoaded && t.ADBIndex >= 0 && PlgOpt_Torrents_uTorrentSet &&
         QFileInfo::exists(TorrentClientProgram(PlgOpt_Torrents_uTorrentPath))) {
         const TAnime* a = liveEntry(t.ADBIndex);
         if (PlgOpt_Torrents_uTorrentUseAnimeFolders) {
-            if (!a) return;
-            folder = a->pd_AnimeFolder;
+            gone = !a;
+            if (a) folder = a->pd_AnimeFolder;
         }
         const bool globalOk = !PlgOpt_Torrents_uTorrentGlobalFolder.isEmpty() &&
                               QFileInfo(PlgOpt_Torrents_uTorrentGlobalFolder).isDir();
@@ -820,8 +823,10 @@ void TPlgTorrents::DownloadTorrent(int Index) {
         if (PlgOpt_Torrents_uTorrentUseGlobalFolder) folder = PlgOpt_Torrents_uTorrentGlobalFolder;
         use = !folder.isEmpty() && QFileInfo(folder).isDir();
     }
-    TDownload::Start(t.TorrentURL, t.TorrentFilename, folder, t.Magnet, use);
-    if (PlgTorrents != this) return;
+    if (!gone) {
+        TDownload::Start(t.TorrentURL, t.TorrentFilename, folder, t.Magnet, use);
+        if (PlgTorrents != this) return;
+    }
     // Every listed item of that key: the next check sets them all aside by the key anyway.
     for (size_t i = 0; i < TokyoStuff2.size(); ++i)
         if (TorrentKey(TokyoStuff2[i]) == key) DiscardTorrent(static_cast<int>(i));

@@ -498,7 +498,13 @@ void TFileFolderTools::FindFolders(bool full) {
         return;
     }
     Running_ guard(this);
-    SetTaskbarProgressState(1);
+    // The taskbar shows the scan until it ends, whichever way it ends (the window closed meanwhile).
+    struct TaskbarScan {
+        TaskbarScan() { SetTaskbarProgressState(1); }
+        ~TaskbarScan() { ClearTaskbarProgress(false); }
+        TaskbarScan(const TaskbarScan&) = delete;
+        TaskbarScan& operator=(const TaskbarScan&) = delete;
+    } taskbarScan;
     BusyGuard busy;
     BtFindFolders->setEnabled(false);
     BtAcceptUpdates->setEnabled(false);
@@ -546,7 +552,6 @@ void TFileFolderTools::FindFolders(bool full) {
     BtAcceptUpdates->setEnabled(true);
     BtCancelUpdates->setEnabled(true);
     BtCancelUpdates->setText(QStringLiteral("Cancel"));
-    ClearTaskbarProgress(false);
 }
 
 void TFileFolderTools::AcceptFolderUpdates() {

@@ -61,8 +61,8 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
     PlgRecognition->CheckMedia(false);
     EXPECT_TRUE(core->events(EvMatchFound).isEmpty());
 
-    // The user's path through the modal wizard: Next to the player page, pick mpv, Next to the
-    // end, SAVE.
+    // The user's path through the modal wizard: Next to the player page, pick mpv alone (the
+    // wizard ticks every player it finds installed), Next to the end, SAVE.
     bool scripted = false;
     QTimer::singleShot(0, [&scripted] {
         TSettingsWizard* w = SettingsWizard;
@@ -71,7 +71,8 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
             w->Next->click();
         const auto mpv = w->ListBox4->findItems("MPV", Qt::MatchExactly);
         if (mpv.size() != 1) return w->Cancel->click();
-        mpv.first()->setCheckState(Qt::Checked);
+        for (int i = 0; i < w->ListBox4->count(); ++i)
+            w->ListBox4->item(i)->setCheckState(w->ListBox4->item(i) == mpv.first() ? Qt::Checked : Qt::Unchecked);
         while (w->WizardStep < 10)
             w->Next->click();
         scripted = w->Next->text() == "SAVE";

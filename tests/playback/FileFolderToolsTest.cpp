@@ -550,9 +550,13 @@ TEST_F(FileFolderToolsWindow, EveryFolderChangeIsOnDiskAtOnce) {
 TEST_F(FileFolderToolsWindow, ClosingDuringAScanFreesTheWindowWhenTheScanEnds) {
     ASSERT_TRUE(FileFolderTools);
     checkAll();
+    Opt_System_UseW7Taskbar = true;
     QPointer<TFileFolderTools> w = FileFolderTools;
     QTimer::singleShot(0, w, [w] { w->close(); });
     w->FindFolders(true);
+    // The scan showed on the taskbar and its end took it off.
+    EXPECT_TRUE(h.taskbar.calls.contains("state 1"));
+    EXPECT_EQ(h.taskbar.calls.value(h.taskbar.calls.size() - 1), "state 0") << h.taskbar.calls.join(", ").toStdString();
     EXPECT_EQ(FileFolderTools, nullptr);
     EXPECT_EQ(FileFolderToolsLoaded, 0);
     EXPECT_TRUE(SorvMain->ButtonBatchId->isEnabled());

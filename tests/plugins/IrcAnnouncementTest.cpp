@@ -8,10 +8,14 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "app/PluginTable.h"
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/WholeText.h"
 #include "platform/IrcClientLink.h"
 #include "playback/AnimeFixture.h"
 #include "playback/PluginNowPlaying.h"
@@ -19,6 +23,8 @@
 #include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginCheats.h"
 #include "plugins/PluginSysInfo.h"
+#include "ui/main.h"
+#include "support/CoreHarness.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/FakePlatformProcesses.h"
@@ -444,7 +450,7 @@ TEST(IrcAudio, SongPollShowsAndAnnouncesEachSongOnce) {
 // plays a song; Spotify is read through its own bus name when it has one, without its program.
 TEST(IrcAudio, MusicPlayersAreReadFromTheSessionBus) {
     PrivateSessionBus bus;
-    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    ASSERT_TRUE(bus.ok()) << "no dbus-daemon for a private session bus";
     RecordingLink link;
     FakePlatformProcesses processes;
     FakePlatformWindows windows;
@@ -497,6 +503,59 @@ TEST(IrcAudio, MusicPlayersAreReadFromTheSessionBus) {
     EXPECT_EQ(link.commands.value(2), "/msg #music Artist - Track [Spotify] - Sorvane 2");
 }
 
+// What plays on the bus is announced as a song only when it is one: browsers (known by their bus
+// name, identity, desktop entry or the WebBrowser category of their desktop file) and web pages
+// or videos played without artists are not songs.
+TEST(IrcAudio, BrowsersWebPagesAndVideosAreNotAnnouncedAsSongs) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok()) << "no dbus-daemon for a private session bus";
+    TestUtil::TempDir data;
+    TestUtil::ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
+    data.write("applications/zbrowse.desktop",
+               "[Desktop Entry]\nType=Application\nName=ZBrowse\nCategories=Network;WebBrowser;\n");
+    data.write("applications/tunebox.desktop",
+               "[Desktop Entry]\nType=Application\nName=Tunebox\nCategories=AudioVideo;Audio;Player;\n"
+                       "[Desktop Action Web]\nCategories=WebBrowser;\n");
+    struct Case {
+        const char* busName;
+        const char* identity;
+        const char* desktopEntry;
+        QStringList artists;
+        const char* title;
+        const char* url;
+        const char* announced; // empty: nothing
+    };
+    const Case cases[] = {
+        {"firefox.instance_1_84", "Mozilla Firefox", "firefox", {}, "Watch Kuro Hana Episode 3 - Crunchyroll",
+         "https://www.crunchyroll.com/watch/G1/kuro-hana-episode-3", ""},
+        {"chromium.instance4242", "", "", {"Some Channel"}, "Band - Song (Official Video)", "", ""},
+        {"plasma-browser-integration", "Google Chrome", "google-chrome", {"Band"}, "Song", "", ""},
+        {"firefox-esr", "Firefox ESR", "", {"Band"}, "Song", "", ""},
+        {"kweb", "KWeb", "org.example.Epiphany", {"Band"}, "Song", "", ""},
+        {"webview", "ZBrowse", "zbrowse", {"Band"}, "Song", "", ""},
+        {"streamer", "Streamer", "", {}, "Kuro Hana Episode 3", "https://video.example/watch?v=3", ""},
+        {"vlc.instance7", "VLC media player", "vlc", {"Group"}, "Show - 01", "file:///videos/Show%20-%2001.mkv", ""},
+        {"tunebox", "Tunebox", "tunebox", {"Band"}, "Song", "file:///music/song.flac", "Band - Song [Tunebox]"},
+        {"musicservice", "Music Service", "", {"Band", "Guest"}, "Song", "https://open.example/track/1",
+         "Band, Guest - Song [Music Service]"},
+        {"radio", "Radio", "", {}, "Station Tune", "", "Station Tune [Radio]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.busName);
+        RecordingLink link;
+        autoSendToMusic();
+        TPlgIRCAudio audio;
+        FakeMprisPlayer player(c.busName, c.identity);
+        player.setDesktopEntry(c.desktopEntry);
+        ASSERT_TRUE(player.start());
+        player.play(c.artists, c.title, c.url);
+        audio.PollSong();
+        const QStringList expected =
+            *c.announced ? QStringList{"/msg #music " + QString(c.announced) + " - Sorvane 2"} : QStringList{};
+        EXPECT_EQ(link.commands, expected);
+    }
+}
+
 // Automatic announcements: one line per song change, only for a song that plays. Each case polls
 // once per entry of `polls` (the players' window titles at that poll; empty: no window).
 TEST(IrcAudio, AutoSendAnnouncesEachNewPlayingSongOnce) {
@@ -547,6 +606,62 @@ TEST(IrcAudio, AutoSendAnnouncesEachNewPlayingSongOnce) {
         QStringList expected;
         for (const QString& song : c.sent) expected << "/msg #music " + song + " - Sorvane 2";
         EXPECT_EQ(link.commands.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    }
+}
+
+// "Gather from IRC" of the audio menu and the system-information menu's channel list: a client that
+// cannot name its channels (WeeChat, through its FIFO) says so on the status line; a client that
+// names them is sent to, or silently has none.
+TEST(IrcGather, AClientThatCannotListItsChannelsSaysSoInOneLine) {
+    CoreHarness core;
+    RegisterApplicationHooks();
+    struct Case {
+        const char* name;
+        const char* service; // "Rec": the recording link; others: the real link
+        QStringList channels;
+        QStringList sent;
+        const char* status; // nullptr: the status line is left as it was
+    };
+    const Case cases[] = {
+        {"WeeChat's FIFO", "WeeChat", {}, {}, "Status: WeeChat cannot list its channels, so none were gathered."},
+        {"a client in no channel", "Rec", {}, {}, nullptr},
+        {"a client in one channel", "Rec", {"#a"}, {"/msg #a Band - Song - Sorvane 2"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDefaults();
+        std::optional<RecordingLink> link;
+        if (QString(c.service) == "Rec") {
+            link.emplace();
+            link->channelAnswer = c.channels;
+        }
+        PlgOpt_IRCMusic_IRCDDE = c.service;
+        PlgOpt_IRCMusic_IRCWinamp = false;
+        PlgOpt_IRCMusic_IRCString = "%SONG% %SORV%";
+        PlgOpt_SysInfo_IRCDDE = c.service;
+        const struct {
+            const char* menu;
+            std::function<void()> gather;
+        } menus[] = {
+            {"audio", [] {
+                 TPlgIRCAudio audio;
+                 audio.ws = "Band - Song";
+                 audio.IRCMenuSendAllmIRC();
+             }},
+            {"system information", [&core] {
+                 TPlgSysInfo sysinfo;
+                 emit core.window->IRCMenu_SysInfo->aboutToShow();
+             }},
+        };
+        for (const auto& m : menus) {
+            SCOPED_TRACE(m.menu);
+            SetStatusBarText("before");
+            m.gather();
+            EXPECT_EQ(WholeTextOf(core.window->StatusLab), c.status ? QString(c.status) : "Status: before");
+            if (link && QString(m.menu) == "audio") {
+                EXPECT_EQ(link->commands, c.sent);
+            }
+        }
     }
 }
 

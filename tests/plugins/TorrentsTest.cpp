@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -294,7 +295,21 @@ TEST_F(Torrents, ParseSubsLineAndKeyList) {
 
 // ---- fetching --------------------------------------------------------------------------------
 
-class TorrentDownload : public Torrents {};
+class TorrentDownload : public Torrents {
+protected:
+    // A check that lists one open row of anime 101, whose torrent file the fake serves.
+    TPlgTorrents& checkOneOpenRow() {
+        http.route("GET", "/file", [](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Response::text(200, "d4:infoe");
+        });
+        serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
+        route();
+        TPlgTorrents& p = load();
+        p.DoCheck();
+        EXPECT_EQ(p.OpenRows(), std::vector<int>{0});
+        return p;
+    }
+};
 
 TEST_F(TorrentDownload, KnownMagnetGoesToTheClientWithoutAFile) {
     TestUtil::TempDir client, store;
@@ -362,14 +377,8 @@ TEST_F(TorrentDownload, FailedRequestIsReportedAndNothingHandedOver) {
 }
 
 TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
-    http.route("GET", "/file", [](const FakeHttpServer::Request&) {
-        return FakeHttpServer::Response::text(200, "d4:infoe");
-    });
-    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", http.baseUrl() + "/file"));
-    route();
-    TPlgTorrents& p = load();
-    p.DoCheck();
-    ASSERT_EQ(p.OpenRows(), std::vector<int>{0});
+    TPlgTorrents& p = checkOneOpenRow();
+    ASSERT_FALSE(HasFailure());
     TorrentsLogRows.clear();
     p.RowFetched(0);
     EXPECT_EQ(seen(EvTorrentDownloaded).size(), 1);
@@ -378,6 +387,36 @@ TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
     EXPECT_EQ(TorrentsLogRows.size(), 1u);
     EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
     EXPECT_EQ(seen(EvTorrentHandedOff).size(), 1);
+}
+
+TEST_F(TorrentDownload, AnAnimeThatLeftTheListIsSetAsideUnfetchedAndTheTaskbarCleared) {
+    FakeTaskbar taskbar;
+    TaskbarBackend* before = TaskbarProgress::setBackend(&taskbar);
+    Win7OrLater = true;
+    Opt_System_UseW7Taskbar = true;
+    TestUtil::TempDir client, folders;
+    client.write("qbittorrent", "#!/bin/sh\n");
+    PlgOpt_Torrents_uTorrentSet = true;
+    PlgOpt_Torrents_uTorrentPath = client.path() + "/";
+    PlgOpt_Torrents_uTorrentUseAnimeFolders = true;
+    list->entry(101).pd_AnimeFolder = folders.path();
+    TPlgTorrents& p = checkOneOpenRow();
+    ASSERT_FALSE(HasFailure());
+
+    // The anime leaves the list before the user fetches its row.
+    auto& live = PlgAnimeList->CurrentAnimes;
+    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& a) { return a->series_animedb_id == 101; }),
+               live.end());
+    taskbar.calls.clear();
+    const auto requestsBefore = http.requests().size();
+    p.RowFetched(0);
+    EXPECT_TRUE(p.OpenRows().empty()) << "the row is greyed";
+    EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
+    EXPECT_EQ(taskbar.calls, (QStringList{"state 1", "state 0"})) << taskbar.calls.join(", ").toStdString();
+    EXPECT_EQ(http.requests().size(), requestsBefore) << "nothing is fetched";
+    EXPECT_TRUE(launcher.started().isEmpty());
+    plugin.reset();
+    TaskbarProgress::setBackend(before);
 }
 
 // ---- the window --------------------------------------------------------------------------------

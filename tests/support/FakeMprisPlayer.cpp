@@ -10,15 +10,19 @@
 #include <QProcess>
 #include <QVariantMap>
 
+#include "platform/MprisPlayers.h"
+
 namespace {
 
 class RootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
     Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
 public:
     RootAdaptor(QObject* parent, const FakeMprisPlayer* f) : QDBusAbstractAdaptor(parent), f_(f) {}
     QString identity() const { return f_->state().identity; }
+    QString desktopEntry() const { return f_->state().desktopEntry; }
 
 private:
     const FakeMprisPlayer* f_;
@@ -60,20 +64,21 @@ PrivateSessionBus::PrivateSessionBus() : oldAddress_(qgetenv("DBUS_SESSION_BUS_A
     while (!address.contains('\n') && daemon_->waitForReadyRead(10000)) address += daemon_->readAllStandardOutput();
     address = address.trimmed();
     if (address.isEmpty()) return;
+    // Fakes started from now on connect here. The program's player calls go through a connection
+    // of this bus too: the process's own session connection may be on another bus already (an
+    // earlier test of the same process used it), and Qt keeps it for the whole process.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    // The process's session connection must be on this bus: a name taken on the new bus must be
-    // seen through it (a session connection made earlier in this process stays on the other bus).
-    const QString probe = QStringLiteral("org.sorvane.test.bus%1").arg(QCoreApplication::applicationPid());
-    {
-        QDBusConnection check = QDBusConnection::connectToBus(QString::fromUtf8(address), probe);
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        ok_ = check.isConnected() && check.registerService(probe) && bus.isConnected() && bus.interface() &&
-              bus.interface()->isServiceRegistered(probe);
-    }
-    QDBusConnection::disconnectFromBus(probe);
+    connectionName_ = QStringLiteral("private-session-bus-%1").arg(QCoreApplication::applicationPid());
+    const QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), connectionName_);
+    ok_ = bus.isConnected() && bus.interface();
+    oldConnection_ = MprisPlayers::setConnectionName(connectionName_);
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
+    if (!connectionName_.isEmpty()) {
+        MprisPlayers::setConnectionName(oldConnection_);
+        QDBusConnection::disconnectFromBus(connectionName_);
+    }
     daemon_->kill();
     daemon_->waitForFinished(10000);
     delete daemon_;
@@ -108,7 +113,11 @@ FakeMprisPlayer::~FakeMprisPlayer() {
 }
 
 bool FakeMprisPlayer::start() {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+    // By the address of the moment: the D-Bus library keeps the first session address it read.
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QDBusConnection bus = address.isEmpty()
+                              ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
+                              : QDBusConnection::connectToBus(QString::fromUtf8(address), connectionName_);
     connected_ = true;
     if (!bus.isConnected()) return false;
     if (!bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), object_, QDBusConnection::ExportAdaptors))
@@ -122,6 +131,11 @@ void FakeMprisPlayer::play(const QStringList& artists, const QString& title, con
     state_.artists = artists;
     state_.title = title;
     state_.url = url;
+}
+
+void FakeMprisPlayer::setDesktopEntry(const QString& entry) {
+    QMutexLocker lock(&mutex_);
+    state_.desktopEntry = entry;
 }
 
 void FakeMprisPlayer::setStatus(const QString& status) {

@@ -12,21 +12,23 @@
 class QObject;
 class QProcess;
 
-// A session bus of the test's own: starts a dbus-daemon and points DBUS_SESSION_BUS_ADDRESS at it,
-// so players of other tests running at the same time stay out of sight. Create it before anything
-// in the test process uses the session bus (Qt keeps its first session connection).
+// A session bus of the test's own: starts a dbus-daemon, points DBUS_SESSION_BUS_ADDRESS at it (for
+// the fakes made while it lives) and the program's player calls (MprisPlayers) at a connection to
+// it, so players of other tests running at the same time, or of the desktop, stay out of sight.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-    // The bus runs and the process's session connection is on it.
+    // The bus runs and the player calls go to it.
     bool ok() const { return ok_; }
 
 private:
     QProcess* daemon_ = nullptr;
     QByteArray oldAddress_;
+    QString connectionName_;
+    QString oldConnection_;
     bool ok_ = false;
 };
 
@@ -34,6 +36,7 @@ class FakeMprisPlayer {
 public:
     struct State {
         QString identity;
+        QString desktopEntry;
         QString status = QStringLiteral("Stopped");
         QStringList artists;
         QString title;
@@ -51,6 +54,7 @@ public:
     // What the player plays now ("Playing").
     void play(const QStringList& artists, const QString& title, const QString& url = QString());
     void setStatus(const QString& status);
+    void setDesktopEntry(const QString& entry);
     State state() const;
 
     QString busName() const { return busName_; }

@@ -12,6 +12,7 @@ struct RecordingIrcLink {
     QString nickAnswer;
     QStringList channelAnswer;
     bool everyChannel = false; // takes "/amsg" and "/ame"
+    bool channelsListed = true; // false: cannot be asked for its channels
 
     struct Backend : IrcClientBackend {
         RecordingIrcLink* owner;
@@ -23,6 +24,7 @@ struct RecordingIrcLink {
         QString nick() override { return owner->nickAnswer; }
         QStringList channels() override { return owner->channelAnswer; }
         bool reachesEveryChannel() override { return owner->everyChannel; }
+        bool listsChannels() override { return owner->channelsListed; }
     };
 
     RecordingIrcLink() {
