@@ -786,6 +786,8 @@ void TAnimeDataObject::IRCMenuSendAll() {
 }
 
 void TAnimeDataObject::IRCMenuSendAllmIRC() {
+    // A client that cannot name its channels gathers nothing: say so instead of doing nothing.
+    if (DdeSayChannelsUnlisted(PlgOpt_IRCVideo_IRCDDE)) return;
     QStringList channels;
     DdeGetChannels(channels, PlgOpt_IRCVideo_IRCDDE);
     for (const QString& c : channels)

@@ -23,6 +23,7 @@
 #include "plugins/PluginIRCVideo.h"
 #include "plugins/PluginCheats.h"
 #include "plugins/PluginSysInfo.h"
+#include "ui/AnimeDataWindow_unit.h"
 #include "ui/main.h"
 #include "support/CoreHarness.h"
 #include "support/FakeHttpServer.h"
@@ -609,7 +610,8 @@ TEST(IrcAudio, AutoSendAnnouncesEachNewPlayingSongOnce) {
     }
 }
 
-// "Gather from IRC" of the audio menu and the system-information menu's channel list: a client that
+// "Gather from IRC" of the audio menu, the system-information menu's channel list and an anime's data
+// window: a client that
 // cannot name its channels (WeeChat, through its FIFO) says so on the status line; a client that
 // names them is sent to, or silently has none.
 TEST(IrcGather, AClientThatCannotListItsChannelsSaysSoInOneLine) {
@@ -639,6 +641,7 @@ TEST(IrcGather, AClientThatCannotListItsChannelsSaysSoInOneLine) {
         PlgOpt_IRCMusic_IRCWinamp = false;
         PlgOpt_IRCMusic_IRCString = "%SONG% %SORV%";
         PlgOpt_SysInfo_IRCDDE = c.service;
+        PlgOpt_IRCVideo_IRCDDE = c.service;
         const struct {
             const char* menu;
             std::function<void()> gather;
@@ -651,6 +654,10 @@ TEST(IrcGather, AClientThatCannotListItsChannelsSaysSoInOneLine) {
             {"system information", [&core] {
                  TPlgSysInfo sysinfo;
                  emit core.window->IRCMenu_SysInfo->aboutToShow();
+             }},
+            {"an anime's data window", [] {
+                 TAnimeDataObject object(101, false);
+                 object.IRCMenuSendAllmIRC();
              }},
         };
         for (const auto& m : menus) {
