@@ -142,6 +142,51 @@ TEST(FolderToolRowsTest, FiltersAndAcceptSendsOnlyChangedCheckedRows) {
     EXPECT_EQ(rows[2].folder, "/base/Working!!");
 }
 
+TEST(FolderToolRowsTest, NewFolderNamesAreNeverHiddenEmptyOrTheBaseFolder) {
+    const QString longTitle = QString(300, QLatin1Char('a'));
+    const QString wide = QString(200, QChar(0x4E16)); // 3 bytes each in UTF-8
+    const QString clapper = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // two UTF-16 units, 4 bytes
+    const struct {
+        QString title;
+        QString folder;
+    } cases[] = {
+        {"Kanon", "Kanon"},
+        {".hack//Sign", "hack Sign"},
+        {"...Nanda", "Nanda"},
+        {" . .hack", "hack"},
+        {"???", "42"},
+        {"", "42"},
+        {".", "42"},
+        {"..", "42"},
+        {"/..", "42"},
+        {"a/b\\c:d", "a b c d"},
+        {QString("Line\nBreak") + QChar(0) + "End", "Line Break End"},
+        {"Working!!", "Working!!"},
+        {"Re:Zero .", "Re Zero ."},
+        {longTitle, QString(255, QLatin1Char('a'))},
+        {wide, QString(85, QChar(0x4E16))},
+        {"x" + clapper.repeated(100), "x" + clapper.repeated(63)}, // a pair is never split
+    };
+    for (const auto& c : cases) {
+        const QString name = NewFolderName(c.title, 42);
+        EXPECT_EQ(name, c.folder) << c.title.toStdString();
+        EXPECT_LE(name.toUtf8().size(), 255);
+    }
+
+    // The proposal puts the name under the base folder, never the base folder itself.
+    std::vector<FolderToolRow> rows(3);
+    const char* titles[] = {".hack//Sign", "???", "Kanon"};
+    for (int i = 0; i < 3; ++i) {
+        rows[size_t(i)].id = 100 + i;
+        rows[size_t(i)].name = titles[i];
+        rows[size_t(i)].checked = true;
+    }
+    ProposeNewFolders(rows, "/base");
+    EXPECT_EQ(rows[0].folder, "/base/hack Sign");
+    EXPECT_EQ(rows[1].folder, "/base/101");
+    EXPECT_EQ(rows[2].folder, "/base/Kanon");
+}
+
 TEST(FolderToolRowsTest, TreeDropFolder) {
     EXPECT_EQ(TreeDropFolder("/media/Anime/Show"), "/media/Anime/Show/");
     EXPECT_EQ(TreeDropFolder("/"), "");
