@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
 
 #include "core/Settings.h"
@@ -424,6 +425,31 @@ TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
     // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
     EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
     for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+TEST_F(FileFolderToolsWindow, CreateFoldersMakesVisibleFoldersUnderTheBaseFolder) {
+    ASSERT_TRUE(FileFolderTools);
+    TestUtil::TempDir base;
+    list.entry(101).pd_NameOverride = ".hack//Sign";
+    list.entry(102).pd_NameOverride = "???";
+    FileFolderTools->GoToFolder(base.path());
+    FileFolderTools->FillAnimeList();
+    checkAll();
+    const int before = h.events(EvSetAnimeFolderRequest).size();
+    FileFolderTools->BtCreateFolders->click();
+    ASSERT_TRUE(FileFolderTools->BtAcceptFolders->isEnabled());
+    FileFolderTools->BtAcceptFolders->click();
+    QMap<int, QString> sent;
+    for (const auto& c : h.events(EvSetAnimeFolderRequest).mid(before)) sent[c.v1] = c.st1;
+    EXPECT_EQ(sent.value(101), base.file("hack Sign"));
+    EXPECT_EQ(sent.value(102), base.file("102"));
+    for (const QString& folder : sent) {
+        EXPECT_NE(QDir::cleanPath(folder), QDir::cleanPath(base.path())) << "never the base folder";
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo(folder).fileName().startsWith('.')) << folder.toStdString();
+    }
+    const QStringList hidden = QDir(base.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : hidden) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
 
 TEST_F(FileFolderToolsWindow, RowColoursFollowChecksAndFolderChanges) {
