@@ -246,8 +246,9 @@ void TGlyphCache::ReturnList(TGlyphList* list) {
 }
 
 TGlyphCache& GlyphCache() {
-    static TGlyphCache cache;
-    return cache;
+    // Never destroyed: a button freed late in the program's exit still returns its glyphs.
+    static auto* cache = new TGlyphCache;
+    return *cache;
 }
 
 TButtonGlyph::~TButtonGlyph() { invalidate(); }
