@@ -193,6 +193,163 @@ QString ColorRefToHexRGB(quint32 c) {
         .toUpper();
 }
 
+quint32 ColorRefRGB(quint32 color) {
+    if (color & SystemColorFlag) return SystemColorValue(int(color & 0xFF) % SystemColorCount);
+    return color & 0xFFFFFF;
+}
+
+// ---- glyphs ---------------------------------------------------------------------------------
+
+int TGlyphList::AddMasked(const QImage& image, const QColor& maskColor) {
+    // A bitmap without alpha gets it from the mask colour: its pixels become transparent.
+    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    if (maskColor.isValid() && !image.hasAlphaChannel()) {
+        const QRgb key = maskColor.rgb() | 0xFF000000;
+        for (int y = 0; y < masked.height(); ++y)
+            for (int x = 0; x < masked.width(); ++x)
+                if ((masked.pixel(x, y) | 0xFF000000) == key) masked.setPixel(x, y, 0);
+    }
+    const QPixmap pm = QPixmap::fromImage(masked);
+    int slot = 0;
+    while (slot < FUsed.size() && FUsed.testBit(slot)) ++slot;
+    if (slot == FUsed.size()) {
+        FUsed.resize(slot + 1);
+        FImages.append(QPixmap());
+    }
+    FUsed.setBit(slot);
+    FImages[slot] = pm;
+    ++FCount;
+    return slot;
+}
+
+void TGlyphList::Delete(int index) {
+    if (index < 0 || index >= FUsed.size() || !FUsed.testBit(index)) return;
+    FUsed.clearBit(index);
+    FImages[index] = QPixmap();
+    --FCount;
+}
+
+QPixmap TGlyphList::Image(int index) const {
+    return index >= 0 && index < FUsed.size() && FUsed.testBit(index) ? FImages[index] : QPixmap();
+}
+
+TGlyphList* TGlyphCache::GetList(int AWidth, int AHeight) {
+    for (const auto& l : FGlyphLists)
+        if (l->Width() == AWidth && l->Height() == AHeight) return l.get();
+    FGlyphLists.push_back(std::make_unique<TGlyphList>(AWidth, AHeight));
+    return FGlyphLists.back().get();
+}
+
+void TGlyphCache::ReturnList(TGlyphList* list) {
+    if (!list || list->Count() > 0) return;
+    std::erase_if(FGlyphLists, [list](const std::unique_ptr<TGlyphList>& l) { return l.get() == list; });
+}
+
+TGlyphCache& GlyphCache() {
+    // Never destroyed: a button freed late in the program's exit still returns its glyphs.
+    static auto* cache = new TGlyphCache;
+    return *cache;
+}
+
+TButtonGlyph::~TButtonGlyph() { invalidate(); }
+
+void TButtonGlyph::invalidate() {
+    if (!FGlyphList) return;
+    for (int& i : FIndexes) {
+        FGlyphList->Delete(i);
+        i = -1;
+    }
+    GlyphCache().ReturnList(FGlyphList);
+    FGlyphList = nullptr;
+}
+
+void TButtonGlyph::SetGlyph(const QImage& glyph) {
+    invalidate();
+    FOriginal = glyph;
+    FTransparentColor = glyph.isNull() ? QColor() : QColor::fromRgb(glyph.pixel(0, glyph.height() - 1));
+    if (FOnChange) FOnChange();
+}
+
+void TButtonGlyph::SetNumGlyphs(int value) {
+    if (value < 1 || value > 4 || value == FNumGlyphs) return;
+    invalidate();
+    FNumGlyphs = value;
+    if (FOnChange) FOnChange();
+}
+
+QSize TButtonGlyph::Size() const {
+    if (FOriginal.isNull()) return {};
+    return QSize(FOriginal.width() / FNumGlyphs, FOriginal.height());
+}
+
+QPixmap TButtonGlyph::StateImage(TButtonState state) {
+    const QSize size = Size();
+    if (size.isEmpty()) return {};
+    if (!FGlyphList) FGlyphList = GlyphCache().GetList(size.width(), size.height());
+    int& index = FIndexes[size_t(state)];
+    if (index < 0) {
+        QImage image;
+        if (int(state) < FNumGlyphs) {
+            image = FOriginal.copy(int(state) * size.width(), 0, size.width(), size.height());
+        } else if (state == bsDisabled && FNumGlyphs == 1) {
+            // A greyed copy of the up image: each pixel's grey, lightened; the transparent
+            // colour stays as it is, to be masked like the others.
+            const bool alpha = FOriginal.hasAlphaChannel();
+            image = FOriginal.copy(0, 0, size.width(), size.height())
+                        .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            const QRgb clear = FTransparentColor.rgb() | 0xFF000000;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb px = image.pixel(x, y);
+                    if (!alpha && (px | 0xFF000000) == clear) continue;
+                    const int g = 128 + qGray(px) / 2;
+                    image.setPixel(x, y, qRgba(g, g, g, qAlpha(px)));
+                }
+        } else {
+            return StateImage(bsUp);
+        }
+        index = FGlyphList->AddMasked(image, FTransparentColor);
+    }
+    return FGlyphList->Image(index);
+}
+
+TButtonLayoutRects CalcButtonLayout(const QRect& client, QSize glyph, QSize caption, TButtonLayout layout, int margin,
+                                    int spacing) {
+    if (glyph.isEmpty()) glyph = QSize(0, 0);
+    if (caption.isEmpty()) caption = QSize(0, 0);
+    if (glyph.isEmpty() || caption.isEmpty()) spacing = 0;
+    spacing = std::max(spacing, 0);
+    const bool across = layout == blGlyphLeft || layout == blGlyphRight;
+    // Along the layout's direction: the glyph's and the caption's offsets from the client's edge.
+    const int room = across ? client.width() : client.height();
+    const int g = across ? glyph.width() : glyph.height();
+    const int c = across ? caption.width() : caption.height();
+    const int start = margin < 0 ? (room - g - spacing - c) / 2 : margin;
+    int glyphAt, captionAt;
+    if (layout == blGlyphLeft || layout == blGlyphTop) {
+        glyphAt = start;
+        captionAt = start + g + spacing;
+    } else {
+        glyphAt = room - start - g;
+        captionAt = glyphAt - spacing - c;
+    }
+    TButtonLayoutRects r;
+    if (across) {
+        r.Glyph = QRect(client.left() + glyphAt, client.top() + (client.height() - glyph.height()) / 2, glyph.width(),
+                        glyph.height());
+        r.Caption = QRect(client.left() + captionAt, client.top() + (client.height() - caption.height()) / 2,
+                          caption.width(), caption.height());
+    } else {
+        r.Glyph = QRect(client.left() + (client.width() - glyph.width()) / 2, client.top() + glyphAt, glyph.width(),
+                        glyph.height());
+        r.Caption = QRect(client.left() + (client.width() - caption.width()) / 2, client.top() + captionAt,
+                          caption.width(), caption.height());
+    }
+    if (glyph.isEmpty()) r.Glyph = QRect();
+    if (caption.isEmpty()) r.Caption = QRect();
+    return r;
+}
+
 // ---- the pop-up ---------------------------------------------------------------------------
 
 TColorPopup::TColorPopup(TColorPickerButton* owner)
@@ -451,13 +608,18 @@ void TColorPopup::mouseMoveEvent(QMouseEvent* e) {
     const int cell = CellAt(pos);
     if (cell != FHoverIndex) {
         FHoverIndex = cell;
-        if (cell >= 0)
-            setToolTip(QString::fromLatin1(cell < ColorGridCount ? ColorGrid[cell].Name
-                                                                   : SystemColorHints[cell - ColorGridCount]));
-        else
-            setToolTip(owner_->toolTip());
+        setToolTip(CellHint(cell));
         update();
     }
+}
+
+QString TColorPopup::CellHint(int cell) const {
+    if (cell >= 0 && cell < ColorGridCount) return QString::fromLatin1(ColorGrid[cell].Name);
+    if (cell >= ColorGridCount && cell < ColorGridCount + SystemColorCount)
+        return QString::fromLatin1(SystemColorHints[cell - ColorGridCount]);
+    QString hint;
+    if ((cell == CellDefault || cell == CellCustom) && owner_->OnHint) owner_->OnHint(owner_, cell, hint);
+    return hint.isEmpty() ? owner_->toolTip() : hint;
 }
 
 void TColorPopup::mousePressEvent(QMouseEvent* e) {
@@ -500,6 +662,7 @@ TColorPickerButton::TColorPickerButton(QWidget* parent) : QWidget(parent), FColo
     resize(45, 22);
     setMinimumSize(45, 22);
     FColorPopup->move(-10000, -10000);
+    FGlyph.FOnChange = [this] { update(); };
 }
 
 TColorPickerButton::~TColorPickerButton() { delete FColorPopup; }
@@ -517,6 +680,9 @@ void TColorPickerButton::SetSelectionColor(quint32 color) {
 void TColorPickerButton::SetDroppedDown(bool value) {
     if (value == FDroppedDown)
         return;
+    bool allowed = true;
+    if (OnDropChanging) OnDropChanging(this, allowed);
+    if (!allowed) return;
     FDroppedDown = value;
     if (value) {
         FColorPopup->SelectColor(FSelectionColor);
@@ -533,6 +699,11 @@ void TColorPickerButton::SetDroppedDown(bool value) {
         FColorPopup->hide();
     }
     emit dropChanged();
+    update();
+}
+
+void TColorPickerButton::SetDropDownWidth(int value) {
+    FDropDownWidth = std::max(value, 0);
     update();
 }
 
@@ -556,6 +727,99 @@ void TColorPickerButton::SetShowSystemColors(bool show) {
 void TColorPickerButton::SetPopupSpacing(int spacing) {
     FColorPopup->FSpacing = std::max(spacing, 0);
     FColorPopup->Relayout();
+}
+
+QString TColorPickerButton::CustomText() const { return FColorPopup->FCustomText; }
+QString TColorPickerButton::DefaultText() const { return FColorPopup->FDefaultText; }
+bool TColorPickerButton::ShowSystemColors() const { return FColorPopup->FShowSysColors; }
+int TColorPickerButton::PopupSpacing() const { return FColorPopup->FSpacing; }
+
+void TColorPickerButton::SetGlyph(const QImage& glyph) { FGlyph.SetGlyph(glyph); }
+void TColorPickerButton::SetNumGlyphs(int value) { FGlyph.SetNumGlyphs(value); }
+
+void TColorPickerButton::SetLayout(TButtonLayout value) {
+    FLayout = value;
+    update();
+}
+
+void TColorPickerButton::SetMargin(int value) {
+    FMargin = std::max(value, -1);
+    update();
+}
+
+void TColorPickerButton::SetSpacing(int value) {
+    FSpacing = value;
+    update();
+}
+
+void TColorPickerButton::SetTransparent(bool value) {
+    FTransparent = value;
+    update();
+}
+
+QList<TColorPickerButton*> TColorPickerButton::groupMates() const {
+    QList<TColorPickerButton*> mates;
+    if (FGroupIndex == 0 || !parentWidget()) return mates;
+    for (TColorPickerButton* b : parentWidget()->findChildren<TColorPickerButton*>(Qt::FindDirectChildrenOnly))
+        if (b != this && b->FGroupIndex == FGroupIndex) mates << b;
+    return mates;
+}
+
+void TColorPickerButton::SetGroupIndex(int value) {
+    if (value == FGroupIndex) return;
+    FGroupIndex = value;
+    if (FGroupIndex == 0) {
+        // Out of every group: nothing keeps it down.
+        FDown = false;
+        update();
+        return;
+    }
+    // Joining a group where another button is down: this one goes up.
+    const QList<TColorPickerButton*> mates = groupMates();
+    if (FDown)
+        for (TColorPickerButton* b : mates)
+            if (b->FDown) {
+                FDown = false;
+                break;
+            }
+    if (!mates.isEmpty()) FAllowAllUp = mates.first()->FAllowAllUp;
+    update();
+}
+
+void TColorPickerButton::SetDown(bool value) {
+    if (FGroupIndex == 0) value = false;
+    if (value == FDown) return;
+    // The down button of a group goes up only when the group may be all up.
+    if (FDown && !FAllowAllUp) return;
+    FDown = value;
+    update();
+    if (FDown)
+        for (TColorPickerButton* b : groupMates())
+            if (b->FDown) {
+                b->FDown = false;
+                b->update();
+            }
+}
+
+void TColorPickerButton::SetAllowAllUp(bool value) {
+    FAllowAllUp = value;
+    for (TColorPickerButton* b : groupMates()) b->FAllowAllUp = value;
+    update();
+}
+
+TButtonState TColorPickerButton::State() const {
+    if (!isEnabled()) return bsDisabled;
+    if (FDragging && FPressedInside) return bsDown;
+    if (FDown) return bsExclusive;
+    return bsUp;
+}
+
+TButtonLayoutRects TColorPickerButton::ContentRects() const {
+    // Glyph and caption share the area left of the arrow zone and above the colour bar.
+    const QRect client(2, 2, width() - FDropDownWidth - 4, IndicatorRect().top() - 3);
+    const QString shown = QString(caption_).remove(QLatin1Char('&'));
+    const QSize text = shown.isEmpty() ? QSize() : fontMetrics().size(Qt::TextSingleLine, shown);
+    return CalcButtonLayout(client, FGlyph.Size(), text, FLayout, FMargin, FSpacing);
 }
 
 void TColorPickerButton::SetFlat(bool flat) {
@@ -585,7 +849,8 @@ void TColorPickerButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect face = rect().adjusted(0, 0, -1, -1);
     const bool down = ShowsDown();
-    p.fillRect(rect(), palette().color(down ? QPalette::Mid : QPalette::Button));
+    // A transparent button leaves its parent's background while up.
+    if (!FTransparent || down) p.fillRect(rect(), palette().color(down ? QPalette::Mid : QPalette::Button));
     // A flat button draws its edges only while hot or pressed.
     const bool edges = !FFlat || FMouseInControl || down;
     const QRect main(0, 0, width() - FDropDownWidth, height());
@@ -594,8 +859,10 @@ void TColorPickerButton::paintEvent(QPaintEvent*) {
         p.drawRect(face);
         p.drawLine(main.right(), 2, main.right(), height() - 3);
     }
+    const TButtonLayoutRects at = ContentRects();
+    if (!at.Glyph.isEmpty()) p.drawPixmap(at.Glyph.topLeft(), FGlyph.StateImage(State()));
     p.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
-    p.drawText(main.adjusted(2, 0, 0, -5), Qt::AlignCenter, caption_);
+    if (!at.Caption.isEmpty()) p.drawText(at.Caption, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
     const QRect bar = IndicatorRect();
     p.fillRect(bar, qColorOf(FSelectionColor));
     if (FIndicatorBorder != ibNone) {
@@ -627,14 +894,14 @@ void TColorPickerButton::mousePressEvent(QMouseEvent* e) {
             SetDroppedDown(true);
         return;
     }
-    FPressed = true;
+    FDragging = true;
     FPressedInside = true;
     update();
 }
 
 void TColorPickerButton::mouseMoveEvent(QMouseEvent* e) {
     // While held, the face shows down with the pointer inside and up outside.
-    if (!FPressed)
+    if (!FDragging)
         return;
     const bool inside = rect().contains(e->position().toPoint());
     if (inside != FPressedInside) {
@@ -644,13 +911,21 @@ void TColorPickerButton::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TColorPickerButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (!FPressed)
+    if (!FDragging)
         return;
-    FPressed = false;
+    FDragging = false;
     FPressedInside = false;
+    const bool inside = rect().contains(e->position().toPoint());
+    // A grouped button released over itself toggles; any other goes back up.
+    if (inside && FGroupIndex != 0) SetDown(!FDown);
     update();
-    if (rect().contains(e->position().toPoint()))
+    if (inside)
         emit clicked();
+}
+
+void TColorPickerButton::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && isEnabled()) emit doubleClicked();
+    mousePressEvent(e);
 }
 
 void TColorPickerButton::enterEvent(QEnterEvent* e) {

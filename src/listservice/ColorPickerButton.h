@@ -6,12 +6,19 @@
 //
 // Colours are COLORREF values (0x00BBGGRR). The pop-up's rules — which cell a colour selects,
 // the combs, the keyboard moves — are plain functions below; the widgets paint what they return.
+#include <QBitArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
 
 // Cell numbers: 0..39 the colour grid, 40..64 the system colours, and these.
 inline constexpr int CellNone = -1;
@@ -71,6 +78,90 @@ int MoveColorHover(int hover, int key, bool hasDefault, bool hasCustom, bool sho
 
 // "[color=#RRGGBB]" style text of a colour: its red, green and blue bytes in upper-case hex.
 QString ColorRefToHexRGB(quint32 colorRef);
+// The RGB value (COLORREF) a colour stands for: a system colour's value on this desktop, any
+// other colour's own red, green and blue.
+quint32 ColorRefRGB(quint32 color);
+
+// ---- glyphs ---------------------------------------------------------------------------------
+
+// The states of a speed button, also the order of the images in a glyph bitmap.
+enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
+// Where the glyph stands beside the caption.
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// Images of one size in numbered slots: adding reuses the first free slot, deleting frees one.
+class TGlyphList {
+public:
+    TGlyphList(int width, int height) : FWidth(width), FHeight(height) {}
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // Adds `image` with the pixels of `maskColor` made transparent; returns its slot.
+    int AddMasked(const QImage& image, const QColor& maskColor);
+    void Delete(int index);
+    QPixmap Image(int index) const;
+    int Count() const { return FCount; }
+
+private:
+    int FWidth, FHeight;
+    QList<QPixmap> FImages;
+    QBitArray FUsed;
+    int FCount = 0;
+};
+
+// The glyph lists of every size in use; a list is made on first use of its size and goes when
+// its last glyph goes.
+class TGlyphCache {
+public:
+    TGlyphList* GetList(int AWidth, int AHeight);
+    void ReturnList(TGlyphList* list);
+    bool Empty() const { return FGlyphLists.empty(); }
+
+private:
+    std::vector<std::unique_ptr<TGlyphList>> FGlyphLists;
+};
+// The cache every button glyph keeps its images in.
+TGlyphCache& GlyphCache();
+
+// A button's glyph: the original bitmap holds NumGlyphs images side by side, for the states up,
+// disabled, down and exclusive; a state without its own image shows the up image, except that a
+// bitmap of one image gets a greyed disabled image. The colour of the bitmap's bottom-left pixel
+// is transparent.
+class TButtonGlyph {
+public:
+    TButtonGlyph() = default;
+    ~TButtonGlyph();
+    TButtonGlyph(const TButtonGlyph&) = delete;
+    TButtonGlyph& operator=(const TButtonGlyph&) = delete;
+
+    const QImage& Glyph() const { return FOriginal; }
+    void SetGlyph(const QImage& glyph);
+    int NumGlyphs() const { return FNumGlyphs; }
+    // 1..4; other values are ignored.
+    void SetNumGlyphs(int value);
+    QColor TransparentColor() const { return FTransparentColor; }
+    // The size of one state's image (empty without a glyph).
+    QSize Size() const;
+    // The image shown in `state` (null without a glyph).
+    QPixmap StateImage(TButtonState state);
+    std::function<void()> FOnChange;
+
+private:
+    void invalidate();
+    QImage FOriginal;
+    TGlyphList* FGlyphList = nullptr;
+    std::array<int, 4> FIndexes{-1, -1, -1, -1};
+    QColor FTransparentColor;
+    int FNumGlyphs = 1;
+};
+
+// Where glyph and caption go inside `client`: side by side (left, right) or one above the other
+// (top, bottom), `spacing` pixels apart (none when either is missing), `margin` pixels from the
+// edge the glyph is on, or centred together when `margin` is -1; the other way both are centred.
+struct TButtonLayoutRects {
+    QRect Glyph, Caption;
+};
+TButtonLayoutRects CalcButtonLayout(const QRect& client, QSize glyph, QSize caption, TButtonLayout layout, int margin,
+                                    int spacing);
 
 class TColorPickerButton;
 
@@ -104,6 +195,11 @@ public:
     // Sets the intensity of the honeycomb's centre (0..1) and rebuilds the colour combs.
     void SetIntensity(float intensity);
     void Relayout();
+    // The hint of a cell: a colour's name; the default and custom fields ask the button's
+    // OnHint and fall back to the button's own hint.
+    QString CellHint(int cell) const;
+    // The custom area (honeycomb, greys, slider) is shown.
+    bool CustomShown() const { return customShown_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -133,6 +229,8 @@ public:
     bool DroppedDown() const { return FDroppedDown; }
     void SetDroppedDown(bool value);
     int DropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(int value);
+    QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
     void SetDefaultText(const QString& text);
     void SetCustomText(const QString& text);
@@ -150,16 +248,60 @@ public:
     void SetIndicatorBorder(TIndicatorBorder border);
     quint32 DropDownArrowColor() const { return FDropDownArrowColor; }
     void SetDropDownArrowColor(quint32 colorRef);
-    // The face shows pressed: held down with the pointer inside, or dropped down.
-    bool ShowsDown() const { return (FPressed && FPressedInside) || FDroppedDown; }
+    // The face shows pressed: held down with the pointer inside, down in its group, or dropped
+    // down.
+    bool ShowsDown() const { return State() == bsDown || State() == bsExclusive || FDroppedDown; }
     bool MouseInControl() const { return FMouseInControl; }
     // Where the colour bar lies and where the arrow's centre is.
     QRect IndicatorRect() const;
     QPoint ArrowCentre() const;
 
+    QString CustomText() const;
+    QString DefaultText() const;
+    bool ShowSystemColors() const;
+    int PopupSpacing() const;
+
+    // The glyph beside the caption, cut into NumGlyphs state images.
+    const QImage& Glyph() const { return FGlyph.Glyph(); }
+    void SetGlyph(const QImage& glyph);
+    int NumGlyphs() const { return FGlyph.NumGlyphs(); }
+    void SetNumGlyphs(int value);
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout value);
+    // Pixels between the edge and the glyph; -1 centres glyph and caption together.
+    int Margin() const { return FMargin; }
+    void SetMargin(int value);
+    // Pixels between glyph and caption.
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int value);
+    // Where glyph and caption are drawn now.
+    TButtonLayoutRects ContentRects() const;
+
+    // Grouped speed buttons: among the buttons of one parent with the same GroupIndex (not 0)
+    // at most one is down; a down button goes up again only when AllowAllUp (the same for the
+    // whole group). A button of group 0 is never down.
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value);
+    bool Down() const { return FDown; }
+    void SetDown(bool value);
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool value);
+    // The face's state: disabled, held down, down in its group, or up.
+    TButtonState State() const;
+
+    // A transparent button paints no face of its own while up: its parent shows through.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+
+    // Asked before the pop-up opens or closes; clearing `allowed` keeps it as it is.
+    std::function<void(TColorPickerButton* sender, bool& allowed)> OnDropChanging;
+    // Asked for the hint of the pop-up's default (-3) and custom (-2) fields.
+    std::function<void(TColorPickerButton* sender, int cell, QString& hint)> OnHint;
+
 signals:
     void changed();
     void clicked();
+    void doubleClicked();
     void defaultSelected();
     void dropChanged();
 
@@ -168,14 +310,26 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 
 private:
+    // The other buttons of this one's group (same parent and GroupIndex).
+    QList<TColorPickerButton*> groupMates() const;
+
+    int FGroupIndex = 0;
+    TButtonGlyph FGlyph;
+    bool FDown = false;
+    bool FAllowAllUp = false;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FSpacing = 4;
+    int FMargin = -1;
+    bool FTransparent = false;
     QString caption_;
     quint32 FSelectionColor = 0;
     bool FDroppedDown = false;
-    bool FPressed = false;
+    bool FDragging = false;
     bool FPressedInside = false;
     bool FFlat = false;
     bool FMouseInControl = false;

@@ -129,6 +129,9 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
     ColorPickerButton1 = new TColorPickerButton(this);
     ColorPickerButton1->setObjectName(QStringLiteral("ColorPickerButton1"));
     ColorPickerButton1->SetCaption(QStringLiteral("A"));
+    // Any colour of the grid, of the desktop or mixed in the custom area may colour a text.
+    ColorPickerButton1->SetCustomText(QStringLiteral("&More Colors..."));
+    ColorPickerButton1->SetShowSystemColors(true);
     tools->addWidget(ColorPickerButton1);
     tools->addStretch();
     layout->addLayout(tools);
@@ -215,9 +218,9 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
             WrapSelection(QStringLiteral("[url=") + url + QStringLiteral("]"), QStringLiteral("[/url]"));
     });
     auto colour = [this] {
-        const quint32 c = ColorPickerButton1->SelectionColor();
+        const quint32 c = ColorRefRGB(ColorPickerButton1->SelectionColor());
         QTextCharFormat f;
-        f.setForeground(fromColorRef(c & 0xFFFFFF));
+        f.setForeground(fromColorRef(c));
         RichEdit1->textCursor().mergeCharFormat(f);
         WrapSelection(ForumColorOpenTag(c), QStringLiteral("[/color]"));
     };

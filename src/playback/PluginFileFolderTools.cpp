@@ -62,10 +62,26 @@ void KeepCheckedRows(std::vector<FolderToolRow>& rows, bool emptyFolders) {
         for (FolderToolRow& r : rows) r.folder.clear();
 }
 
+QString NewFolderName(const QString& title, int id) {
+    // The longest name a Linux file system takes, in bytes.
+    constexpr qsizetype MaxNameBytes = 255;
+    constexpr QChar Blank = u' ';
+    QString name = title;
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = Blank;
+    name = CleanFileName(name);
+    // A leading dot hides the folder (and "." or ".." name no new folder at all).
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(Blank)) name.remove(0, 1);
+    // Cut whole characters (a surrogate pair stays together) until the UTF-8 form fits.
+    while (name.toUtf8().size() > MaxNameBytes) name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    TrimBlanks(name);
+    return name.isEmpty() ? QString::number(id) : name;
+}
+
 void ProposeNewFolders(std::vector<FolderToolRow>& rows, const QString& base) {
     KeepCheckedRows(rows, false);
     const QString b = AddBackslash(base);
-    for (FolderToolRow& r : rows) r.folder = b + CleanFileName(r.name);
+    for (FolderToolRow& r : rows) r.folder = b + NewFolderName(r.name, r.id);
 }
 
 quint32 FolderToolRowTextColor(int myStatus) {

@@ -69,7 +69,12 @@ std::vector<FolderToolRow> BuildFolderToolRows(const std::vector<std::unique_ptr
 // The start of a scan or of Create Folders: unchecked rows are removed; a scan also empties the
 // folders of the rows that stay (a row the scan finds nothing for then proposes "no folder").
 void KeepCheckedRows(std::vector<FolderToolRow>& rows, bool emptyFolders);
-// Create Folders' proposal: each row gets `base` + its name made safe as a file name.
+// The name of the folder Create Folders makes for an anime: `title` made safe as one file name
+// (no path separators, no NUL or other control characters), never hidden (no leading "."), never
+// "." or "..", and no longer than a file name may be (255 bytes in UTF-8). A title that leaves
+// nothing gives the anime id, so a folder is never the base folder itself.
+QString NewFolderName(const QString& title, int id);
+// Create Folders' proposal: each row gets `base` + its folder name (NewFolderName).
 void ProposeNewFolders(std::vector<FolderToolRow>& rows, const QString& base);
 
 // An assignment the Accept buttons ask play-next for.

@@ -30,6 +30,7 @@
 #include "core/AppCore.h"
 #include "core/WindowKeys.h"
 #include "core/Dialogs.h"
+#include "core/ScreenFit.h"
 #include "core/ImgButton.h"
 #include "core/PluginsEngine.h"
 #include "core/MySysStuff.h"
@@ -189,6 +190,9 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     for (QWidget* c : BoundsControls())
         c->installEventFilter(this);
+    // The corner is no bounds control of the file (it gives cwidth and cheight) but is designed
+    // like one.
+    brightcorner->installEventFilter(this);
     for (QLabel* l : {StatusLabel, MenuButtonsCaption, StatusLab})
         l->installEventFilter(this);
     SelectControl(MainTabs);
@@ -759,6 +763,12 @@ void TSorvThemes::fitToMainPicture(int extraW, int extraH) {
     PageControl1->resize(s.width() + extraW, s.height() + extraH);
 }
 
+void TSorvThemes::resizeEditor(QSize size) {
+    resize(size);
+    // The size follows the picture; the screen may be smaller than that.
+    ScreenFit::fitToScreen(this);
+}
+
 void TSorvThemes::setMainPicture(const QImage& picture) {
     WorkPictures[0] = picture;
     ThemePicture->setPixmap(QPixmap::fromImage(picture));
@@ -776,7 +786,7 @@ void TSorvThemes::LoadMainPicture1Click() {
     fitToMainPicture(50, 50);
     int h = p.height() + 50;
     if (h < 755) h = 805;
-    resize(p.width() + 50 + Panel1->width(), h);
+    resizeEditor(QSize(p.width() + 50 + Panel1->width(), h));
     IncludeMainPicture->setChecked(true);
 }
 
@@ -997,7 +1007,7 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
             fitToMainPicture(50, 50);
             int h = p.height() + 50;
             if (h < 755) h = 805;
-            resize(p.width() + 50 + Panel1->width(), h);
+            resizeEditor(QSize(p.width() + 50 + Panel1->width(), h));
         }
     } else {
         ThemePicture->clear();
@@ -1049,7 +1059,7 @@ bool TSorvThemes::Button3Click() {
     if (loaded && IncludeMainPicture->isChecked() && !WorkPictures[0].isNull()) {
         fitToMainPicture(20, 35);
         const int h = Panel3->height() + 35;
-        resize(Panel3->width() + 20 + Panel1->width(), h < 805 ? 805 : h);
+        resizeEditor(QSize(Panel3->width() + 20 + Panel1->width(), h < 805 ? 805 : h));
     }
     return loaded;
 }

@@ -163,6 +163,8 @@ private:
     void setMainPicture(const QImage& picture);
     void setTrayPicture(const QImage& picture);
     void fitToMainPicture(int extraW, int extraH);
+    // Resizes the window itself, then fits it to its screen.
+    void resizeEditor(QSize size);
     QString soundFolder();
     bool choosePng(const QString& title, QImage& picture);
 

@@ -39,6 +39,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 } // namespace
 
+QString SeasonCaption(const QString& caption, const QString& value, const QString& end) {
+    return value.isEmpty() ? QString() : caption + value + end;
+}
+
 SeasonScheme SeasonSchemeOf(const QString& atype) {
     const struct {
         const char* type;
@@ -71,8 +75,9 @@ SeasonTileView SeasonTileRules(SeasonAData& d, bool inList, const std::function<
     v.inList = inList;
     v.addEnabled = !inList && d.MalID != 0;
 
-    v.dateText = d.AirDate + QStringLiteral(" to ") + d.AirEndDate;
-    v.epsText = QStringLiteral("Eps: ") + d.Episodes;
+    if (!d.AirDate.isEmpty() || !d.AirEndDate.isEmpty())
+        v.dateText = d.AirDate + QStringLiteral(" to ") + d.AirEndDate;
+    v.epsText = SeasonCaption(QStringLiteral("Eps: "), d.Episodes);
     if (d.MalID == 0) {
         v.relatedText = QStringLiteral("No MAL entry available (?)");
         v.relatedColor = Qt::red;
@@ -80,13 +85,13 @@ SeasonTileView SeasonTileRules(SeasonAData& d, bool inList, const std::function<
             "MAL has no info about this Anime, please request it to be added to the MAL Anime database "
             "administrators.");
     } else {
-        v.relatedText = QStringLiteral("Has Related Anime: ") + d.HasRelated;
+        v.relatedText = SeasonCaption(QStringLiteral("Has Related Anime: "), d.HasRelated);
         if (d.HasRelated == QLatin1String("Yes")) {
             v.relatedColor = fromColorRef(RelatedColorRef);
             v.relatedHint = QStringLiteral("This Anime has other related series, check in MAL for more info");
         }
     }
-    v.durationText = QStringLiteral("Episodes Length: ") + d.Duration;
+    v.durationText = SeasonCaption(QStringLiteral("Episodes Length: "), d.Duration);
     v.synopsisHint = d.Synopsis;
     Ellipsize(d.Synopsis, 190);
     v.synopsisText = d.Synopsis;

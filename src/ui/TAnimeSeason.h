@@ -30,6 +30,10 @@ struct SeasonScheme {
 };
 SeasonScheme SeasonSchemeOf(const QString& atype);
 
+// A caption and its value ("Eps: " + "12"), or nothing when the value is not given: a caption is
+// never shown without its value.
+QString SeasonCaption(const QString& caption, const QString& value, const QString& end = {});
+
 // What one tile shows.
 struct SeasonTileView {
     QString title;

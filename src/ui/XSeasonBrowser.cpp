@@ -308,6 +308,12 @@ bool ReadApiSeasonPage(const QByteArray& body, QList<ApiSeasonAnime>& out, QStri
     return true;
 }
 
+QString SeasonInfoText(const SeasonHeader& h) {
+    const QString complete = SeasonCaption(QStringLiteral("Season Info Complete: "), h.Complete);
+    const QString modified = SeasonCaption(QStringLiteral("(Last modified: "), h.LastModify, QStringLiteral(")"));
+    return complete.isEmpty() || modified.isEmpty() ? complete + modified : complete + QLatin1Char(' ') + modified;
+}
+
 SeasonHeader ApiSeasonHeader(const QList<ApiSeasonAnime>& anime) {
     int tv = 0, ova = 0, movie = 0, special = 0;
     for (const ApiSeasonAnime& a : anime) {
@@ -682,8 +688,7 @@ void TSeasonBrowser::seasonDone(QNetworkReply* reply) {
     if (!SeasonXml) SeasonXml = new TLibXML2();
     SeasonXml->Data = decodeText(reply->readAll()) + QLatin1Char(' ');
     const SeasonHeader h = ReadSeasonHeader(*SeasonXml);
-    InfoLabel->setText(QStringLiteral("Season Info Complete: ") + h.Complete + QStringLiteral(" (Last modified: ") +
-                       h.LastModify + QLatin1Char(')'));
+    InfoLabel->setText(SeasonInfoText(h));
     showSeason(h, ReadSeasonAnime(*SeasonXml));
 }
 
@@ -746,11 +751,20 @@ void TSeasonBrowser::loadApiSeason(const QString& name) {
 }
 
 void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>& anime, const QStringList& details) {
-    PanelTV->setText(QStringLiteral("TV [") + h.TV + QLatin1Char(']'));
-    PanelOVA->setText(QStringLiteral("OVA [") + h.OVA + QLatin1Char(']'));
-    PanelCOVA->setText(QStringLiteral("Cont. OVA [") + h.ContinuingOVA + QLatin1Char(']'));
-    PanelMovie->setText(QStringLiteral("Movie [") + h.Movie + QLatin1Char(']'));
-    PanelSpecial->setText(QStringLiteral("Special [") + h.Special + QLatin1Char(']'));
+    // A count the season does not give leaves its legend out.
+    const struct {
+        QLabel* panel;
+        const char* caption;
+        const QString& count;
+    } legends[] = {{PanelTV, "TV [", h.TV},
+                   {PanelOVA, "OVA [", h.OVA},
+                   {PanelCOVA, "Cont. OVA [", h.ContinuingOVA},
+                   {PanelMovie, "Movie [", h.Movie},
+                   {PanelSpecial, "Special [", h.Special}};
+    for (const auto& l : legends) {
+        l.panel->setText(SeasonCaption(QLatin1String(l.caption), l.count, QStringLiteral("]")));
+        l.panel->setVisible(!l.count.isEmpty());
+    }
 
     for (qsizetype i = 0; i < anime.size(); ++i) {
         auto* tile = new TAnimeSeasons(SeasonFlow);

@@ -57,6 +57,10 @@ struct SeasonHeader {
 SeasonHeader ReadSeasonHeader(TLibXML2& xml);
 QList<SeasonAData> ReadSeasonAnime(TLibXML2& xml);
 
+// The season file's notes: "Season Info Complete: " + Complete + " (Last modified: " + LastModify
+// + ")", each part only when the file gives its value.
+QString SeasonInfoText(const SeasonHeader& h);
+
 // True for an http or https address with a host: the only picture addresses ever requested.
 bool SeasonPictureAddressOk(const QString& url);
 // The cache file name of an anime's picture: id + "_" + the last path element of the address

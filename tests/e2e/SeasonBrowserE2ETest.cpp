@@ -114,6 +114,13 @@ TEST_F(SeasonBrowserE2E, TheCurrentSeasonComesFromTheListServiceAndAShowIsAdded)
     Accessible tile;
     EXPECT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Season Newcomer", tile, window); }, 30000));
     EXPECT_TRUE(a11y.find("Already in your List", tile, window));
+    // The service gives no related anime and no count of continuing OVAs: neither shows as a
+    // caption without its value.
+    Accessible empty;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Eps: 12", empty, window); }, 30000)) << "no tile filled";
+    EXPECT_FALSE(a11y.find("Has Related Anime: ", empty, window));
+    EXPECT_FALSE(a11y.find("Cont. OVA []", empty, window));
+    EXPECT_TRUE(a11y.find("TV [2]", empty, window));
 
     // The newcomer (the first tile) is added as plan to watch.
     ASSERT_TRUE(a11y.pressWhenShown("Plan to Watch", window));

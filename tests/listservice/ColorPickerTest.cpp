@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "listservice/ColorPickerButton.h"
@@ -233,4 +234,213 @@ TEST(ColorPicker, PopupSpacingMovesTheGridAndNeverGoesBelowZero) {
     button.SetPopupSpacing(-5);
     EXPECT_EQ(button.Popup()->FSpacing, 0);
     EXPECT_EQ(button.Popup()->CellRect(0).left(), at8 - 8);
+}
+
+TEST(ColorPicker, GlyphAndCaptionFollowLayoutMarginAndSpacing) {
+    const QRect wide(0, 0, 100, 30), tall(0, 0, 100, 60);
+    const QSize glyph(16, 16), text(40, 14);
+    const struct {
+        const char* what;
+        QRect client;
+        QSize glyph, text;
+        TButtonLayout layout;
+        int margin, spacing;
+        QRect glyphAt, textAt;
+    } cases[] = {
+        {"left, centred", wide, glyph, text, blGlyphLeft, -1, 4, {20, 7, 16, 16}, {40, 8, 40, 14}},
+        {"right, centred", wide, glyph, text, blGlyphRight, -1, 4, {64, 7, 16, 16}, {20, 8, 40, 14}},
+        {"left, margin 5", wide, glyph, text, blGlyphLeft, 5, 4, {5, 7, 16, 16}, {25, 8, 40, 14}},
+        {"right, margin 5", wide, glyph, text, blGlyphRight, 5, 4, {79, 7, 16, 16}, {35, 8, 40, 14}},
+        {"left, spacing 10", wide, glyph, text, blGlyphLeft, 0, 10, {0, 7, 16, 16}, {26, 8, 40, 14}},
+        {"top, centred", tall, glyph, text, blGlyphTop, -1, 4, {42, 13, 16, 16}, {30, 33, 40, 14}},
+        {"bottom, centred", tall, glyph, text, blGlyphBottom, -1, 4, {42, 31, 16, 16}, {30, 13, 40, 14}},
+        {"bottom, margin 2", tall, glyph, text, blGlyphBottom, 2, 4, {42, 42, 16, 16}, {30, 24, 40, 14}},
+        {"glyph alone: no spacing", wide, glyph, {}, blGlyphLeft, -1, 4, {42, 7, 16, 16}, {}},
+        {"caption alone", wide, {}, text, blGlyphRight, -1, 4, {}, {30, 8, 40, 14}},
+        {"offset client", wide.translated(3, 2), glyph, text, blGlyphLeft, -1, 4, {23, 9, 16, 16}, {43, 10, 40, 14}},
+    };
+    for (const auto& c : cases) {
+        const TButtonLayoutRects r = CalcButtonLayout(c.client, c.glyph, c.text, c.layout, c.margin, c.spacing);
+        EXPECT_EQ(r.Glyph, c.glyphAt) << c.what;
+        EXPECT_EQ(r.Caption, c.textAt) << c.what;
+    }
+
+    // The button draws its glyph where the layout puts it, left of the arrow zone.
+    TColorPickerButton button;
+    button.resize(80, 30);
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 200));
+    picture.setPixel(0, 9, qRgb(255, 255, 255)); // the transparent colour
+    button.SetGlyph(picture);
+    for (TButtonLayout layout : {blGlyphLeft, blGlyphRight}) {
+        button.SetLayout(layout);
+        const QRect at = button.ContentRects().Glyph;
+        ASSERT_EQ(at.size(), QSize(10, 10));
+        EXPECT_LT(at.right(), button.width() - button.DropDownWidth());
+        EXPECT_EQ(QColor(button.grab().toImage().pixel(at.center())), QColor(0, 0, 200)) << layout;
+    }
+    button.SetMargin(0);
+    EXPECT_EQ(button.ContentRects().Glyph.right(), button.width() - button.DropDownWidth() - 3)
+        << "right layout, no margin: against the arrow zone";
+}
+
+TEST(ColorPicker, GlyphStatesComeFromTheBitmapAndShareTheCache) {
+    // Four 8x8 images side by side; the bottom-left pixel's colour is the transparent one.
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QImage strip(32, 8, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) strip.setPixel(8 * i + x, y, colours[i].rgb());
+    strip.setPixel(0, 7, qRgb(255, 0, 255));
+    const auto centre = [](const QPixmap& p) { return QColor(p.toImage().pixel(4, 4)); };
+
+    const struct {
+        int numGlyphs;
+        QColor up, disabled, down, exclusive;
+    } cases[] = {
+        {4, Qt::red, Qt::green, Qt::blue, Qt::yellow},
+        {3, Qt::red, Qt::green, Qt::blue, Qt::red}, // no exclusive image: the up image
+        {2, Qt::red, Qt::green, Qt::red, Qt::red},
+    };
+    for (const auto& c : cases) {
+        TButtonGlyph g;
+        g.SetGlyph(strip.copy(0, 0, 8 * c.numGlyphs, 8));
+        g.SetNumGlyphs(c.numGlyphs);
+        EXPECT_EQ(g.Size(), QSize(8, 8));
+        EXPECT_EQ(centre(g.StateImage(bsUp)), c.up) << c.numGlyphs;
+        EXPECT_EQ(centre(g.StateImage(bsDisabled)), c.disabled) << c.numGlyphs;
+        EXPECT_EQ(centre(g.StateImage(bsDown)), c.down) << c.numGlyphs;
+        EXPECT_EQ(centre(g.StateImage(bsExclusive)), c.exclusive) << c.numGlyphs;
+        EXPECT_EQ(g.StateImage(bsUp).toImage().pixelColor(0, 7).alpha(), 0) << "the transparent colour";
+    }
+
+    // One image: the disabled one is made, grey, and keeps the transparent pixel transparent.
+    {
+        TButtonGlyph one, other;
+        one.SetGlyph(strip.copy(0, 0, 8, 8));
+        other.SetGlyph(strip.copy(8, 0, 8, 8));
+        EXPECT_EQ(one.NumGlyphs(), 1);
+        const QImage disabled = one.StateImage(bsDisabled).toImage();
+        const QColor grey = disabled.pixelColor(4, 4);
+        EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue()) << grey.name().toStdString();
+        EXPECT_NE(grey, QColor(Qt::red));
+        EXPECT_EQ(disabled.pixelColor(0, 7).alpha(), 0);
+        other.StateImage(bsUp);
+        EXPECT_FALSE(GlyphCache().Empty());
+        EXPECT_EQ(GlyphCache().GetList(8, 8)->Count(), 2) << "both glyphs of one size share a list";
+    }
+    EXPECT_TRUE(GlyphCache().Empty()) << "the list goes with its last glyph";
+
+    TGlyphList list(2, 2);
+    QImage tiny(2, 2, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    EXPECT_EQ(list.AddMasked(tiny, QColor()), 0);
+    EXPECT_EQ(list.AddMasked(tiny, QColor()), 1);
+    EXPECT_EQ(list.AddMasked(tiny, QColor()), 2);
+    list.Delete(1);
+    EXPECT_TRUE(list.Image(1).isNull());
+    EXPECT_EQ(list.AddMasked(tiny, QColor()), 1) << "the first free slot is reused";
+    EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(ColorPicker, GroupedButtonsKeepAtMostOneDown) {
+    QWidget parent;
+    TColorPickerButton a(&parent), b(&parent), c(&parent), loose(&parent);
+    a.SetGroupIndex(1);
+    b.SetGroupIndex(1);
+    c.SetGroupIndex(2);
+    const auto downs = [&] {
+        return QString("%1%2%3%4").arg(a.Down()).arg(b.Down()).arg(c.Down()).arg(loose.Down());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* expected; // Down of a, b, c, loose
+    } steps[] = {
+        {"a down", [&] { a.SetDown(true); }, "1000"},
+        {"b down puts a up", [&] { b.SetDown(true); }, "0100"},
+        {"another group is left alone", [&] { c.SetDown(true); }, "0110"},
+        {"the down button stays down", [&] { b.SetDown(false); }, "0110"},
+        {"a button of no group is never down", [&] { loose.SetDown(true); }, "0110"},
+        {"all up allowed for the group", [&] { a.SetAllowAllUp(true); }, "0110"},
+        {"b goes up", [&] { b.SetDown(false); }, "0010"},
+        {"a click puts a down", [&] { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(5, 5)); }, "1010"},
+        {"a second click puts it up", [&] { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(5, 5)); }, "0010"},
+        {"without all up a click keeps c down", [&] { QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(5, 5)); },
+         "0010"},
+        {"leaving its group puts c up", [&] { c.SetGroupIndex(0); }, "0000"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        EXPECT_EQ(downs(), s.expected) << s.what;
+    }
+    EXPECT_TRUE(b.AllowAllUp()) << "the group shares AllowAllUp";
+    a.SetDown(true);
+    EXPECT_EQ(a.State(), bsExclusive);
+    EXPECT_TRUE(a.ShowsDown());
+    a.setEnabled(false);
+    EXPECT_EQ(a.State(), bsDisabled);
+}
+
+TEST(ColorPicker, ATransparentButtonShowsItsParentWhileUp) {
+    QWidget parent;
+    parent.resize(100, 40);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(200, 0, 0));
+    parent.setPalette(pal);
+    TColorPickerButton button(&parent);
+    button.setGeometry(10, 5, 60, 22);
+    QPalette own = button.palette();
+    own.setColor(QPalette::Button, QColor(240, 240, 240));
+    button.setPalette(own);
+    const QPoint face(15, 9); // inside the button, away from caption, bar and edges
+    for (bool transparent : {false, true}) {
+        button.SetTransparent(transparent);
+        EXPECT_EQ(QColor(parent.grab().toImage().pixel(face)),
+                  transparent ? QColor(200, 0, 0) : QColor(240, 240, 240))
+            << transparent;
+    }
+}
+
+TEST(ColorPicker, DropChangingMayRefuseAndFieldsAskForTheirHints) {
+    TColorPickerButton button;
+    button.SetCustomText(QStringLiteral("&More"));
+    button.SetDefaultText(QStringLiteral("Automatic"));
+    button.setToolTip(QStringLiteral("the button's hint"));
+    QSignalSpy dropChanges(&button, &TColorPickerButton::dropChanged);
+    bool allow = false;
+    QList<bool> asked;
+    button.OnDropChanging = [&](TColorPickerButton* sender, bool& allowed) {
+        EXPECT_EQ(sender, &button);
+        asked << sender->DroppedDown();
+        allowed = allow;
+    };
+    button.SetDroppedDown(true);
+    EXPECT_FALSE(button.DroppedDown());
+    EXPECT_FALSE(button.Popup()->isVisible());
+    allow = true;
+    button.SetDroppedDown(true);
+    EXPECT_TRUE(button.DroppedDown());
+    allow = false;
+    button.SetDroppedDown(false);
+    EXPECT_TRUE(button.DroppedDown()) << "closing refused";
+    allow = true;
+    button.SetDroppedDown(false);
+    EXPECT_FALSE(button.DroppedDown());
+    EXPECT_EQ(asked, (QList<bool>{false, false, true, true}));
+    EXPECT_EQ(dropChanges.count(), 2);
+
+    TColorPopup* popup = button.Popup();
+    EXPECT_EQ(popup->CellHint(16), "Red");
+    EXPECT_EQ(popup->CellHint(CellCustom), "the button's hint") << "no OnHint: the button's hint";
+    QList<int> cells;
+    button.OnHint = [&](TColorPickerButton*, int cell, QString& hint) {
+        cells << cell;
+        if (cell == CellCustom) hint = QStringLiteral("mix your own");
+    };
+    EXPECT_EQ(popup->CellHint(CellCustom), "mix your own");
+    EXPECT_EQ(popup->CellHint(CellDefault), "the button's hint") << "an empty answer falls back";
+    EXPECT_EQ(popup->CellHint(3), "Dark Green");
+    EXPECT_EQ(cells, (QList<int>{CellCustom, CellDefault}));
 }

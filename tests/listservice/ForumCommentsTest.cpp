@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/PluginsEngine.h"
@@ -226,6 +227,27 @@ TEST(ForumCommentsTools, BBCodeAndColourWrapTheSelection) {
     w.ColorPickerButton1->SetDroppedDown(true);
     w.ColorPickerButton1->Popup()->TakeCell(16);
     EXPECT_EQ(w.RichEdit1->toPlainText(), "hello [color=#FF0000]world[/color]");
+
+    // The custom area and the desktop's colours are offered too; a system colour goes into the
+    // text as the colour it stands for.
+    TColorPopup* popup = w.ColorPickerButton1->Popup();
+    const QRect customField = popup->CellRect(CellCustom);
+    ASSERT_FALSE(customField.isEmpty());
+    ASSERT_FALSE(popup->CellRect(ColorGridCount + 5).isEmpty());
+    w.RichEdit1->setPlainText("hello world");
+    select(6, 11);
+    w.ColorPickerButton1->SetDroppedDown(true);
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, customField.center());
+    EXPECT_TRUE(popup->CustomShown());
+    popup->FCustomIndex = -2; // the 225 grey
+    popup->TakeCell(CellCustom);
+    EXPECT_EQ(w.RichEdit1->toPlainText(), "hello [color=#E1E1E1]world[/color]");
+    w.RichEdit1->setPlainText("hello world");
+    select(6, 11);
+    w.ColorPickerButton1->SetDroppedDown(true);
+    popup->TakeCell(ColorGridCount + 5);
+    EXPECT_EQ(w.RichEdit1->toPlainText(),
+              "hello [color=#" + ColorRefToHexRGB(SystemColorValue(5)) + "]world[/color]");
 
     // [url] asks for the address; cancelling inserts nothing. Nothing selected: the empty pair.
     w.RichEdit1->setPlainText("x");

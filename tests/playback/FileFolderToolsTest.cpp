@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
 
 #include "core/Settings.h"
@@ -140,6 +141,51 @@ TEST(FolderToolRowsTest, FiltersAndAcceptSendsOnlyChangedCheckedRows) {
     ProposeNewFolders(rows, "/base");
     EXPECT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[2].folder, "/base/Working!!");
+}
+
+TEST(FolderToolRowsTest, NewFolderNamesAreNeverHiddenEmptyOrTheBaseFolder) {
+    const QString longTitle = QString(300, QLatin1Char('a'));
+    const QString wide = QString(200, QChar(0x4E16)); // 3 bytes each in UTF-8
+    const QString clapper = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // two UTF-16 units, 4 bytes
+    const struct {
+        QString title;
+        QString folder;
+    } cases[] = {
+        {"Kanon", "Kanon"},
+        {".hack//Sign", "hack Sign"},
+        {"...Nanda", "Nanda"},
+        {" . .hack", "hack"},
+        {"???", "42"},
+        {"", "42"},
+        {".", "42"},
+        {"..", "42"},
+        {"/..", "42"},
+        {"a/b\\c:d", "a b c d"},
+        {QString("Line\nBreak") + QChar(0) + "End", "Line Break End"},
+        {"Working!!", "Working!!"},
+        {"Re:Zero .", "Re Zero ."},
+        {longTitle, QString(255, QLatin1Char('a'))},
+        {wide, QString(85, QChar(0x4E16))},
+        {"x" + clapper.repeated(100), "x" + clapper.repeated(63)}, // a pair is never split
+    };
+    for (const auto& c : cases) {
+        const QString name = NewFolderName(c.title, 42);
+        EXPECT_EQ(name, c.folder) << c.title.toStdString();
+        EXPECT_LE(name.toUtf8().size(), 255);
+    }
+
+    // The proposal puts the name under the base folder, never the base folder itself.
+    std::vector<FolderToolRow> rows(3);
+    const char* titles[] = {".hack//Sign", "???", "Kanon"};
+    for (int i = 0; i < 3; ++i) {
+        rows[size_t(i)].id = 100 + i;
+        rows[size_t(i)].name = titles[i];
+        rows[size_t(i)].checked = true;
+    }
+    ProposeNewFolders(rows, "/base");
+    EXPECT_EQ(rows[0].folder, "/base/hack Sign");
+    EXPECT_EQ(rows[1].folder, "/base/101");
+    EXPECT_EQ(rows[2].folder, "/base/Kanon");
 }
 
 TEST(FolderToolRowsTest, TreeDropFolder) {
@@ -379,6 +425,31 @@ TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
     // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
     EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
     for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+TEST_F(FileFolderToolsWindow, CreateFoldersMakesVisibleFoldersUnderTheBaseFolder) {
+    ASSERT_TRUE(FileFolderTools);
+    TestUtil::TempDir base;
+    list.entry(101).pd_NameOverride = ".hack//Sign";
+    list.entry(102).pd_NameOverride = "???";
+    FileFolderTools->GoToFolder(base.path());
+    FileFolderTools->FillAnimeList();
+    checkAll();
+    const int before = h.events(EvSetAnimeFolderRequest).size();
+    FileFolderTools->BtCreateFolders->click();
+    ASSERT_TRUE(FileFolderTools->BtAcceptFolders->isEnabled());
+    FileFolderTools->BtAcceptFolders->click();
+    QMap<int, QString> sent;
+    for (const auto& c : h.events(EvSetAnimeFolderRequest).mid(before)) sent[c.v1] = c.st1;
+    EXPECT_EQ(sent.value(101), base.file("hack Sign"));
+    EXPECT_EQ(sent.value(102), base.file("102"));
+    for (const QString& folder : sent) {
+        EXPECT_NE(QDir::cleanPath(folder), QDir::cleanPath(base.path())) << "never the base folder";
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo(folder).fileName().startsWith('.')) << folder.toStdString();
+    }
+    const QStringList hidden = QDir(base.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : hidden) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
 
 TEST_F(FileFolderToolsWindow, RowColoursFollowChecksAndFolderChanges) {

@@ -2,6 +2,8 @@
 // theme files through it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 
 #include "core/AppCore.h"
 #include "core/ImgButton.h"
+#include "core/ScreenFit.h"
 #include "core/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
@@ -332,6 +335,66 @@ TEST_F(ThemeEditorTest, CornerIsReadBackOnlyForType0) {
     EXPECT_EQ(second.MainTabs->geometry(), QRect(12, 60, 530, 470));
     EXPECT_EQ(second.TrackBar3->value(), 201);
     EXPECT_EQ(second.AlphaColor(), 0x001E0A1E);
+}
+
+TEST_F(ThemeEditorTest, TheCornerIsDesignedByMouseAndKeysAndSetsTheWindowSize) {
+    fillEditor(editor, 0, {});
+    QWidget* corner = editor->brightcorner;
+    ASSERT_FALSE(corner->isHidden());
+    ASSERT_EQ(corner->geometry(), QRect(600, 500, 60, 40));
+    mouse(corner, QEvent::MouseButtonPress, {10, 10}, {1010, 1010}, Qt::LeftButton);
+    EXPECT_EQ(editor->SelectedControl(), corner);
+    mouse(corner, QEvent::MouseMove, {40, 30}, {1040, 1030}, Qt::LeftButton);
+    mouse(corner, QEvent::MouseButtonRelease, {40, 30}, {1040, 1030}, Qt::LeftButton);
+    EXPECT_EQ(corner->geometry(), QRect(630, 520, 60, 40));
+    QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(corner->geometry(), QRect(631, 520, 60, 41));
+    EXPECT_EQ(editor->LeftLabel->text(), "Left: 631");
+
+    editor->Button2Click();
+    ThemeContainer theme;
+    ASSERT_EQ(theme.read(TestUtil::readAll(themeFile("Dawn"))), ThemeReadError::None);
+    EXPECT_EQ(theme.text("themedata2", "cwidth"), "691");
+    EXPECT_EQ(theme.text("themedata2", "cheight"), "561");
+}
+
+TEST_F(ThemeEditorTest, ALargeMainPictureNeverMakesTheEditorLargerThanTheScreen) {
+    // A theme with a main picture larger than the screen, built by a first editor.
+    fillEditor(editor, 1, {});
+    editor->WorkPictures[0] = filled(1400, 900, qRgba(9, 9, 9, 255));
+    editor->Button2Click();
+    ASSERT_TRUE(QFileInfo::exists(themeFile("Dawn")));
+    const QString picture = pngFile("main.png", {1400, 900}, qRgba(1, 2, 3, 255));
+
+    const struct {
+        const char* road;
+        std::function<bool(TSorvThemes*)> load;
+    } roads[] = {
+        {"Load Main Picture",
+         [&](TSorvThemes* e) {
+             dialogs.answer(Dialogs::IdOk, picture);
+             e->LoadMainPicture1Click();
+             return e->IncludeMainPicture->isChecked();
+         }},
+        {"Load Theme",
+         [](TSorvThemes* e) {
+             e->RefreshThemes();
+             e->ThemesList->setCurrentRow(0);
+             return e->Button3Click();
+         }},
+    };
+    for (const auto& r : roads) {
+        auto* e = new TSorvThemes;
+        e->show();
+        ASSERT_TRUE(r.load(e)) << r.road;
+        EXPECT_EQ(e->WorkPictures[0].size(), QSize(1400, 900)) << r.road;
+        const QRect area = ScreenFit::availableArea(e);
+        const QMargins frame = ScreenFit::frameMargins(e);
+        EXPECT_LE(e->width() + frame.left() + frame.right(), area.width()) << r.road;
+        EXPECT_LE(e->height() + frame.top() + frame.bottom(), area.height()) << r.road;
+        delete e;
+    }
 }
 
 TEST_F(ThemeEditorTest, ThemeWithoutSoundsClearsTheSoundRows) {

@@ -179,6 +179,50 @@ TEST(SeasonRules, TileTextsAndShortening) {
     EXPECT_FALSE(SeasonSchemeOf("Music").top.isValid());
 }
 
+TEST(SeasonRules, AValueNotGivenLeavesItsCaptionOut) {
+    SeasonAData given;
+    given.MalID = 5;
+    given.AirDate = "Apr 2, 2024";
+    given.AirEndDate = "?";
+    given.Episodes = "12";
+    given.HasRelated = "No";
+    given.Duration = "24 min";
+    SeasonAData bare;
+    bare.MalID = 5;
+    const struct {
+        const char* what;
+        SeasonAData data;
+        const char *date, *eps, *related, *duration;
+    } cases[] = {
+        {"a season file giving all", given, "Apr 2, 2024 to ?", "Eps: 12", "Has Related Anime: No",
+         "Episodes Length: 24 min"},
+        {"nothing given", bare, "", "", "", ""},
+        {"the list service's answer", SeasonDataFromApi(QJsonObject{{"id", 6}, {"title", "Bare"}}), "? to ?", "Eps: ?",
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SeasonAData d = c.data;
+        const SeasonTileView v = SeasonTileRules(d, false, [](const QString&) { return 100; });
+        EXPECT_EQ(v.dateText, c.date) << c.what;
+        EXPECT_EQ(v.epsText, c.eps) << c.what;
+        EXPECT_EQ(v.relatedText, c.related) << c.what;
+        EXPECT_EQ(v.durationText, c.duration) << c.what;
+    }
+
+    const struct {
+        const char *complete, *modified, *info;
+    } notes[] = {{"90%", "2025-01-02", "Season Info Complete: 90% (Last modified: 2025-01-02)"},
+                 {"90%", "", "Season Info Complete: 90%"},
+                 {"", "2025-01-02", "(Last modified: 2025-01-02)"},
+                 {"", "", ""}};
+    for (const auto& n : notes) {
+        SeasonHeader h;
+        h.Complete = n.complete;
+        h.LastModify = n.modified;
+        EXPECT_EQ(SeasonInfoText(h), n.info) << n.complete << "|" << n.modified;
+    }
+}
+
 // ---- the window against the maker's host ------------------------------------------------------------
 
 QByteArray jpeg(int w, int h) {
@@ -772,6 +816,11 @@ TEST_F(ApiSeasonWindow, TheSeasonComesFromTheApiPageByPageWithItsPictures) {
     EXPECT_EQ(pages[0].queryValue("limit"), "500");
     EXPECT_EQ(SeasonBrowser->PanelTV->text(), "TV [8]");
     EXPECT_EQ(SeasonBrowser->PanelMovie->text(), "Movie [0]");
+    // The service gives no count of continuing OVAs and no related anime: both are left out.
+    EXPECT_TRUE(SeasonBrowser->PanelCOVA->isHidden());
+    EXPECT_FALSE(SeasonBrowser->PanelTV->isHidden());
+    for (TAnimeSeasons* t : SeasonTiles)
+        EXPECT_EQ(t->SeasonLabelRelated->text(), "") << t->SData.Title.toStdString();
 
     // Pictures: fetched, fitted and cached; the missing one is reported and leaves its tile empty.
     EXPECT_FALSE(SeasonTiles[0]->SeasonPicture->pixmap().isNull());

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QDir>
+#include <QCheckBox>
 #include <QImage>
+#include <QListWidget>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -153,6 +155,23 @@ public:
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
              [] { delete ThemesCenter.data(); }, false},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
+            // "Load Theme" of a theme whose main picture is larger than the screen: the editor
+            // takes the picture's size, and stays on the screen.
+            {"theme editor with a large theme",
+             [] {
+                 auto* e = new TSorvThemes;
+                 e->show();
+                 e->Edit1->setText(QStringLiteral("Large"));
+                 QImage main(1400, 900, QImage::Format_RGB32);
+                 main.fill(Qt::darkCyan);
+                 e->WorkPictures[0] = main;
+                 e->IncludeMainPicture->setChecked(true);
+                 e->Button2Click();
+                 e->RefreshThemes();
+                 e->ThemesList->setCurrentRow(0);
+                 return e->Button3Click() ? (QWidget*)e : nullptr;
+             },
+             [] {}, true},
             {"season browser", [] { SeasonBrowserLoad(); return (QWidget*)SeasonBrowser; },
              [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true, 2},
             {"tags editor", [] { ShowTagsEditor(); return (QWidget*)TagsEditorForm; }, [] { delete TagsEditorForm; },
