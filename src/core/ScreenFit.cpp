@@ -193,15 +193,22 @@ void fitToScreen(QWidget* w) {
     if (!w->testAttribute(Qt::WA_Moved)) return;
     const int frameW = size.width() + frame.left() + frame.right();
     const int frameH = size.height() + frame.top() + frame.bottom();
-    // Until the window manager has framed the window, Qt knows no frame: a move places the window's
-    // inside, and the frame comes above and beside it. The frame is then taken as the reserve.
+    // Until the window manager has framed the window, Qt knows no frame: the window's inside stands
+    // where a placement put it, and the frame comes above and beside it (the frame is then taken as
+    // the reserve).
     const QWindow* handle = w->windowHandle();
     const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
     const QPoint inset(frame.left(), frame.top());
     const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
     const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
-    if (QPoint(x, y) != at) w->move(framed ? QPoint(x, y) : QPoint(x, y) + inset);
+    if (QPoint(x, y) == at) return;
+    // A move places the frame's top-left where Qt knows the frame, or where the window has no
+    // native window yet (the window manager then puts the frame there); a native window whose
+    // frame Qt does not know yet is placed by its inside.
+    const bool frameKnown = w->geometry().topLeft() != w->pos();
+    const bool created = w->testAttribute(Qt::WA_WState_Created);
+    w->move(frameKnown || !created ? QPoint(x, y) : QPoint(x, y) + inset);
 }
 
 void keepInView(QWidget* button) {

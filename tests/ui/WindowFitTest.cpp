@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -338,11 +340,35 @@ struct FitScreen {
 };
 const FitScreen kScreens[] = {{1366, 768, 1, false}, {2560, 1600, 2, false}, {1280, 800, 2, true}};
 
+// Runs `command` (this program as a child, or a wrapper starting it) for screen `s`; `passed` is the
+// summary line the child must end with.
+void runChild(const FitScreen& s, const QString& program, const QStringList& arguments,
+              QProcessEnvironment env, const char* passed) {
+    env.insert(kChildVar, QStringLiteral("%1x%2%3").arg(s.width).arg(s.height).arg(s.small ? " small" : ""));
+    env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
+    env.remove("QT_SCREEN_SCALE_FACTORS");
+    env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program, arguments);
+    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(child.waitForFinished(200000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(passed)) << output.toStdString();
+}
+
+QString screenName(const FitScreen& s) {
+    return QStringLiteral("%1x%2-scale%3").arg(s.width).arg(s.height).arg(s.scale);
+}
+
 // Runs this program again on each screen, the child test opening every window.
 TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
     TestUtil::TempDir dir;
     for (const FitScreen& s : kScreens) {
-        const QString name = QStringLiteral("%1x%2-scale%3").arg(s.width).arg(s.height).arg(s.scale);
+        const QString name = screenName(s);
         SCOPED_TRACE(name.toStdString());
         const QString screen = dir.write(
             name + ".json",
@@ -350,23 +376,31 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
                 .arg(s.width)
                 .arg(s.height)
                 .toUtf8());
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVar, QStringLiteral("%1x%2%3").arg(s.width).arg(s.height).arg(s.small ? " small" : ""));
-        env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
-        env.remove("QT_SCREEN_SCALE_FACTORS");
-        env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
         env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        ASSERT_TRUE(child.waitForFinished(200000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
+        runChild(s, QCoreApplication::applicationFilePath(),
+                 {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
+                 "[  PASSED  ] 2 tests");
+    }
+}
+
+// The same windows on an X server of each screen's size with a window manager, which frames and
+// places them as on a desktop: a placement kept from a larger screen ends with the frame inside.
+TEST(WindowFit, EveryWindowFramedByAWindowManagerLiesOnTheScreen) {
+    if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
+    for (const FitScreen& s : kScreens) {
+        SCOPED_TRACE(screenName(s).toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+        runChild(s, "xvfb-run",
+                 {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24").arg(s.width).arg(s.height), "bash",
+                  TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
+                  "xcb", "--gtest_filter=WindowFitChild.OpenEachWindow"},
+                 env, "[  PASSED  ] 1 test");
     }
 }
 
@@ -403,14 +437,18 @@ TEST(WindowFitChild, OpenEachWindow) {
         QWidget* w = ProgramWindows::open(row, before);
         ASSERT_TRUE(w) << row.name;
         QCoreApplication::processEvents();
-        // Run on an X server with a window manager (scripts/window-shots.sh): the frame is the
-        // window manager's, once it has framed the window, and the whole screen is saved as the
-        // user sees it.
+        // Run on an X server with a window manager (WindowFit.EveryWindowFramedByAWindowManager...,
+        // scripts/window-shots.sh): the frame is the window manager's, once it has framed the
+        // window, and for the script the whole screen is saved as the user sees it.
         const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
-        if (!root.isEmpty()) {
+        if (!root.isEmpty() || qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED")) {
             QWindow* handle = w->windowHandle();
             EXPECT_TRUE(TestUtil::waitUntil(
-                [&] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); }, 10000))
+                [&] {
+                    return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
+                           !w->frameGeometry().isEmpty();
+                },
+                10000))
                 << row.name << " was not framed";
             QCoreApplication::processEvents();
         }
