@@ -287,9 +287,10 @@ public:
     }
 
     QWidget* shownWithList() {
-        new TPlgAnimeList();
-        for (auto& a : AnimeFixture::List())
-            if (AnimeTabOfStatus(a->my_status) >= 0) PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+        new TPlgAnimeList(); // reads the cache an earlier row left
+        if (PlgAnimeList->CurrentAnimes.empty())
+            for (auto& a : AnimeFixture::List())
+                if (AnimeTabOfStatus(a->my_status) >= 0) PlgAnimeList->CurrentAnimes.push_back(std::move(a));
         RenderAnimeList();
         SelectAnimeInList(8);
         return shown(h.window);
