@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
@@ -385,15 +386,17 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
     }
 }
 
-// The same windows on an X server of each screen's size with a window manager, which frames and
-// places them as on a desktop: a placement kept from a larger screen ends with the frame inside.
-TEST(WindowFit, EveryWindowFramedByAWindowManagerLiesOnTheScreen) {
+// The main window on an X server of each screen's size with a window manager, which frames and
+// places it as on a desktop: a placement kept from a larger screen ends with the frame inside.
+// (scripts/window-shots.sh opens every window of the table this way.)
+TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
     for (const FitScreen& s : kScreens) {
         SCOPED_TRACE(screenName(s).toStdString());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
+        env.insert("SORVANE_WINDOW_FIT_ROWS", "^main window");
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
@@ -432,7 +435,10 @@ TEST(WindowFitChild, OpenEachWindow) {
     ProgramWindows program;
     const QString shots = qEnvironmentVariable("SORVANE_WINDOW_FIT_SHOTS");
     if (!shots.isEmpty()) QDir().mkpath(shots);
+    // The rows to open: every one unless the parent names some.
+    const QRegularExpression rows(qEnvironmentVariable("SORVANE_WINDOW_FIT_ROWS"));
     for (const WindowRow& row : program.rows()) {
+        if (!rows.match(QLatin1String(row.name)).hasMatch()) continue;
         SCOPED_TRACE(row.name);
         const QSet<QWidget*> before = ProgramWindows::topLevels();
         QWidget* w = ProgramWindows::open(row, before);
