@@ -1,6 +1,8 @@
 #include "core/ScreenFit.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
@@ -17,6 +19,7 @@ namespace ScreenFit {
 namespace {
 
 const char* const kWrapped = "sorvaneScreenFitWrapped";
+const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 
 bool isFittedKind(const QWidget* w) {
     if (!w || !w->isWindow()) return false;
@@ -27,11 +30,34 @@ bool isFittedKind(const QWidget* w) {
     return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
+// The buttons that end the window: its button boxes and the buttons marked by `keepInView`, in
+// their order from left to right.
+QList<QWidget*> endingButtons(QWidget* w) {
+    QList<QWidget*> out;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isWindow()) continue;
+        const bool box = qobject_cast<QDialogButtonBox*>(c) != nullptr;
+        if (!box && !c->property(kKeepInView).toBool()) continue;
+        // A marked button inside a button box goes with its box.
+        bool inBox = false;
+        for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
+            inBox = inBox || qobject_cast<QDialogButtonBox*>(p) != nullptr;
+        if (!inBox) out << c;
+    }
+    std::stable_sort(out.begin(), out.end(), [w](QWidget* a, QWidget* b) {
+        return a->mapTo(w, QPoint(0, 0)).x() < b->mapTo(w, QPoint(0, 0)).x();
+    });
+    return out;
+}
+
 // Moves the window's content (its layout, or its directly placed children) into a scroll area
-// that fills the window, so that the window itself may become smaller than that content.
-void wrapInScrollArea(QWidget* w, QSize contentSize) {
-    if (w->property(kWrapped).toBool()) return;
+// that fills the window, so that the window itself may become smaller than that content. The
+// buttons that end the window stand in a row below the scroll area, always in view.
+// Returns the height that row takes.
+int wrapInScrollArea(QWidget* w, QSize contentSize) {
+    if (w->property(kWrapped).toBool()) return 0;
     w->setProperty(kWrapped, true);
+    const QList<QWidget*> ending = endingButtons(w);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScreenFitContent"));
     const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -56,10 +82,26 @@ void wrapInScrollArea(QWidget* w, QSize contentSize) {
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
+    int footerHeight = 0;
+    if (!ending.isEmpty()) {
+        auto* footer = new QWidget;
+        footer->setObjectName(QStringLiteral("ScreenFitEndingButtons"));
+        auto* row = new QHBoxLayout(footer);
+        row->setContentsMargins(6, 4, 6, 4);
+        row->addStretch(1);
+        for (QWidget* b : ending) {
+            const bool hidden = b->isHidden();
+            row->addWidget(b); // leaves the layout it was in
+            b->setHidden(hidden);
+        }
+        outer->addWidget(footer);
+        footerHeight = footer->sizeHint().height();
+    }
     // Fixed sizes of the window go; the layout now asks only for the scroll area's minimum.
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return footerHeight;
 }
 
 class FitFilter : public QObject {
@@ -73,7 +115,15 @@ public:
                                (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         if ((event->type() == QEvent::Show || restored) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (isFittedKind(w) && (!restored || w->isVisible())) fitToScreen(w);
+            if (!isFittedKind(w) || (restored && !w->isVisible())) return false;
+            // A window that sizes itself once shown (a message box wraps its text to the screen
+            // and fixes its size then) takes that size first: fitted before, its unwrapped text
+            // would ask for more than the screen, and the box would end up scrolled.
+            if (!restored) {
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(w, &request);
+            }
+            fitToScreen(w);
         }
         return false;
     }
@@ -126,11 +176,11 @@ void fitToScreen(QWidget* w) {
         } else {
             // The least the content takes: a fixed window's size, else its layout's minimum.
             const QSize content = fixed ? w->size() : need;
-            wrapInScrollArea(w, content);
+            const int footer = wrapInScrollArea(w, content);
             // Room for the scroll bar the other way, where the area has it: content higher than
             // the area scrolls up and down only, not sideways as well.
             const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
-            QSize wanted = content;
+            QSize wanted = content + QSize(0, footer);
             if (content.height() > room.height()) wanted.rwidth() += bar;
             if (content.width() > room.width()) wanted.rheight() += bar;
             w->resize(w->size().expandedTo(wanted).boundedTo(room));
@@ -143,15 +193,26 @@ void fitToScreen(QWidget* w) {
     if (!w->testAttribute(Qt::WA_Moved)) return;
     const int frameW = size.width() + frame.left() + frame.right();
     const int frameH = size.height() + frame.top() + frame.bottom();
-    // Until the window manager has framed the window, Qt knows no frame: a move places the window's
-    // inside, and the frame comes above and beside it. The frame is then taken as the reserve.
+    // Until the window manager has framed the window, Qt knows no frame: the window's inside stands
+    // where a placement put it, and the frame comes above and beside it (the frame is then taken as
+    // the reserve).
     const QWindow* handle = w->windowHandle();
     const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
     const QPoint inset(frame.left(), frame.top());
     const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
     const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
-    if (QPoint(x, y) != at) w->move(framed ? QPoint(x, y) : QPoint(x, y) + inset);
+    if (QPoint(x, y) == at) return;
+    // A move places the frame's top-left where Qt knows the frame, or where the window has no
+    // native window yet (the window manager then puts the frame there); a native window whose
+    // frame Qt does not know yet is placed by its inside.
+    const bool frameKnown = w->geometry().topLeft() != w->pos();
+    const bool created = w->testAttribute(Qt::WA_WState_Created);
+    w->move(frameKnown || !created ? QPoint(x, y) : QPoint(x, y) + inset);
+}
+
+void keepInView(QWidget* button) {
+    if (button) button->setProperty(kKeepInView, true);
 }
 
 void fitEveryWindow() {

@@ -3,7 +3,7 @@
 // docks), at any scale: a restored or fixed size larger than the area is clamped, a window placed
 // partly off the area is moved back, a window's own minimum size larger than the area shrinks to
 // it when the laid-out content fits, and a window whose content cannot shrink that far keeps its
-// content in a scroll area.
+// content in a scroll area, the buttons that end the window below it.
 #include <QMargins>
 #include <QRect>
 
@@ -21,6 +21,10 @@ QMargins frameMargins(const QWidget* window);
 // Fits one top-level window to `availableArea`: size (frame included) no larger than the area,
 // position inside it. A maximised, full-screen, frameless or non-window widget is left alone.
 void fitToScreen(QWidget* window);
+
+// Marks a button that ends its window (Save, Apply, Cancel, OK, Close): when the window's content
+// has to scroll, the marked buttons, and every button box, stand in a row below the scrolled part.
+void keepInView(QWidget* button);
 
 // Fits every normal top-level window each time it is shown or restored from minimised or
 // maximised (an application-wide event filter).

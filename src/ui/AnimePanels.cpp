@@ -235,7 +235,7 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 
     buildInfoPanel();
-    outer->addWidget(APanelContainer);
+    outer->addWidget(InfoPanelPlace(APanelContainer));
     buildPanelMenu();
     connectFilters();
     applyTabVisibility(this);
@@ -253,7 +253,8 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     auto filterEntry = [this](QMenu* menu, bool F::*field, const char* name, const char* caption) {
         return AddFilterCheck(FilterChecks_, field, NamedAction(menu, name, caption));
     };
-    auto* l = new QHBoxLayout(bar);
+    // On a narrow window the bar wraps onto a second row rather than squashing its controls.
+    auto* l = new WrappingRow(bar);
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
     FilterLabelType = NamedWidget<QLabel>("FilterLabelType", bar);
@@ -295,9 +296,7 @@ void TAnimePanels::buildFilterBar(QWidget* bar)
     if (!FiltersIncludeText) {
         FiltersIncludeText = NamedWidget<QLineEdit>("FiltersIncludeText", bar);
         FiltersIncludeText->setMinimumWidth(160);
-        l->addWidget(FiltersIncludeText, 1);
-    } else {
-        l->addStretch(1);
+        l->addWidget(FiltersIncludeText);
     }
     FiltersIncludeText->setPlaceholderText(QStringLiteral("Filter by Anime name/tags/genres"));
     FiltersIncludeText->setToolTip(QStringLiteral("Filter by Anime name/tags/genres"));

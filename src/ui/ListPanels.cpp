@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -173,16 +174,67 @@ void ApplyPanelGradient(QFrame* panel, quint32 top, quint32 bottom)
                                       .arg(panel->objectName(), from, to));
 }
 
+namespace {
+
+const char* const kCoverSource = "sorvaneCoverSource";
+
+// Scales the cover picture to its label whenever the label's size changes, and shows or hides the
+// panel's scroll area with the panel.
+class PanelFollower : public QObject {
+public:
+    PanelFollower(QLabel* cover, QWidget* panel, QScrollArea* scroll, QObject* parent)
+        : QObject(parent), cover_(cover), panel_(panel), scroll_(scroll) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize && watched == cover_)
+            ScaleCover(cover_);
+        else if ((type == QEvent::ShowToParent || type == QEvent::HideToParent) && watched == panel_ && scroll_)
+            scroll_->setVisible(type == QEvent::ShowToParent);
+        return false;
+    }
+
+private:
+    QLabel* cover_;
+    QWidget* panel_;
+    QPointer<QScrollArea> scroll_;
+};
+
+} // namespace
+
+void ScaleCover(QLabel* cover)
+{
+    const QPixmap source = cover->property(kCoverSource).value<QPixmap>();
+    if (source.isNull())
+        cover->clear();
+    else
+        cover->setPixmap(source.scaled(cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char* image, const char* imageGif,
                                const char* caption)
 {
     InfoPanelTop t;
+    t.Scroll = new QScrollArea(page);
+    t.Scroll->setObjectName(QLatin1String(container) + QStringLiteral("Scroll"));
+    t.Scroll->setFrameShape(QFrame::NoFrame);
+    t.Scroll->setWidgetResizable(true);
+    t.Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t.Container = NamedWidget<QFrame>(container, page);
     t.Container->setFixedWidth(240);
+    t.Scroll->setWidget(t.Container);
+    // Room for the scroll bar beside the panel when the page is lower than the panel.
+    t.Scroll->setFixedWidth(240 + t.Scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t.Scroll));
+    t.Scroll->setMinimumHeight(0);
     t.Container->hide();
+    t.Scroll->hide();
     t.Layout = new QVBoxLayout(t.Container);
+    // The cover takes the height the page leaves, up to its full size, and keeps its proportions;
+    // on a low page it shrinks before anything scrolls.
     t.Image = NamedWidget<QLabel>(image, t.Container);
-    t.Image->setFixedSize(225, 320);
+    t.Image->setMinimumSize(75, 107);
+    t.Image->setMaximumSize(225, 320);
+    t.Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     t.Image->setAlignment(Qt::AlignCenter);
     t.ImageGif = NamedWidget<QLabel>(imageGif, t.Container);
     t.ImageGif->hide();
@@ -190,9 +242,112 @@ InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char*
     t.Caption->setWordWrap(true);
     t.Caption->setCursor(Qt::PointingHandCursor);
     t.Caption->installEventFilter(page);
-    for (QWidget* w : std::initializer_list<QWidget*> {t.Image, t.ImageGif, t.Caption})
+    // The cover's stretch wins over the panel's closing stretch until the cover is at full size.
+    t.Layout->addWidget(t.Image, 1000);
+    for (QWidget* w : std::initializer_list<QWidget*> {t.ImageGif, t.Caption})
         t.Layout->addWidget(w);
+    auto* follower = new PanelFollower(t.Image, t.Container, t.Scroll, t.Container);
+    t.Image->installEventFilter(follower);
+    t.Container->installEventFilter(follower);
     return t;
+}
+
+QWidget* InfoPanelPlace(QFrame* container)
+{
+    for (QWidget* w = container->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget() == container)
+            return scroll;
+    return container;
+}
+
+// ---------------------------------------------------------------------------------------------
+// WrappingRow
+
+WrappingRow::WrappingRow(QWidget* parent) : QLayout(parent) {}
+
+WrappingRow::~WrappingRow()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void WrappingRow::addItem(QLayoutItem* item) { items_.append(item); }
+int WrappingRow::count() const { return int(items_.size()); }
+QLayoutItem* WrappingRow::itemAt(int index) const { return items_.value(index); }
+QLayoutItem* WrappingRow::takeAt(int index)
+{
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+Qt::Orientations WrappingRow::expandingDirections() const { return {}; }
+bool WrappingRow::hasHeightForWidth() const { return true; }
+int WrappingRow::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+QSize WrappingRow::sizeHint() const
+{
+    // Everything on one row.
+    QSize one;
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        one.rwidth() += (one.width() > 0 ? spacing() : 0) + hint.width();
+        one.setHeight(std::max(one.height(), hint.height()));
+    }
+    const QMargins m = contentsMargins();
+    return one + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize WrappingRow::minimumSize() const
+{
+    // The widest control on a row of its own.
+    QSize least;
+    for (QLayoutItem* item : items_)
+        if (!item->isEmpty())
+            least = least.expandedTo(item->sizeHint().expandedTo(item->minimumSize()));
+    const QMargins m = contentsMargins();
+    return least + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void WrappingRow::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int WrappingRow::place(const QRect& rect, bool apply) const
+{
+    const QRect inside = rect.marginsRemoved(contentsMargins());
+    int y = inside.y();
+    QList<QLayoutItem*> row;
+    int rowWidth = 0, rowHeight = 0;
+    // Places one finished row, each control centred on the row's height.
+    const auto finish = [&] {
+        int x = inside.x();
+        for (QLayoutItem* item : row) {
+            const QSize hint = item->sizeHint();
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y + (rowHeight - hint.height()) / 2), hint));
+            x += hint.width() + spacing();
+        }
+        if (!row.isEmpty())
+            y += rowHeight + spacing();
+        row.clear();
+        rowWidth = rowHeight = 0;
+    };
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        if (!row.isEmpty() && rowWidth + spacing() + hint.width() > inside.width())
+            finish();
+        rowWidth += (row.isEmpty() ? 0 : spacing()) + hint.width();
+        rowHeight = std::max(rowHeight, hint.height());
+        row << item;
+    }
+    finish();
+    const int used = y - inside.y() - (y > inside.y() ? spacing() : 0);
+    const QMargins m = contentsMargins();
+    return used + m.top() + m.bottom();
 }
 
 void AddButtonGrid(const InfoPanelTop& panel, int columns, std::initializer_list<QWidget*> buttons)
@@ -398,10 +553,12 @@ bool ShowListCover(const ListPanelParts& p, int id, const QString& folder, const
             return false;
     }
     if (FileAndFolderExist(picture)) {
-        p.Image->setPixmap(QPixmap(picture).scaled(p.Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        p.Image->setProperty(kCoverSource, QPixmap(picture));
+        ScaleCover(p.Image);
         *p.ImageTag = 0;
     } else {
-        p.Image->clear();
+        p.Image->setProperty(kCoverSource, QVariant());
+        ScaleCover(p.Image);
         *p.ImageTag = 1;
     }
     return true;

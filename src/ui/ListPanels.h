@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QUrl>
@@ -147,13 +148,43 @@ void ApplyPanelGradient(QFrame* panel, quint32 top, quint32 bottom);
 
 // The top of the info panel: the frame (hidden until an entry is chosen), the cover picture,
 // the "loading" picture and the caption (clicked through the page's event filter).
+// A row of controls that wraps onto further rows where its width is too small for one (a filter
+// bar on a narrow window): each control keeps its own size.
+class WrappingRow : public QLayout {
+public:
+    explicit WrappingRow(QWidget* parent);
+    ~WrappingRow() override;
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // Lays the items out in `rect` (only measuring unless `apply`); returns the height used.
+    int place(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> items_;
+};
+
+// The entry panel beside a list. `Scroll` holds `Container` and is what the page lays out: it
+// follows the container's shown state, and scrolls the panel where the page is lower than it.
 struct InfoPanelTop {
     QFrame* Container;
+    QScrollArea* Scroll;
     QVBoxLayout* Layout;
     QLabel* Image;
     QLabel* ImageGif;
     QLabel* Caption;
 };
+// What a page lays out for the panel `container` made by BuildInfoPanelTop: its scroll area.
+QWidget* InfoPanelPlace(QFrame* container);
+// Shows the cover picture kept for `cover` scaled to the label's size.
+void ScaleCover(QLabel* cover);
 InfoPanelTop BuildInfoPanelTop(QWidget* page, const char* container, const char* image, const char* imageGif,
                                const char* caption);
 

@@ -113,7 +113,7 @@ TMangaPanels::TMangaPanels(QWidget* parent)
     connect(MangaListView->header(), &QHeaderView::sectionClicked, this, [this](int c) { MangaListHeaderClick(c); });
 
     buildInfoPanel();
-    outer->addWidget(MPanelContainer);
+    outer->addWidget(InfoPanelPlace(MPanelContainer));
     buildPanelMenu();
     ApplyStatusTabVisibility(MangaTabs, IncludedTabs);
     connect(MangaTabs, &QTabWidget::currentChanged, this, [this](int i) { MangaTabsChange(i); });

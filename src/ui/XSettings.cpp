@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/ScreenFit.h"
 #include "core/AppCore.h"
 #include "core/WindowKeys.h"
 #include "core/Dialogs.h"
@@ -304,6 +305,9 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
     CloseButton->setToolTip(SettingsHint("CloseButton"));
     connect(SpeedButton14, &QPushButton::clicked, this, &TSettingsWindow::CancelClick);
     CloseOnEscape(this, [this] { SpeedButton14->click(); }); // Escape is Cancel
+    // On a screen too small for the window its content scrolls; these stay in view below it.
+    for (QWidget* b : {SpeedButton14, ButtonApply, CloseButton})
+        ScreenFit::keepInView(b);
     connect(ButtonApply, &QPushButton::clicked, this, &TSettingsWindow::ButtonApplyClick);
     connect(CloseButton, &QPushButton::clicked, this, &TSettingsWindow::CloseButtonClick);
 

@@ -770,6 +770,10 @@ void TSorvMain::FormResize() {
     StatusLab->move(StatusLab->x(), height() - 56);
     MainTabs->setGeometry(MainTabs->x(), MainTabs->y(), width(), height() - MainTabs->y() - 65);
     FiltersIncludeText->move(width() - FiltersIncludeText->width() - 2, StatusLab->y());
+    // The status line ends before the filter field: on a narrow window its text is cut with "…"
+    // (the whole text in its tool tip) rather than running on under the field.
+    const int statusRoom = FiltersIncludeText->x() - 4 - StatusLab->x();
+    if (statusRoom > 0 && StatusLab->width() > statusRoom) StatusLab->resize(statusRoom, StatusLab->height());
 }
 
 void TSorvMain::resizeEvent(QResizeEvent* e) {

@@ -1,8 +1,10 @@
-// Every top-level window on a 1280x800 screen at scale 1 and 2: its frame lies inside the screen
-// and no label's text is wider than its box. The scale must be set before the application object
-// exists, so each scale runs this program again as a child on the offscreen platform with a
-// 1280x800 screen; the child opens the windows one after the other. Escape closes each window
-// that has a Cancel or Close as Cancel does.
+// Every top-level window on the screens people use, and on a smaller one: 1366x768 at scale 1 and
+// 2560x1600 at scale 2 show every window whole (nothing scrolled); a 1280x800 screen at scale 2 may
+// scroll a window, but everywhere its frame lies inside the screen, no caption is cut, no control is
+// squashed below its own size, and the buttons that end a window stay in view. The scale must be set
+// before the application object exists, so each screen runs this program again as a child on the
+// offscreen platform; the child opens the windows one after the other, then the program's message
+// boxes. Escape closes each window that has a Cancel or Close as Cancel does.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,8 +17,21 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWindow>
@@ -24,9 +39,11 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/Dialogs.h"
 #include "core/ScreenFit.h"
 #include "core/Settings.h"
 #include "listservice/NPluginTagsEditor.h"
+#include "listservice/PluginAnimeList.h"
 #include "listservice/MalSearch.h"
 #include "listservice/XTagsEditor.h"
 #include "plugins/PluginTorrents.h"
@@ -37,6 +54,9 @@
 #include "themes/NThemeCenter.h"
 #include "themes/XSorvThemesEditor.h"
 #include "ui/AboutBox.h"
+#include "ui/AnimeFixture.h"
+#include "ui/AnimeListView.h"
+#include "ui/AnimePanels.h"
 #include "ui/Bookmarks.h"
 #include "ui/NAnimeLogs.h"
 #include "ui/PluginLogging.h"
@@ -82,22 +102,116 @@ QStringList cutLabels(const QWidget* window) {
     return out;
 }
 
+bool isControl(const QWidget* c) {
+    return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+           qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c);
+}
+
+// Inside a scroll area of the window's own design (a long settings page), not the one that scrolls
+// the whole window on a small screen.
+bool insideOwnScrollArea(const QWidget* c, const QWidget* window) {
+    for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) && p->objectName() != QLatin1String("ScreenFitScrollArea"))
+            return true;
+    return false;
+}
+
+// A control inside another one (a line edit's clear button, a tab bar's arrows) is that control's
+// own business.
+bool partOfAControl(const QWidget* c, const QWidget* window) {
+    for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+        if (isControl(p) || qobject_cast<const QScrollBar*>(p)) return true;
+    return false;
+}
+
+// Whether the window shows all of `c`: neither scrolled away nor cut by an edge.
+bool wholeInView(const QWidget* c, const QWidget* window) {
+    const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
+    QRect seen = whole & window->rect();
+    for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+        seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return seen == whole;
+}
+
+QString describe(const QWidget* c) {
+    const auto* b = qobject_cast<const QAbstractButton*>(c);
+    return QStringLiteral("%1 (%2%3) %4x%5")
+        .arg(c->objectName(), QString::fromLatin1(c->metaObject()->className()),
+             b ? QStringLiteral(" \"%1\"").arg(b->text()) : QString())
+        .arg(c->width())
+        .arg(c->height());
+}
+
 // Controls that the window shows only partly or not at all (scrolled away or cut by an edge), as
 // "name (kind)": what a user would have to scroll the whole window for.
 QStringList controlsOutOfView(QWidget* window) {
     QStringList out;
     for (QWidget* c : window->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
-                             qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
-                             (qobject_cast<QLabel*>(c) && !static_cast<QLabel*>(c)->text().isEmpty());
-        if (!control || !c->isVisibleTo(window) || c->size().isEmpty()) continue;
-        const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
-        QRect seen = whole & window->rect();
-        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
-            seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-        if (seen != whole)
-            out << QStringLiteral("%1 (%2)").arg(c->objectName(), QString::fromLatin1(c->metaObject()->className()));
+        const bool control = isControl(c) || (qobject_cast<QLabel*>(c) && !static_cast<QLabel*>(c)->text().isEmpty());
+        if (!control || !c->isVisibleTo(window) || c->size().isEmpty() || partOfAControl(c, window) ||
+            insideOwnScrollArea(c, window))
+            continue;
+        if (!wholeInView(c, window)) out << describe(c);
     }
+    return out;
+}
+
+// Controls drawn smaller than their own size: a push or tool button smaller than its caption and
+// frame, any other control smaller than the least its size policy and minimum accept.
+QStringList squashedControls(QWidget* window) {
+    QStringList out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!isControl(c) || !c->isVisibleTo(window) || partOfAControl(c, window)) continue;
+        QSize least = QLayout::closestAcceptableSize(c, QSize(0, 0));
+        const auto* b = qobject_cast<QAbstractButton*>(c);
+        if (b && (qobject_cast<const QPushButton*>(b) || qobject_cast<const QToolButton*>(b))) {
+            // The style's least width of a captioned button (80 pixels) is a wish, not its size; its
+            // caption may reach over the frame, not more than a pixel past either edge.
+            if (b->text().isEmpty()) continue;
+            least = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()) - QSize(2, 0);
+            if (!b->icon().isNull()) least.rwidth() += b->iconSize().width() + 4;
+        }
+        if (c->width() < least.width() || c->height() < least.height())
+            out << describe(c) + QStringLiteral(" needs %1x%2").arg(least.width()).arg(least.height());
+    }
+    return out;
+}
+
+// The buttons that end a window: Save, Apply, Cancel, OK, Close. A button on a tab page acts on
+// that page (a Cancel of pending changes), not on the window.
+QList<QAbstractButton*> endingButtons(QWidget* window) {
+    static const QStringList captions = {"save", "apply", "cancel", "ok", "close"};
+    QList<QAbstractButton*> out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        QString caption = b->text();
+        caption.remove('&');
+        bool onPage = false;
+        for (const QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget())
+            onPage = onPage || qobject_cast<const QTabWidget*>(p);
+        if (b->isVisibleTo(window) && !onPage && captions.contains(caption.trimmed().toLower())) out << b;
+    }
+    return out;
+}
+
+// All that the checks of every screen find wrong with one window.
+QStringList unfitParts(QWidget* window, bool wholeExpected) {
+    QStringList out;
+    const QRect area = window->screen()->geometry();
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        out << QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height())
+                   .arg(area.width())
+                   .arg(area.height());
+    for (const QString& s : cutLabels(window)) out << "cut label " + s;
+    for (const QString& s : squashedControls(window)) out << "squashed " + s;
+    for (QAbstractButton* b : endingButtons(window))
+        if (!wholeInView(b, window)) out << "ending button out of view: " + describe(b);
+    if (wholeExpected)
+        for (const QString& s : controlsOutOfView(window)) out << "scrolled or cut: " + s;
     return out;
 }
 
@@ -134,7 +248,18 @@ public:
 
     std::vector<WindowRow> rows() {
         return {
-            {"main window", [this] { return shown(h.window); }, [this] { h.window->hide(); }, false},
+            // The anime page over a list, an entry shown in its panel.
+            {"main window", [this] { return shownWithList(); }, [this] { h.window->hide(); freeAnimeList(); }, false},
+            // A placement kept by a session on a larger screen or at a smaller scale.
+            {"main window after a session on a larger screen",
+             [this] {
+                 QWidget before;
+                 before.setGeometry(6, 54, 1268, 762);
+                 WindowPlacements::store(TSorvMain::PlacementPath, &before);
+                 h.window->RestorePlacement();
+                 return shownWithList();
+             },
+             [this] { h.window->hide(); freeAnimeList(); }, false},
             {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
              true},
             {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, 2},
@@ -181,6 +306,20 @@ public:
         };
     }
 
+    QWidget* shownWithList() {
+        new TPlgAnimeList(); // reads the cache an earlier row left
+        if (PlgAnimeList->CurrentAnimes.empty())
+            for (auto& a : AnimeFixture::List())
+                if (AnimeTabOfStatus(a->my_status) >= 0) PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+        RenderAnimeList();
+        SelectAnimeInList(8);
+        return shown(h.window);
+    }
+    static void freeAnimeList() {
+        TPlgAnimeList* p = PlgAnimeList;
+        PlgAnimeList = nullptr;
+        delete p;
+    }
     static QWidget* shown(QWidget* w) {
         w->show();
         return w;
@@ -214,31 +353,92 @@ private:
     QString oldData, oldUser, oldThemes;
 };
 
-// Runs this program again with `scale`, the child test opening every window.
-TEST(WindowFit, EveryWindowInsideA1280x800ScreenAtScale1And2) {
+// A screen the child runs on: its size in device pixels and the scale.
+struct FitScreen {
+    int width, height, scale;
+    // A room smaller than the screens people use: a window may scroll (see wholeInViewUpToScale).
+    bool small;
+};
+const FitScreen kScreens[] = {{1366, 768, 1, false}, {2560, 1600, 2, false}, {1280, 800, 2, true}};
+
+// Runs `command` (this program as a child, or a wrapper starting it) for screen `s`; `passed` is the
+// summary line the child must end with.
+void runChild(const FitScreen& s, const QString& program, const QStringList& arguments,
+              QProcessEnvironment env, const char* passed) {
+    env.insert(kChildVar, QStringLiteral("%1x%2%3").arg(s.width).arg(s.height).arg(s.small ? " small" : ""));
+    env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
+    env.remove("QT_SCREEN_SCALE_FACTORS");
+    env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program, arguments);
+    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(child.waitForFinished(200000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(passed)) << output.toStdString();
+}
+
+QString screenName(const FitScreen& s) {
+    return QStringLiteral("%1x%2-scale%3").arg(s.width).arg(s.height).arg(s.scale);
+}
+
+// Runs this program again on each screen, the child test opening every window.
+TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
     TestUtil::TempDir dir;
-    const QString screen = dir.write(
-        "screen.json",
-        R"({"screens":[{"name":"fit","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    for (const char* scale : {"1", "2"}) {
-        QProcess child;
+    for (const FitScreen& s : kScreens) {
+        const QString name = screenName(s);
+        SCOPED_TRACE(name.toStdString());
+        const QString screen = dir.write(
+            name + ".json",
+            QStringLiteral(R"({"screens":[{"name":"fit","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+                .arg(s.width)
+                .arg(s.height)
+                .toUtf8());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVar, "1");
-        env.insert("QT_SCALE_FACTOR", scale);
-        env.remove("QT_SCREEN_SCALE_FACTORS");
-        env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
-        env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-scale" + scale);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        ASSERT_TRUE(child.waitForFinished(100000)) << "scale " << scale;
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << "scale " << scale << "\n" << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
+        runChild(s, QCoreApplication::applicationFilePath(),
+                 {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
+                 "[  PASSED  ] 2 tests");
     }
+}
+
+// The main window on an X server of each screen's size with a window manager, which frames and
+// places it as on a desktop: a placement kept from a larger screen ends with the frame inside.
+// (scripts/window-shots.sh opens every window of the table this way.)
+TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
+    if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
+    for (const FitScreen& s : kScreens) {
+        SCOPED_TRACE(screenName(s).toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
+        env.insert("SORVANE_WINDOW_FIT_ROWS", "^main window");
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+        runChild(s, "xvfb-run",
+                 {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24").arg(s.width).arg(s.height), "bash",
+                  TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
+                  "xcb", "--gtest_filter=WindowFitChild.OpenEachWindow"},
+                 env, "[  PASSED  ] 1 test");
+    }
+}
+
+// The screen the parent chose: "<width>x<height>[ small]" in device pixels.
+struct ChildScreen {
+    QSize device;
+    bool small = false;
+};
+ChildScreen childScreen() {
+    const QString v = qEnvironmentVariable(kChildVar);
+    const QStringList parts = v.section(' ', 0, 0).split('x');
+    ChildScreen s;
+    if (parts.size() == 2) s.device = QSize(parts[0].toInt(), parts[1].toInt());
+    s.small = v.endsWith(QLatin1String(" small"));
+    return s;
 }
 
 TEST(WindowFitChild, OpenEachWindow) {
@@ -246,41 +446,41 @@ TEST(WindowFitChild, OpenEachWindow) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
     const QRect area = screen->geometry();
-    // The device's screen is 1280x800 whatever the scale.
+    const ChildScreen chosen = childScreen();
     ASSERT_EQ(QSize(qRound(area.width() * screen->devicePixelRatio()), qRound(area.height() * screen->devicePixelRatio())),
-              QSize(1280, 800));
+              chosen.device);
 
     ScreenFit::fitEveryWindow();
     ProgramWindows program;
     const QString shots = qEnvironmentVariable("SORVANE_WINDOW_FIT_SHOTS");
     if (!shots.isEmpty()) QDir().mkpath(shots);
+    // The rows to open: every one unless the parent names some.
+    const QRegularExpression rows(qEnvironmentVariable("SORVANE_WINDOW_FIT_ROWS"));
     for (const WindowRow& row : program.rows()) {
+        if (!rows.match(QLatin1String(row.name)).hasMatch()) continue;
         SCOPED_TRACE(row.name);
         const QSet<QWidget*> before = ProgramWindows::topLevels();
         QWidget* w = ProgramWindows::open(row, before);
         ASSERT_TRUE(w) << row.name;
         QCoreApplication::processEvents();
-        // Run on an X server with a window manager (scripts/window-shots.sh): the frame is the
-        // window manager's, once it has framed the window, and the whole screen is saved as the
-        // user sees it.
+        // Run on an X server with a window manager (WindowFit.EveryWindowFramedByAWindowManager...,
+        // scripts/window-shots.sh): the frame is the window manager's, once it has framed the
+        // window, and for the script the whole screen is saved as the user sees it.
         const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
-        if (!root.isEmpty()) {
+        if (!root.isEmpty() || qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED")) {
             QWindow* handle = w->windowHandle();
             EXPECT_TRUE(TestUtil::waitUntil(
-                [&] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); }, 10000))
+                [&] {
+                    return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
+                           !w->frameGeometry().isEmpty();
+                },
+                10000))
                 << row.name << " was not framed";
             QCoreApplication::processEvents();
         }
-        const QRect frame = w->frameGeometry();
-        EXPECT_TRUE(area.contains(frame)) << row.name << ": frame " << frame.x() << "," << frame.y() << " "
-                                          << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
-                                          << area.height();
-        const QStringList cut = cutLabels(w);
-        EXPECT_TRUE(cut.isEmpty()) << row.name << ": " << cut.join("; ").toStdString();
-        if (screen->devicePixelRatio() <= row.wholeInViewUpToScale) {
-            const QStringList away = controlsOutOfView(w);
-            EXPECT_TRUE(away.isEmpty()) << row.name << " shows only in part: " << away.join("; ").toStdString();
-        }
+        const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
+        const QStringList wrong = unfitParts(w, whole);
+        EXPECT_TRUE(wrong.isEmpty()) << row.name << ":\n  " << wrong.join("\n  ").toStdString();
         if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
         if (!root.isEmpty()) {
             QDir().mkpath(root);
@@ -289,6 +489,86 @@ TEST(WindowFitChild, OpenEachWindow) {
         }
         ProgramWindows::close(row, before);
     }
+}
+
+// The program's message boxes and questions, shown for real: each shows its whole text and its
+// buttons, without scroll bars, inside the screen.
+TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ScreenFit::fitEveryWindow();
+    const QString longPath = QDir::homePath() + "/.local/share/Sorvane 2/Users/someone/Settings/SettingsExtended.xml";
+    const struct {
+        const char* name;
+        QString text;
+        int buttons;
+        int icon;
+    } boxes[] = {
+        {"settings file unreadable",
+         QStringLiteral("The settings file SettingsExtended.xml could not be read. It was kept as %1.unreadable-2026-12-"
+                        "14-225051; the default settings are used, and you may need to sign in again.")
+             .arg(longPath),
+         Dialogs::Ok, Dialogs::NoIcon},
+        {"short notice", "Directory doesn't exist: /nowhere", Dialogs::Ok, Dialogs::NoIcon},
+        {"question", "Delete \"Hotel Nights\" from your anime list?", Dialogs::YesNo, Dialogs::IconQuestion},
+        {"three answers", "The theme was changed. Save the changes before closing the editor?", Dialogs::YesNoCancel,
+         Dialogs::IconWarning},
+        {"failure with a long address",
+         "Could not reach 127.0.0.1 (http://127.0.0.1:1/v2/users/@me/animelist?fields=list_status&limit=1000): "
+         "Connection refused.\n\nThe list is read again at the next update.",
+         Dialogs::OkCancel, Dialogs::IconError},
+        {"several lines", QStringList(QList<QString>(8, "A line of a report.")).join('\n'), Dialogs::Ok,
+         Dialogs::IconInformation},
+    };
+    const Dialogs::Handler old = Dialogs::setHandler(nullptr);
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        QStringList wrong;
+        bool seen = false;
+        // Looks at the box once it is up, then closes it.
+        std::function<void()> look = [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) {
+                QTimer::singleShot(10, look);
+                return;
+            }
+            seen = true;
+            QCoreApplication::processEvents();
+            wrong = unfitParts(shown, true);
+            for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
+                if (a->isVisibleTo(shown)) wrong << "scrolls";
+            shown->done(QMessageBox::Cancel);
+        };
+        QTimer::singleShot(0, look);
+        Dialogs::message(box.text, "Sorvane", box.buttons, box.icon);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(wrong.isEmpty()) << box.name << ":\n  " << wrong.join("\n  ").toStdString();
+    }
+    Dialogs::setHandler(old);
+}
+
+// The anime panel on a 1000x620 main window: the cover picture lies above the title, the progress
+// bar, the count controls and Play, all of them in view.
+TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
+    ProgramWindows program;
+    QWidget* window = program.shownWithList();
+    window->resize(1000, 620);
+    QCoreApplication::processEvents();
+    TAnimePanels* page = AnimePanelsPage;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->APanelContainer->isVisibleTo(window));
+    const auto place = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const QRect cover = place(page->APanelImage);
+    EXPECT_GE(cover.height(), 100);
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             page->APanelAnimeCaption, page->APanelEpsControl, page->APanelEp, page->APanelEpLast, page->APanelEpBack,
+             page->APanelEpPlus, page->APanelUpdateEpButton, page->APanelPlayButton}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_GT(place(w).top(), cover.bottom());
+        EXPECT_TRUE(wholeInView(w, window));
+    }
+    EXPECT_TRUE(squashedControls(window).isEmpty()) << squashedControls(window).join("; ").toStdString();
+    window->hide();
+    ProgramWindows::freeAnimeList();
 }
 
 // Escape pressed in a window with a Cancel or Close closes it as that button does.
