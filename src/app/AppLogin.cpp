@@ -58,22 +58,35 @@ QString failureText(const RResponseVars& r) {
     return SyncHttp::failureText(r.RequestURL, answer);
 }
 
+// A request that got no answer at all (refused, timed out, held back): the service itself could
+// not be reached, whatever the call was. That failure leaves the label with the next request to
+// the service that succeeds; a failure the service answered stays until the same kind succeeds.
+const QString kUnreachable = QStringLiteral("list service unreachable");
+
+// Whether a press of the login button has met a failure (reported once: its later steps would
+// ask the same service and say the same again).
+bool roundFailed = false;
+
 void networkError(CallbackReasons Reason) {
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
-    // The title keeps the status number the log and the sounds read; the text names host and reason.
-    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error: ") + QString::number(code),
+    const bool unanswered = MALApi && code == 0 && !MALApi->mAuth->Response.RequestURL.isEmpty();
+    roundFailed = true;
+    // The balloon's title says what happened; its text names host and reason (an HTTP status
+    // with the service's words, or the system's own reason when no answer came).
+    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"),
               MALApi ? failureText(MALApi->mAuth->Response) : QString(), QString());
     SetConnectionState(5);
     // The label says why, not only that it failed.
-    ShowStatusFailure(callKind(Reason), NetworkErrorLabel(code, msg));
+    ShowStatusFailure(unanswered ? kUnreachable : callKind(Reason), NetworkErrorLabel(code, msg));
 }
 
 // A later success of the same kind takes its failure off the label; an authorized call that
-// succeeded also shows that the sign-in works.
+// succeeded also shows that the sign-in works, and any answer shows the service is reached again.
 void networkRecovered(CallbackReasons Reason) {
     ClearStatusFailure(callKind(Reason));
     if (Reason == crApiCallComplete) ClearStatusFailure(callKind(crAuthorized));
+    ClearStatusFailure(kUnreachable);
 }
 
 bool refreshRunning = false;
@@ -191,19 +204,25 @@ void RefreshAfterLogin() {
     } running;
     do {
         refreshAgain = false;
+        roundFailed = false;
         // Stored tokens are renewed with the client id too: without one, nothing is sent.
         if (clientIdMissing()) break;
+        // The user asks: a token refresh paused after a failure may go out again (a pause the
+        // service asked for holds all the same).
+        MALApi->mAuth->AllowRefreshNow();
         if (MALApi->AuthReady) {
             LoginPending = false;
             MALApi->Api_GetUserInfo();
             // The user information call keeps the event loop running: the client, the sign-in
             // and the plug-in may all have changed meanwhile, and a quit may be waiting for this
-            // sign-in to return (nothing more is fetched then).
-            if (MALApi && MALApi->AuthReady && !SorvaneApplication::quitPending() && PlgAnimeListLoaded && PlgAnimeList)
-                PlgAnimeList->RetrieveAnimeList2();
+            // sign-in to return (nothing more is fetched then). A step that failed ends the press:
+            // its failure is told once, and the next press tries again.
+            const auto goOn = [] {
+                return MALApi && MALApi->AuthReady && !roundFailed && !SorvaneApplication::quitPending();
+            };
+            if (goOn() && PlgAnimeListLoaded && PlgAnimeList) PlgAnimeList->RetrieveAnimeList2();
             // The anime fetch keeps the event loop running too.
-            if (MALApi && MALApi->AuthReady && !SorvaneApplication::quitPending() && PlgMangaListLoaded && PlgMangaList)
-                PlgMangaList->RetrieveMangaList2();
+            if (goOn() && PlgMangaListLoaded && PlgMangaList) PlgMangaList->RetrieveMangaList2();
         } else {
             LoginPending = true;
             MALApi->Login();

@@ -27,9 +27,10 @@ inline QString torrentFeed2Url() { return fromEnv("SORVANE_TORRENT_FEED2_URL", Q
 inline QString makerUrl() { return qEnvironmentVariable("SORVANE_MAKER_URL").trimmed(); }
 // A maker's host is set.
 inline bool hasMakerService() { return !makerUrl().isEmpty(); }
-// The one line a feature that needs the maker's host shows when none is set.
+// The one line a feature the user opened shows when it needs the maker's host and none is set
+// (how to set one is the README's business, not a window's).
 inline QString NoMakerServiceText() {
-    return QStringLiteral("No maker service is set: set SORVANE_MAKER_URL to use this (see the README).");
+    return QStringLiteral("This needs the maker's service, which is not set up.");
 }
 // The IRC server of the per-anime chat rooms and its port.
 // The music service whose track pages the IRC audio announcement links.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -19,6 +20,10 @@ constexpr qint64 MaxRefreshMargin = 3660;
 constexpr char FormType[] = "application/x-www-form-urlencoded";
 
 qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowUtcMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Whole seconds from now to a time in milliseconds, rounded up.
+qint64 secondsUntil(qint64 whenMs) { return (whenMs - nowUtcMs() + 999) / 1000; }
 
 QByteArray enc(const QString& s) { return URLEncode(s).toLatin1(); }
 
@@ -226,12 +231,37 @@ bool refusesGrant(const RResponseVars& r) {
 }
 } // namespace
 
+qint64 TOA::RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs) {
+    const QByteArray v = value.trimmed();
+    if (v.isEmpty()) return -1;
+    bool number = false;
+    const qint64 seconds = v.toLongLong(&number);
+    if (number) return std::max<qint64>(seconds, 0);
+    // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT").
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(v), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    if (!when.isValid()) return -1;
+    when.setTimeSpec(Qt::UTC);
+    return std::max<qint64>((when.toMSecsSinceEpoch() - nowUtcMs + 999) / 1000, 0);
+}
+
 void TOA::RefreshToken() {
     if (Tokens.refresh_token.isEmpty()) {
         // Without a refresh token the grant can only fail: only a new sign-in helps.
         fail(Response, QStringLiteral("No refresh token: sign in again"));
         Tokens.TokenRefreshTime = 0;
         GrantRefused = true;
+        callback(crRefreshFailed);
+        return;
+    }
+    // While the service asks for a pause, the request below says so without sending.
+    const bool quiet = nowUtcMs() < QuietUntilMs;
+    if (!quiet && nowUtcMs() < RefreshHeldUntilMs) {
+        // The last refresh failed a moment ago: a call does not send it again on its own (a
+        // service that stalls would hold every call for the whole time-out once more).
+        fail(Response, QStringLiteral("The last token refresh failed; it is tried again in %1 s, or when you sign in")
+                           .arg(secondsUntil(RefreshHeldUntilMs)));
+        Response.RequestURL = QUrl(OAData.URLAuthToken);
+        GrantRefused = false;
         callback(crRefreshFailed);
         return;
     }
@@ -255,6 +285,14 @@ void TOA::RefreshToken() {
     if (!Response.Success) {
         Tokens.TokenRefreshTime = 0;
         GrantRefused = refusesGrant(Response);
+        if (!GrantRefused && !quiet) {
+            const int doublings = std::min(RefreshFailuresInRow++, 20);
+            RefreshHeldUntilMs =
+                nowUtcMs() + std::min<qint64>(qint64(FirstRefreshPauseMs) << doublings, MaxRefreshPauseMs);
+        }
+    } else {
+        RefreshFailuresInRow = 0;
+        RefreshHeldUntilMs = 0;
     }
     callback(Response.Success ? crTokenRefreshed : crRefreshFailed);
 }
@@ -308,6 +346,12 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
         fail(Response, QStringLiteral("Another request is in progress"));
         return false;
     }
+    if (nowUtcMs() < QuietUntilMs) {
+        // The service asked for a pause: nothing is sent before it ends.
+        fail(Response, QStringLiteral("The service asked to wait; try again in %1 s").arg(secondsUntil(QuietUntilMs)));
+        Response.RequestURL = QUrl(url);
+        return true;
+    }
     QNetworkRequest request{QUrl(url)};
     request.setSslConfiguration(SslC);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -333,6 +377,14 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
     Response.RequestURL = request.url();
     Response.ErrorMsg = r.status != 0 ? r.reason : r.errorString;
     Response.Body = QString::fromUtf8(r.body);
+    if (r.status == 429 || r.status == 503) {
+        for (const auto& [name, value] : r.headers) {
+            if (name.compare("Retry-After", Qt::CaseInsensitive) != 0) continue;
+            const qint64 now = nowUtcMs();
+            const qint64 seconds = RetryAfterSeconds(value, now);
+            if (seconds > 0) QuietUntilMs = now + std::min(seconds, MaxRetryAfterSeconds) * 1000;
+        }
+    }
     debug(QStringLiteral("Answer %1 %2").arg(r.status).arg(Response.ErrorMsg));
     if (r.status == 0) debug(QStringLiteral("Api Call Error: ") + r.errorString);
     debug(secret ? QStringLiteral("(%1 bytes of token answer)").arg(r.body.size()) : Response.Body);

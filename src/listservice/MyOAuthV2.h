@@ -117,6 +117,24 @@ public:
     TAddDebug FAddDebug;
     // Transfer time-out of one request.
     int TransferTimeoutMs = 30000;
+    // The service asked (an answer 429 or 503 with "Retry-After") not to be asked again before
+    // this time (milliseconds since the epoch, UTC): until then no request of this client is sent,
+    // each fails at once saying how long is left. A wish beyond MaxRetryAfterSeconds is cut to it.
+    qint64 QuietUntilMs = 0;
+    static constexpr qint64 MaxRetryAfterSeconds = 3600;
+    // After a refresh that failed for a passing reason (no answer, a server error, an answer that
+    // is no token) the calls that need one do not send it again on their own before this time
+    // (milliseconds since the epoch): each such failure in a row doubles the pause, from
+    // FirstRefreshPauseMs up to MaxRefreshPauseMs. The user's own sign-in lifts the pause
+    // (AllowRefreshNow); the service's Retry-After holds all the same.
+    qint64 RefreshHeldUntilMs = 0;
+    int RefreshFailuresInRow = 0;
+    int FirstRefreshPauseMs = 30000;
+    int MaxRefreshPauseMs = 600000;
+    void AllowRefreshNow() { RefreshHeldUntilMs = 0; }
+    // The seconds an answer's "Retry-After" asks to wait (a number of seconds or an HTTP date),
+    // -1 when it names none; `nowUtcMs` is the time the answer came.
+    static qint64 RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs);
 
 private:
     void onTimeout();

@@ -108,7 +108,8 @@ QString IrcClient::errorText(int code) const {
     if (code == 432) why = QStringLiteral("the server refused the nickname as invalid");
     else if (code == 433) why = QStringLiteral("the nickname is already in use");
     else why = lastError_.isEmpty() ? QStringLiteral("connection failed") : lastError_;
-    return server_ + QStringLiteral(": ") + why + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    // The code stays with the error signal: a person reads the reason, not another system's number.
+    return server_ + QStringLiteral(": ") + why;
 }
 
 bool IrcClient::isOpen() const {

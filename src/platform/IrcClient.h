@@ -49,12 +49,12 @@ public:
     // 50 (the IRC protocol's limit) before or without one.
     int channelLength() const { return channelLength_; }
 
-    // The code reported for a socket error: the number a Windows socket gives for the same
-    // failure (10061 refused, 10060 timed out, 11001 host not found, ...), so that the codes the
-    // chat window shows keep their well-known meaning; Qt's own number for the rare rest.
+    // The code the error signal carries for a socket error: the number a Windows socket gives
+    // for the same failure (10061 refused, 10060 timed out, 11001 host not found, ...), as the
+    // chat's event handlers expect; Qt's own number for the rare rest. Never shown to the user.
     static int socketErrorCode(int qtSocketError);
-    // A reported error as a person reads it: the server's host and port and the reason, with
-    // the code, e.g. "irc.example.org:6667: Connection refused (10061)".
+    // A reported error as a person reads it: the server's host and port and the reason, e.g.
+    // "irc.example.org:6667: Connection refused" (no code number: `code` only picks the reason).
     QString errorText(int code) const;
     // One line as it goes out: CR, LF and NUL removed, UTF-8, CR LF appended.
     static QByteArray wireLine(const QString& line);

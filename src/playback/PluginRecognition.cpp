@@ -922,7 +922,7 @@ void TPlgRecognition::PluginEvent(int ev, int, int, int, const QString& st1, con
         // Media not in the list: look it up on the service in the search window, but only a
         // name that reads as a release (st3 is the media text the name was read from); a
         // personal video's name never leaves the machine.
-        if (PlgOpt_Recognition_AutoSearch && IsOnline() && LooksLikeRelease(st3.isEmpty() ? st1 : st3)) {
+        if (PlgOpt_Recognition_AutoSearch && IsOnline() && NotInListWorthTelling(st1, st3)) {
             ShowSearchWindow(1);
             if (MalSearchWindow) {
                 MalSearchWindow->MALSearchEdit->setText(st1);
@@ -1008,6 +1008,10 @@ void TPlgRecognition::CheckMedia(bool force) {
         return;
     SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
               QStringLiteral("Recognition Not In List"));
+}
+
+bool NotInListWorthTelling(const QString& st1, const QString& st3) {
+    return LooksLikeRelease(st3.isEmpty() ? st1 : st3);
 }
 
 // ---- the search window's searches ----------------------------------------------------------------

@@ -186,6 +186,12 @@ private:
 int RecognizeMedia(const TitleMatcher& matcher, const QString& media, NameEpSet& parsed, int level,
                    bool onlyTags);
 
+// Whether media reported as not in the list (EvMediaNotInList: st1 the parsed title, st3 the media
+// text it came from) is worth telling: a balloon, a sound and the automatic search are for a name
+// that reads as a release; a personal video (a camera's or phone's name, a screen recording, a
+// bare date) raises nothing.
+bool NotInListWorthTelling(const QString& st1, const QString& st3);
+
 // The search window's searches: the service's API search for the query Q (H: hide the user's own
 // entries) into the window's anime or manga result list; a failure shows a balloon.
 void SearchAnimeOnMal(const QString& Q, bool H);

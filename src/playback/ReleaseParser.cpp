@@ -1603,6 +1603,13 @@ DateTimeSpans dateTimeSpansOf(QStringView s) {
             found.date = true;
             found.spans.append({runs[k].begin, runs[k + 2].end});
             k += 2;
+        } else if (joined(k, 2, 2, 4) &&
+                   (validDate(valueOf(digits(runs[k + 2])), valueOf(digits(runs[k + 1])), valueOf(d)) ||
+                    validDate(valueOf(digits(runs[k + 2])), valueOf(d), valueOf(digits(runs[k + 1]))))) {
+            // day-month-year or month-day-year
+            found.date = true;
+            found.spans.append({runs[k].begin, runs[k + 2].end});
+            k += 2;
         } else if (joined(k, 2, 2, 2) &&
                    validTime(valueOf(d), valueOf(digits(runs[k + 1])), valueOf(digits(runs[k + 2])))) {
             found.time = true;
@@ -1666,6 +1673,15 @@ bool LooksLikeRelease(const QString& media) {
             c = Blank;
     Tokens tokens;
     tokensOf(words, tokens);
+    // A screen recorder's name: its own word, or "screen" before "recording", "record" or "capture".
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const std::string_view t = tokens[k].view();
+        if (oneOf(t, {"screencast", "screencasts", "screenrecord", "screenrecorder", "screenrecording",
+                      "screencapture", "simplescreenrecorder", "kazam", "vokoscreen", "vokoscreenng"}))
+            return false;
+        if (t == "screen" && k + 1 < tokens.size() && oneOf(tokens[k + 1].view(), {"recording", "record", "capture"}))
+            return false;
+    }
     for (const Token& tok : tokens) {
         const std::string_view t = tok.view();
         if (!t.empty() && (isResolution(t) || (isVideoCodec(t) && t != "avc") || isAudioCodec(t) ||

@@ -27,7 +27,8 @@ void NormalizeReleaseName(QString& name, NameEpSet& result);
 // True when a media text reads as a release, the only kind of name the automatic search may send
 // to the service: a release group in front, a technical tag (resolution, codec, checksum, source),
 // or an episode number that is no part of a date or a time. A camera's, phone's or recorder's
-// name (a maker's prefix joined to digits, or a date with a time) never does.
+// name (a maker's prefix joined to digits, a screen recorder's word, or a date with a time) never
+// does.
 bool LooksLikeRelease(const QString& media);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);

@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "core/libunit.h"
 #include "platform/SoundDecoder.h"
+#include "playback/PluginRecognition.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -138,9 +139,11 @@ TPlgSounds::~TPlgSounds() {
 
 void TPlgSounds::PluginSignal(int, Plugins) {}
 
-void TPlgSounds::PluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+void TPlgSounds::PluginEvent(int ev, int, int, int, const QString& st1, const QString&, const QString& st3) {
     // "Play sounds" off silences every event; the settings window's test buttons still play.
     if (!PlgOpt_Sounds_EnableSounds) return;
+    // A personal video that is not in the list is no missing anime: no sound for it.
+    if (ev == EvMediaNotInList && !NotInListWorthTelling(st1, st3)) return;
     int* setting = nullptr;
     QString customFile;
     if (!SoundGroupOf(ev, setting, customFile))

@@ -40,7 +40,8 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Label1 = label("Label1", 240, 16, 280, 20);
     Label1->setText(
         AboutBuildLine(QString::fromLatin1(GetFileVersionText(QCoreApplication::applicationFilePath()))));
-    // The maker's lines name its site; without a maker's host the box says that none is set.
+    // The maker's lines name its site; without a maker's host they are left out (the box is not
+    // where the user asked for anything of the maker's).
     const bool maker = ServiceAddresses::hasMakerService();
     const QString site = ServiceAddresses::makerHome();
     Label2 = label("Label2", 240, 44, 280, 36);
@@ -54,10 +55,8 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
         Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
         Label3->setCursor(Qt::PointingHandCursor);
         connect(Label3, &QLabel::linkActivated, this, [site] { OpenURL(site); });
-    } else {
-        Label3->setGeometry(240, 86, 280, 44);
-        Label3->setText(ServiceAddresses::NoMakerServiceText());
     }
+    Label3->setVisible(maker);
 
     // The loaded theme's record.
     const AboutThemeLines lines = AboutThemeLinesFor(ThemeStore, ThemeSet.name, ThemeSet.author, ThemeSet.comments);

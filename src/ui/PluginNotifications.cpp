@@ -10,6 +10,7 @@
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "playback/PluginRecognition.h"
 #include "ui/XStatusUpdate.h"
 #include "ui/main.h"
 
@@ -137,6 +138,8 @@ std::optional<TrayMessage> NotificationFor(int ev, int v1, int v2, int v3, const
         return m;
     }
     if (ev == EvNewVersionAvailable && updateBarCount >= 2) return std::nullopt;
+    // A personal video is not in the list because it is no anime: nothing to tell.
+    if (ev == EvMediaNotInList && !NotInListWorthTelling(st1, st3)) return std::nullopt;
     const Args args{v1, v2, st1, st2, st3};
     for (const Rule& r : kRules) {
         if (r.ev != ev) continue;

@@ -402,7 +402,7 @@ constexpr WindowText kWindowTexts[] = {
      "page with the redirect address below, then enter its client id here.", nullptr},
     {"AccountOwnClientId", "A client id is set. To use another one, register it with the redirect address below.",
      nullptr},
-    {"AccountClientIdFromEnv", "SORVANE_MAL_CLIENT_ID is set: its client id is used instead of this field.",
+    {"AccountClientIdFromEnv", "The client id the program was started with is used instead of this field.",
      nullptr},
     {"AccountRedirect", "Redirect address to register:", nullptr},
     {"AccountApiPage", "Open the service's API page", nullptr},

@@ -123,7 +123,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         const auto errors = h.events(EvNetworkError);
         ASSERT_EQ(errors.size(), c.networkError ? 1 : 0) << n;
         if (c.networkError) {
-            EXPECT_EQ(errors[0].st1, "Network error: 503");
+            EXPECT_EQ(errors[0].st1, "Network error");
             EXPECT_EQ(errors[0].st2, "Service down");
             EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: HTTP 503 Service down");
             SetStatusLabel("Idle", 255, true, "test");
@@ -288,9 +288,9 @@ TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkErrorNamingHostAndReas
         QString apiUrl; // empty: the fake's
         QString title, text, label;
     } cases[] = {
-        {"service answering 500", "", "Network error: 500", fakeHost + ": HTTP 500 Internal Server Error",
+        {"service answering 500", "", "Network error", fakeHost + ": HTTP 500 Internal Server Error",
          "Network Error: HTTP 500 Internal Server Error"},
-        {"nothing listening", "http://" + closedHost + "/v2", "Network error: 0", closedHost + ": Connection refused",
+        {"nothing listening", "http://" + closedHost + "/v2", "Network error", closedHost + ": Connection refused",
          "Network Error: Connection refused"},
     };
     new TPlgNotifications(); // the balloons' plug-in, unloaded on the way out
@@ -570,4 +570,182 @@ TEST_F(Login, TheSignedInUsersNameNamesTheUser) {
     EXPECT_EQ(opener.opened()[0].path(), "/profile/tester");
     EXPECT_EQ(opener.opened()[1].path(), "/animelist/tester");
     UserDir.clear();
+}
+
+namespace {
+
+// An address on loopback where nothing listens.
+QString closedAddress() {
+    QTcpServer bound;
+    bound.listen(QHostAddress::LocalHost, 0);
+    return "http://127.0.0.1:" + QString::number(bound.serverPort());
+}
+
+// Both list plug-ins and the balloons' plug-in, as a signed-in program has them.
+struct LoadedLists {
+    LoadedLists() {
+        UserDir.clear(); // no caches
+        new TPlgAnimeList();
+        new TPlgMangaList();
+        new TPlgNotifications();
+    }
+    ~LoadedLists() {
+        delete std::exchange(PlgNotifications, nullptr);
+        delete std::exchange(PlgMangaList, nullptr);
+        delete std::exchange(PlgAnimeList, nullptr);
+    }
+};
+
+FakeHttpServer::Response tokenAnswer(FakeListService& fake) {
+    const auto [access, refresh] = fake.grantTokens();
+    return FakeHttpServer::Response::json(200, QJsonObject{{"token_type", "Bearer"},
+                                                           {"expires_in", 2678400},
+                                                           {"access_token", access},
+                                                           {"refresh_token", refresh}});
+}
+
+} // namespace
+
+// One press of the login button meets one failure and tells it once: the steps after it (the
+// user information, then both lists) would ask the same service and say the same again, and a
+// failed token refresh is not sent again by the next step.
+TEST_F(Login, OnePressTellsItsFailureOnceAndRefreshesAtMostOnce) {
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putManga(FakeListService::mangaNode(2, "Book"), FakeListService::mangaListStatus("reading", 3));
+    LoadedLists lists;
+    const struct {
+        const char* name;
+        QString apiUrl; // empty: the fake's
+        bool refreshDue;
+        FakeHttpServer::Response token;
+    } cases[] = {
+        {"service unreachable", closedAddress() + "/v2", false, {}},
+        {"refresh answered 500", "", true, FakeHttpServer::Response::json(500, QJsonObject{{"error", "x"}})},
+        {"refresh answered 503", "", true, FakeHttpServer::Response::json(503, QJsonObject{{"error", "x"}})},
+        {"refresh answered 429", "", true, FakeHttpServer::Response::json(429, QJsonObject{{"error", "x"}})},
+        {"refresh answered no token", "", true, FakeHttpServer::Response::text(200, "<html>maintenance</html>")},
+        {"refresh stalled", "", true, [] {
+             auto r = FakeHttpServer::Response::json(500, QJsonObject{});
+             r.delayMs = 3000;
+             return r;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.http().route("POST", "/v1/oauth2/token", [&c](const FakeHttpServer::Request&) { return c.token; });
+        std::unique_ptr<TestUtil::ScopedEnv> api;
+        if (!c.apiUrl.isEmpty()) api = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_API_URL", c.apiUrl.toUtf8());
+        createApi(true);
+        MALApi->mAuth->TransferTimeoutMs = 300;
+        if (c.refreshDue) MALApi->mAuth->Tokens.TokenRefreshTime = 0;
+        fake.http().clearLog();
+        h.plugins.clear();
+        h.balloons.clear();
+
+        h.window->DoLogin();
+
+        EXPECT_EQ(h.events(EvNetworkError).size(), 1);
+        EXPECT_EQ(h.balloons.size(), 1);
+        EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), c.refreshDue ? 1 : 0);
+        EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty());
+        EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me/mangalist").isEmpty());
+        ASSERT_TRUE(TestUtil::waitUntil([] { return !MALApi->mAuth->Busy(); }));
+        delete std::exchange(MALApi, nullptr);
+    }
+}
+
+// The service's "Retry-After" holds every request of the client, the user's clicks included:
+// each click then says how long is left, once, and sends nothing.
+TEST_F(Login, RetryAfterIsObeyedByClicksAndByTheProgramsOwnCalls) {
+    int tokenAnswers = 0;
+    fake.http().route("POST", "/v1/oauth2/token", [&](const FakeHttpServer::Request&) {
+        if (tokenAnswers++ > 0) return tokenAnswer(fake);
+        auto r = FakeHttpServer::Response::json(429, QJsonObject{{"error", "too_many_requests"}});
+        r.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "120"));
+        return r;
+    });
+    new TPlgNotifications();
+    struct Unload {
+        ~Unload() { delete std::exchange(PlgNotifications, nullptr); }
+    } unload;
+    createApi(true);
+    MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+    h.window->DoLogin();
+    ASSERT_EQ(tokenAnswers, 1);
+    for (const char* next : {"click", "the program's own call", "click"}) {
+        SCOPED_TRACE(next);
+        h.balloons.clear();
+        if (QByteArray(next) == "click")
+            h.window->DoLogin();
+        else
+            MALApi->Api_GetUserAList("@me");
+        EXPECT_EQ(tokenAnswers, 1);
+        ASSERT_EQ(h.balloons.size(), 1);
+        EXPECT_TRUE(h.balloons[0].text.contains("The service asked to wait; try again in 1")) << h.balloons[0].text.toStdString();
+    }
+    EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me").isEmpty());
+    // Once the pause is over the click goes out.
+    MALApi->mAuth->QuietUntilMs = 0;
+    h.window->DoLogin();
+    EXPECT_EQ(tokenAnswers, 2);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me").size(), 1);
+}
+
+TEST(RetryAfter, SecondsOrAnHttpDate) {
+    const qint64 now = QDateTime(QDate(2015, 10, 21), QTime(7, 27), Qt::UTC).toMSecsSinceEpoch();
+    const struct {
+        const char* value;
+        qint64 seconds;
+    } cases[] = {
+        {"120", 120}, {" 7 ", 7}, {"0", 0}, {"-5", 0},
+        {"Wed, 21 Oct 2015 07:28:00 GMT", 60}, {"Wed, 21 Oct 2015 07:00:00 GMT", 0},
+        {"", -1}, {"soon", -1}, {"12s", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TOA::RetryAfterSeconds(c.value, now), c.seconds) << c.value;
+}
+
+// A refresh that stalled and gave up is not sent again by the program's own calls (a retry, a
+// timer) for a while: each would hold for the whole time-out once more. The user's click sends it.
+TEST_F(Login, AFailedRefreshIsSentAgainOnlyWhenTheUserAsks) {
+    bool stall = true;
+    fake.http().route("POST", "/v1/oauth2/token", [&](const FakeHttpServer::Request&) {
+        if (!stall) return tokenAnswer(fake);
+        auto r = FakeHttpServer::Response::json(500, QJsonObject{});
+        r.delayMs = 3000;
+        return r;
+    });
+    createApi(true);
+    MALApi->mAuth->TransferTimeoutMs = 300;
+    MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+    h.window->DoLogin();
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    EXPECT_TRUE(MALApi->AuthReady);
+    ASSERT_TRUE(TestUtil::waitUntil([] { return !MALApi->mAuth->Busy(); }));
+
+    h.plugins.clear();
+    MALApi->Api_GetUserAList("@me");
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
+    ASSERT_EQ(h.events(EvNetworkError).size(), 1); // the call still says why it failed
+    EXPECT_TRUE(h.events(EvNetworkError)[0].st2.contains("The last token refresh failed"));
+
+    stall = false;
+    h.window->DoLogin();
+    EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 2);
+    EXPECT_EQ(fake.http().requests("GET", "/v2/users/@me").size(), 1);
+    EXPECT_TRUE(MALApi->mAuth->Response.Success);
+}
+
+// A request that got no answer puts the failure on the label; the next request to the service
+// that succeeds takes it off, whatever work it was.
+TEST_F(Login, AnUnansweredRequestLeavesTheLabelWithTheNextSuccess) {
+    createApi(true);
+    {
+        TestUtil::ScopedEnv down("SORVANE_MAL_API_URL", (closedAddress() + "/v2").toUtf8());
+        MALApi->Api_GetUserInfo();
+    }
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: Connection refused");
+    MALApi->Api_GetUserAList("@me");
+    ASSERT_TRUE(MALApi->mAuth->Response.Success);
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "");
+    EXPECT_TRUE(h.window->StatusLabel->isHidden());
 }

@@ -101,9 +101,9 @@ TEST_F(NoMakerService, OpenedFeaturesSayNoneIsSet) {
     EXPECT_EQ(MainFace.statusLine->text(), "Status: " + line);
     EXPECT_TRUE(opener.opened().isEmpty());
 
-    // The about box names no site.
+    // The about box names no site, and says nothing about the maker's service the user did not ask for.
     TAboutWindow* about = ShowAboutBox();
-    EXPECT_EQ(about->Label3->text(), line);
+    EXPECT_FALSE(about->Label3->isVisibleTo(about));
     EXPECT_FALSE(about->Label4->isVisibleTo(about));
     EXPECT_EQ(about->Label2->text(), "Developed by the Sorvane team, 2008-2026");
     about->close();

@@ -247,6 +247,7 @@ TEST_F(Tokens, OnlyATokenAnswerReplacesTheTokens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         signedIn();
+        api->mAuth->AllowRefreshNow(); // each case is a refresh of its own, not one after a failure
         const ROAResponse before = api->mAuth->Tokens;
         calls.clear();
         fake.tokenAnswerOverride = c.answer;
@@ -405,6 +406,7 @@ TEST_F(Tokens, OnlyARefusedGrantEndsTheSignIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         signedIn();
+        api->mAuth->AllowRefreshNow(); // each case is a refresh of its own, not one after a failure
         const ROAResponse before = api->mAuth->Tokens;
         api->mAuth->Tokens.TokenRefreshTime = 0;
         fake.http().route("POST", "/v1/oauth2/token", [&c](const FakeHttpServer::Request&) { return c.answer; });

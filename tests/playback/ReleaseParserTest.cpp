@@ -235,6 +235,19 @@ TEST(ReleaseParserHelpers, OnlyReleaseNamesLookLikeReleases) {
         {"Screen Recording 2023-11-04 at 18.30.12.mov", false},
         {"video_2023-11-04_18-30-12.mp4", false},
         {"holiday 2023-11-04.mp4", false}, // the date's digits are no episode
+        // screen recorders' names
+        {"Screencast from 2024-01-01 12-00-00.webm", false},
+        {"Screencast_20240101_120000.webm", false},
+        {"simplescreenrecorder-2024-01-01_12.00.00.mkv", false},
+        {"vokoscreen-2024-01-01_12-00-00.mkv", false},
+        {"Kazam_screencast_00000.mp4", false},
+        {"Screen_Recording_20240101_120000_YouTube.mp4", false},
+        {"WhatsApp Video 2024-01-01 at 12.00.00.mp4", false},
+        // a date and nothing else
+        {"2024-01-01.mp4", false},
+        {"20240101.mp4", false},
+        {"2024.01.01.mkv", false},
+        {"01-01-2024.mp4", false},
         {"birthday party.mp4", false},
         {"Summer Trip 2019.mkv", false}, // a year is no episode
         {"", false},

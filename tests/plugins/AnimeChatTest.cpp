@@ -376,8 +376,8 @@ TEST(AnimeChatWindowTest, TheChatRequestOpensAWindowOnlyForAnAnimeOfTheList) {
     ASSERT_TRUE(waitUntil([&] { return chatLines(*w).size() == 3; }));
     ASSERT_EQ(chatLines(*w).size(), 3);
     EXPECT_EQ(chatLines(*w)[0], "Chatroom: #ShowName_Sorvane");
-    // The failure names the server and the reason, with the well-known code.
-    EXPECT_TRUE(QRegularExpression("^Error: 127\\.0\\.0\\.1:[0-9]+: Connection refused \\(10061\\)$")
+    // The failure names the server and the reason, in words and without another system's code.
+    EXPECT_TRUE(QRegularExpression("^Error: 127\\.0\\.0\\.1:[0-9]+: Connection refused$")
                     .match(chatLines(*w)[1])
                     .hasMatch())
         << chatLines(*w)[1].toStdString();

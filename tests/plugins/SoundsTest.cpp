@@ -162,14 +162,17 @@ TEST_F(Sounds, EachEventGroupHasItsSettingAndFile) {
                 PlgOpt_Sounds_NewThemeInstalled = PlgOpt_Sounds_ThemeSaveError = 0;
         *row.setting = 21;
         load();
-        plugin->PluginEvent(row.ev, 0, 0, 0, {}, {}, {});
+        // (Media not in the list is a release's: st1 its title, st3 its file.)
+        plugin->PluginEvent(row.ev, 0, 0, 0, "Show", {}, "[Grp] Show - 01.mkv");
         EXPECT_EQ(plugin->fName, soundsFile(row.file));
         plugin.reset();
     }
-    // Other events play nothing.
-    PlgOpt_Sounds_NetworkError = 1;
+    // Other events play nothing, and neither does a personal video that is not in the list.
+    PlgOpt_Sounds_NetworkError = PlgOpt_Sounds_MediaNotFound = 1;
     load();
     plugin->PluginEvent(EvTrayNotify, 0, 0, 0, {}, {}, {});
+    EXPECT_FALSE(plugin->Active());
+    plugin->PluginEvent(EvMediaNotInList, 1, 0, 0, "VID 20240101", {}, "/home/u/Videos/VID_20240101_120000.mp4");
     EXPECT_FALSE(plugin->Active());
 }
 

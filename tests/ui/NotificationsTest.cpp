@@ -62,7 +62,7 @@ TEST_F(Notifications, EventsBecomeTheirBalloonsAndOnlyForcedOnesPassWhenMessages
         {EvChapterUpdated, 4, 101, 0, "Some Manga", "", "", false, Shown{"Chapter Updated", "Some Manga: 101", 1, 2500}},
         {EvUpdateFailed, 9, 0, 0, "Area 8", "", "", true, Shown{"Update Failed!", "Area 8", 3, 3500}},
         {EvMangaUpdateFailed, 4, 0, 0, "Some Manga", "", "", true, Shown{"Update Failed!", "Some Manga", 3, 3500}},
-        {EvNetworkError, 0, 0, 0, "Network error: 503", "busy", "", true, Shown{"Network error: 503", "busy", 3, 3500}},
+        {EvNetworkError, 0, 0, 0, "Network error", "busy", "", true, Shown{"Network error", "busy", 3, 3500}},
         {EvServiceDisabled, 0, 0, 0, "maintenance", "", "", true, Shown{"Service Disabled", "maintenance", 2, 10000}},
         // A player's file as a full path shows its name; a window title stays as it is, "/" and all.
         {EvMediaNotRecognised, 0, 0, 0, "/home/u/Videos/[Grp] Show - 03.mkv", "", "", false,
@@ -110,6 +110,31 @@ TEST_F(Notifications, EventsBecomeTheirBalloonsAndOnlyForcedOnesPassWhenMessages
         EXPECT_EQ(h.balloons[0].text, c.shown->text) << what;
         EXPECT_EQ(h.balloons[0].kind, c.shown->kind) << what;
         EXPECT_EQ(h.balloons[0].timeoutMs, c.shown->time) << what;
+    }
+}
+
+// Media that is not in the list is told only when its name reads as a release: a personal
+// video (a camera's or phone's file, a screen recording, a bare date) is no missing anime.
+TEST_F(Notifications, MediaNotInTheListIsToldOnlyForAReleaseName) {
+    const struct {
+        const char* title; // as the parser made it
+        const char* media;
+        bool told;
+    } cases[] = {
+        {"Unknown Show", "/home/u/Videos/[Grp] Unknown Show - 03 [720p].mkv", true},
+        {"Unknown Show", "Unknown Show - 03.mkv", true},
+        {"VID 20240101", "/home/u/Videos/VID_20240101_120000.mp4", false},
+        {"PXL 20231104", "PXL_20231104_183012345.mp4", false},
+        {"Screencast from", "Screencast from 2024-01-01 12-00-00.webm", false},
+        {"Screen Recording", "Screen Recording 2024-01-01 at 12.00.00.mov", false},
+        {"simplescreenrecorder", "simplescreenrecorder-2024-01-01_12.00.00.mkv", false},
+        {"2024", "2024-01-01.mp4", false},
+        {"20240101", "20240101.mp4", false},
+    };
+    for (const auto& c : cases) {
+        h.balloons.clear();
+        SendEvent(EvMediaNotInList, 1, 0, 0, c.title, {}, c.media);
+        EXPECT_EQ(h.balloons.size(), c.told ? 1 : 0) << c.media;
     }
 }
 

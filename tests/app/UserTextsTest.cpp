@@ -1,0 +1,132 @@
+// What people read, gathered from the flows a new user meets first: no environment variable's name
+// (those belong in the README), no error number of another system ("Host not found (11001)"),
+// no status number standing for a reason ("Network error: 0").
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include "app/AppLogin.h"
+#include "core/AppCore.h"
+#include "core/ServiceAddresses.h"
+#include "core/Settings.h"
+#include "listservice/MALApiV3.h"
+#include "playback/PluginNowPlaying.h"
+#include "plugins/AnimeChat.h"
+#include "support/CoreHarness.h"
+#include "support/FakeListService.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUtil.h"
+#include "ui/AboutBox.h"
+#include "ui/PluginNotifications.h"
+#include "ui/SettingsTexts.h"
+#include "ui/main.h"
+
+namespace {
+
+// The reason a text fails to be plain words; empty when it is fine.
+QString unreadable(const QString& text) {
+    static const QRegularExpression variable(QStringLiteral("\\bSORVANE_[A-Z_]+"));
+    static const QRegularExpression foreignNumber(QStringLiteral("\\(\\s*\\d{4,}\\s*\\)"));
+    static const QRegularExpression bareStatus(QStringLiteral("error:?\\s*0\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (variable.match(text).hasMatch()) return QStringLiteral("names an environment variable");
+    if (foreignNumber.match(text).hasMatch()) return QStringLiteral("shows an error number");
+    if (bareStatus.match(text).hasMatch()) return QStringLiteral("gives a status number for a reason");
+    return {};
+}
+
+class UserTexts : public ::testing::Test {
+protected:
+    void expectPlain(const QString& where, const QString& text) {
+        const QString why = unreadable(text);
+        EXPECT_TRUE(why.isEmpty()) << where.toStdString() << ": \"" << text.toStdString() << "\" " << why.toStdString();
+    }
+    void expectShownPlain(const QString& flow) {
+        for (const auto& b : h.balloons) {
+            expectPlain(flow + " balloon title", b.title);
+            expectPlain(flow + " balloon text", b.text);
+        }
+        expectPlain(flow + " connection label", h.window->StatusLabel->text());
+        expectPlain(flow + " status line", MainFace.statusLine->text());
+        for (const QString& t : dialogs.texts().split('\n')) expectPlain(flow + " message box", t);
+    }
+    static QString closedPort() {
+        QTcpServer bound;
+        bound.listen(QHostAddress::LocalHost, 0);
+        return QString::number(bound.serverPort());
+    }
+
+    TestUtil::ScopedEnv noMaker{"SORVANE_MAKER_URL", ""};
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    RecordingUrlOpener opener;
+};
+
+TEST_F(UserTexts, SignInFailuresSayWhatHappenedInWords) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    new TPlgNotifications();
+    struct Unload {
+        ~Unload() {
+            delete std::exchange(PlgNotifications, nullptr);
+            delete std::exchange(MALApi, nullptr);
+        }
+    } unload;
+    const auto [access, refresh] = fake.grantTokens();
+    Sys_AccessToken = access;
+    Sys_RefToken = refresh;
+    Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+    Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+    CreateMALApi();
+    {
+        TestUtil::ScopedEnv down("SORVANE_MAL_API_URL", ("http://127.0.0.1:" + closedPort() + "/v2").toUtf8());
+        h.window->DoLogin();
+        ASSERT_FALSE(h.balloons.isEmpty());
+        expectShownPlain("unreachable service");
+    }
+    fake.http().route("POST", "/v1/oauth2/token", [](const FakeHttpServer::Request&) {
+        auto r = FakeHttpServer::Response::json(503, QJsonObject{{"error", "maintenance"}});
+        r.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "60"));
+        return r;
+    });
+    MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+    for (const char* press : {"refresh refused for now", "a press during the pause"}) {
+        h.balloons.clear();
+        h.window->DoLogin();
+        ASSERT_FALSE(h.balloons.isEmpty()) << press;
+        expectShownPlain(press);
+    }
+}
+
+TEST_F(UserTexts, WindowsOpenedWithoutTheMakersServiceSayItInWords) {
+    TAboutWindow* about = ShowAboutBox();
+    for (QLabel* l : about->findChildren<QLabel*>())
+        if (l->isVisibleTo(about)) expectPlain("about box " + l->objectName(), l->text());
+    about->close();
+
+    auto nowPlaying = std::make_unique<TPlgNowPlaying>();
+    nowPlaying->ListMostWatchedXML(15);
+    expectPlain("statistics", h.window->StatsLabel->text());
+    EXPECT_FALSE(OpenMakerPage(ServiceAddresses::DonationsPath));
+    expectShownPlain("a maker's page");
+
+    // The chat: a server where nothing listens.
+    TestUtil::ScopedEnv ircHost{"SORVANE_CHAT_IRC_HOST", "127.0.0.1"};
+    TestUtil::ScopedEnv ircPort{"SORVANE_CHAT_IRC_PORT", closedPort().toUtf8()};
+    TAnimeChatWindow* chat = OpenChatWindow(101, "Show Name", 4);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return chat->RichEdit1->toPlainText().contains("Error: "); }));
+    for (const QString& line : chat->RichEdit1->toPlainText().split('\n')) expectPlain("chat", line);
+    chat->close();
+    delete chat;
+}
+
+TEST_F(UserTexts, TheSettingsWindowNamesNoVariable) {
+    const QStringList texts = SettingsWindowTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& t : texts) expectPlain("settings window", t);
+}
+
+} // namespace
