@@ -74,7 +74,7 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
         mpv.first()->setCheckState(Qt::Checked);
         while (w->WizardStep < 10)
             w->Next->click();
-        scripted = w->Next->text() == "SAVE";
+        scripted = QString(w->Next->text()).remove('&') == "SAVE";
         w->Next->click();
     });
     RunSetupWizard();
