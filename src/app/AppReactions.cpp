@@ -14,6 +14,7 @@
 #include "platform/PostedMessages.h"
 #include "plugins/AnimeChat.h"
 #include "themes/ThemeVCheck.h"
+#include "ui/AccountBox.h"
 #include "ui/main.h"
 
 void CoreReactToEventCode(int ev) {
@@ -66,6 +67,8 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
     default:
         break;
     }
+    // A sign-in started from an account box shows there what came of it.
+    AccountBoxEvent(ev, st1, st2);
     const QString status = EventStatusText(true, ev, v1, st1, st2);
     if (!status.isEmpty()) SetStatusBarText(status);
 }

@@ -18,6 +18,7 @@
 #include "core/Dialogs.h"
 #include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
+#include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "listservice/ColorPickerButton.h"
 #include "platform/SyncHttp.h"
@@ -85,6 +86,7 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ForumComments"));
     setWindowTitle(QStringLiteral("Forum Comments"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     setMinimumHeight(270);
     resize(520, 420);
 

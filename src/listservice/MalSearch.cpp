@@ -26,6 +26,7 @@
 #include "core/RemotePicture.h"
 #include "core/ServiceAddresses.h"
 #include "core/TopWnd.h"
+#include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "listservice/JsonTree.h"
 #include "listservice/MALApi.Helpers.h"
@@ -234,6 +235,7 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
     setObjectName(QStringLiteral("MalSearchWindow"));
     setWindowTitle(QStringLiteral("Add Anime and Manga to your list"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     resize(820, 560);
 
     SearchPageControl = named<QTabWidget>(this, "SearchPageControl");

@@ -22,6 +22,7 @@
 #include "core/PluginsEngine_definitions.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "listservice/PluginAnimeList.h"
 #include "playback/ReleaseParser.h"
 #include "ui/MainCommands.h"
@@ -117,6 +118,7 @@ QByteArray ChatPresenceBody(int animeId, const QString& userName, const QString&
 
 TAnimeChatWindow::TAnimeChatWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     setObjectName(QStringLiteral("AnimeChatWindow"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);

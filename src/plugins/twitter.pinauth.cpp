@@ -15,6 +15,7 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/ResourceModule.h"
+#include "core/WindowKeys.h"
 #include "plugins/PluginTwitter.h"
 
 QPointer<Ttwitterauth> twitterauth;
@@ -27,6 +28,7 @@ Ttwitterauth::Ttwitterauth(QWidget* parent)
     setObjectName(QStringLiteral("twitterauth"));
     setWindowTitle(QStringLiteral("Twitter login"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -22,6 +22,7 @@
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/TopWnd.h"
+#include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "platform/WholeFile.h"
 #include "themes/ManageTheme.h"
@@ -59,6 +60,7 @@ QPoint ThemeTilePosition(int index) {
 TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("ThemesCenter"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     setWindowTitle(QStringLiteral("Theme Resource Center"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

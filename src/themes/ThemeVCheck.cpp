@@ -8,6 +8,7 @@
 
 #include "core/AppCore.h"
 #include "core/ServiceAddresses.h"
+#include "core/WindowKeys.h"
 #include "themes/ManageTheme.h"
 
 namespace {
@@ -31,6 +32,7 @@ private:
 TThemeVerCheck::TThemeVerCheck(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ThemeVerCheck"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     setWindowTitle(QStringLiteral("Updates have been found for your theme"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

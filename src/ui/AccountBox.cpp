@@ -1,13 +1,71 @@
 #include "ui/AccountBox.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "core/AppCore.h"
+#include "core/PluginsEngine.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "listservice/MALApiV3.h"
 #include "ui/SettingsTexts.h"
 
 namespace {
+
+// The sign-in last started from an account box, as far as it has come. Its line is shown by
+// every open box (the wizard and the settings window may both be open).
+struct SignInAttempt {
+    bool active = false;  // events still belong to it
+    bool waiting = false; // the browser step is open
+    QString name;         // who signed in, once a list came
+    qsizetype anime = -1, manga = -1; // entries that came, per list (-1: not yet)
+    QString failure;      // host and reason of the failure that ended it
+    QList<QPointer<QLabel>> lines;
+};
+
+SignInAttempt& attempt() {
+    static SignInAttempt a;
+    return a;
+}
+
+QString entriesText(qsizetype n) {
+    return n == 1 ? SettingsText("AccountOneEntry") : SettingsText("AccountEntries").arg(n);
+}
+
+QString signedInName() {
+    const QString name = MALApi ? MALApi->MyInfo.Name : QString();
+    return name.isEmpty() ? Opt_System_UserBox : name;
+}
+
+// The line as the attempt stands: what came, then why it stopped.
+QString attemptText(const SignInAttempt& a) {
+    QStringList parts;
+    if (a.anime >= 0 || a.manga >= 0 || (!a.active && a.failure.isEmpty())) {
+        parts << (a.name.isEmpty() ? SettingsText("AccountSignedInNoName") : SettingsText("AccountSignedIn").arg(a.name));
+        if (a.anime >= 0) parts << SettingsText("AccountAnimeCame").arg(entriesText(a.anime));
+        if (a.manga >= 0) parts << SettingsText("AccountMangaCame").arg(entriesText(a.manga));
+    }
+    if (!a.failure.isEmpty())
+        parts << SettingsText(parts.isEmpty() ? "AccountSignInFailed" : "AccountLoadFailed").arg(a.failure);
+    if (parts.isEmpty()) parts << SettingsText(a.waiting ? "AccountWaitingForBrowser" : "AccountSigningIn");
+    return parts.join(QLatin1Char(' '));
+}
+
+void showAttempt() {
+    SignInAttempt& a = attempt();
+    const QString text = attemptText(a);
+    a.lines.removeAll(nullptr);
+    for (QLabel* line : a.lines) {
+        line->setText(text);
+        line->setStyleSheet(a.failure.isEmpty() ? QString() : QStringLiteral("color: #C00000"));
+        line->show();
+    }
+}
+
+// The attempt ends once every list that is fetched has come.
+bool allListsCame(const SignInAttempt& a) {
+    return (a.anime >= 0 || !IsPluginLoaded(PlugAnimeList)) && (a.manga >= 0 || !IsPluginLoaded(PlugMangaList));
+}
 
 // The note over the field: where the client id in use comes from, or that one is needed.
 QString noteText(const QString& entered) {
@@ -56,14 +114,76 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
     parts.signIn->setObjectName(QStringLiteral("AccountSignIn"));
     parts.signIn->setToolTip(SettingsHint("AccountSignIn"));
     parts.signIn->setAutoDefault(false);
+
+    parts.result = new QLabel(parent);
+    parts.result->setObjectName(QStringLiteral("AccountResult"));
+    parts.result->setWordWrap(true);
+    parts.result->setTextFormat(Qt::PlainText);
+    parts.result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    parts.result->hide();
+    attempt().lines << parts.result;
+
     QObject::connect(parts.signIn, &QPushButton::clicked, parts.signIn, [clientId] {
         Opt_System_MALClientId = clientId->text().trimmed();
-        if (AppEntries.refreshAfterLogin && !Busy) AppEntries.refreshAfterLogin();
+        if (!AppEntries.refreshAfterLogin) return;
+        SignInAttempt& a = attempt();
+        a.active = true;
+        a.waiting = false;
+        a.name.clear();
+        a.anime = a.manga = -1;
+        a.failure.clear();
+        if (Busy) {
+            a.active = false;
+            a.failure = SettingsText("AccountBusy");
+            showAttempt();
+            return;
+        }
+        showAttempt();
+        AppEntries.refreshAfterLogin();
+        // With a stored sign-in the lists have come by now; otherwise the browser step is open,
+        // or nothing was sent for want of a client id.
+        if (!a.active) return;
+        if (!MALApi || MALApi->mAuth->OAData.ClientID.isEmpty()) {
+            a.active = false;
+            a.failure = SettingsText("AccountNoClientId");
+        } else if (MALApi->AuthReady) {
+            a.name = signedInName();
+            a.active = !allListsCame(a);
+        } else {
+            a.waiting = true;
+        }
+        showAttempt();
     });
 
     place(parts.note);
     place(parts.redirect);
     place(parts.apiPage);
     place(parts.signIn);
+    place(parts.result);
     return parts;
+}
+
+void AccountBoxEvent(int ev, const QString& st1, const QString& st2) {
+    SignInAttempt& a = attempt();
+    if (!a.active) return;
+    switch (ev) {
+    case EvAnimeListParsed:
+    case EvMangaListParsed:
+        if (!MALApi) return;
+        a.name = signedInName();
+        (ev == EvAnimeListParsed ? a.anime : a.manga) = ev == EvAnimeListParsed ? MALApi->AList.size() : MALApi->MList.size();
+        a.waiting = false;
+        a.active = !allListsCame(a);
+        break;
+    case EvNetworkError:
+        // Only the client's own failures: a picture that did not load is no failed sign-in.
+        if (!MALApi || MALApi->mAuth->Response.Success) return;
+        a.failure = st2.isEmpty() ? st1 : st2;
+        a.waiting = false;
+        a.active = false;
+        break;
+    default:
+        return;
+    }
+    showAttempt();
 }

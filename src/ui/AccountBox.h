@@ -1,8 +1,9 @@
 #pragma once
 // The sign-in box that the setup wizard's account page and the settings window's system page
 // share: what the client id is for and where to register one (the redirect address and a link to
-// the service's API page), and a "Sign in" button. The client id field and the auto-login box are
-// the caller's (each window binds them to their settings its own way).
+// the service's API page), a "Sign in" button and a line saying how the sign-in ended. The client
+// id field and the auto-login box are the caller's (each window binds them to their settings its
+// own way).
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@ struct AccountBoxParts {
     QWidget* redirect = nullptr; // the redirect address to register
     QWidget* apiPage = nullptr;  // link to the service's API page, and its address
     QPushButton* signIn = nullptr;
+    QLabel* result = nullptr;   // hidden until "Sign in" is pressed: who signed in and what came, or why not
 };
 
 // Makes the box's parts as children of `parent` and hands each to `place` in reading order (the
@@ -21,3 +23,8 @@ struct AccountBoxParts {
 // settings and signs in.
 AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId,
                                 const std::function<void(QWidget*)>& place);
+
+// The bus's events as a sign-in started by an account box's "Sign in" sees them: the lists that
+// came and the failure that ended it fill the result line of every open box. The application
+// hands every event here.
+void AccountBoxEvent(int ev, const QString& st1, const QString& st2);

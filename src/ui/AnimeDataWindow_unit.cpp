@@ -23,6 +23,7 @@
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "listservice/AiringText.h"
 #include "listservice/MALApiV3.h"
@@ -179,6 +180,7 @@ TAnimeDataWindow::TAnimeDataWindow(bool nowPlaying, int animeId) : QWidget(nullp
     setObjectName(QStringLiteral("SorvADataWindow_") + QString::number(animeId));
     setFixedSize(516, 416);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    CloseOnEscape(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

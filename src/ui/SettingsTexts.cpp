@@ -407,6 +407,18 @@ constexpr WindowText kWindowTexts[] = {
     {"AccountRedirect", "Redirect address to register:", nullptr},
     {"AccountApiPage", "Open the service's API page", nullptr},
     {"AccountSignIn", "&Sign in", "Sign in to MyAnimeList in your web browser"},
+    {"AccountSigningIn", "Signing in...", nullptr},
+    {"AccountWaitingForBrowser", "Allow the sign-in in your web browser; this line then says what came.", nullptr},
+    {"AccountSignedIn", "Signed in as %1.", nullptr},
+    {"AccountSignedInNoName", "Signed in.", nullptr},
+    {"AccountAnimeCame", "Anime list: %1.", nullptr},
+    {"AccountMangaCame", "Manga list: %1.", nullptr},
+    {"AccountOneEntry", "1 entry", nullptr},
+    {"AccountEntries", "%1 entries", nullptr},
+    {"AccountSignInFailed", "Sign-in failed: %1", nullptr},
+    {"AccountLoadFailed", "Then loading failed: %1", nullptr},
+    {"AccountNoClientId", "no client id is set; enter the one you registered.", nullptr},
+    {"AccountBusy", "the program is busy; press Sign in again in a moment.", nullptr},
 };
 
 // The choices of the sound combo boxes: no sound, the built-in sounds, the custom file.

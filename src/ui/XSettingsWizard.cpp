@@ -75,6 +75,11 @@ void moveRow(QListWidget* list, int delta) {
 
 const char* const kVersionKeys[3] = {"Sorvane1", "Sorvane2Beta", "Software\\Sorvane2"};
 
+// A bottom button's caption with its first letter as the access key.
+QString accessKeyed(const QString& caption) {
+    return QLatin1Char('&') + caption;
+}
+
 } // namespace
 
 OlderSettingsSource SetOlderSettingsSource(OlderSettingsSource source) {
@@ -105,11 +110,14 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     Pages->setObjectName(QStringLiteral("PageControl1"));
     v->addWidget(Pages, 1);
     auto* buttons = new QHBoxLayout();
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // The buttons along the bottom take Alt and their first letter: no caption on a page uses
+    // C, P, N or S (the account page's "Sign in" shares S with SAVE, which is only on the last
+    // page).
+    Cancel = new QPushButton(accessKeyed(QStringLiteral("Cancel")), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Previous = new QPushButton(QStringLiteral("Previous"), this);
+    Previous = new QPushButton(accessKeyed(QStringLiteral("Previous")), this);
     Previous->setObjectName(QStringLiteral("Previous"));
-    Next = new QPushButton(QStringLiteral("Next"), this);
+    Next = new QPushButton(accessKeyed(QStringLiteral("Next")), this);
     Next->setObjectName(QStringLiteral("Next"));
     buttons->addWidget(Cancel);
     buttons->addStretch(1);
@@ -318,7 +326,7 @@ void TSettingsWizard::ShowStep(int step) {
     const WizardStepView view = WizardStepViewOf(WizardStep, ShownSteps);
     Label16->setText(view.title);
     Previous->setEnabled(view.previousEnabled);
-    Next->setText(view.nextCaption);
+    Next->setText(accessKeyed(view.nextCaption));
     Pages->setCurrentIndex(WizardStep - 1);
     // The page's first field takes the keys (the client id on the account page); Enter still
     // means Next.

@@ -1,7 +1,8 @@
 #pragma once
 // The setup wizard: pages of basic settings (the sign-in, lists to show, the players to watch, IRC
 // and torrents plug-ins, play-next root folders), and the import of an older version's settings
-// (its page only when some were found). Enter means Next (SAVE on the last page), Escape Cancel.
+// (its page only when some were found). Enter means Next (SAVE on the last page), Escape Cancel;
+// Alt with the first letter presses Next (SAVE), Previous or Cancel.
 // Its controls are named after their keys like the settings window's, and are filled and read
 // back through the key table.
 #include <QDialog>

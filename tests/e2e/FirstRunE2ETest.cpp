@@ -1,7 +1,8 @@
 // A new user's first hour, in the real program: a fresh profile, no client id in the environment
 // or the build. The setup wizard is gone through with the keyboard only (Enter on every page);
 // on its account page the user types the client id and presses "Sign in" (Alt+S), which signs in
-// to a loopback fake of the list service through the user's browser. mpv then plays an episode of
+// to a loopback fake of the list service through the user's browser; the page then says who signed
+// in and what came, and Alt+N and Alt+P move between the pages. mpv then plays an episode of
 // a show in the fetched list: the program recognises it and counts down to the list's update,
 // which "Update Now" sends at once. The desktop session ends while the update is on its way: the
 // program waits for the answer, saves and ends. The sign-in's answer comes back to the program's
@@ -192,6 +193,18 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     EXPECT_EQ(exchange.first().formValue("client_id"), FakeListService::ClientId);
     EXPECT_EQ(exchange.first().formValue("grant_type"), "authorization_code");
 
+    // The account page says who signed in and what came.
+    ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+    Accessible signedIn;
+    if (!TestUtil::waitUntil(
+            [&] { return a11y.find("Signed in as tester. Anime list: 1 entry. Manga list: 0 entries.", signedIn); },
+            30000)) {
+        screenshot("no-sign-in-line");
+        FAIL() << "the account page does not say who signed in; the service saw:\n" << serviceLog();
+    }
+    // Alt+N goes on from the client id field without typing into it; Alt+P comes back.
+    keys(wizard, {"alt+n", "alt+p"});
+
     // Enter on each of the wizard's seven pages (no older settings: no import page), from the
     // account page to SAVE; the players as the wizard found them on the machine.
     keys(wizard, QStringList(7, "Return"));
@@ -211,7 +224,7 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     EXPECT_TRUE(TestUtil::readAll(settingsDir + "PlgRecognitionPlayers").contains("24# MPV"))
         << "the installed mpv is not watched";
     EXPECT_TRUE(TestUtil::readAll(settingsDir + "SettingsExtended.xml")
-                    .contains(QByteArray("<Opt_System_MALClientId>") + FakeListService::ClientId));
+                    .contains(QByteArray("<Opt_System_MALClientId>") + FakeListService::ClientId + "<"));
 
     // mpv plays an episode of the show in the list: the program recognises it, shows it as now
     // playing and counts down to its update.

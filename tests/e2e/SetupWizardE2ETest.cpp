@@ -75,7 +75,7 @@ TEST_F(SetupWizardRoad, ChoosingMpvInTheWizardMakesItsEpisodeRecognised) {
             w->ListBox4->item(i)->setCheckState(w->ListBox4->item(i) == mpv.first() ? Qt::Checked : Qt::Unchecked);
         while (w->WizardStep < 10)
             w->Next->click();
-        scripted = w->Next->text() == "SAVE";
+        scripted = QString(w->Next->text()).remove('&') == "SAVE";
         w->Next->click();
     });
     RunSetupWizard();

@@ -24,6 +24,10 @@
 #include <functional>
 #include <QSlider>
 #include <QSpinBox>
+#include <QKeySequence>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -43,7 +47,12 @@
 #include "support/CoreHarness.h"
 #include "support/FakePlatformProcesses.h"
 #include "support/RecordingPlugins.h"
+#include "app/AppLogin.h"
 #include "app/PluginTable.h"
+#include "listservice/MALApiV3.h"
+#include "listservice/PluginAnimeList.h"
+#include "listservice/PluginMangaList.h"
+#include "support/FakeListService.h"
 #include "support/RecordingIrcLink.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingUrlOpener.h"
@@ -1019,6 +1028,163 @@ TEST_F(WizardTest, EscapeAndCancelLeaveEverythingAsItWas) {
         EXPECT_TRUE(PlgRecognitionPlayers.isEmpty());
         EXPECT_EQ(h.events(EvSettingsSaved).size(), savesBefore);
     }
+}
+
+// The mnemonic of a caption ("&Next": Alt+N), empty for none.
+QKeySequence accessKey(const QString& caption) {
+    return QKeySequence::mnemonic(caption);
+}
+
+// Next (SAVE), Previous and Cancel each take an access key that nothing on any page takes; Alt
+// with it presses the button wherever the keyboard's focus is, and types nothing into the client
+// id field.
+TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
+    OlderSettingsSource src; // older settings found: the import page is shown too
+    src.keyExists = [](const QString& key) { return key == "Sorvane1"; };
+    const OlderSettingsSource old = SetOlderSettingsSource(src);
+    auto* wizard = new TSettingsWizard();
+    wizard->show();
+    for (int step : wizard->ShownSteps) {
+        wizard->ShowStep(step);
+        SCOPED_TRACE(wizard->Label16->text().toStdString());
+        QMap<QKeySequence, QString> taken; // by the page's buttons and the labels naming a field
+        QWidget* page = wizard->Pages->currentWidget();
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            QString caption;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) caption = l->text();
+            if (!accessKey(caption).isEmpty() && w->isVisibleTo(page)) taken.insert(accessKey(caption), caption);
+        }
+        for (QPushButton* b : {wizard->Next, wizard->Previous, wizard->Cancel}) {
+            const QKeySequence key = accessKey(b->text());
+            EXPECT_FALSE(key.isEmpty()) << b->objectName().toStdString() << " has no access key";
+            EXPECT_FALSE(taken.contains(key)) << b->text().toStdString() << " and "
+                                              << taken.value(key).toStdString() << " share " << key.toString().toStdString();
+            taken.insert(key, b->text());
+        }
+    }
+    wizard->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetOlderSettingsSource(old);
+
+    // Through the keyboard: Alt+N from the client id field goes on and types nothing; Alt+P goes
+    // back; on the last page Alt+S saves; Alt+C cancels.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Alt+C" : "Alt+S");
+        SetDefaults();
+        QStringList steps;
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            QPointer<TSettingsWizard> w = SettingsWizard;
+            if (!w) return;
+            // The keys go to the active window, as they do on the desktop.
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            // An access key presses its button as a click does, a moment later; the wizard then
+            // shows another page or closes.
+            const auto alt = [&w](QWidget* target, Qt::Key key) {
+                const QString before = w->Label16->text();
+                QTest::keyClick(target, key, Qt::AltModifier);
+                return TestUtil::waitUntil([&] { return !w || !w->isVisible() || w->Label16->text() != before; },
+                                           5000);
+            };
+            QTest::keyClicks(w->ClientId, "typed-id");
+            alt(w->ClientId, Qt::Key_N);
+            typed = w->ClientId->text();
+            steps << w->Label16->text();
+            alt(w->focusWidget(), Qt::Key_P);
+            steps << w->Label16->text();
+            if (cancel) {
+                alt(w->focusWidget(), Qt::Key_C);
+            } else {
+                for (int guard = 0; guard < 20 && w->Next->text() != "&SAVE" && alt(w->focusWidget(), Qt::Key_N);)
+                    ++guard;
+                alt(w->focusWidget(), Qt::Key_S);
+            }
+            if (w && w->isVisible()) {
+                ADD_FAILURE() << "the keys left the wizard open";
+                w->reject();
+            }
+        });
+        EXPECT_EQ(RunSetupWizard(), !cancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SettingsWizard, nullptr);
+        EXPECT_EQ(typed.toStdString(), "typed-id");
+        EXPECT_EQ(steps.join(" | ").toStdString(), "2 / 7: Anime List | 1 / 7: MAL Account and Login Options");
+        EXPECT_EQ(Opt_System_MALClientId.toStdString(), cancel ? "" : "typed-id");
+    }
+}
+
+// "Sign in" on the account page says there who signed in and how many entries came, or why it
+// failed: the host asked and its reason. Through the browser, with a stored sign-in, against a
+// failing service and where nothing listens.
+TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putAnime(FakeListService::animeNode(2, "Other"), FakeListService::animeListStatus("completed", 12));
+    fake.putManga(FakeListService::mangaNode(3, "Book"), FakeListService::mangaListStatus("reading", 3));
+    quint16 closedPort = 0;
+    {
+        QTcpServer bound;
+        ASSERT_TRUE(bound.listen(QHostAddress::LocalHost, 0));
+        closedPort = bound.serverPort();
+    }
+    const QString fakeHost = "127.0.0.1:" + QString::number(QUrl(fake.apiBase()).port());
+    const QString closedHost = "127.0.0.1:" + QString::number(closedPort);
+    const QString signedIn = "Signed in as tester. Anime list: 2 entries. Manga list: 1 entry.";
+    const struct {
+        const char* name;
+        bool storedSignIn;
+        bool failingService;
+        QString apiUrl; // empty: the fake's
+        QString line;
+    } cases[] = {
+        {"through the browser", false, false, "", signedIn},
+        {"with a stored sign-in", true, false, "", signedIn},
+        {"the service fails", true, true, "", "Sign-in failed: " + fakeHost + ": HTTP 500 Internal Server Error"},
+        {"nothing listens", true, false, "http://" + closedHost + "/v2", "Sign-in failed: " + closedHost + ": Connection refused"},
+    };
+    QNetworkAccessManager nam; // the user's browser: loads what it is told to open
+    RecordingUrlOpener browser([&nam](const QUrl& url) {
+        QNetworkReply* r = nam.get(QNetworkRequest(url));
+        QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+    });
+    ScriptedDialogs dialogs;
+    UserDir.clear(); // no list caches
+    new TPlgAnimeList();
+    new TPlgMangaList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sys_AccessToken = Sys_RefToken = QString();
+        if (c.storedSignIn) {
+            std::tie(Sys_AccessToken, Sys_RefToken) = fake.grantTokens();
+            Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+            Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+        }
+        if (c.failingService)
+            fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
+                return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
+            });
+        std::unique_ptr<TestUtil::ScopedEnv> api;
+        if (!c.apiUrl.isEmpty()) api = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_API_URL", c.apiUrl.toUtf8());
+        CreateMALApi();
+        MALApi->mAuth->ServerPort = "0";
+        auto* wizard = new TSettingsWizard();
+        wizard->show();
+        auto* line = wizard->findChild<QLabel*>("AccountResult");
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->isVisibleTo(wizard)) << "nothing to say before a sign-in";
+        wizard->ClientId->setText(FakeListService::ClientId);
+        wizard->SignIn->click();
+        EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text() == c.line; }, 20000)) << line->text().toStdString();
+        EXPECT_TRUE(line->isVisibleTo(wizard));
+        wizard->close();
+        delete std::exchange(MALApi, nullptr);
+    }
+    EXPECT_EQ(browser.opened().size(), 1) << "only the sign-in without stored tokens uses the browser";
+    delete std::exchange(PlgMangaList, nullptr);
+    delete std::exchange(PlgAnimeList, nullptr);
 }
 
 TEST_F(WizardTest, PlayersAreListedByNameAndTheTickedOnesAreWatched) {

@@ -45,18 +45,25 @@
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/MalSearch.h"
+#include "listservice/MForumComments.h"
 #include "listservice/XTagsEditor.h"
+#include "playback/AnimeDBHelp.h"
+#include "playback/PluginNowPlaying.h"
+#include "plugins/AnimeChat.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/XTorrentsWindow.h"
+#include "plugins/twitter.pinauth.h"
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "themes/NThemeCenter.h"
+#include "themes/ThemeVCheck.h"
 #include "themes/XSorvThemesEditor.h"
 #include "ui/AboutBox.h"
 #include "ui/AnimeFixture.h"
 #include "ui/AnimeListView.h"
 #include "ui/AnimePanels.h"
+#include "ui/AnimeDataWindow_unit.h"
 #include "ui/Bookmarks.h"
 #include "ui/NAnimeLogs.h"
 #include "ui/PluginLogging.h"
@@ -241,6 +248,7 @@ public:
     }
     ~ProgramWindows() {
         torrents.reset();
+        nowPlaying.reset();
         DataRoot = oldData;
         UserDir = oldUser;
         ThemesFolder = oldThemes;
@@ -274,11 +282,11 @@ public:
              },
              [this] { torrents.reset(); }, false, 2},
             {"search", [] { ShowSearchWindow(1); return (QWidget*)MalSearchWindow.data(); },
-             [] { delete MalSearchWindow.data(); }, false},
+             [] { delete MalSearchWindow.data(); }, true},
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
              [] { delete EpisodeBookmarks.data(); }, true, 2},
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
-             [] { delete ThemesCenter.data(); }, false},
+             [] { delete ThemesCenter.data(); }, true},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             // "Load Theme" of a theme whose main picture is larger than the screen: the editor
             // takes the picture's size, and stays on the screen.
@@ -301,8 +309,27 @@ public:
              [] { if (SeasonBrowser) SeasonBrowserUnload(); }, true, 2},
             {"tags editor", [] { ShowTagsEditor(); return (QWidget*)TagsEditorForm; }, [] { delete TagsEditorForm; },
              true, 2},
-            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, false, 2},
-            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, false, 2},
+            {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
+            {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
+        };
+    }
+
+    // Windows that open from a list entry, the playing episode, a chat request or a notice: the
+    // fit table leaves them out; each closes on Escape as its close button does.
+    std::vector<WindowRow> openedFromEntries() {
+        return {
+            {"anime data window", [] { return shown(new TAnimeDataWindow(false, 101)); }, [] {}, true},
+            {"now playing",
+             [this] {
+                 nowPlaying = std::make_unique<TPlgNowPlaying>();
+                 return shown(nowPlaying->NowPlayWindow->ADataWindow.get());
+             },
+             [this] { nowPlaying.reset(); }, true},
+            {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true},
+            {"forum comments", [] { return (QWidget*)OpenForumComments(101, 3, 12, "Show Name"); }, [] {}, true},
+            {"theme update notice", [] { return (QWidget*)ShowThemeUpdateNotice("2.0", "7"); }, [] {}, true},
+            {"wrong recognition report", [] { return shown(new TAnimeDB()); }, [] {}, true},
+            {"Twitter PIN", [] { ShowTwitterAuth(); return (QWidget*)twitterauth.data(); }, [] {}, true},
         };
     }
 
@@ -348,6 +375,7 @@ public:
     ScriptedDialogs dialogs;
     TestUtil::TempDir dir;
     std::unique_ptr<TPlgTorrents> torrents;
+    std::unique_ptr<TPlgNowPlaying> nowPlaying;
 
 private:
     QString oldData, oldUser, oldThemes;
@@ -573,8 +601,12 @@ TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
 
 // Escape pressed in a window with a Cancel or Close closes it as that button does.
 TEST(WindowKeys, EscapeClosesEachWindowAsCancelDoes) {
+    // The chat connects to nothing.
+    TestUtil::ScopedEnv chatHost("SORVANE_CHAT_IRC_HOST", "127.0.0.1"), chatPort("SORVANE_CHAT_IRC_PORT", "1");
     ProgramWindows program;
-    for (const WindowRow& row : program.rows()) {
+    std::vector<WindowRow> rows = program.rows();
+    for (WindowRow& row : program.openedFromEntries()) rows.push_back(std::move(row));
+    for (const WindowRow& row : rows) {
         if (!row.escapeCloses) continue;
         SCOPED_TRACE(row.name);
         const QSet<QWidget*> before = ProgramWindows::topLevels();
