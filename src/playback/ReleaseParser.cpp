@@ -724,12 +724,13 @@ bool isTagGroup(const QString& group) {
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
 // episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
 void takeTitleQualifier(const QString& s, QString& qualifier) {
-    for (qsizetype open = s.indexOf(u'('); open > 0; open = s.indexOf(u'(', open + 1)) {
-        const qsizetype close = s.indexOf(u')', open);
+    // (each group is read once, from its "(" to the first ")" after it: linear in the name)
+    for (qsizetype open = s.indexOf(u'('), close = 0; open >= 0; open = s.indexOf(u'(', close + 1)) {
+        close = s.indexOf(u')', open);
         if (close < 0)
             return;
         qsizetype before = open - 1;
-        if (s[before] == Blank)
+        if (before >= 0 && s[before] == Blank)
             --before;
         if (before < 0 || !(isDigit(s[before]) || isAsciiLetter(s[before])))
             continue;
