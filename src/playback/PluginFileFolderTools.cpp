@@ -106,7 +106,7 @@ qint64 FolderToolRowBackground(bool folderMissing, bool checked, int airingStatu
 QString FolderMatchName(const QString& folder) {
     NameEpSet parsed;
     ParseReleaseName(ExtractLastFolder(folder) + QStringLiteral(" 1.mkv"), parsed);
-    QString n = parsed.Name;
+    QString n = MatchNameOf(parsed);
     n.replace(QLatin1Char('_'), QLatin1Char(' '));
     RemoveEnclosed(n, QStringLiteral("["), QStringLiteral("]"));
     RemoveEnclosed(n, QStringLiteral("("), QStringLiteral(")"));

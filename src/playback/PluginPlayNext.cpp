@@ -79,7 +79,7 @@ struct Candidate {
     explicit Candidate(const QString& p) : path(p) {
         NameEpSet r;
         ParseReleaseName(fileNameOf(p), r);
-        clean = CleanTitleChars(r.Name);
+        clean = CleanTitleChars(MatchNameOf(r));
         episode = strToIntDef(r.Ep, 0);
         maxEps = r.MaxEps;
         limit1Ep = r.UnNumbered;

@@ -332,24 +332,57 @@ bool hasLetter(QStringView s) {
     });
 }
 
-// True when every distinctive word of an entry's cleaned, lower-case key is among the name's
-// words: articles and particles ("the", "of", "no") say nothing, and numbers, seasons and kind
-// marks are compared as the title's traits.
-bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key) {
+// A word of a title that tells nothing apart: articles and particles ("the", "of", "no"),
+// numbers, seasons and kind marks (compared as the title's traits).
+bool isMinorWord(QStringView w) {
     static const char16_t* const minor[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa", u"ga", u"wo",
                                             u"o",   u"na", u"ni", u"de", u"e",  u"and", u"in", u"on", u"at",
                                             u"&",   u"season", u"part", u"cour", u"the movie"};
-    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts)) {
-        if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) continue;
-        if (KindOf(w) != 0) continue;
-        if (std::any_of(std::begin(minor), std::end(minor), [&](const char16_t* m) { return w == QStringView(m); }))
-            continue;
-        if (w == u"zero" ||
-            std::any_of(std::begin(Romans), std::end(Romans), [&](const char16_t* m) { return w == QStringView(m); }))
-            continue;
-        if (std::none_of(nameWords.begin(), nameWords.end(), [&](QStringView n) { return n == w; })) return false;
-    }
+    if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return true;
+    if (KindOf(w) != 0) return true;
+    if (std::any_of(std::begin(minor), std::end(minor), [&](const char16_t* m) { return w == QStringView(m); }))
+        return true;
+    return w == u"zero" ||
+           std::any_of(std::begin(Romans), std::end(Romans), [&](const char16_t* m) { return w == QStringView(m); });
+}
+
+bool holdsWord(const QList<QStringView>& words, QStringView w) {
+    return std::any_of(words.begin(), words.end(), [&](QStringView n) { return n == w; });
+}
+
+// True when every distinctive word of an entry's cleaned, lower-case key is among the name's
+// words (`shortOnly`: every such word of fewer than four characters, the words the key-word
+// comparison leaves out).
+bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key, bool shortOnly = false) {
+    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
+        if ((!shortOnly || w.size() < 4) && !isMinorWord(w) && !holdsWord(nameWords, w)) return false;
     return true;
+}
+
+// The key of a title's main part, before a subtitle (": " and what follows, "Movie 2: The Lost
+// Key"); the whole key when the title has no subtitle. A name may leave the subtitle out.
+QString mainPartKey(const QString& title, const QString& key) {
+    const qsizetype colon = title.indexOf(QLatin1String(": "));
+    return colon > 0 ? CleanTitleChars(title.left(colon)).toLower() : key;
+}
+
+// The words of a name and of an entry's key tell the same title: the key's short words (those
+// of its main part) stand in the name and the name's short words in the key, release tags of the
+// name aside ("kuro hana s2" is not "kuro hana re 2nd season", "mugen jou hen" is not "mugen
+// ressha hen"); and the two do not each hold words the other lacks ("movie silver gate" is not
+// "movie crimson gate"). Either side may hold more words where the other holds none it lacks.
+bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringView mainKey) {
+    if (!coversDistinctiveWords(nameWords, mainKey, true)) return false;
+    QList<QStringView> keyWords;
+    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
+        keyWords.push_back(w);
+    bool nameAdds = false;
+    for (QStringView w : nameWords) {
+        if (isMinorWord(w) || IsReleaseTagWord(w) || holdsWord(keyWords, w)) continue;
+        if (w.size() < 4) return false;
+        nameAdds = true;
+    }
+    return !nameAdds || coversDistinctiveWords(nameWords, key);
 }
 
 } // namespace
@@ -662,6 +695,9 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     // The rest of the title must not add a number or a kind the name lacks ("Show" is not
     // "Show 2.5", nor "Show OVA").
     const TitleTraits traits = TitleTraitsOf(n);
+    QList<QStringView> nameWords;
+    for (QStringView w : QStringView(n).tokenize(u' ', Qt::SkipEmptyParts))
+        nameWords.push_back(w);
     std::optional<int> result;
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
@@ -673,6 +709,12 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
         if (!TitleTraitsAgree(traits, TitleTraitsOf(e.process_name_CleanW))) return false;
+        // A name that ends where a word of the title ends is a whole title, not a cut one: the
+        // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
+        const QStringView key(e.process_name_CleanW);
+        if (key.size() > n.size() && key[n.size()] == u' ' &&
+            !coversDistinctiveWords(nameWords, mainPartKey(e.DisplayName(), e.process_name_CleanW), true))
+            return false;
         result = resultFor(e, a);
         return true;
     });
@@ -716,7 +758,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     bool watched = false;
     walk(a, [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
-                                const QString& fullKey) {
+                                const QString& fullKey, const QString& title) {
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words. A key shorter than four
             // characters matches nothing; the word lists are compared first, since most entries
@@ -729,9 +771,13 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey))) return false;
-            // A name of one long word is not a longer title that merely holds that word ("soraumi"
-            // is not "the end of soraumi")
-            if (!PNList && nameWords.size() == 1 && !coversDistinctiveWords(allNameWords, fullKey)) return false;
+            // The entry's title says nothing the name leaves out: a name of one long word is not a
+            // longer title that merely holds that word ("soraumi" is not "the end of soraumi"), and
+            // short words tell siblings apart ("kuro hana s2" is not "kuro hana re 2nd season").
+            if (!PNList && !(nameWords.size() == 1
+                                 ? coversDistinctiveWords(allNameWords, fullKey)
+                                 : wordsAgree(allNameWords, fullKey, mainPartKey(title, fullKey))))
+                return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
                 return true;
@@ -741,7 +787,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         };
         if (!synonyms)
             return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks,
-                          e.process_name_CleanW);
+                          e.process_name_CleanW, e.DisplayName());
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
@@ -753,7 +799,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             static const QString noKey;
             const QString& full =
                 i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
-            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full)) return true;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full, e.series_synonym.value(i))) return true;
         }
         return false;
     });
@@ -779,6 +825,21 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     return picked->id;
 }
 
+bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
+    if (!entries_ || name.isEmpty()) return false;
+    const QString start = name.toLower() + u' ';
+    for (const auto& e : *entries_) {
+        const QString& key = e->process_name_CleanW;
+        if (!startsWithText(key, start)) continue;
+        // the next word: "v2", "ver2" (a dotted version's first part)
+        QStringView next = QStringView(key).mid(start.size());
+        next = next.left(next.indexOf(u' ') < 0 ? next.size() : next.indexOf(u' '));
+        const qsizetype letters = next.startsWith(u"ver") ? 3 : next.startsWith(u'v') ? 1 : 0;
+        if (letters > 0 && next.size() > letters && allDigits(next.mid(letters))) return true;
+    }
+    return false;
+}
+
 int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps,
                          const QStringList* PNList, bool Limit1Ep, bool FolderMode, bool SingleIDCheck,
                          int SID, const QAbstractItemView* FIDs) const {
@@ -796,9 +857,10 @@ int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int 
 // ---- one recognition round -----------------------------------------------------------------
 
 namespace {
-// The matchers in the order and at the levels of one round, for one parse.
-int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
-    const QString N = CleanTitleChars(R.Name);
+// The matchers in the order and at the levels of one round, for one parse and the name of it
+// that they compare.
+int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
+    const QString N = CleanTitleChars(name);
     const int e = strToIntDef(R.Ep, 0);
     const int maxEps = R.MaxEps;
     const bool one = R.UnNumbered;
@@ -813,6 +875,16 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     if (!ended() && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
     if (!ended() && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
     if (!ended() && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    return id;
+}
+
+int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
+    const int id = matchParsedName(m, R, MatchNameOf(R), level);
+    // A version the list's titles do not carry at all is the release's, not the title's ("Show
+    // Ver1.1a - 05"); where the list holds a version of the title, the name must name one of them.
+    if (id == -1 && !m.MatchedOutOfRange() && !R.Version.isEmpty() &&
+        !m.HoldsVersionedTitle(MatchNameOf(R, true, false, false)))
+        return matchParsedName(m, R, MatchNameOf(R, true, false, true), level);
     return id;
 }
 } // namespace

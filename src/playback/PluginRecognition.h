@@ -104,6 +104,10 @@ public:
     int Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
 
+    // True when an entry's title is the name followed by a version ("show ver2 0b" for "show"),
+    // status and count filters aside.
+    bool HoldsVersionedTitle(const QString& name) const;
+
     // True when the last matcher call found an entry for the name whose known episode count
     // excludes the episode (it then answered -1).
     bool MatchedOutOfRange() const { return outOfRange_; }

@@ -76,8 +76,9 @@ constexpr NoiseWord NoiseWords[] = {
     {" vol ", 0, 5},    {" dl ", 0, 4},     {" ver ", 0, 5},
 };
 
-const char* const Tags[] = {"ver1", "ver2", "ver3", "ver4", "v1", "v2", "v3", "v4",
-                            "h264", "x264", "h.264", "x.264", "480p", "720p", "1080p",
+// (version marks "v2", "ver3" go only where they stand on the episode or after it: see
+// dropTechnicalWords; a title word holding them stays whole, "Lv3")
+const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1080p",
                             "1280x720", "704x400", "704x396", "704x480", "848x480", "880x496",
                             "1920x1080"};
 
@@ -98,7 +99,8 @@ void keepRangeEnd(QString& s) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!isDigit(v[i]) || (i > 0 && isWordChar(v[i - 1])))
+        // (a number after a dot is a decimal's fraction: "3.0+1.0" is no range)
+        if (!isDigit(v[i]) || (i > 0 && (isWordChar(v[i - 1]) || v[i - 1] == u'.')))
             continue;
         qsizetype firstEnd = i;
         while (firstEnd < n && isDigit(v[firstEnd]))
@@ -125,7 +127,7 @@ void keepRangeEnd(QString& s) {
             ++lastEnd;
         const qsizetype width = firstEnd - i;
         const QStringView first = v.mid(i, width), last = v.mid(j, lastEnd - j);
-        if (width > 4 || last.size() != width || (lastEnd < n && isWordChar(v[lastEnd])) ||
+        if (width > 4 || last.size() != width || (lastEnd < n && (isWordChar(v[lastEnd]) || v[lastEnd] == u'.')) ||
             first.compare(last) >= 0) { // same width: text order is number order
             i = firstEnd - 1;
             continue;
@@ -257,6 +259,21 @@ bool isChecksum(std::string_view t) {
            });
 }
 
+// "v2", "ver3": a version mark standing as a word of its own.
+bool isVersionMark(std::string_view t) {
+    const size_t letters = t.substr(0, 3) == "ver" ? 3 : t.substr(0, 1) == "v" ? 1 : 0;
+    return letters > 0 && t.size() > letters && t.size() <= letters + 2 && digitsOnly(t.substr(letters));
+}
+
+// Where a version mark joined to a number starts ("05v2", "s01e05v2", "12ver3"): the length of
+// the word before it, 0 when the word ends in no such mark.
+size_t versionMarkOnNumber(std::string_view t) {
+    for (size_t at = 1; at + 1 < t.size(); ++at)
+        if (t[at] == 'v' && t[at - 1] >= '0' && t[at - 1] <= '9' && isVersionMark(t.substr(at)))
+            return at;
+    return 0;
+}
+
 // Words that are never the episode or the series: resolutions, codecs, bit depths, audio tags,
 // checksums and loose version marks; "05v3" keeps its number. Words of letters only are technical
 // only after a number ("Show - 05 FLAC"), so a title word is kept. True when a word went.
@@ -292,14 +309,13 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
             kept = 0;
-        } else if (t.size() == 2 && t[0] == 'v' && t[1] >= '0' && t[1] <= '9' && numberSeen) {
-            kept = 0; // "Show 05 v3"
+        } else if (numberSeen && isVersionMark(t)) {
+            kept = 0; // "Show 05 v3", "Show 05 Ver2"
         } else if (lead >= 1 && lead <= 4 && lead < t.size() && t[lead] == '.' &&
                    oneOf(t.substr(lead + 1), {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
             kept = static_cast<qsizetype>(lead); // "Show.05.1080"
-        } else if (lead >= 1 && lead <= 4 && t.size() == lead + 2 && t[lead] == 'v' && t[lead + 1] >= '0' &&
-                   t[lead + 1] <= '9') {
-            kept = static_cast<qsizetype>(lead); // "09v0"
+        } else if (const size_t mark = versionMarkOnNumber(t); mark > 0) {
+            kept = static_cast<qsizetype>(mark); // "09v0", "S01E05v2", "12ver2"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
                    (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
             cuts.append({i, 0}); // "10 bit": both words go
@@ -464,7 +480,7 @@ bool isYear(std::string_view t) {
 // Words after a number that leave it the episode ("Show 05 END", "Show 05 HDTV").
 bool isTrailingWord(std::string_view t) {
     return oneOf(t, {"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
-                     "tv", "web", "webrip", "webdl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
+                     "tv", "web", "webrip", "webdl", "dl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
                      "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "mkv", "mp4",
                      "avi", "ogm", "wmv", "mov", "flv", "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
@@ -479,7 +495,7 @@ bool lettersOnly(std::string_view t) {
 // from the name (a scene name, whose trailing words are no title); `web`: a browser title, whose
 // trailing words are most often the site's.
 // `tokens`: the words of `s`, or empty (then they are read here).
-void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool web) {
+void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool web, QString& year) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     const qsizetype n = tokens.size();
@@ -494,6 +510,30 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         bool drop; // delete the range, else keep its digits
     };
     QVarLengthArray<Edit, 8> edits;
+    // A year standing as one, after a title word: followed by nothing but technical words, or by
+    // the episode ("Show 2019 - 05", "Show 2019 s2 05", "Show.2019.E05"). It leaves the name (the
+    // parse gives it apart); a name that ends with it has only title numbers before it
+    // ("Movie.2.The.Lost.Key.2019.1080p" is the second film, not its episode 2).
+    qsizetype yearAt = -1;
+    bool yearEndsTitle = false;
+    if (!web && year.isEmpty()) {
+        qsizetype lastTitleWord = -1; // the last word that is neither a part mark nor technical
+        for (qsizetype k = n - 1; k >= 0 && lastTitleWord < 0; --k)
+            if (!isPart(k) && !(tokens[k].size > 0 && isTrailingWord(tokens[k].view())))
+                lastTitleWord = k;
+        for (qsizetype i = 1; i < n && yearAt < 0; ++i) {
+            if (!isYear(tokens[i].view()) || isPart(i - 1))
+                continue;
+            const qsizetype nextAt = i + 1 < n && isPart(i + 1) ? i + 2 : i + 1;
+            const std::string_view next = nextAt < n ? tokens[nextAt].view() : std::string_view();
+            const bool episodeNext = (digitsOnly(next) && next.size() <= 4) ||
+                                     (next.size() >= 2 && next.size() <= 3 && next[0] == 's' && digitsOnly(next.substr(1)));
+            if (lastTitleWord <= i || episodeNext) {
+                yearAt = i;
+                yearEndsTitle = lastTitleWord <= i;
+            }
+        }
+    }
     // "Title - 06 - Level 99": an episode between two marks, followed by the episode's own title;
     // the numbers of that title are not the episode.
     // (the last word of letters is found first, so that the search stays linear)
@@ -514,6 +554,15 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         const std::string_view t = tok.view();
         if (t.empty() || !hasDigit(t))
             continue;
+        if (i == yearAt) {
+            year = QString::fromLatin1(t.data(), qsizetype(t.size()));
+            edits.append({tok.begin, tok.end, true});
+            continue;
+        }
+        if (i < yearAt && yearEndsTitle) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         if (i > partEpisode + 1) {
             edits.append({tok.begin, tok.end, false});
             continue;
@@ -525,10 +574,20 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         const size_t dot = t.find('.');
         if (dot != std::string_view::npos) {
             const std::string_view whole = t.substr(0, dot), fraction = t.substr(dot + 1);
-            if (!digitsOnly(fraction))
+            if (!digitsOnly(fraction)) {
+                // "3.0+1.0": decimals of the title joined by "+"
+                if (digitsOnly(whole) && std::all_of(fraction.begin(), fraction.end(), [](char c) {
+                        return (c >= '0' && c <= '9') || c == '.' || c == '+';
+                    }))
+                    edits.append({tok.begin, tok.end, false});
                 continue;
+            }
             const bool glued = !digitsOnly(whole); // "OVA2.5"
-            if (!glued && fraction.size() == 1 && whole.size() <= 4 && !later && i > 0 && !isKindWord(before)) {
+            // A fraction of an episode stands where an episode does: after " - " or zero-padded
+            // ("Show - 12.5", "Show 04.5"); any other decimal is the title's ("Soukou 1.0").
+            const bool episodeLike = (i > 0 && isPart(i - 1)) || (whole.size() >= 2 && whole[0] == '0');
+            if (!glued && episodeLike && fraction.size() == 1 && whole.size() <= 4 && !later && i > 0 &&
+                !isKindWord(before)) {
                 edits.append({tok.begin + qsizetype(dot), tok.end, true});
             } else {
                 edits.append({tok.begin, tok.end, false});
@@ -621,9 +680,9 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
     s = std::move(out);
 }
 
-// "[2023]", "(2023)": a year in brackets is part of the title, never the episode (bracket groups
-// are deleted next).
-void keepBracketYears(QString& s) {
+// "[2023]", "(2023)": a year in brackets is neither the episode nor the title: it leaves the name,
+// and the first one is kept in `year`.
+void takeBracketYears(QString& s, QString& year) {
     for (qsizetype i = 0; i + 5 < s.size(); ++i) {
         const QChar open = std::as_const(s)[i], close = std::as_const(s)[i + 5];
         if (!((open == u'[' && close == u']') || (open == u'(' && close == u')')))
@@ -633,9 +692,10 @@ void keepBracketYears(QString& s) {
             digits += isDigit(std::as_const(s)[k]) ? char(std::as_const(s)[k].unicode()) : 'x';
         if (!isYear(digits))
             continue;
-        s[i] = Blank;
-        s[i + 5] = Blank;
-        keepDigits(s, i + 1, i + 5);
+        if (year.isEmpty())
+            year = s.mid(i + 1, 4);
+        for (qsizetype k = i; k <= i + 5; ++k)
+            s[k] = Blank;
     }
 }
 
@@ -659,6 +719,40 @@ bool isTagGroup(const QString& group) {
             return false;
     }
     return !tokens.isEmpty();
+}
+
+// "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
+// episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
+void takeTitleQualifier(const QString& s, QString& qualifier) {
+    // (each group is read once, from its "(" to the first ")" after it: linear in the name)
+    for (qsizetype open = s.indexOf(u'('), close = 0; open >= 0; open = s.indexOf(u'(', close + 1)) {
+        close = s.indexOf(u')', open);
+        if (close < 0)
+            return;
+        qsizetype before = open - 1;
+        if (before >= 0 && s[before] == Blank)
+            --before;
+        if (before < 0 || !(isDigit(s[before]) || isAsciiLetter(s[before])))
+            continue;
+        qsizetype after = close + 1;
+        while (after < s.size() && s[after] == Blank)
+            ++after;
+        if (after < s.size() && !(s[after] == QChar(PartMark) || s[after] == u'[' || s[after] == u'(' || isDigit(s[after])))
+            continue;
+        const QString group = s.mid(open + 1, close - open - 1);
+        const QStringList words = group.split(Blank);
+        bool capitals = words.size() <= 2 && group.size() >= 2;
+        bool letter = false;
+        for (const QString& w : words) {
+            capitals = capitals && w.size() >= 2 && w.size() <= 5 &&
+                       std::all_of(w.begin(), w.end(), [](QChar c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); });
+            letter = letter || std::any_of(w.begin(), w.end(), [](QChar c) { return !isDigit(c); });
+        }
+        if (!capitals || !letter || isTagGroup(group))
+            continue;
+        qualifier = group;
+        return;
+    }
 }
 
 // A bracket group that labels a release rather than naming its show: a season label ("10月新番",
@@ -799,8 +893,9 @@ void titleFromBracketGroups(QString& s) {
 }
 
 // "Ver1.1a", "v2.22": a version or edition mark holding a dotted number goes whole, so that none of
-// its digits is read as a number of the name (the plain marks "v2", "ver3" go with the tags).
-void removeDottedVersions(QString& s) {
+// its digits is read as a number of the name; it is a part of the title, kept in `version` (the
+// first one, as written).
+void removeDottedVersions(QString& s, QString& version) {
     const qsizetype n = s.size();
     qsizetype at = 0;
     QString out;
@@ -834,6 +929,8 @@ void removeDottedVersions(QString& s) {
                 break;
             }
         out += QStringView(s).mid(at, i - at);
+        if (version.isEmpty())
+            version = s.mid(i, k - i);
         at = k;
         i = k - 1;
     }
@@ -1005,6 +1102,16 @@ QString cleanTitleChars(QStringView text) {
 }
 } // namespace
 
+bool IsReleaseTagWord(QStringView lower) {
+    if (lower.size() > 23 || std::any_of(lower.begin(), lower.end(), [](QChar c) { return c.unicode() >= 128; }))
+        return false;
+    char text[24];
+    for (qsizetype i = 0; i < lower.size(); ++i)
+        text[i] = static_cast<char>(lower[i].unicode());
+    const std::string_view t(text, size_t(lower.size()));
+    return isTrailingWord(t) || isResolution(t) || isVideoCodec(t) || isAudioCodec(t);
+}
+
 bool IsRawRelease(const QString& name) {
     // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored):
     // each holds "raw", and what stands around it tells which.
@@ -1136,7 +1243,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool round = s.contains(u'(') || s.contains(u')');
     const bool curly = s.contains(u'{');
     if (square || round)
-        keepBracketYears(s);
+        takeBracketYears(s, r.Year);
     // "★04月新番★": a label between stars is a group as well
     if (s.count(QChar(0x2605)) >= 2) {
         const qsizetype open = s.indexOf(QChar(0x2605)), close = s.indexOf(QChar(0x2605), open + 1);
@@ -1150,8 +1257,10 @@ static void normalizeName(QString& s, NameEpSet& r) {
         titleFromBracketGroups(s);
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     }
-    if (round)
+    if (round) {
+        takeTitleQualifier(s, r.Qualifier);
         RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
+    }
     if (curly)
         RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
     if (round || square)
@@ -1160,7 +1269,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
 
     // 9. version marks, codecs and resolutions
     if (s.contains(u'.'))
-        removeDottedVersions(s);
+        removeDottedVersions(s, r.Version);
     static const WordSet tags = [] {
         QStringList l;
         for (const char* tag : Tags)
@@ -1181,7 +1290,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
         cutAfterEpisodeMarker(s, tokens);
-    keepTitleNumbers(s, tokens, technicalDropped, useWeb);
+    keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year);
     tokens.clear();
 
     // 10. browser titles
@@ -1211,12 +1320,17 @@ static void normalizeName(QString& s, NameEpSet& r) {
         return;
 
     // 14. a leading episode number moves to the end ("01 Title" -> " Title 01")
+    // With a year, a number in front that is not zero-padded is the title's ("1001 Stars (1998)").
     if (r.Ep == QLatin1String("-1") && isDigit(s[0])) {
         qsizetype i = 0;
         while (i < s.size() && isDigit(s[i]))
             ++i;
-        if (i < s.size() && std::none_of(s.begin() + i, s.end(), isDigit))
-            s = s.mid(i) + Blank + s.left(i);
+        if (i < s.size() && std::none_of(s.begin() + i, s.end(), isDigit)) {
+            if (r.Year.isEmpty() || s[0] == u'0')
+                s = s.mid(i) + Blank + s.left(i);
+            else
+                keepDigits(s, 0, i);
+        }
     }
 
     // 15, 16. blanks, rip and codec words
@@ -1268,6 +1382,16 @@ static void normalizeName(QString& s, NameEpSet& r) {
         qint32 n = BracketEpisodeNumber(ranged);
         if (n == 0)
             n = BracketEpisodeNumber(QString(ranged).remove(u'[').remove(u']').replace(u'(', u'[').replace(u')', u']'));
+        // release tags at the end are no part of the title ("Show 2025 1080p WEB-DL")
+        for (qsizetype end = s.size(); end > 0;) {
+            const qsizetype start = s.lastIndexOf(Blank, end - 1) + 1;
+            const QString word = s.mid(start, end - start).toLower();
+            if (start == 0 || !IsReleaseTagWord(word) ||
+                oneOf(word.toStdString(), {"end", "fin", "final", "finale", "complete", "uncut", "uncensored"}))
+                break;
+            s.truncate(start > 0 ? start - 1 : 0);
+            end = s.size();
+        }
         s += n != 0 ? Blank + QString::number(n) : QStringLiteral(" 01");
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
         // parser gave episode 1 counts as unnumbered (the matchers then look at films only).
@@ -1289,6 +1413,9 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 }
 
 void ParseReleaseName(const QString& name, NameEpSet& r) {
+    r.Year.clear();
+    r.Version.clear();
+    r.Qualifier.clear();
     r.IsRaw = IsRawRelease(name);
     r.UnNumbered = false;
     r.MaxEps = -1;
@@ -1302,6 +1429,18 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     if (digits.isEmpty())
         digits = QStringLiteral("0");
     r.Ep = digits.size() < 5 ? digits : QStringLiteral("0");
+}
+
+QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bool withYear) {
+    if ((!withQualifier || r.Qualifier.isEmpty()) && (!withVersion || r.Version.isEmpty()) &&
+        (!withYear || r.Year.isEmpty()))
+        return r.Name;
+    QString n = r.Name;
+    for (const QString* part : {withQualifier ? &r.Qualifier : nullptr, withVersion ? &r.Version : nullptr,
+                                withYear ? &r.Year : nullptr})
+        if (part && !part->isEmpty())
+            n += Blank + *part;
+    return cleanTitleChars(n);
 }
 
 bool ParseAlternativeTitle(const QString& name, NameEpSet& r) {

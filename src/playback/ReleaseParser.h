@@ -13,7 +13,15 @@ struct NameEpSet {
     bool IsRaw = false;  // an untranslated release
     bool UnNumbered = false; // the name carried no episode number; the parser supplied one
     qint32 MaxEps = -1;  // the episode total an "x of y" group states; -1 when none
+    // Parts of the title kept apart from Name, as written; empty when the name has none:
+    QString Year;        // a year standing as one ("Show (2019) - 15", "Show.2025.1080p")
+    QString Version;     // a dotted version or edition of the title ("Ver2.0b", "v2.22 Remaster")
+    QString Qualifier;   // the words of a round-bracket group right after the title ("Kaede (DSA)")
 };
+
+// The name the title matchers compare: Name with the qualifier, version and year the parse kept
+// apart (each only when `with…` says so), cleaned as Name is.
+QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVersion = true, bool withYear = true);
 
 // Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
 // left as the caller set them. Reads the recognition settings at every call.
@@ -30,6 +38,9 @@ void NormalizeReleaseName(QString& name, NameEpSet& result);
 // name (a maker's prefix joined to digits, a screen recorder's word, or a date with a time) never
 // does.
 bool LooksLikeRelease(const QString& media);
+// True for a lower-case word that tags a release rather than naming its show: a source, a
+// resolution, a codec, an audio tag, a release mark ("web", "bd", "1080p", "flac", "end").
+bool IsReleaseTagWord(QStringView lower);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.

@@ -206,7 +206,7 @@ void ReadTorrentFeed(TLibXML2& xml, const TorrentPack& feed, std::vector<TTRSS>&
         if (parsed.Name.isEmpty()) continue;
         TTRSS t;
         t.TorrentFilename = title;
-        t.Name = parsed.Name;
+        t.Name = MatchNameOf(parsed); // its year, version and qualifier too: they pick the entry
         t.Episode = parsed.Ep.toInt();
         t.UnNumbered = parsed.UnNumbered;
         t.MaxEps = parsed.MaxEps;

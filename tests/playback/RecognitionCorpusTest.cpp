@@ -575,4 +575,107 @@ TEST_F(RecognitionCorpus, TheTitlesBracketGroup) {
                  });
 }
 
+// Short words tell sibling entries apart ("re", "jou", a subtitle's words): every word of the
+// entry's title but particles, articles and its numbers must stand in the name, whatever its
+// length. A bracketed part of a title belongs to it.
+TEST_F(RecognitionCorpus, ShortWordsTellSiblingsApart) {
+    checkAgainst("short words of siblings",
+                 {
+                     {1301, "Kuro Tsubasa", {}, 12},
+                     {1302, "Kuro Tsubasa √A", {}, 12},
+                     {1303, "Kuro Tsubasa:re", {}, 12},
+                     {1304, "Kuro Tsubasa:re 2nd Season", {}, 12},
+                     {1311, "Yoru no Tsurugi", {}, 26},
+                     {1312, "Yoru no Tsurugi: Mugen Ressha-hen", {}, 7},
+                     {1313, "Yoru no Tsurugi: Katana Kaji-hen", {}, 11},
+                     {1321, "Hoshi Boshi", {}, 24},
+                     {1322, "Hoshi Boshi Movie 1: The Crystal Door", {}, 1},
+                     {1323, "Hoshi Boshi Movie 2: The Secret of the Tower", {}, 1},
+                     {1331, "Kaede (DSA)", {}, 12},
+                     {1341, "Tsuki ga Kirei", {}, 12},
+                     {1361, "Aka Kitsune:re", {}, 12},
+                 },
+                 {
+                     {"[G] Kuro Tsubasa S2 - 05 [1080p].mkv", 0, 0},
+                     {"[G] Kuro Tsubasa re S2 - 05 [1080p].mkv", 1304, 5},
+                     {"[G] Kuro Tsubasa re - 03.mkv", 1303, 3},
+                     {"[G] Kuro Tsubasa √A - 04.mkv", 1302, 4},
+                     {"[G] Kuro Tsubasa - 04.mkv", 1301, 4},
+                     {"Yoru.no.Tsurugi.Mugen.Jou.hen.2025.1080p.WEB.mkv", 0, 0},
+                     {"[G] Yoru no Tsurugi - Mugen Ressha-hen - 03 [1080p].mkv", 1312, 3},
+                     {"Yoru no Tsurugi Katana Kaji hen 05.mkv", 1313, 5},
+                     {"[G] Yoru no Tsurugi - 20.mkv", 1311, 20},
+                     {"Hoshi Boshi Movie 2 The Secret of the Tower.mkv", 1323, 1},
+                     {"Hoshi Boshi Movie 3 The Lost Song.mkv", 0, 0},
+                     {"Hoshi Boshi Movie 1 The Crystal Door (2008) [BD].mkv", 1322, 1},
+                     {"[G] Kaede - 05 [720p].mkv", 0, 0},
+                     {"[G] Kaede (DSA) - 05 [720p].mkv", 1331, 5},
+                     {"Tsuki Kirei - 03.mkv", 1341, 3},
+                     {"[G] Aka Kitsune - 03.mkv", 0, 0},
+                     {"[G] Aka Kitsune re - 03.mkv", 1361, 3},
+                 });
+}
+
+// "vN" and "VerN" are a version only on the episode or standing alone after it: a title word
+// holding them stays whole, and so does a title's version ("Ver3.0a"). A decimal of the title is
+// never the episode.
+TEST_F(RecognitionCorpus, VersionMarksAndDecimalsOfTheTitle) {
+    checkAgainst("versions and decimals",
+                 {
+                     {1401, "Lv3 Majutsushi no Hibi", {}, 12},
+                     {1402, "Mecha Dolls", {}, 24},
+                     {1403, "Mecha Dolls Ver3.0a", {}, 12},
+                     {1404, "Kidou Senki 1.11", {}, 1},
+                     {1405, "Kidou Senki 2.22", {}, 1},
+                     {1406, "Kidou Senki 3.0+1.01", {}, 1},
+                     {1407, "Kidou Senki", {}, 26},
+                     {1408, "Midori", {}, 12},
+                     {1409, "Midori OVA3.5", {}, 1},
+                     {1410, "Rev2 Drivers", {}, 12},
+                 },
+                 {
+                     {"[G] Lv3 Majutsushi no Hibi - 03 [1080p].mkv", 1401, 3},
+                     {"Lv3.Majutsushi.no.Hibi.S01E07.1080p.mkv", 1401, 7},
+                     {"[G] Mecha Dolls Ver3.0a - 01 [720p].mkv", 1403, 1},
+                     {"[G] Mecha Dolls Ver3.0a - 04v2 [720p].mkv", 1403, 4},
+                     {"[G] Mecha Dolls - 05 v2 [720p].mkv", 1402, 5},
+                     {"[G] Mecha Dolls - 06 Ver2 [720p].mkv", 1402, 6},
+                     {"[G] Kidou Senki 1.11 [BD 1080p].mkv", 1404, 1},
+                     {"Kidou.Senki.2.22.1080p.BluRay.mkv", 1405, 1},
+                     {"[G] Kidou Senki 3.0+1.01 [WEB].mkv", 1406, 1},
+                     {"[G] Kidou Senki - 12 [DVD].mkv", 1407, 12},
+                     {"[G] Midori OVA3.5 [DVD].mkv", 1409, 1},
+                     {"[G] Midori - 05.mkv", 1408, 5},
+                     {"[G] Rev2 Drivers - 07 [1080p].mkv", 1410, 7},
+                 });
+}
+
+// A year in a name is neither its episode nor its title: it only picks between entries that
+// differ by year, and a name with a year still finds the one entry of its show.
+TEST_F(RecognitionCorpus, AYearPicksBetweenEntriesOfTheSameTitle) {
+    checkAgainst("years",
+                 {
+                     {1501, "Hagane Kishi", {}, 51},
+                     {1502, "Hagane Kishi (2019)", {}, 24},
+                     {1503, "Rakuen (1998)", {}, 26},
+                     {1504, "Rakuen (2024)", {}, 12},
+                     {1506, "777 Nights (1999)", {}, 1},
+                     {1507, "777 Nights", {}, 12},
+                     {1508, "Umi Kaze", {}, 1},
+                     {1509, "Sora Kaze", {}, 12},
+                 },
+                 {
+                     {"[G] Hagane Kishi (2019) - 15 [1080p].mkv", 1502, 15},
+                     {"Hagane.Kishi.2019.S01E03.1080p.mkv", 1502, 3},
+                     {"[G] Hagane Kishi - 40 [DVD].mkv", 1501, 40},
+                     {"[G] Rakuen (1998) - 20.mkv", 1503, 20},
+                     {"Rakuen.2024.S01E05.1080p.WEB.mkv", 1504, 5},
+                     {"[G] Rakuen - 05.mkv", 0, 0},
+                     {"[G] 777 Nights (1999) [BD].mkv", 1506, 1},
+                     {"[G] 777 Nights - 05.mkv", 1507, 5},
+                     {"Umi.Kaze.2025.1080p.WEB-DL.mkv", 1508, 1},
+                     {"[G] Sora Kaze (2025) - 03 [1080p].mkv", 1509, 3},
+                 });
+}
+
 } // namespace

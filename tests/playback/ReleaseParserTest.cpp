@@ -71,8 +71,8 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"[Grp] Show [05 of 12].avi", "Show", "01", false, true, -1},
         {"[Grp] Show [07].mkv", "Show", "7", false, false, -1},
         {"[Grp] Movie Title [BD 1080p].mkv", "Movie Title", "01", false, true, -1},
-        {"[Grp] Movie [2009].mkv", "Movie 2009", "01", false, true, -1}, // a year is no episode
-        {"[Grp] Movie [2009][03].mkv", "Movie 2009", "3", false, false, -1},
+        {"[Grp] Movie [2009].mkv", "Movie", "01", false, true, -1}, // a year is no episode
+        {"[Grp] Movie [2009][03].mkv", "Movie", "3", false, false, -1},
         {"01 Some Title.mkv", "Some Title", "01", false, false, -1},
         {"01 Some Title 2.mkv", "01 Some Title", "2", false, false, -1}, // a digit later: stays
         {"Show OAV2.mkv", "Show OAV", "2", false, false, -1},
@@ -131,7 +131,7 @@ TEST_F(ReleaseParser, WordsThatAreNeverTheEpisode) {
         {"Flac Opus 03.mkv", "Flac Opus", "03", false, false, -1},
         // tags and rip words in any case; a tag that a removal forms goes as well
         {"Show Name 07 X264 DVDRip MP3.avi", "Show Name", "07", false, false, -1},
-        {"Show Name VV11 03.mkv", "Show Name", "03", false, false, -1},
+        {"Show Name VV11 03.mkv", "Show Name VV11", "03", false, false, -1}, // a word, no version
         {"Show Name 1080P XViD 04.avi", "Show Name", "04", false, false, -1},
     };
     for (const Expected& c : cases)
@@ -174,12 +174,53 @@ TEST_F(ReleaseParser, EpisodeForms) {
         expectParses(c);
 }
 
+// A year, a title's version and a bracketed part of its title are given apart from the name; a
+// version mark is one only on the episode or after it, and a decimal of the title stays in it.
+TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        const char* year;
+        const char* version;
+        const char* qualifier;
+    } cases[] = {
+        {"[G] Hagane Kishi (2019) - 15 [1080p].mkv", "Hagane Kishi", "15", "2019", "", ""},
+        {"Hagane.Kishi.2019.S01E03.1080p.mkv", "Hagane Kishi", "03", "2019", "", ""},
+        {"Umi.Kaze.2025.1080p.WEB-DL.mkv", "Umi Kaze", "01", "2025", "", ""},
+        {"Rakuen 1998 - 20.avi", "Rakuen", "20", "1998", "", ""},
+        {"[G] 777 Nights (1999) [BD].mkv", "777 Nights", "01", "1999", "", ""},
+        {"Star.Garden.Movie.2.The.Lost.Key.2019.1080p.BluRay.mkv", "Star Garden Movie 2 The Lost Key", "01", "2019",
+         "", ""},
+        {"Show - 2019.mkv", "Show", "2019", "", "", ""}, // after " - " it stands as the episode
+        {"[G] Gear Dolls Ver2.0b - 01 [1080p].mkv", "Gear Dolls", "01", "", "Ver2.0b", ""},
+        {"[G] Gear Dolls - 05 Ver2 [720p].mkv", "Gear Dolls", "05", "", "", ""},
+        {"[G] Gear Dolls - S01E05v2 [720p].mkv", "Gear Dolls", "05", "", "", ""},
+        {"[G] Lv3 Yuusha - 04 [1080p].mkv", "Lv3 Yuusha", "04", "", "", ""},
+        {"[G] Soukou 1.0 [BD].mkv", "Soukou 1 0", "01", "", "", ""},
+        {"[G] Soukou 3.0+1.0 [BD].mkv", "Soukou 3 0 1 0", "01", "", "", ""},
+        {"[G] Soukou - 04.5 [BD].mkv", "Soukou", "04", "", "", ""},
+        {"[G] Kaede (DSA) - 05 [720p].mkv", "Kaede", "05", "", "", "DSA"},
+        {"[G] Kaede (TV) - 05 (BD 1080p).mkv", "Kaede", "05", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.Year, QString::fromUtf8(c.year)) << c.input;
+        EXPECT_EQ(r.Version, QString::fromUtf8(c.version)) << c.input;
+        EXPECT_EQ(r.Qualifier, QString::fromUtf8(c.qualifier)) << c.input;
+    }
+}
+
 TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
     PlgOpt_Recognition_UsePlayer = false;
-    expectParses({"Show 2.5", "Show", "2", false, false, -1}); // a half episode, not "Show 2" episode 5
-    expectParses({"Show 2.7", "Show", "2", false, false, -1}); // a part episode of any fraction
+    expectParses({"Show - 2.5", "Show", "2", false, false, -1}); // a half episode, not "Show 2" episode 5
+    expectParses({"Show - 2.7", "Show", "2", false, false, -1}); // a part episode of any fraction
+    expectParses({"Show 2.5", "Show 2 5", "01", false, true, -1}); // a decimal of the title
     PlgOpt_Recognition_UsePlayer = true;
-    expectParses({"Show 2.7", "Show", "2", false, false, -1});
+    expectParses({"Show - 2.7", "Show", "2", false, false, -1});
 }
 
 TEST_F(ReleaseParser, BrowserTitles) {

@@ -1,0 +1,170 @@
+// Recognition measured on sets of release names with the answers a person would give: how many
+// names lead to a wrong show or episode, and for how many of the names whose show the list holds
+// the show is found. A set is a tab-separated file:
+//   L <tab> id <tab> episodes <tab> title <tab> synonyms separated by "|"
+//   N <tab> id (0: the list does not hold the show) <tab> episode <tab> media name
+// Lines starting with "#" and empty lines are skipped. A set may also come as two files, given as
+// --list LIST --names NAMES:
+//   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";"
+//   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
+//          them: leaving the name unmatched is acceptable too)
+// With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
+// for comparing two builds of the parser.
+//   bench_RecognitionSet [--verbose] [--parse] [set.tsv...] [--list LIST --names NAMES]
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+#include "core/Settings.h"
+#include "listservice/TAnimeObject.h"
+#include "playback/PluginRecognition.h"
+#include "playback/ReleaseParser.h"
+
+namespace {
+
+struct Expected {
+    QString media;
+    int id;
+    int episode;
+    QList<int> alsoRight; // other ids that are no wrong answer; 0: no match is no miss
+};
+
+struct Set {
+    TitleMatcher::Entries list;
+    QList<Expected> names;
+};
+
+// A watching entry of an airing show, none of it seen.
+void addEntry(Set& set, int id, int episodes, const QString& title, const QStringList& synonyms) {
+    auto a = std::make_unique<TAnime>();
+    a->series_animedb_id = id;
+    a->series_episodes = episodes;
+    a->data_UnknownEps = episodes == 0;
+    a->show_title = title;
+    a->series_synonym = synonyms;
+    a->data_hassynonym = !synonyms.isEmpty();
+    a->my_status = 1;
+    a->series_airingstatus = 2;
+    a->BuildNameKeys();
+    a->BuildSynonymKeys();
+    set.list.push_back(std::move(a));
+}
+
+// Calls `line` with the fields of every line that is neither empty nor a comment.
+template <typename F> bool readLines(const QString& path, F line) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString text = in.readLine();
+        if (text.trimmed().isEmpty() || text.startsWith('#')) continue;
+        if (!line(text.split('\t')))
+            std::fprintf(stderr, "%s: line not understood: %s\n", qPrintable(path), qPrintable(text));
+    }
+    return true;
+}
+
+QStringList splitNonEmpty(const QString& text, QChar sep) {
+    QStringList parts;
+    for (const QString& p : text.split(sep))
+        if (!p.trimmed().isEmpty()) parts << p.trimmed();
+    return parts;
+}
+
+bool readSet(const QString& path, Set& set) {
+    return readLines(path, [&](const QStringList& f) {
+        if (f.value(0) == QLatin1String("L") && f.size() >= 4)
+            addEntry(set, f[1].toInt(), f[2].toInt(), f[3], splitNonEmpty(f.value(4), '|'));
+        else if (f.value(0) == QLatin1String("N") && f.size() >= 4)
+            set.names.push_back({f.mid(3).join('\t'), f[1].toInt(), f[2].toInt(), {}});
+        else
+            return false;
+        return true;
+    });
+}
+
+bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set) {
+    return readLines(listPath, [&](const QStringList& f) {
+               if (f.size() < 4) return false;
+               addEntry(set, f[0].toInt(), f[2].toInt(), f[3], splitNonEmpty(f.value(4), ';'));
+               return true;
+           }) &&
+           readLines(namesPath, [&](const QStringList& f) {
+               if (f.size() < 3) return false;
+               Expected e{f[0], f[1].toInt(), f[2].toInt(), {}};
+               for (const QString& id : splitNonEmpty(f.value(3), ','))
+                   e.alsoRight << id.toInt();
+               set.names.push_back(e);
+               return true;
+           });
+}
+
+// A path's last part, as the poll takes a file name from a player's open file.
+QString fileNameOf(const QString& media) {
+    const int slash = media.lastIndexOf('/');
+    return slash >= 0 ? media.mid(slash + 1) : media;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetDefaults();
+    bool verbose = false, parseOnly = false;
+    std::vector<Set> sets;
+    const QStringList args = app.arguments().mid(1);
+    QString listPath, namesPath;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--verbose")) verbose = true;
+        else if (a == QLatin1String("--parse")) parseOnly = true;
+        else if (a == QLatin1String("--list")) listPath = args.value(++i);
+        else if (a == QLatin1String("--names")) namesPath = args.value(++i);
+        else if (!readSet(a, sets.emplace_back())) return 2;
+    }
+    if (!listPath.isEmpty() && !readTwoFileSet(listPath, namesPath, sets.emplace_back())) return 2;
+    int total = 0, held = 0, found = 0, wrongShow = 0, wrongEpisode = 0, falseMatch = 0;
+    for (const Set& set : sets) {
+        const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
+        for (const Expected& e : set.names) {
+            const QString media = fileNameOf(e.media);
+            NameEpSet r;
+            ParseReleaseName(media, r);
+            if (parseOnly) {
+                std::printf("%s\t%s\t%s\n", qPrintable(e.media), qPrintable(r.Name), qPrintable(r.Ep));
+                continue;
+            }
+            const int id = r.Name.isEmpty() ? -1 : RecognizeMedia(m, media, r, 1, false);
+            ++total;
+            const char* verdict = "ok";
+            if (e.id != 0) ++held;
+            if (id == e.id && id > 0) {
+                if (r.Ep.toInt() == e.episode) ++found;
+                else { ++wrongEpisode; verdict = "WRONG EPISODE"; }
+            } else if (id > 0 && e.alsoRight.contains(id)) {
+                verdict = "other ok";
+            } else if (id > 0) {
+                if (e.id == 0) { ++falseMatch; verdict = "FALSE MATCH"; }
+                else { ++wrongShow; verdict = "WRONG SHOW"; }
+            } else if (e.id != 0) {
+                verdict = e.alsoRight.contains(0) ? "missed (ok)" : "missed";
+            }
+            if (verbose && qstrcmp(verdict, "ok") != 0)
+                std::printf("%-13s %s  -> id %d ep %s (name \"%s\"), expected %d ep %d\n", verdict,
+                            qPrintable(e.media), id, qPrintable(r.Ep), qPrintable(r.Name), e.id, e.episode);
+        }
+    }
+    if (parseOnly) return 0;
+    std::printf("names %d: wrong show %d, wrong episode %d, match for a show not in the list %d; "
+                "found %d of %d held (%.1f %%)\n",
+                total, wrongShow, wrongEpisode, falseMatch, found, held, held ? 100.0 * found / held : 0.0);
+    return 0;
+}
