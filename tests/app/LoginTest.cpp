@@ -3,7 +3,6 @@
 #include <QNetworkReply>
 #include <QAction>
 #include <QFile>
-#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <functional>
@@ -42,13 +41,7 @@ protected:
     }
     // The client as the start-up creates it, with the tokens in the settings.
     void createApi(bool withTokens) {
-        if (withTokens) {
-            const auto [access, refresh] = fake.grantTokens();
-            Sys_AccessToken = access;
-            Sys_RefToken = refresh;
-            Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
-            Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
-        }
+        if (withTokens) fake.storeGrantedTokens();
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
     }
@@ -275,12 +268,8 @@ TEST_F(Login, StoredTokensAndAFailingServiceGiveOneNetworkErrorNamingHostAndReas
     fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
         return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
     });
-    quint16 closedPort = 0;
-    {
-        QTcpServer bound;
-        ASSERT_TRUE(bound.listen(QHostAddress::LocalHost, 0));
-        closedPort = bound.serverPort();
-    }
+    const quint16 closedPort = TestUtil::closedLoopbackPort();
+    ASSERT_NE(closedPort, 0);
     const QString fakeHost = "127.0.0.1:" + QString::number(QUrl(fake.apiBase()).port());
     const QString closedHost = "127.0.0.1:" + QString::number(closedPort);
     const struct {
@@ -575,11 +564,7 @@ TEST_F(Login, TheSignedInUsersNameNamesTheUser) {
 namespace {
 
 // An address on loopback where nothing listens.
-QString closedAddress() {
-    QTcpServer bound;
-    bound.listen(QHostAddress::LocalHost, 0);
-    return "http://127.0.0.1:" + QString::number(bound.serverPort());
-}
+QString closedAddress() { return "http://127.0.0.1:" + QString::number(TestUtil::closedLoopbackPort()); }
 
 // Both list plug-ins and the balloons' plug-in, as a signed-in program has them.
 struct LoadedLists {

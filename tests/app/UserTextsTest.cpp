@@ -3,7 +3,6 @@
 // no status number standing for a reason ("Network error: 0").
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -53,11 +52,7 @@ protected:
         expectPlain(flow + " status line", MainFace.statusLine->text());
         for (const QString& t : dialogs.texts().split('\n')) expectPlain(flow + " message box", t);
     }
-    static QString closedPort() {
-        QTcpServer bound;
-        bound.listen(QHostAddress::LocalHost, 0);
-        return QString::number(bound.serverPort());
-    }
+    static QString closedPort() { return QString::number(TestUtil::closedLoopbackPort()); }
 
     TestUtil::ScopedEnv noMaker{"SORVANE_MAKER_URL", ""};
     CoreHarness h;
@@ -75,11 +70,7 @@ TEST_F(UserTexts, SignInFailuresSayWhatHappenedInWords) {
             delete std::exchange(MALApi, nullptr);
         }
     } unload;
-    const auto [access, refresh] = fake.grantTokens();
-    Sys_AccessToken = access;
-    Sys_RefToken = refresh;
-    Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
-    Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
+    fake.storeGrantedTokens();
     CreateMALApi();
     {
         TestUtil::ScopedEnv down("SORVANE_MAL_API_URL", ("http://127.0.0.1:" + closedPort() + "/v2").toUtf8());

@@ -1,5 +1,10 @@
 #include "support/FakeListService.h"
 
+#include <QDateTime>
+#include <tuple>
+
+#include "core/Settings.h"
+
 #include <QJsonArray>
 #include <algorithm>
 #include <QRegularExpression>
@@ -256,6 +261,12 @@ std::pair<QString, QString> FakeListService::grantTokens() {
     const QJsonObject o = QJsonDocument::fromJson(issueTokens().body).object();
     tokenAnswerOverride = saved;
     return {o.value("access_token").toString(), o.value("refresh_token").toString()};
+}
+
+void FakeListService::storeGrantedTokens() {
+    std::tie(Sys_AccessToken, Sys_RefToken) = grantTokens();
+    Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
+    Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
 }
 
 Response FakeListService::token(const Request& r) {

@@ -75,6 +75,8 @@ public:
     // Issues a token pair as a finished sign-in would (access, refresh), for tests that start
     // signed in.
     std::pair<QString, QString> grantTokens();
+    // Puts a granted token pair in the settings as a past sign-in left them: fresh, far from expiry.
+    void storeGrantedTokens();
     // Makes every access token issued so far invalid (their refresh tokens stay valid).
     void revokeAccessTokens() { validAccess_.clear(); }
     // Makes every refresh token issued so far invalid (the user revoked the program's access).

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QThread>
 
 namespace TestUtil {
@@ -62,6 +63,12 @@ QString binaryDir() { return qEnvironmentVariable("SORVANE_BINARY_DIR", QStringL
 std::function<void()>& StartupHook() {
     static std::function<void()> hook;
     return hook;
+}
+
+quint16 closedLoopbackPort() {
+    QTcpServer bound;
+    if (!bound.listen(QHostAddress::LocalHost, 0)) return 0;
+    return bound.serverPort();
 }
 
 } // namespace TestUtil

@@ -43,6 +43,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Processes events for `ms` milliseconds.
 void pumpEvents(int ms);
 
+// A loopback port where nothing listens (one the system just gave out and took back).
+quint16 closedLoopbackPort();
+
 // The source tree (for fixtures) and the build tree.
 QString sourceDir();
 QString binaryDir();

@@ -27,7 +27,6 @@
 #include <QKeySequence>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1124,12 +1123,8 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
     fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
     fake.putAnime(FakeListService::animeNode(2, "Other"), FakeListService::animeListStatus("completed", 12));
     fake.putManga(FakeListService::mangaNode(3, "Book"), FakeListService::mangaListStatus("reading", 3));
-    quint16 closedPort = 0;
-    {
-        QTcpServer bound;
-        ASSERT_TRUE(bound.listen(QHostAddress::LocalHost, 0));
-        closedPort = bound.serverPort();
-    }
+    const quint16 closedPort = TestUtil::closedLoopbackPort();
+    ASSERT_NE(closedPort, 0);
     const QString fakeHost = "127.0.0.1:" + QString::number(QUrl(fake.apiBase()).port());
     const QString closedHost = "127.0.0.1:" + QString::number(closedPort);
     const QString signedIn = "Signed in as tester. Anime list: 2 entries. Manga list: 1 entry.";
@@ -1157,11 +1152,7 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sys_AccessToken = Sys_RefToken = QString();
-        if (c.storedSignIn) {
-            std::tie(Sys_AccessToken, Sys_RefToken) = fake.grantTokens();
-            Sys_AccTokenLastRef = QDateTime::currentSecsSinceEpoch();
-            Sys_AccTokenExpires = Sys_AccTokenLastRef + 100000;
-        }
+        if (c.storedSignIn) fake.storeGrantedTokens();
         if (c.failingService)
             fake.http().route("GET", "/v2/users/@me", [](const FakeHttpServer::Request&) {
                 return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
