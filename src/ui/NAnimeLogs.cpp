@@ -227,6 +227,7 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     NotesMemo->setPlainText(DefaultNotes().join(u'\n'));
     const QString notes = TPlgLogging::NotesFilePath();
     if (FileAndFolderExist(notes)) NotesMemo->setPlainText(readNotes(notes).join(u'\n'));
+    savedNotes_ = NotesMemo->toPlainText();
 
     if (!WindowPlacements::restore(kPlacement, this)) {
         if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
@@ -249,10 +250,13 @@ void TAnimeLogs::DumpAList() {
 }
 
 bool TAnimeLogs::SaveNotes() const {
-    QStringList lines = NotesMemo->toPlainText().split(u'\n');
+    const QString text = NotesMemo->toPlainText();
+    if (text == savedNotes_) return true;
     QByteArray bytes;
-    for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
-    return WholeFile::write(TPlgLogging::NotesFilePath(), bytes);
+    for (const QString& l : text.split(u'\n')) bytes += l.toUtf8() + "\r\n";
+    if (!WholeFile::write(TPlgLogging::NotesFilePath(), bytes)) return false;
+    savedNotes_ = text;
+    return true;
 }
 
 void TAnimeLogs::closeEvent(QCloseEvent* e) {

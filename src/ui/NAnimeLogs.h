@@ -74,7 +74,9 @@ public:
 
     // The notes box's first text, kept when no notes file exists.
     static const QStringList& DefaultNotes();
-    // The notes box as lines, and saving them into the notes file (CR LF).
+    // The notes box as lines, and saving them into the notes file (CR LF). Notes as they were read
+    // (or last written) are not written again: a notes file that could not be read is never
+    // replaced by an empty box the user did not touch.
     bool SaveNotes() const;
     // Debug page: adds the name of every entry of the anime list to the first debug memo,
     // only those containing the filter text (ASCII case ignored) when there is one.
@@ -82,6 +84,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+private:
+    mutable QString savedNotes_; // the notes box's text as the notes file holds it
+protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -2,8 +2,10 @@
 // round trip, the logs window's list and notes, and the plug-in's life (loading the file,
 // saving it when switched off).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTest>
 
@@ -326,4 +328,34 @@ TEST_F(ActionLog, TheDebugPagesControlsDumpClearSuspendAndTest) {
     const auto shown = h.events(EvShowStatusWindow);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].st1, "testing");
+}
+
+// Notes the user did not touch are not written again: closing the window leaves the notes file as
+// it was (the same file, not a rewritten copy), so a file the window could not read is never
+// replaced by its empty box.
+TEST_F(ActionLog, UntouchedNotesLeaveTheNotesFileAsItWas) {
+    const QString path = TPlgLogging::NotesFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept as it is\r\n");
+    }
+    const auto inode = [&path] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    TAnimeLogs* stored = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (qobject_cast<TAnimeLogs*>(t) && t->isVisible()) stored = static_cast<TAnimeLogs*>(t);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->NotesMemo->toPlainText(), "kept as it is");
+    stored->close();
+    CloseStoredLogsWindow();
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(TestUtil::readAll(path), "kept as it is\r\n");
 }
