@@ -157,9 +157,16 @@ int main(int argc, char** argv) {
             } else if (e.id != 0) {
                 verdict = e.alsoRight.contains(0) ? "missed (ok)" : "missed";
             }
-            if (verbose && qstrcmp(verdict, "ok") != 0)
-                std::printf("%-13s %s  -> id %d ep %s (name \"%s\"), expected %d ep %d\n", verdict,
-                            qPrintable(e.media), id, qPrintable(r.Ep), qPrintable(r.Name), e.id, e.episode);
+            if (verbose && qstrcmp(verdict, "ok") != 0) {
+                // the parts the parse kept apart from the name, where it has any
+                QString parts;
+                for (const auto& [label, part] : {std::pair{"year", &r.Year}, std::pair{"version", &r.Version},
+                                                  std::pair{"qualifier", &r.Qualifier}, std::pair{"decimal", &r.EpDecimal}})
+                    if (!part->isEmpty()) parts += QStringLiteral(", %1 \"%2\"").arg(QLatin1String(label), *part);
+                std::printf("%-13s %s  -> id %d ep %s (name \"%s\"%s), expected %d ep %d\n", verdict,
+                            qPrintable(e.media), id, qPrintable(r.Ep), qPrintable(r.Name), qPrintable(parts), e.id,
+                            e.episode);
+            }
         }
     }
     if (parseOnly) return 0;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVarLengthArray>
 
@@ -124,6 +125,9 @@ quint32 KindOf(QStringView w) {
         {u"sps", TitleTraits::Special},     {u"special", TitleTraits::Special}, {u"specials", TitleTraits::Special},
         {u"pv", TitleTraits::Preview},      {u"pilot", TitleTraits::Pilot},    {u"movie", TitleTraits::Movie},
         {u"film", TitleTraits::Movie},      {u"gekijouban", TitleTraits::Movie}, {u"recap", TitleTraits::Recap},
+        {u"zoku", TitleTraits::Sequel},     {u"shin", TitleTraits::NewSeries},    {u"gaiden", TitleTraits::SideStory},
+        {u"nikki", TitleTraits::SideStory}, {u"petit", TitleTraits::SideStory}, {u"chibi", TitleTraits::SideStory},
+        {u"soushuuhen", TitleTraits::Recap},
     };
     for (const auto& k : kinds)
         if (w == QStringView(k.word)) return k.kind;
@@ -213,6 +217,12 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 continue;
             }
         }
+        // "ver2": a version of the title ("Ver2.0" and "Ver3.0" are two entries; a lone "v2" may
+        // be the release's)
+        if (w.size() > 3 && w.startsWith(u"ver") && allDigits(w.mid(3))) {
+            add(QLatin1Char('v') + numberText(w.mid(3)));
+            continue;
+        }
         // "OVA2", "SP03": the kind and its number
         if (w.size() > 2) {
             qsizetype lead = 0;
@@ -225,6 +235,13 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                     continue;
                 }
             }
+        }
+        // any other word holding a digit ("r2", "x2", "lv3"): the title's own mark; a lone "v2"
+        // may be the release's version
+        if (w.size() <= 6 && std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+            !(w[0] == u'v' && allDigits(w.mid(1)))) {
+            add(w.toString());
+            continue;
         }
         if (seasonAfter) {
             for (int k = 0; k < 9; ++k)
@@ -244,7 +261,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
     return t;
 }
 
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key) {
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional) {
     if (name.kinds != key.kinds) return false;
     // A part the entry names may be missing from a name that names no part (releases often count
     // a second part's episodes on); a name that names a part needs the entry's.
@@ -255,7 +272,7 @@ bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key) {
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
     for (const QString& n : name.numbers)
-        if (!key.numbers.contains(n) && !isYear(n)) return false;
+        if (!key.numbers.contains(n) && !(yearsOptional && isYear(n))) return false;
     return true;
 }
 
@@ -366,23 +383,156 @@ QString mainPartKey(const QString& title, const QString& key) {
     return colon > 0 ? CleanTitleChars(title.left(colon)).toLower() : key;
 }
 
+bool isOrdinalWord(QStringView w) {
+    return std::any_of(std::begin(OrdinalWords), std::end(OrdinalWords), [&](const char16_t* o) { return w == QStringView(o); });
+}
+
+// A word a name may add to a title without naming another show: it tells an edition of the same
+// show ("Extended Edition", "Remake", "Director's Cut").
+bool isEditionWord(QStringView w) {
+    static const char16_t* const editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
+                                               u"recut", u"director", u"directors", u"cut", u"collection",
+                                               u"complete"};
+    return std::any_of(std::begin(editions), std::end(editions), [&](const char16_t* e) { return w == QStringView(e); });
+}
+
+// True when a title of the entry other than `key` gives the words the name adds to the key: as
+// a run of its words (a name giving the title and its English one together: "shingeki no kyojin
+// attack on titan"), or with every other word of the name, in the name's order (a name mixing
+// two titles: "detective kurogane movie 5 requiem of the deep sea"). Articles, particles,
+// numbers and kinds aside. Words picked from here and there in another title are no title
+// ("gurren lagann movie lagann hen" is not "gurren lagann movie 1: gurren-hen").
+bool otherTitleGives(const TAnime& e, QStringView key, const QList<QStringView>& extra,
+                     const QList<QStringView>& nameWords) {
+    const auto gives = [&](QStringView other) {
+        if (other == key) return false;
+        QList<QStringView> words;
+        for (QStringView w : other.tokenize(u' ', Qt::SkipEmptyParts))
+            if (!isMinorWord(w) && !IsReleaseTagWord(w) && !isOrdinalWord(w)) words.push_back(w);
+        for (qsizetype i = 0; i + extra.size() <= words.size(); ++i)
+            if (std::equal(extra.begin(), extra.end(), words.begin() + i)) return true;
+        qsizetype at = 0;
+        for (QStringView w : nameWords) {
+            if (isMinorWord(w) || IsReleaseTagWord(w) || isOrdinalWord(w) || isEditionWord(w)) continue;
+            while (at < words.size() && words[at] != w)
+                ++at;
+            if (at == words.size()) return false;
+            ++at;
+        }
+        return true;
+    };
+    return gives(e.process_name_CleanW) ||
+           std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(), gives);
+}
+
+// True for a text holding letters of another script than the Latin one: Cyrillic, or the CJK
+// scripts (kana, hangul, ideographs). A Greek letter or a symbol ("Ω", "√A") marks a title.
+bool beyondLatin(QStringView w) {
+    return std::any_of(w.begin(), w.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return ((u >= 0x0400 && u < 0x0530) || u >= 0x2E80 || c.isSurrogate()) && (c.isSurrogate() || c.isLetter());
+    });
+}
+
+// The entry's title and synonyms.
+QStringList titles(const TAnime& e) {
+    QStringList t{e.show_title};
+    t += e.series_synonym;
+    return t;
+}
+
+
 // The words of a name and of an entry's key tell the same title: the key's short words (those
-// of its main part) stand in the name and the name's short words in the key, release tags of the
-// name aside ("kuro hana s2" is not "kuro hana re 2nd season", "mugen jou hen" is not "mugen
-// ressha hen"); and the two do not each hold words the other lacks ("movie silver gate" is not
-// "movie crimson gate"). Either side may hold more words where the other holds none it lacks.
-bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringView mainKey) {
+// of its main part) stand in the name ("kuro hana s2" is not "kuro hana re 2nd season", "mugen
+// jou hen" is not "mugen ressha hen"); the name holds no word that no title of the entry holds
+// ("sora no oto" is not "sora", "iron legion dawn of steel" not "iron legion", "kamen sekai forte"
+// not "kamen sekai"), release tags and words of an edition aside; and the words the name shares
+// with the key stand in the key's order, each as often as the key has it ("kuro to shiro" is not
+// "shiro to kuro"). The key may hold more words than the name (a name may shorten a long title).
+// Words another title of the entry holds count as the entry's: a name may give the title and its
+// English one together.
+bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringView mainKey, const TAnime& e) {
     if (!coversDistinctiveWords(nameWords, mainKey, true)) return false;
     QList<QStringView> keyWords;
     for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
         keyWords.push_back(w);
-    bool nameAdds = false;
+    qsizetype lastInKey = -1; // where the name's last word of the key stands in the key
+    QList<QStringView> extra; // the name's words beyond the key's, in the name's order
     for (QStringView w : nameWords) {
-        if (isMinorWord(w) || IsReleaseTagWord(w) || holdsWord(keyWords, w)) continue;
-        if (w.size() < 4) return false;
-        nameAdds = true;
+        if (isMinorWord(w) || IsReleaseTagWord(w) || isOrdinalWord(w)) continue;
+        qsizetype k = lastInKey + 1;
+        while (k < keyWords.size() && keyWords[k] != w)
+            ++k;
+        if (k < keyWords.size()) {
+            lastInKey = k;
+            continue;
+        }
+        if (isEditionWord(w)) continue;
+        // a name giving the title in two scripts ("漆黑之翼 Black Wing"): a word in a script none
+        // of the entry's titles is written in cannot be compared
+        if (beyondLatin(w)) {
+            const QStringList all = titles(e);
+            if (std::none_of(all.begin(), all.end(), [](const QString& t) { return beyondLatin(t); })) continue;
+        }
+        extra.push_back(w);
     }
-    return !nameAdds || coversDistinctiveWords(nameWords, key);
+    return extra.isEmpty() || otherTitleGives(e, key, extra, nameWords);
+}
+
+// Marks that tell two titles of one show apart where their words are the same ("Gintama'",
+// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?"): the comparison keys drop them ("!" they
+// keep).
+bool isTitleMark(QChar c) {
+    switch (c.unicode()) {
+    case u'\'': case u'\u2019': case u'.': case u'\u00B0': case u'*': case u'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text's words (lower case) with the marks attached to each: marks that end a word, followed
+// by a blank, a separator or the end ("gintama'" in "Gintama' - 05"), not those that join two
+// words ("journey's", "show.s01e05").
+struct MarkedWords {
+    QStringList words;
+    QStringList marks;
+};
+
+MarkedWords markedWordsOf(const QString& text) {
+    MarkedWords out;
+    const QString t = text.toLower();
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!t[i].isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && t[i].isLetterOrNumber())
+            ++i;
+        out.words << t.mid(start, i - start);
+        qsizetype j = i;
+        while (j < n && isTitleMark(t[j]))
+            ++j;
+        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber());
+        out.marks << (ends ? t.mid(i, j - i) : QString());
+        if (ends) i = j;
+    }
+    return out;
+}
+
+// Where the words of `title` stand together in `media`: their first index, -1 when they do not.
+qsizetype indexOfWords(const MarkedWords& media, const MarkedWords& title) {
+    const qsizetype n = title.words.size();
+    if (n == 0) return -1;
+    for (qsizetype i = 0; i + n <= media.words.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && media.words[i + k] == title.words[k])
+            ++k;
+        if (k == n) return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -423,8 +573,13 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
 }
 
 template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
-    for (const TAnime* e : range(a))
+    for (const TAnime* e : range(a)) {
+        if (roundYear_.value_or(0) != 0) {
+            const int started = e->series_start.isValid() ? e->series_start.year() : e->apiSeasonYear;
+            if (started > 0 && std::abs(started - *roundYear_) > 1) continue;
+        }
         if (visit(*e)) return;
+    }
 }
 
 bool TitleMatcher::excludesEpisode(const TAnime& e, const Args& a) {
@@ -513,8 +668,8 @@ void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
     }
 }
 
-// The name without the years it holds ("mori kaze 2024 s2" -> "mori kaze s2"); empty when it holds
-// none, or nothing else.
+// The name without the years it holds ("Mori Kaze 2024 S2" -> "Mori Kaze S2"); empty when it
+// holds none, or nothing else.
 QString withoutYears(const QString& name) {
     QString out;
     bool dropped = false;
@@ -528,6 +683,7 @@ QString withoutYears(const QString& name) {
     }
     return dropped && !out.isEmpty() ? out : QString();
 }
+
 } // namespace
 
 template <class Prepare, class PreparePrefix>
@@ -546,11 +702,13 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
     }
     // The season the name names in every other spelling; then, since a year the name holds
     // ("show 2019 s2") may be missing from the list's title, the name without it and its season
-    // spellings.
+    // spellings (a recognition round tries those after every matcher instead).
     addSeasonSpellings(given, later);
-    if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
-        if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
-        addSeasonSpellings(yearless, later);
+    if (!roundYear_) {
+        if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
+            if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
+            addSeasonSpellings(yearless, later);
+        }
     }
     QStringView common;
     if (!later.empty()) {
@@ -708,7 +866,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
-        if (!TitleTraitsAgree(traits, TitleTraitsOf(e.process_name_CleanW))) return false;
+        if (!TitleTraitsAgree(traits, TitleTraitsOf(e.process_name_CleanW), !roundYear_)) return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
         const QStringView key(e.process_name_CleanW);
@@ -770,13 +928,12 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             else
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
-            if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey))) return false;
+            if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey), !roundYear_)) return false;
             // The entry's title says nothing the name leaves out: a name of one long word is not a
             // longer title that merely holds that word ("soraumi" is not "the end of soraumi"), and
             // short words tell siblings apart ("kuro hana s2" is not "kuro hana re 2nd season").
-            if (!PNList && !(nameWords.size() == 1
-                                 ? coversDistinctiveWords(allNameWords, fullKey)
-                                 : wordsAgree(allNameWords, fullKey, mainPartKey(title, fullKey))))
+            if (!PNList && ((nameWords.size() == 1 && !coversDistinctiveWords(allNameWords, fullKey)) ||
+                            !wordsAgree(allNameWords, fullKey, mainPartKey(title, fullKey), e)))
                 return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
@@ -823,6 +980,74 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         return -1;
     }
     return picked->id;
+}
+
+bool TitleMatcher::HasSubtitledSibling(const TAnime* entry, QStringView key) const {
+    if (!entries_) return false;
+    const auto goesOnWithWords = [key](QStringView other) {
+        if (other.size() <= key.size() + 1 || other[key.size()] != u' ' || !startsWithText(other, key)) return false;
+        for (QStringView w : other.mid(key.size() + 1).tokenize(u' ', Qt::SkipEmptyParts))
+            if (!isMinorWord(w) && !isOrdinalWord(w)) return true;
+        return false;
+    };
+    return std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) {
+        const TAnime& e = *p;
+        return &e != entry &&
+               (goesOnWithWords(e.process_name_CleanW) ||
+                std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                            [&](const QString& syn) { return goesOnWithWords(syn); }));
+    });
+}
+
+int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) const {
+    if (id <= 0 || !entries_) return id;
+    const auto found = std::find_if(entries_->begin(), entries_->end(),
+                                    [id](const auto& p) { return p->series_animedb_id == id; });
+    if (found == entries_->end()) return id;
+    const TAnime& entry = **found;
+    // The entry's title (or synonym) of the most words that the media text holds.
+    const MarkedWords inMedia = markedWordsOf(media);
+    MarkedWords title;
+    qsizetype at = -1;
+    for (const QString& t : titles(entry)) {
+        MarkedWords words = markedWordsOf(t);
+        if (words.words.size() <= title.words.size()) continue;
+        if (const qsizetype i = indexOfWords(inMedia, words); i >= 0) {
+            title = std::move(words);
+            at = i;
+        }
+    }
+    if (at < 0) return id;
+    const QStringList marks = inMedia.marks.mid(at, title.words.size());
+    if (marks == title.marks) return id;
+    // A mark the text leaves out may have been lost (file names drop some); a mark it carries
+    // must be the title's.
+    const auto agrees = [&marks](const QStringList& titleMarks) {
+        for (qsizetype k = 0; k < marks.size(); ++k)
+            if (!marks[k].isEmpty() && marks[k] != titleMarks.value(k)) return false;
+        return true;
+    };
+    // Another entry whose title has the same words and, best, the same marks as the text.
+    const TAnime* other = nullptr;
+    bool exact = false;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (&e == &entry || !passesStatus(e) || e.series_airingstatus == 3) continue;
+        for (const QString& t : titles(e)) {
+            const MarkedWords o = markedWordsOf(t);
+            if (o.words != title.words) continue;
+            if (o.marks == marks && !exact) {
+                other = &e;
+                exact = true;
+            } else if (!other && agrees(o.marks)) {
+                other = &e;
+            }
+        }
+    }
+    if (!exact && agrees(title.marks)) return id;
+    if (!other) return -1;
+    if (episode > other->series_episodes && !other->data_UnknownEps) return -1;
+    return other->series_animedb_id;
 }
 
 bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
@@ -878,13 +1103,46 @@ int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& na
     return id;
 }
 
+// True when `text` holds `word` (lower case) as a word of its own, case ignored.
+bool containsWord(const QString& text, QStringView word) {
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !text[at - 1].isLetterOrNumber()) && (end == text.size() || !text[end].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+// True for a qualifier of words ("The Final Season"), not a code of capitals ("DSA").
+bool isWordQualifier(const QString& q) {
+    return std::any_of(q.begin(), q.end(), [](QChar c) { return c.isLower(); });
+}
+
 int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
-    const int id = matchParsedName(m, R, MatchNameOf(R), level);
+    // A year the name gives ("Show 2015 - 03") is first compared as a part of the title, by every
+    // matcher, since the list may tell seasons apart by it ("Show 2015" as a synonym); only then
+    // is the name compared without it, a list title often leaving it out.
+    const auto tryName = [&](bool withQualifier, bool withVersion) {
+        const QString name = MatchNameOf(R, withQualifier, withVersion, true);
+        int id = matchParsedName(m, R, name, level);
+        if (id != -1 || m.MatchedOutOfRange()) return id;
+        QString yearless = MatchNameOf(R, withQualifier, withVersion, false);
+        if (const QString inner = withoutYears(yearless); !inner.isEmpty()) yearless = inner;
+        return yearless != name ? matchParsedName(m, R, yearless, level) : id;
+    };
+    int id = tryName(true, true);
+    const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
     // A version the list's titles do not carry at all is the release's, not the title's ("Show
     // Ver1.1a - 05"); where the list holds a version of the title, the name must name one of them.
-    if (id == -1 && !m.MatchedOutOfRange() && !R.Version.isEmpty() &&
-        !m.HoldsVersionedTitle(MatchNameOf(R, true, false, false)))
-        return matchParsedName(m, R, MatchNameOf(R, true, false, true), level);
+    if (nothing() && !R.Version.isEmpty() && !m.HoldsVersionedTitle(MatchNameOf(R, true, false, false)))
+        id = tryName(true, false);
+    // Words in round brackets after the title ("Show (The Final Season) - 05") name one of the
+    // show's entries where the list names them by such words; otherwise they may be a remark or
+    // the English title, and the name is compared without them.
+    if (nothing() && isWordQualifier(R.Qualifier) &&
+        !m.HasSubtitledSibling(nullptr, MatchNameOf(R, false, false, false).toLower()))
+        id = tryName(false, true);
     return id;
 }
 } // namespace
@@ -897,7 +1155,32 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         R.Ep = QString::number(tagEp);
         return id;
     }
-    id = matchParsed(m, R, level);
+    // A year the name gives is when its show started: an entry known to have started in another
+    // year is another series of the title.
+    m.SetRoundYear(R.Year.toInt());
+    const auto roundEnds = qScopeGuard([&m] { m.SetRoundYear(std::nullopt); });
+    // "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
+    // entry of its own: one whose title carries that decimal (a special between two seasons; only
+    // a title that equals the name so completed), or the show's recap when the name says it is
+    // one. Anything else is not in the list: the series entry holds episodes 12 and 13, not 12.5.
+    if (const qsizetype dot = R.EpDecimal.indexOf(u'.');
+        dot >= 0 && QStringView(R.EpDecimal).mid(dot + 1).toInt() != 0) {
+        NameEpSet titled = R;
+        titled.Name = CleanTitleChars(R.Name + u' ' + R.EpDecimal);
+        titled.Ep = QStringLiteral("1");
+        titled.UnNumbered = true;
+        titled.EpDecimal.clear();
+        int titledId = m.TellApartByMarks(matchParsed(m, titled, std::max(level, 3)), media, 1);
+        if (containsWord(media, u"recap"))
+            for (const QLatin1String word : {QLatin1String(" Recap"), QLatin1String(" Soushuuhen")}) {
+                if (titledId != -1 || m.MatchedOutOfRange()) break;
+                titled.Name = R.Name + word;
+                titledId = matchParsed(m, titled, level);
+            }
+        if (titledId > 0 || titledId == -2) R = titled;
+        return titledId > 0 || titledId == -2 ? titledId : -1;
+    }
+    id = m.TellApartByMarks(matchParsed(m, R, level), media, strToIntDef(R.Ep, 0));
     // A title given in two scripts: the other one when the first finds nothing.
     if (id == -1 && !m.MatchedOutOfRange()) {
         NameEpSet other = R;

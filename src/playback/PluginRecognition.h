@@ -43,15 +43,29 @@ int NamedSeason(QStringView lower);
 // films) differ in: its numbers ("2", "2.5" as 2 and 5, "0", "zero", a season as "s2", "2nd",
 // "second season", "II"; a first season is none) and its kind marks.
 struct TitleTraits {
-    enum Kind : quint32 { Ova = 1, Ona = 2, Special = 4, Preview = 8, Pilot = 16, Movie = 32, Recap = 64 };
+    // Sequel, NewSeries and SideStory: the words that mark a continuation ("zoku"), a new series
+    // ("shin") or a spin-off ("gaiden", "nikki") of a show, each with an entry of its own.
+    enum Kind : quint32 {
+        Ova = 1,
+        Ona = 2,
+        Special = 4,
+        Preview = 8,
+        Pilot = 16,
+        Movie = 32,
+        Recap = 64,
+        Sequel = 128,
+        NewSeries = 256,
+        SideStory = 512
+    };
     QStringList numbers; // without leading zeros, each once; a part ("part 2", "cour 2") as "p2"
     quint32 kinds = 0;
 };
 // Reads a lower-case title or name.
 TitleTraits TitleTraitsOf(QStringView lower);
 // A name and an entry's key agree: the same kinds, and the same numbers, except that a year the
-// name adds may be missing from the key.
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key);
+// name adds may be missing from the key when `yearsOptional` (a recognition round gives the name's
+// year apart, and a number of four digits left in its name is the title's: "Love 2000%").
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true);
 
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {
@@ -107,6 +121,26 @@ public:
     // True when an entry's title is the name followed by a version ("show ver2 0b" for "show"),
     // status and count filters aside.
     bool HoldsVersionedTitle(const QString& name) const;
+    // The entry a recognised media text names, told by the marks on its title's words: `id` when
+    // the text carries the marks of the entry's title (or none), the id of another entry whose
+    // title has the same words and the text's marks ("Gintama'" next to "Gintama"), or -1 when the
+    // text's marks are no entry's ("Gintama." is neither) or that entry cannot hold `episode`.
+    int TellApartByMarks(int id, const QString& media, int episode) const;
+
+    // True when an entry other than `entry` (which may be null) has a title or synonym that goes
+    // on from `key`, a cleaned, lower-case key, with words of its own: the list names the show's
+    // other entries by subtitles ("iron legion the last fortress" after "iron legion"). Numbers
+    // and kind marks alone ("deep line 0", "night gate ona") are no subtitle. Status and count
+    // filters aside.
+    bool HasSubtitledSibling(const TAnime* entry, QStringView key) const;
+
+    // A recognition round (RecognizeMedia) sets the year its name gives ("Show (2021) - 05"; 0 for
+    // none) until it ends (nullopt). Within a round the matchers pass over entries known to have
+    // started airing more than a year before or after that year (a remake or an older series of
+    // the title), and leave trying the name without its years to the round, which does so only
+    // after every matcher has compared the name with them. Outside a round a matcher tries the
+    // name without its years itself.
+    void SetRoundYear(std::optional<int> year) const { roundYear_ = year; }
 
     // True when the last matcher call found an entry for the name whose known episode count
     // excludes the episode (it then answered -1).
@@ -147,6 +181,7 @@ private:
     mutable std::vector<const TAnime*> range_;
     mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
     mutable bool outOfRange_ = false;
+    mutable std::optional<int> roundYear_;
 };
 
 class TPlgRecognition {

@@ -382,7 +382,7 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
         }
         if (t[0] != 'e')
             return false;
-        // "Ep06", "Episode6", "E05", "EP07.5" (a part episode counts as its whole one)
+        // "Ep06", "Episode6", "E05", "EP07.5" (a part episode: its fraction is kept beside it)
         for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep"), std::string_view("e")})
             if (t.substr(0, prefix.size()) == prefix) {
                 const size_t en = digitsAt(prefix.size(), end);
@@ -411,7 +411,7 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 // " s<N>", the form the season spellings of the title matchers start from. A marker with no
 // series name before it, or of season 0 (specials), is left to the later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
-void cutAfterEpisodeMarker(QString& s, Tokens& tokens) {
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -440,6 +440,10 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens) {
         if (season > 1)
             cut += QLatin1Char('s') + QString::number(season) + Blank;
         cut += episode;
+        // "EP07.5": the fraction is kept beside the episode
+        if (const qsizetype end = episode.data() - s.constData() + episode.size();
+            end + 1 < s.size() && s[end] == u'.' && isDigit(s[end + 1]))
+            decimal = episode.toString() + u'.' + s[end + 1];
         s = std::move(cut);
         tokens.clear();
         return;
@@ -495,7 +499,7 @@ bool lettersOnly(std::string_view t) {
 // from the name (a scene name, whose trailing words are no title); `web`: a browser title, whose
 // trailing words are most often the site's.
 // `tokens`: the words of `s`, or empty (then they are read here).
-void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool web, QString& year) {
+void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool web, QString& year, QString& decimal) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     const qsizetype n = tokens.size();
@@ -588,6 +592,7 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             const bool episodeLike = (i > 0 && isPart(i - 1)) || (whole.size() >= 2 && whole[0] == '0');
             if (!glued && episodeLike && fraction.size() == 1 && whole.size() <= 4 && !later && i > 0 &&
                 !isKindWord(before)) {
+                decimal = QString::fromLatin1(t.data(), qsizetype(t.size()));
                 edits.append({tok.begin + qsizetype(dot), tok.end, true});
             } else {
                 edits.append({tok.begin, tok.end, false});
@@ -723,6 +728,8 @@ bool isTagGroup(const QString& group) {
 
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
 // episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
+// So do a few words right after a title word ("Show (The Final Season) - 05", "Show (Season 2)",
+// an English title): the matchers read them as the title's, or leave them out.
 void takeTitleQualifier(const QString& s, QString& qualifier) {
     // (each group is read once, from its "(" to the first ")" after it: linear in the name)
     for (qsizetype open = s.indexOf(u'('), close = 0; open >= 0; open = s.indexOf(u'(', close + 1)) {
@@ -740,7 +747,16 @@ void takeTitleQualifier(const QString& s, QString& qualifier) {
         if (after < s.size() && !(s[after] == QChar(PartMark) || s[after] == u'[' || s[after] == u'(' || isDigit(s[after])))
             continue;
         const QString group = s.mid(open + 1, close - open - 1);
-        const QStringList words = group.split(Blank);
+        const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
+        const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
+        if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
+            std::all_of(words.begin(), words.end(), [](const QString& w) {
+                return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            }) &&
+            std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
+            qualifier = group;
+            return;
+        }
         bool capitals = words.size() <= 2 && group.size() >= 2;
         bool letter = false;
         for (const QString& w : words) {
@@ -907,6 +923,10 @@ void removeDottedVersions(QString& s, QString& version) {
         if (!ver && !(s[i] == u'v' || s[i] == u'V'))
             continue;
         qsizetype k = i + (ver ? 3 : 1);
+        // "Ver.2.0" is "Ver2.0"
+        const bool dotAfterVer = ver && k + 1 < n && s[k] == u'.' && isDigit(s[k + 1]);
+        if (dotAfterVer)
+            ++k;
         const qsizetype digitsFrom = k;
         while (k < n && isDigit(s[k]))
             ++k;
@@ -930,7 +950,7 @@ void removeDottedVersions(QString& s, QString& version) {
             }
         out += QStringView(s).mid(at, i - at);
         if (version.isEmpty())
-            version = s.mid(i, k - i);
+            version = dotAfterVer ? s.mid(i, 3) + s.mid(i + 4, k - i - 4) : s.mid(i, k - i);
         at = k;
         i = k - 1;
     }
@@ -1080,6 +1100,21 @@ void removeWordsNoCase(QString& s, const WordSet& words) {
     }
 }
 
+// The base letter of an accented Latin-1 letter ("è" -> "e"), 0 for any other character from
+// 0xC0 to 0xFF: "Lumière" compares as "Lumiere" (a name often drops the accent), not as "Lumi re".
+char16_t latinBaseLetter(char16_t u) {
+    static const std::array<char16_t, 64> bases = [] {
+        std::array<char16_t, 64> t{};
+        for (char16_t c = 0xC0; c <= 0xFF; ++c) {
+            const QString d = QChar(c).decomposition();
+            if (!d.isEmpty() && d[0].unicode() < 128 && d[0].isLetter())
+                t[c - 0xC0] = d[0].unicode();
+        }
+        return t;
+    }();
+    return u >= 0xC0 && u <= 0xFF ? bases[u - 0xC0] : 0;
+}
+
 QString cleanTitleChars(QStringView text) {
     // One pass: a character outside the kept set becomes a blank, blanks at both ends go and a
     // run of blanks becomes one.
@@ -1092,6 +1127,8 @@ QString cleanTitleChars(QStringView text) {
                           (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!';
         if (kept)
             o[n++] = c;
+        else if (const char16_t base = u >= 0xC0 ? latinBaseLetter(u) : 0)
+            o[n++] = QChar(base);
         else if (n > 0 && o[n - 1] != Blank)
             o[n++] = Blank;
     }
@@ -1289,8 +1326,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
         tokens = Tokens();
     const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
-        cutAfterEpisodeMarker(s, tokens);
-    keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year);
+        cutAfterEpisodeMarker(s, tokens, r.EpDecimal);
+    keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();
 
     // 10. browser titles
@@ -1414,6 +1451,7 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 
 void ParseReleaseName(const QString& name, NameEpSet& r) {
     r.Year.clear();
+    r.EpDecimal.clear();
     r.Version.clear();
     r.Qualifier.clear();
     r.IsRaw = IsRawRelease(name);
@@ -1424,11 +1462,19 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     NormalizeReleaseName(n, r);
     const qsizetype lastBlank = n.lastIndexOf(Blank); // 0-based; the name is what precedes it
     r.Name = lastBlank > 0 ? cleanTitleChars(QStringView(n).left(lastBlank)) : QString();
+    // "Watch Show Episode 5 English Sub - Site": a streaming page's title, whose first word is
+    // no title word
+    if (r.Name.size() > 6 && r.Name.startsWith(QLatin1String("watch "), Qt::CaseInsensitive) &&
+        name.contains(QLatin1String("episode"), Qt::CaseInsensitive))
+        r.Name.remove(0, 6);
     QString digits = n.mid(lastBlank + 1);
     digits.removeIf([](QChar c) { return !isDigit(c); });
     if (digits.isEmpty())
         digits = QStringLiteral("0");
     r.Ep = digits.size() < 5 ? digits : QStringLiteral("0");
+    // the fraction belongs to the episode read, not to a number that went elsewhere
+    if (!r.EpDecimal.isEmpty() && r.EpDecimal.left(r.EpDecimal.indexOf(u'.')).toInt() != r.Ep.toInt())
+        r.EpDecimal.clear();
 }
 
 QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bool withYear) {

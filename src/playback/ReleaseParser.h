@@ -17,6 +17,9 @@ struct NameEpSet {
     QString Year;        // a year standing as one ("Show (2019) - 15", "Show.2025.1080p")
     QString Version;     // a dotted version or edition of the title ("Ver2.0b", "v2.22 Remaster")
     QString Qualifier;   // the words of a round-bracket group right after the title ("Kaede (DSA)")
+    // The episode with the fraction the parse dropped from it ("12.5" of "Show - 12.5"), empty
+    // when it had none: the list may hold that decimal as a title's ("Show 1.5", a special).
+    QString EpDecimal;
 };
 
 // The name the title matchers compare: Name with the qualifier, version and year the parse kept
@@ -45,8 +48,9 @@ bool IsReleaseTagWord(QStringView lower);
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.
 QString GetReleaseGroup(const QString& name);
-// Every character below code 256 that is not a letter, digit, "&", "!" or blank becomes a blank;
-// blanks are then trimmed and runs of them collapsed. Characters from code 256 up are kept.
+// Every character below code 256 that is not a letter, digit, "&", "!" or blank becomes a blank,
+// but an accented Latin letter becomes its base letter ("è" -> "e"); blanks are then trimmed and
+// runs of them collapsed. Characters from code 256 up are kept.
 QString CleanTitleChars(const QString& text);
 // The first number below 500 that stands alone in square brackets; 0 when none.
 qint32 BracketEpisodeNumber(const QString& name);

@@ -3,6 +3,7 @@
 // the user's list; no match only shows "not recognised".
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QStringList>
 
 #include <memory>
@@ -20,6 +21,7 @@ struct ListEntry {
     const char* title;
     QStringList synonyms;
     int episodes;
+    int startYear = 0; // the year the show started airing, 0 when the list does not say
 };
 
 const ListEntry kList[] = {
@@ -88,8 +90,10 @@ protected:
     // The same against a list of the table's own.
     void checkAgainst(const char* group, std::initializer_list<ListEntry> list, std::initializer_list<Named> names) {
         TitleMatcher::Entries own;
-        for (const ListEntry& s : list)
+        for (const ListEntry& s : list) {
             own.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes));
+            if (s.startYear != 0) own.back()->series_start = QDate(s.startYear, 4, 1);
+        }
         const TitleMatcher m(&own, MatchStatusFilters::fromSettings());
         for (const Named& c : names)
             expectRecognised(m, group, c);
@@ -210,7 +214,7 @@ TEST_F(RecognitionCorpus, VersionMarksRangesAndFractions) {
               {"[Grp] Mushishi - 07v5.mkv", 21, 7},
               {"[Grp] Hyouka - 01-03 [720p].mkv", 5, 3},
               {"Toradora! 11~12.mkv", 8, 12},
-              {"[Grp] Spy x Family - 04.5 [720p].mkv", 2, 4},
+              {"[Grp] Spy x Family - 04.5 [720p].mkv", 0, 0}, // no episode of the series: a recap or special
           });
 }
 
@@ -252,6 +256,8 @@ TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
                      {319, "Night Gate", {}, 12},
                      {320, "Night Gate ONA", {}, 6},
                      {323, "Mirai Walker Final Season Part 2", {}, 12},
+                     {324, "Geass Rebellion", {"Geass: Lelouch of the Rebellion"}, 25},
+                     {325, "Geass Rebellion R2", {"Geass: Lelouch of the Rebellion R2"}, 25},
                      {321, "Heaven Fortress", {"Tenkuu Yousai Chronicle"}, 12},
                      {322, "Heaven Fortress OVA", {"Tenkuu Yousai Chronicle OVA"}, 3},
                  },
@@ -270,12 +276,16 @@ TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
                      {"[Grp] Hana Biyori S2 - 03.mkv", 310, 3},
                      {"Hana Biyori Season 2 - 12.mkv", 310, 12},
                      {"[Grp] Kaze Riders 2nd Season - 03.mkv", 312, 3},
-                     {"[Grp] Kaze Riders Tempest 2 - 03.mkv", 312, 3},
+                     {"[Grp] Kaze Riders 2 - 03.mkv", 312, 3},
                      {"Kaze Riders - 03.mkv", 311, 3},
+                     // a word holding a digit is the title's mark
+                     {"Geass Rebellion R2 | Geass Lelouch of the Rebellion R2 - 25", 325, 25},
+                     {"Geass Rebellion | Geass Lelouch of the Rebellion - 25", 324, 25},
+                     {"[Grp] Geass Rebellion R2 - 03.mkv", 325, 3},
                      {"[Grp] Deep Line Zero - 05.mkv", 314, 5},
-                     {"[Grp] Deep Line Tokyo - 05.mkv", 313, 5},
-                     {"Legion Hearts Reborn 100 - 05.mkv", 316, 5},
-                     {"Legion Hearts Reborn - 05.mkv", 315, 5},
+                     {"[Grp] Deep Line - 05.mkv", 313, 5},
+                     {"Legion Hearts 100 - 05.mkv", 316, 5},
+                     {"Legion Hearts - 05.mkv", 315, 5},
                      {"[Grp] Star Garden Recap [1080p].mkv", 318, 1},
                      {"[Grp] Star Garden Recap Special [1080p].mkv", 0, 0},
                      {"Star Garden - 05.mkv", 317, 5},
@@ -391,7 +401,7 @@ TEST_F(RecognitionCorpus, NumbersOfTheTitleAreNeverTheEpisode) {
 }
 
 // Ways of writing the episode: a bracketed number after the title, a bare "E05", ranges (the last
-// number), fractions (the whole episode).
+// number). A fraction names no episode of the series (a recap or a special of its own).
 TEST_F(RecognitionCorpus, EpisodeForms) {
     checkAgainst("episode forms",
                  {
@@ -412,9 +422,9 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"Kaze Machi 01+02.mkv", 701, 2},
                      {"[Grp] Kaze Machi - 01v2-04 [720p].mkv", 701, 4},
                      {"Kaze Machi #1-4.mkv", 701, 4},
-                     {"Kaze Machi EP07.5.mkv", 701, 7},
-                     {"[Grp] Kaze Machi - 04.1 [720p].mkv", 701, 4},
-                     {"Kaze Machi - 12.5.mkv", 701, 12},
+                     {"Kaze Machi EP07.5.mkv", 0, 0},
+                     {"[Grp] Kaze Machi - 04.1 [720p].mkv", 0, 0},
+                     {"Kaze Machi - 12.5.mkv", 0, 0},
                      {"Kaze Machi Finale - 00.mkv", 0, 0}, // episode 0 is never matched
                  });
 }
@@ -594,6 +604,8 @@ TEST_F(RecognitionCorpus, ShortWordsTellSiblingsApart) {
                      {1331, "Kaede (DSA)", {}, 12},
                      {1341, "Tsuki ga Kirei", {}, 12},
                      {1361, "Aka Kitsune:re", {}, 12},
+                     {1362, "Kissa Lumière", {}, 12},
+                     {1363, "Kissa Lumière re", {}, 12},
                  },
                  {
                      {"[G] Kuro Tsubasa S2 - 05 [1080p].mkv", 0, 0},
@@ -613,6 +625,10 @@ TEST_F(RecognitionCorpus, ShortWordsTellSiblingsApart) {
                      {"Tsuki Kirei - 03.mkv", 1341, 3},
                      {"[G] Aka Kitsune - 03.mkv", 0, 0},
                      {"[G] Aka Kitsune re - 03.mkv", 1361, 3},
+                     // an accent the name leaves out: "Lumiere re" is not "Lumi re"
+                     {"[G] Kissa Lumiere re - 04.mkv", 1363, 4},
+                     {"[G] Kissa Lumière - 04.mkv", 1362, 4},
+                     {"[G] Kissa Lumiere - 04.mkv", 1362, 4},
                  });
 }
 
@@ -647,6 +663,9 @@ TEST_F(RecognitionCorpus, VersionMarksAndDecimalsOfTheTitle) {
                      {"[G] Midori OVA3.5 [DVD].mkv", 1409, 1},
                      {"[G] Midori - 05.mkv", 1408, 5},
                      {"[G] Rev2 Drivers - 07 [1080p].mkv", 1410, 7},
+                     // another version of the title is another entry; "Ver.3.0a" is "Ver3.0a"
+                     {"[G] Mecha Dolls Ver4.0 - 01 [720p].mkv", 0, 0},
+                     {"[G] Mecha Dolls Ver.3.0a - 02 [720p].mkv", 1403, 2},
                  });
 }
 
@@ -675,6 +694,143 @@ TEST_F(RecognitionCorpus, AYearPicksBetweenEntriesOfTheSameTitle) {
                      {"[G] 777 Nights - 05.mkv", 1507, 5},
                      {"Umi.Kaze.2025.1080p.WEB-DL.mkv", 1508, 1},
                      {"[G] Sora Kaze (2025) - 03 [1080p].mkv", 1509, 3},
+                 });
+}
+
+// A word a name adds to a shorter title names another show, or an entry the list does not hold,
+// unless another title of the entry (its English one) holds it or it tells an edition ("Extended
+// Edition", "Remake"). An episode's decimal is a title's where the list holds a one-episode entry
+// of that title, or the show's recap when the name says it is one; otherwise it is no episode.
+TEST_F(RecognitionCorpus, WordsANameAddsToAShorterTitle) {
+    checkAgainst("words added to a title",
+                 {
+                     {1601, "Sora", {}, 26},
+                     {1602, "Tetsu Gundan", {}, 26},
+                     {1603, "Tetsu Gundan: The Last Fortress", {}, 24},
+                     {1606, "Shinsekai Yori", {"From the New World"}, 25},
+                     {1607, "Hoshi Tabi", {}, 12},
+                     {1608, "Majo Tabi", {}, 12},
+                     {1609, "Majo Tabi 1.5", {}, 1},
+                     {1610, "Kemono", {}, 24},
+                     {1611, "Kemono: Soushuuhen", {}, 1},
+                     {1612, "Deep Forest", {}, 12},
+                 },
+                 {
+                     {"[M] Sora no Oto - 05.mkv", 0, 0},
+                     {"[M] Sora - 05.mkv", 1601, 5},
+                     {"[Grp] Tetsu Gundan - Dawn of Steel - 03 [1080p].mkv", 0, 0},
+                     {"[Grp] Tetsu Gundan - Dawn - 03.mkv", 0, 0},
+                     {"[Grp] Tetsu Gundan - The Last Fortress - 16.mkv", 1603, 16},
+                     {"[Grp] Tetsu Gundan - 20 [DVD].mkv", 1602, 20},
+                     {"[Grp] Shinsekai Yori - From the New World - 07 [1080p].mkv", 1606, 7},
+                     {"[Grp] Hoshi Tabi Kakeru Shoujo - 04.mkv", 0, 0},
+                     {"[Grp] Hoshi Tabi - 04.mkv", 1607, 4},
+                     {"[G] Majo Tabi - 1.5.mkv", 1609, 1},
+                     {"[G] Majo Tabi - 05.mkv", 1608, 5},
+                     {"[G] Majo Tabi - 05.5.mkv", 0, 0},
+                     {"[G] Kemono - 12.5 [1080p].mkv", 0, 0},
+                     {"[G] Kemono - 12.5 (Recap) [1080p].mkv", 1611, 1},
+                     {"[G] Deep Forest Tokyo - 05.mkv", 0, 0},
+                     {"[G] Deep Forest Forte - 05.mkv", 0, 0},
+                     {"[G] Deep Forest Extended Edition - 05.mkv", 1612, 5},
+                     {"[G] Deep Forest Remake - 05.mkv", 1612, 5},
+                 });
+}
+
+// Marks that the comparison keys drop tell titles of the same words apart: a name carrying a mark
+// takes the entry whose title carries it, and is no entry's when none does; a name without marks
+// may have lost them.
+TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
+    checkAgainst("marks on the title",
+                 {
+                     {1701, "Hoshigami", {}, 50},
+                     {1702, "Hoshigami'", {}, 51},
+                     {1703, "Hoshigami\u00B0", {"Hoshigami 2015"}, 51},
+                     {1704, "Koi wa Senjou: Tensai-tachi no Zunousen", {}, 12},
+                     {1705, "Koi wa Senjou? Tensai-tachi no Zunousen", {}, 12},
+                     {1706, "Seito Kaigi", {}, 13},
+                 },
+                 {
+                     {"[G] Hoshigami' - 05 [720p].mkv", 1702, 5},
+                     {"[G] Hoshigami - 05 [720p].mkv", 1701, 5},
+                     {"[G] Hoshigami\u00B0 - 07 [720p].mkv", 1703, 7},
+                     {"[G] Hoshigami. - 08 [1080p].mkv", 0, 0},
+                     {"Hoshigami 2015 - 03", 1703, 3},
+                     {"Hoshigami.S01E05.1080p.WEB.mkv", 1701, 5},
+                     {"Koi wa Senjou? Tensai-tachi no Zunousen - 03", 1705, 3},
+                     {"[G] Koi wa Senjou - Tensai-tachi no Zunousen - 03.mkv", 1704, 3},
+                     {"[G] Seito Kaigi* - 06.mkv", 0, 0},
+                     {"[G] Seito Kaigi - 06.mkv", 1706, 6},
+                 });
+}
+
+// The words a name shares with a title stand in the title's order, each as often as the title has
+// it, unless another title of the entry gives them again; a word that marks a sequel or a spin-off
+// ("shin", "zoku", "gaiden", "nikki") must stand on both sides.
+TEST_F(RecognitionCorpus, SharedWordsKeepTheTitlesOrderAndSequelMarks) {
+    checkAgainst("order and sequel marks",
+                 {
+                     {1711, "Shiro to Kuro", {}, 12},
+                     {1712, "Senpai to Kouhai", {}, 12},
+                     {1713, "Hana Uta Idol Project", {"Flower Song Idol Project"}, 12},
+                     {1721, "Kamen Sekai", {}, 12},
+                     {1722, "Shin Kamen Sekai", {}, 12},
+                 },
+                 {
+                     {"[G] Kuro to Shiro - 05.mkv", 0, 0},
+                     {"[G] Shiro to Kuro - 05.mkv", 1711, 5},
+                     {"[G] Senpai to Kouhai to Kouhai - 04.mkv", 0, 0},
+                     {"[G] Senpai to Kouhai - 04.mkv", 1712, 4},
+                     {"Hana Uta Idol Project - Flower Song Idol Project - 10", 1713, 10},
+                     {"[G] Kamen Sekai Gaiden - 02.mkv", 0, 0},
+                     {"[G] Kamen Sekai Nikki - 03.mkv", 0, 0},
+                     {"[G] Kamen Sekai Zoku - 03.mkv", 0, 0},
+                     {"[G] Shin Kamen Sekai - 09.mkv", 1722, 9},
+                     {"[G] Kamen Sekai - 09.mkv", 1721, 9},
+                 });
+}
+
+// Words in round brackets after the title are the title's where the list names the show's
+// entries by such words; otherwise (an English title, a remark) the name is also tried without
+// them.
+TEST_F(RecognitionCorpus, WordsInRoundBracketsAfterTheTitle) {
+    checkAgainst("bracketed words",
+                 {
+                     {1731, "Titan Wall", {}, 25},
+                     {1732, "Titan Wall: The Final Season", {}, 16},
+                     {1733, "Titan Wall: The Final Season Part 2", {}, 12},
+                     {1734, "Kimi no Koe", {"Your Voice"}, 12},
+                 },
+                 {
+                     {"[G] Titan Wall (The Final Season) - 12 (1080p).mkv", 1732, 12},
+                     {"[G] Titan Wall (The Final Season Part 2) - 03 (1080p).mkv", 1733, 3},
+                     {"[G] Titan Wall (The Final Season Part 3) - 01 (1080p).mkv", 0, 0},
+                     {"[G] Titan Wall (The Last Stand) - 01 (1080p).mkv", 0, 0},
+                     {"[G] Titan Wall - 20 (1080p).mkv", 1731, 20},
+                     {"[G] Kimi no Koe (Your Voice) - 05.mkv", 1734, 5},
+                     {"[G] Kimi no Koe (English Dub) - 05.mkv", 1734, 5},
+                     {"[G] Kimi no Koe (Director's Cut) - 05.mkv", 1734, 5},
+                 });
+}
+
+// A year in the name is the year its show started: an entry the list knows to have started in
+// another year (a year's leeway) is an older or newer series of the title.
+TEST_F(RecognitionCorpus, AYearNamesTheSeriesThatStartedThen) {
+    checkAgainst("start years",
+                 {
+                     {1801, "Kaze Ookami", {"Wind Wolf"}, 13, 2008},
+                     {1802, "Hoshi Bebop", {}, 26, 1998},
+                     {1803, "Umi Tokei", {}, 12},
+                 },
+                 {
+                     {"[G] Kaze Ookami (2024) - 05 (1080p).mkv", 0, 0},
+                     {"[G] Wind Wolf (2024) - 05 (1080p).mkv", 0, 0},
+                     {"[G] Kaze Ookami (2008) - 05 [DVD].mkv", 1801, 5},
+                     {"[G] Kaze Ookami (2009) - 05 [DVD].mkv", 1801, 5},
+                     {"[G] Kaze Ookami - 05.mkv", 1801, 5},
+                     {"Hoshi.Bebop.2021.S01E05.1080p.WEB.mkv", 0, 0},
+                     {"Hoshi Bebop - 05.mkv", 1802, 5},
+                     {"[G] Umi Tokei (2031) - 05.mkv", 1803, 5}, // no start year known
                  });
 }
 

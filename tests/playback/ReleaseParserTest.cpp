@@ -93,7 +93,7 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"[Grp) Show 04.mkv", "Show", "04", false, false, -1},
         {"Show (TV) [Grp] 04.mkv", "Show", "04", false, false, -1},
         {"Show{v2} 09.mkv", "Show", "09", false, false, -1},
-        {"Pokémon 12.mkv", "Pok mon", "12", false, false, -1},
+        {"Pokémon 12.mkv", "Pokemon", "12", false, false, -1},
         {"進撃の巨人 03.mkv", "進撃の巨人", "03", false, false, -1},
         {"Show Name - 05.mkv - VLC media player", "Show Name", "05", false, false, -1},
         // digit groups beyond 32 bits are passed over, never an error
@@ -175,7 +175,8 @@ TEST_F(ReleaseParser, EpisodeForms) {
 }
 
 // A year, a title's version and a bracketed part of its title are given apart from the name; a
-// version mark is one only on the episode or after it, and a decimal of the title stays in it.
+// version mark is one only on the episode or after it, and a decimal of the title stays in it. An
+// episode's fraction is kept as written beside it, for a list that holds it as a title's decimal.
 TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
     const struct {
         const char* input;
@@ -184,6 +185,7 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         const char* year;
         const char* version;
         const char* qualifier;
+        const char* decimal = "";
     } cases[] = {
         {"[G] Hagane Kishi (2019) - 15 [1080p].mkv", "Hagane Kishi", "15", "2019", "", ""},
         {"Hagane.Kishi.2019.S01E03.1080p.mkv", "Hagane Kishi", "03", "2019", "", ""},
@@ -199,9 +201,15 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         {"[G] Lv3 Yuusha - 04 [1080p].mkv", "Lv3 Yuusha", "04", "", "", ""},
         {"[G] Soukou 1.0 [BD].mkv", "Soukou 1 0", "01", "", "", ""},
         {"[G] Soukou 3.0+1.0 [BD].mkv", "Soukou 3 0 1 0", "01", "", "", ""},
-        {"[G] Soukou - 04.5 [BD].mkv", "Soukou", "04", "", "", ""},
+        {"[G] Soukou - 04.5 [BD].mkv", "Soukou", "04", "", "", "", "04.5"},
+        {"[G] Majo no Tabiji - 1.5.mkv", "Majo no Tabiji", "1", "", "", "", "1.5"},
+        {"[G] Soukou 2.5 - 04 [BD].mkv", "Soukou 2 5", "04", "", "", ""},
         {"[G] Kaede (DSA) - 05 [720p].mkv", "Kaede", "05", "", "", "DSA"},
         {"[G] Kaede (TV) - 05 (BD 1080p).mkv", "Kaede", "05", "", "", ""},
+        {"[G] Titan Wall (The Final Season) - 12 (1080p).mkv", "Titan Wall", "12", "", "", "The Final Season"},
+        {"[G] Titan Wall (Dual Audio) - 12 (1080p).mkv", "Titan Wall", "12", "", "", ""},
+        {"[G] Sword Online - 14.5 (Extra Edition) [720p].mkv", "Sword Online", "14", "", "", "", "14.5"},
+        {"[G] Gear Dolls Ver.2.0b - 03 [1080p].mkv", "Gear Dolls", "03", "", "Ver2.0b", ""},
     };
     for (const auto& c : cases) {
         NameEpSet r;
@@ -211,6 +219,7 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         EXPECT_EQ(r.Year, QString::fromUtf8(c.year)) << c.input;
         EXPECT_EQ(r.Version, QString::fromUtf8(c.version)) << c.input;
         EXPECT_EQ(r.Qualifier, QString::fromUtf8(c.qualifier)) << c.input;
+        EXPECT_EQ(r.EpDecimal, QString::fromUtf8(c.decimal)) << c.input;
     }
 }
 
@@ -302,7 +311,9 @@ TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Pokémon", "Pok mon"},                // é is below 256
+        {"Pokémon", "Pokemon"},                // an accented letter compares as its base letter
+        {"Mahou Kissa LUMIÈRE", "Mahou Kissa LUMIERE"},
+        {"2 × 3 ÷ 4 ¿Sí?", "2 3 4 Si"},        // other characters below 256 are blanks
         {"  Show:  The -- Movie!  ", "Show The Movie!"},
         {"Tom & Jerry", "Tom & Jerry"},
         {"鋼の錬金術師 FA", "鋼の錬金術師 FA"}, // CJK kept

@@ -1,0 +1,105 @@
+// The real program, signed in to a loopback fake of the list service and updating at once, while
+// a real mpv plays episodes whose names tell a show from its siblings and from shows the list does
+// not hold: only the right entries reach the service, with the right episode.
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "ProgramProfile.h"
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "support/FakeListService.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+class RecognitionProgramE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
+        for (const char* tool : {"mpv", "ffmpeg"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
+        ASSERT_TRUE(fake.start());
+        const auto put = [this](int id, const char* title, int episodes, int watched) {
+            QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
+            node["num_episodes"] = episodes;
+            fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
+        };
+        put(201, "Sora", 26, 4);
+        put(202, "Hoshigami", 50, 4);
+        put(203, "Hoshigami'", 51, 4);
+        put(204, "Majo Tabi", 12, 4);
+        put(205, "Majo Tabi 1.5", 1, 0);
+    }
+
+    void TearDown() override {
+        for (QProcess* p : {&mpv, &program})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+
+    QStringList patched(int id) {
+        QStringList episodes;
+        for (const auto& r : fake.http().requests("PATCH", QString("/v2/anime/%1/my_list_status").arg(id)))
+            episodes << r.formValue("num_watched_episodes");
+        return episodes;
+    }
+
+    // mpv plays `file` for `seconds` (the program polls every 5 s), or until `done` holds.
+    void play(const QString& file, int seconds, const std::function<bool()>& done = {}) {
+        const QString video = videos.file(file);
+        ASSERT_TRUE(ProgramProfile::makeVideo(video, 60)) << "ffmpeg could not make " << file.toStdString();
+        mpv.start("mpv", {"--no-config", "--vo=x11", "--ao=null", "--loop-file=inf", "--force-window=yes",
+                          "--really-quiet", video});
+        ASSERT_TRUE(mpv.waitForStarted(10000));
+        TestUtil::waitUntil([&] { return (done && done()) || program.state() == QProcess::NotRunning; },
+                            seconds * 1000);
+        mpv.kill();
+        mpv.waitForFinished(10000);
+    }
+
+    FakeListService fake;
+    TestUtil::TempDir home, videos;
+    QProcess program, mpv;
+};
+
+} // namespace
+
+TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
+    const QString profile = ProgramProfile::create(home.path());
+    const auto [access, refresh] = fake.grantTokens();
+    ProgramProfile::setSignedIn(access, refresh);
+    Opt_System_DisableSplash = true;
+    PlgRecognitionPlayers = {"24# MPV"};
+    PlgOpt_MALUpdates_DirectUpdate = true;
+    PlgOpt_MALUpdates_ScheduledUpdate = false;
+    const QString savedUserDir = UserDir;
+    UserDir = profile;
+    ASSERT_TRUE(SaveSettings(false, 0, true));
+    UserDir = savedUserDir;
+    ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
+                                    60000))
+        << "the program never fetched the list";
+
+    // Names of shows the list does not hold, each close to a listed title and naming the episode
+    // after the last one seen (4): a word the title lacks, a mark no listed title carries, a
+    // fraction of an episode.
+    for (const char* file : {"[M] Sora no Oto - 05.mkv", "[G] Hoshigami. - 05 [1080p].mkv", "[G] Majo Tabi - 05.5.mkv"})
+        play(QString::fromUtf8(file), 12);
+    EXPECT_TRUE(patched(201).isEmpty()) << "Sora no Oto is not Sora";
+    // Then names of listed entries: the one the name tells, with its episode.
+    play("[G] Hoshigami' - 05 [720p].mkv", 40, [&] { return !patched(203).isEmpty(); });
+    play("[G] Majo Tabi - 1.5.mkv", 40, [&] { return !patched(205).isEmpty(); });
+    play("[M] Sora - 05.mkv", 40, [&] { return !patched(201).isEmpty(); });
+
+    EXPECT_EQ(patched(203), QStringList{"5"});
+    EXPECT_EQ(patched(205), QStringList{"1"});
+    EXPECT_EQ(patched(201), QStringList{"5"});
+    EXPECT_TRUE(patched(202).isEmpty()) << "Hoshigami. and Hoshigami' are not Hoshigami";
+    EXPECT_TRUE(patched(204).isEmpty()) << "episode 5.5 is no episode of Majo Tabi";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}
