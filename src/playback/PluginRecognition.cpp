@@ -480,11 +480,11 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
 }
 
 // Marks that tell two titles of one show apart where their words are the same ("Gintama'",
-// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?"): the comparison keys drop them ("!" they
-// keep).
+// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?", "Days!!"): the comparison keys drop most of
+// them.
 bool isTitleMark(QChar c) {
     switch (c.unicode()) {
-    case u'\'': case u'\u2019': case u'.': case u'\u00B0': case u'*': case u'?':
+    case u'\'': case u'\u2019': case u'.': case u'\u00B0': case u'*': case u'?': case u'!':
         return true;
     default:
         return false;
@@ -515,7 +515,9 @@ MarkedWords markedWordsOf(const QString& text) {
         qsizetype j = i;
         while (j < n && isTitleMark(t[j]))
             ++j;
-        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber());
+        // ("!" stays the word's even before the next one: "Durarara!!x2")
+        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber() ||
+                                    std::all_of(t.begin() + i, t.begin() + j, [](QChar c) { return c == u'!'; }));
         out.marks << (ends ? t.mid(i, j - i) : QString());
         if (ends) i = j;
     }
@@ -1020,13 +1022,30 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     if (at < 0) return id;
     const QStringList marks = inMedia.marks.mid(at, title.words.size());
     if (marks == title.marks) return id;
+    // "!" is compared by count, and only where a title's word has some and the text more: "Days!!!"
+    // is neither "Days!" nor "Days!!", but "K-On! S2" may be "K-On!!" spelled by its season, and
+    // a name may add one to a title without any ("Run, Kamome High Track Club!").
+    const auto bangs = [](const QString& m) { return m.count(u'!'); };
+    const auto rest = [](QString m) { return m.remove(u'!'); };
+    const auto louder = [&](const QStringList& titleMarks) {
+        for (qsizetype k = 0; k < marks.size(); ++k)
+            if (bangs(titleMarks.value(k)) > 0 && bangs(marks[k]) > bangs(titleMarks.value(k))) return true;
+        return false;
+    };
     // A mark the text leaves out may have been lost (file names drop some); a mark it carries
     // must be the title's.
-    const auto agrees = [&marks](const QStringList& titleMarks) {
+    const auto agrees = [&](const QStringList& titleMarks) {
+        if (louder(titleMarks)) return false;
         for (qsizetype k = 0; k < marks.size(); ++k)
-            if (!marks[k].isEmpty() && marks[k] != titleMarks.value(k)) return false;
+            if (!rest(marks[k]).isEmpty() && rest(marks[k]) != rest(titleMarks.value(k))) return false;
         return true;
     };
+    const auto same = [&](const QStringList& titleMarks) {
+        for (qsizetype k = 0; k < marks.size(); ++k)
+            if (rest(marks[k]) != rest(titleMarks.value(k))) return false;
+        return !louder(titleMarks);
+    };
+    if (same(title.marks)) return id;
     // Another entry whose title has the same words and, best, the same marks as the text.
     const TAnime* other = nullptr;
     bool exact = false;

@@ -737,9 +737,9 @@ TEST_F(RecognitionCorpus, WordsANameAddsToAShorterTitle) {
                  });
 }
 
-// Marks that the comparison keys drop tell titles of the same words apart: a name carrying a mark
-// takes the entry whose title carries it, and is no entry's when none does; a name without marks
-// may have lost them.
+// Marks on a title's words tell titles of the same words apart: a name carrying a mark takes the
+// entry whose title carries it, and is no entry's when none does; a name without marks may have
+// lost them.
 TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
     checkAgainst("marks on the title",
                  {
@@ -749,6 +749,8 @@ TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
                      {1704, "Koi wa Senjou: Tensai-tachi no Zunousen", {}, 12},
                      {1705, "Koi wa Senjou? Tensai-tachi no Zunousen", {}, 12},
                      {1706, "Seito Kaigi", {}, 13},
+                     {1707, "Akane Days!", {}, 12},
+                     {1708, "Akane Days!!", {}, 12},
                  },
                  {
                      {"[G] Hoshigami' - 05 [720p].mkv", 1702, 5},
@@ -761,6 +763,10 @@ TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
                      {"[G] Koi wa Senjou - Tensai-tachi no Zunousen - 03.mkv", 1704, 3},
                      {"[G] Seito Kaigi* - 06.mkv", 0, 0},
                      {"[G] Seito Kaigi - 06.mkv", 1706, 6},
+                     // "!" counts where a title has some: more of them is another title
+                     {"[G] Akane Days!!! - 02.mkv", 0, 0},
+                     {"[G] Akane Days!! - 06.mkv", 1708, 6},
+                     {"[G] Akane Days! - 06.mkv", 1707, 6},
                  });
 }
 
