@@ -430,7 +430,7 @@ bool otherTitleGives(const TAnime& e, QStringView key, const QList<QStringView>&
 bool beyondLatin(QStringView w) {
     return std::any_of(w.begin(), w.end(), [](QChar c) {
         const char16_t u = c.unicode();
-        return ((u >= 0x0400 && u < 0x0530) || u >= 0x2E80 || c.isSurrogate()) && (c.isSurrogate() || c.isLetter());
+        return c.isSurrogate() || (((u >= 0x0400 && u < 0x0530) || u >= 0x2E80) && c.isLetter());
     });
 }
 
@@ -440,7 +440,6 @@ QStringList titles(const TAnime& e) {
     t += e.series_synonym;
     return t;
 }
-
 
 // The words of a name and of an entry's key tell the same title: the key's short words (those
 // of its main part) stand in the name ("kuro hana s2" is not "kuro hana re 2nd season", "mugen
@@ -984,7 +983,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     return picked->id;
 }
 
-bool TitleMatcher::HasSubtitledSibling(const TAnime* entry, QStringView key) const {
+bool TitleMatcher::HasSubtitledSibling(QStringView key) const {
     if (!entries_) return false;
     const auto goesOnWithWords = [key](QStringView other) {
         if (other.size() <= key.size() + 1 || other[key.size()] != u' ' || !startsWithText(other, key)) return false;
@@ -994,10 +993,9 @@ bool TitleMatcher::HasSubtitledSibling(const TAnime* entry, QStringView key) con
     };
     return std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) {
         const TAnime& e = *p;
-        return &e != entry &&
-               (goesOnWithWords(e.process_name_CleanW) ||
-                std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
-                            [&](const QString& syn) { return goesOnWithWords(syn); }));
+        return goesOnWithWords(e.process_name_CleanW) ||
+               std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                           [&](const QString& syn) { return goesOnWithWords(syn); });
     });
 }
 
@@ -1160,7 +1158,7 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     // show's entries where the list names them by such words; otherwise they may be a remark or
     // the English title, and the name is compared without them.
     if (nothing() && isWordQualifier(R.Qualifier) &&
-        !m.HasSubtitledSibling(nullptr, MatchNameOf(R, false, false, false).toLower()))
+        !m.HasSubtitledSibling(MatchNameOf(R, false, false, false).toLower()))
         id = tryName(false, true);
     return id;
 }

@@ -127,12 +127,11 @@ public:
     // text's marks are no entry's ("Gintama." is neither) or that entry cannot hold `episode`.
     int TellApartByMarks(int id, const QString& media, int episode) const;
 
-    // True when an entry other than `entry` (which may be null) has a title or synonym that goes
-    // on from `key`, a cleaned, lower-case key, with words of its own: the list names the show's
-    // other entries by subtitles ("iron legion the last fortress" after "iron legion"). Numbers
-    // and kind marks alone ("deep line 0", "night gate ona") are no subtitle. Status and count
-    // filters aside.
-    bool HasSubtitledSibling(const TAnime* entry, QStringView key) const;
+    // True when an entry has a title or synonym that goes on from `key`, a cleaned, lower-case
+    // key, with words of its own: the list names the show's entries by subtitles ("iron legion the
+    // last fortress" after "iron legion"). Numbers and kind marks alone ("deep line 0", "night
+    // gate ona") are no subtitle. Status and count filters aside.
+    bool HasSubtitledSibling(QStringView key) const;
 
     // A recognition round (RecognizeMedia) sets the year its name gives ("Show (2021) - 05"; 0 for
     // none) until it ends (nullopt). Within a round the matchers pass over entries known to have
