@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include "core/AppCore.h"
 #include "core/Settings.h"
 
 namespace ProgramProfile {
@@ -86,6 +87,16 @@ inline void setSignedIn(const QString& access, const QString& refresh) {
     Opt_System_UserBox = "tester";
     PasswordBox_Text = "unused";
     Opt_System_TipofthedayStartup = false;
+}
+
+// Saves this process's settings into the profile folder `profile` (as `create` returned it), as
+// the program saves its own; this process's profile folder is left as it was.
+inline bool saveSettings(const QString& profile) {
+    const QString savedUserDir = UserDir;
+    UserDir = profile;
+    const bool saved = SaveSettings(false, 0, true);
+    UserDir = savedUserDir;
+    return saved;
 }
 
 } // namespace ProgramProfile

@@ -70,10 +70,7 @@ protected:
         ProgramProfile::setSignedIn(access, refresh);
         Opt_System_AutoLogin = autoLogin;
         Opt_System_DisableSplash = true;
-        const QString savedUserDir = UserDir;
-        UserDir = profile;
-        ASSERT_TRUE(SaveSettings(false, 0, true));
-        UserDir = savedUserDir;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
         ProgramProfile::withAccessibility(env);
         ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));

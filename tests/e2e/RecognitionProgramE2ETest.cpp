@@ -76,10 +76,7 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
     PlgRecognitionPlayers = {"24# MPV"};
     PlgOpt_MALUpdates_DirectUpdate = true;
     PlgOpt_MALUpdates_ScheduledUpdate = false;
-    const QString savedUserDir = UserDir;
-    UserDir = profile;
-    ASSERT_TRUE(SaveSettings(false, 0, true));
-    UserDir = savedUserDir;
+    ASSERT_TRUE(ProgramProfile::saveSettings(profile));
     ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
     ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
                                     60000))

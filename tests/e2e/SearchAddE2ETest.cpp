@@ -46,10 +46,7 @@ protected:
         PlugPanelSounds = 0;
         PlgOpt_Recognition_AutoSearch = true;
         PlgRecognitionPlayers = {"24# MPV"};
-        const QString savedUserDir = UserDir;
-        UserDir = profile;
-        ASSERT_TRUE(SaveSettings(false, 0, true));
-        UserDir = savedUserDir;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
 
         // The list service is the fake (its addresses are in this process's environment while it
         // lives); nothing else may leave the machine.

@@ -52,10 +52,7 @@ protected:
         const auto [access, refresh] = fake.grantTokens();
         ProgramProfile::setSignedIn(access, refresh);
         PlugPanelSounds = 0; // a test's X server may have no sound device
-        const QString savedUserDir = UserDir;
-        UserDir = profile;
-        ASSERT_TRUE(SaveSettings(false, 0, true));
-        UserDir = savedUserDir;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
 
         // No maker service: the seasons come from the list service.
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);

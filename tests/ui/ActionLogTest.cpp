@@ -140,6 +140,16 @@ protected:
         UserDir.clear();
     }
     TPlgLogging* load() { return new TPlgLogging(); }
+    // The logs window that the menu's entry for a logging that is off opens, once shown; null
+    // when none shows.
+    TAnimeLogs* openStoredLogsWindow() {
+        QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
+        if (!entry) return nullptr;
+        entry->trigger();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<TAnimeLogs*>(t); w && w->isVisible()) return w;
+        return nullptr;
+    }
 
     TestUtil::TempDir dir;
     CoreHarness h;
@@ -260,17 +270,12 @@ TEST_F(ActionLog, TheMainMenuShowsTheStoredLogWithoutSwitchingTheLoggingOn) {
 // The window the menu opens while the logging is off is only hidden when closed, never freed
 // until the program ends: its notes are written as it closes.
 TEST_F(ActionLog, NotesOfTheWindowOpenedWithTheLoggingOffAreWrittenWhenItCloses) {
-    QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
-    ASSERT_TRUE(entry);
-    entry->trigger();
-    TAnimeLogs* stored = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (qobject_cast<TAnimeLogs*>(t) && t->isVisible()) stored = static_cast<TAnimeLogs*>(t);
+    TAnimeLogs* stored = openStoredLogsWindow();
     ASSERT_TRUE(stored);
     stored->NotesMemo->setPlainText("watch the OVA\nbuy volume 3");
     stored->close();
     EXPECT_EQ(TestUtil::readAll(TPlgLogging::NotesFilePath()), "watch the OVA\r\nbuy volume 3\r\n");
-    entry->trigger();
+    ASSERT_EQ(openStoredLogsWindow(), stored);
     EXPECT_EQ(stored->NotesMemo->toPlainText(), "watch the OVA\nbuy volume 3");
     stored->NotesMemo->setPlainText("later");
     CloseStoredLogsWindow();
@@ -346,12 +351,7 @@ TEST_F(ActionLog, UntouchedNotesLeaveTheNotesFileAsItWas) {
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t before = inode();
-    QAction* entry = h.window->findChild<QAction*>("LogWindowOfflineMode1");
-    ASSERT_TRUE(entry);
-    entry->trigger();
-    TAnimeLogs* stored = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (qobject_cast<TAnimeLogs*>(t) && t->isVisible()) stored = static_cast<TAnimeLogs*>(t);
+    TAnimeLogs* stored = openStoredLogsWindow();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->NotesMemo->toPlainText(), "kept as it is");
     stored->close();
