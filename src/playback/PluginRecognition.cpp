@@ -1194,8 +1194,9 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
                 titled.Name = R.Name + word;
                 titledId = matchParsed(m, titled, level);
             }
-        if (titledId > 0 || titledId == -2) R = titled;
-        return titledId > 0 || titledId == -2 ? titledId : -1;
+        if (titledId <= 0 && titledId != -2) return -1;
+        R = titled;
+        return titledId;
     }
     id = m.TellApartByMarks(matchParsed(m, R, level), media, strToIntDef(R.Ep, 0));
     // A title given in two scripts: the other one when the first finds nothing.
