@@ -5,13 +5,14 @@
 //   N <tab> id (0: the list does not hold the show) <tab> episode <tab> media name
 // Lines starting with "#" and empty lines are skipped. A set may also come as two files, given as
 // --list LIST --names NAMES:
-//   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";"
+//   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";" [<tab> start year]
 //   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
 //          them: leaving the name unmatched is acceptable too)
 // With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
 // for comparing two builds of the parser.
 //   bench_RecognitionSet [--verbose] [--parse] [set.tsv...] [--list LIST --names NAMES]
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -39,7 +40,8 @@ struct Set {
 };
 
 // A watching entry of an airing show, none of it seen.
-void addEntry(Set& set, int id, int episodes, const QString& title, const QStringList& synonyms) {
+void addEntry(Set& set, int id, int episodes, const QString& title, const QStringList& synonyms,
+              int startYear = 0, const QString& type = QString()) {
     auto a = std::make_unique<TAnime>();
     a->series_animedb_id = id;
     a->series_episodes = episodes;
@@ -47,6 +49,10 @@ void addEntry(Set& set, int id, int episodes, const QString& title, const QStrin
     a->show_title = title;
     a->series_synonym = synonyms;
     a->data_hassynonym = !synonyms.isEmpty();
+    if (startYear > 0) a->series_start = QDate(startYear, 4, 1);
+    // the list service's media types, as the list reader numbers them
+    a->series_type = std::max<int>(
+        1, QStringList{"", "tv", "ova", "movie", "special", "ona", "music"}.indexOf(type.toLower()));
     a->my_status = 1;
     a->series_airingstatus = 2;
     a->BuildNameKeys();
@@ -93,7 +99,8 @@ bool readSet(const QString& path, Set& set) {
 bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set) {
     return readLines(listPath, [&](const QStringList& f) {
                if (f.size() < 4) return false;
-               addEntry(set, f[0].toInt(), f[2].toInt(), f[3], splitNonEmpty(f.value(4), ';'));
+               addEntry(set, f[0].toInt(), f[2].toInt(), f[3], splitNonEmpty(f.value(4), ';'),
+                        f.value(5).trimmed().toInt(), f[1].trimmed());
                return true;
            }) &&
            readLines(namesPath, [&](const QStringList& f) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "core/AppCore.h"
@@ -132,6 +133,31 @@ quint32 KindOf(QStringView w) {
     for (const auto& k : kinds)
         if (w == QStringView(k.word)) return k.kind;
     return 0;
+}
+
+// The key's traits with the entry's kind where its title names none and the name names that
+// one: "Show OVA" is the list's OVA "Show: Night of the Turning", "Show Movie" its film.
+TitleTraits withEntryKind(TitleTraits key, const TAnime& e, quint32 nameKinds) {
+    if (key.kinds != 0) return key;
+    quint32 kind = 0;
+    switch (e.series_type) {
+    case 2:
+        kind = TitleTraits::Ova;
+        break;
+    case 3:
+        kind = TitleTraits::Movie;
+        break;
+    case 4:
+        kind = TitleTraits::Special;
+        break;
+    case 5:
+        kind = TitleTraits::Ona;
+        break;
+    default:
+        break;
+    }
+    if (kind == nameKinds) key.kinds = kind;
+    return key;
 }
 
 bool allDigits(QStringView w) {
@@ -263,12 +289,14 @@ TitleTraits TitleTraitsOf(QStringView lower) {
 
 bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional) {
     if (name.kinds != key.kinds) return false;
-    // A part the entry names may be missing from a name that names no part (releases often count
-    // a second part's episodes on); a name that names a part needs the entry's.
+    // A name that names no part names the first: the entry's "part 1" may be missing from it, a
+    // later part may not ("Show Season 2 - 05" is not "Show Season 2 Part 2", whose episodes are
+    // counted on from the first part's or given with the part). A name that names a part needs
+    // the entry's.
     const auto isPart = [](const QString& n) { return n.startsWith(u'p'); };
     const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
     for (const QString& n : key.numbers)
-        if (!name.numbers.contains(n) && (namePart || !isPart(n))) return false;
+        if (!name.numbers.contains(n) && (namePart || n != u"p1")) return false;
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
     for (const QString& n : name.numbers)
@@ -349,18 +377,33 @@ bool hasLetter(QStringView s) {
     });
 }
 
-// A word of a title that tells nothing apart: articles and particles ("the", "of", "no"),
-// numbers, seasons and kind marks (compared as the title's traits).
+// An article or a particle ("the", "of", "no").
+bool isParticle(QStringView w) {
+    static const char16_t* const particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
+                                                u"ga",  u"wo", u"o",  u"na", u"ni", u"de", u"e",
+                                                u"and", u"in", u"on", u"at", u"&"};
+    return std::any_of(std::begin(particles), std::end(particles),
+                       [&](const char16_t* m) { return w == QStringView(m); });
+}
+
+// A word of a title that tells nothing apart: articles and particles, numbers, seasons and kind
+// marks (compared as the title's traits).
 bool isMinorWord(QStringView w) {
-    static const char16_t* const minor[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa", u"ga", u"wo",
-                                            u"o",   u"na", u"ni", u"de", u"e",  u"and", u"in", u"on", u"at",
-                                            u"&",   u"season", u"part", u"cour", u"the movie"};
+    static const char16_t* const minor[] = {u"season", u"part", u"cour", u"the movie"};
     if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return true;
     if (KindOf(w) != 0) return true;
-    if (std::any_of(std::begin(minor), std::end(minor), [&](const char16_t* m) { return w == QStringView(m); }))
+    if (isParticle(w) || std::any_of(std::begin(minor), std::end(minor),
+                                     [&](const char16_t* m) { return w == QStringView(m); }))
         return true;
     return w == u"zero" ||
            std::any_of(std::begin(Romans), std::end(Romans), [&](const char16_t* m) { return w == QStringView(m); });
+}
+
+// A minor word, unless it is an article or particle that ends the text: such a word links or
+// precedes others, and where nothing follows it, it is a word of the title ("Tokyo Ghoul √A",
+// "Matsuri no Yoru ni" is not "Matsuri no Yoru").
+bool isMinorWordAt(QStringView w, bool last) {
+    return isMinorWord(w) && !(last && isParticle(w));
 }
 
 bool holdsWord(const QList<QStringView>& words, QStringView w) {
@@ -371,8 +414,11 @@ bool holdsWord(const QList<QStringView>& words, QStringView w) {
 // words (`shortOnly`: every such word of fewer than four characters, the words the key-word
 // comparison leaves out).
 bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key, bool shortOnly = false) {
-    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
-        if ((!shortOnly || w.size() < 4) && !isMinorWord(w) && !holdsWord(nameWords, w)) return false;
+    const QStringView trimmed = key.trimmed();
+    for (QStringView w : trimmed.tokenize(u' ', Qt::SkipEmptyParts)) {
+        const bool last = w.data() + w.size() == trimmed.data() + trimmed.size();
+        if ((!shortOnly || w.size() < 4) && !isMinorWordAt(w, last) && !holdsWord(nameWords, w)) return false;
+    }
     return true;
 }
 
@@ -396,24 +442,31 @@ bool isEditionWord(QStringView w) {
     return std::any_of(std::begin(editions), std::end(editions), [&](const char16_t* e) { return w == QStringView(e); });
 }
 
+// A release tag's word among a name's words, unless "the" precedes it: then it is a title's
+// ("Fruits Basket The Final").
+bool isTagWordAt(const QList<QStringView>& words, qsizetype i) {
+    return IsReleaseTagWord(words[i]) && !(i > 0 && words[i - 1] == u"the");
+}
+
 // True when a title of the entry other than `key` gives the words the name adds to the key: as
-// a run of its words (a name giving the title and its English one together: "shingeki no kyojin
-// attack on titan"), or with every other word of the name, in the name's order (a name mixing
-// two titles: "detective kurogane movie 5 requiem of the deep sea"). Articles, particles,
-// numbers and kinds aside. Words picked from here and there in another title are no title
-// ("gurren lagann movie lagann hen" is not "gurren lagann movie 1: gurren-hen").
+// a run of its words when `asRun` (a name giving the title and its English one together:
+// "shingeki no kyojin attack on titan"), or with every other word of the name, in the name's
+// order (a name mixing two titles: "detective kurogane movie 5 requiem of the deep sea").
+// Articles, particles, numbers and kinds aside. Words picked from here and there in another title
+// are no title ("gurren lagann movie lagann hen" is not "gurren lagann movie 1: gurren-hen").
 bool otherTitleGives(const TAnime& e, QStringView key, const QList<QStringView>& extra,
-                     const QList<QStringView>& nameWords) {
+                     const QList<QStringView>& nameWords, bool asRun) {
     const auto gives = [&](QStringView other) {
         if (other == key) return false;
         QList<QStringView> words;
         for (QStringView w : other.tokenize(u' ', Qt::SkipEmptyParts))
             if (!isMinorWord(w) && !IsReleaseTagWord(w) && !isOrdinalWord(w)) words.push_back(w);
-        for (qsizetype i = 0; i + extra.size() <= words.size(); ++i)
+        for (qsizetype i = 0; asRun && i + extra.size() <= words.size(); ++i)
             if (std::equal(extra.begin(), extra.end(), words.begin() + i)) return true;
         qsizetype at = 0;
-        for (QStringView w : nameWords) {
-            if (isMinorWord(w) || IsReleaseTagWord(w) || isOrdinalWord(w) || isEditionWord(w)) continue;
+        for (qsizetype i = 0; i < nameWords.size(); ++i) {
+            const QStringView w = nameWords[i];
+            if (isMinorWord(w) || isTagWordAt(nameWords, i) || isOrdinalWord(w) || isEditionWord(w)) continue;
             while (at < words.size() && words[at] != w)
                 ++at;
             if (at == words.size()) return false;
@@ -457,8 +510,10 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
         keyWords.push_back(w);
     qsizetype lastInKey = -1; // where the name's last word of the key stands in the key
     QList<QStringView> extra; // the name's words beyond the key's, in the name's order
-    for (QStringView w : nameWords) {
-        if (isMinorWord(w) || IsReleaseTagWord(w) || isOrdinalWord(w)) continue;
+    for (qsizetype i = 0; i < nameWords.size(); ++i) {
+        const QStringView w = nameWords[i];
+        if (isMinorWordAt(w, i + 1 == nameWords.size()) || isTagWordAt(nameWords, i) || isOrdinalWord(w))
+            continue;
         qsizetype k = lastInKey + 1;
         while (k < keyWords.size() && keyWords[k] != w)
             ++k;
@@ -475,7 +530,33 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
         }
         extra.push_back(w);
     }
-    return extra.isEmpty() || otherTitleGives(e, key, extra, nameWords);
+    // Words of the key alone, that the name repeats or moves ("gurren lagann movie gurren hen"
+    // against "... lagann hen"), are no run of another title that merely holds the show's name.
+    const bool keyWordsOnly =
+        std::all_of(extra.begin(), extra.end(), [&](QStringView w) { return holdsWord(keyWords, w); });
+    return extra.isEmpty() || otherTitleGives(e, key, extra, nameWords, !keyWordsOnly);
+}
+
+// The key's traits without each later part the title names by a subtitle the name gives instead
+// ("jojo no kimyou na bouken stardust crusaders" for "... part 3: stardust crusaders", "... the
+// movie rebellion" for "... the movie part iii: rebellion"): the part's first distinctive word
+// after its number stands in the name.
+TitleTraits withoutPartsNamedBySubtitle(TitleTraits key, QStringView fullKey,
+                                        const QList<QStringView>& nameWords) {
+    QList<QStringView> words;
+    for (QStringView w : fullKey.tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    for (qsizetype i = 0; i + 2 < words.size(); ++i) {
+        if (words[i] != u"part" && words[i] != u"cour") continue;
+        const TitleTraits part = TitleTraitsOf(QString(words[i].toString() + u' ' + words[i + 1].toString()));
+        if (part.numbers.size() != 1 || !part.numbers.front().startsWith(u'p')) continue;
+        for (qsizetype k = i + 2; k < words.size(); ++k) {
+            if (isMinorWordAt(words[k], k + 1 == words.size())) continue;
+            if (holdsWord(nameWords, words[k])) key.numbers.removeAll(part.numbers.front());
+            break;
+        }
+    }
+    return key;
 }
 
 // Marks that tell two titles of one show apart where their words are the same ("Gintama'",
@@ -483,7 +564,14 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
 // them.
 bool isTitleMark(QChar c) {
     switch (c.unicode()) {
-    case u'\'': case u'\u2019': case u'.': case u'\u00B0': case u'*': case u'?': case u'!':
+    case u'\'':
+    case u'\u2019':
+    case u'.':
+    case u'\u00B0':
+    case u'*':
+    case u'?':
+    case u'!':
+    case u'#':
         return true;
     default:
         return false;
@@ -517,6 +605,24 @@ MarkedWords markedWordsOf(const QString& text) {
         // ("!" stays the word's even before the next one: "Durarara!!x2")
         const bool ends = j > i && (j == n || !t[j].isLetterOrNumber() ||
                                     std::all_of(t.begin() + i, t.begin() + j, [](QChar c) { return c == u'!'; }));
+        // a mark standing alone after the word, as a word of the title ("Doremi # - 12"), not
+        // one that leads a number ("Show # 12", "Show #12")
+        if (j == i) {
+            qsizetype b = i;
+            while (b < n && t[b] == u' ')
+                ++b;
+            qsizetype m = b;
+            while (m < n && isTitleMark(t[m]))
+                ++m;
+            qsizetype after = m;
+            while (after < n && t[after] == u' ')
+                ++after;
+            if (b > i && m > b && (after == n || !t[after].isLetterOrNumber())) {
+                out.marks << t.mid(b, m - b);
+                i = m;
+                continue;
+            }
+        }
         out.marks << (ends ? t.mid(i, j - i) : QString());
         if (ends) i = j;
     }
@@ -534,6 +640,33 @@ qsizetype indexOfWords(const MarkedWords& media, const MarkedWords& title) {
         if (k == n) return i;
     }
     return -1;
+}
+
+// The marks of `media` on the words of `title` where the two hold the same letters but split
+// them into words apart ("konna ni" for "konnani"): the media's run of words from its word `at`
+// that spells the title's words, each title word given the mark the media puts where that word
+// ends (none where no media word ends there). Empty when no run spells them.
+QStringList marksByLetters(const MarkedWords& media, const MarkedWords& title) {
+    const QString letters = title.words.join(QString());
+    if (letters.isEmpty()) return {};
+    for (qsizetype at = 0; at < media.words.size(); ++at) {
+        QString run;
+        std::map<qsizetype, QString> endMarks; // where a media word ends in the run -> its mark
+        for (qsizetype k = at; k < media.words.size() && run.size() < letters.size(); ++k) {
+            run += media.words[k];
+            endMarks[run.size()] = media.marks.value(k);
+        }
+        if (run != letters) continue;
+        QStringList marks;
+        qsizetype end = 0;
+        for (const QString& w : title.words) {
+            end += w.size();
+            const auto found = endMarks.find(end);
+            marks << (found != endMarks.end() ? found->second : QString());
+        }
+        return marks;
+    }
+    return {};
 }
 
 } // namespace
@@ -573,12 +706,36 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
     return range_;
 }
 
+namespace {
+// True when a title of the entry holds the year as a word of its own ("Shinjuku 1999"): a name
+// giving that year names the title, not when the show started.
+bool titleHoldsYear(const TAnime& e, int year) {
+    const QString y = QString::number(year);
+    const auto holds = [&](QStringView key) {
+        for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
+            if (w == y) return true;
+        return false;
+    };
+    return holds(e.process_name_CleanW) ||
+           std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(), holds);
+}
+} // namespace
+
+bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
+    const int year = roundYear_.value_or(0);
+    if (year == 0 || titleHoldsYear(e, year)) return false;
+    // A show that started within a few weeks of the year's bounds may be dated by either year; a
+    // show of the year before or after is another series of the title ("Berserk (2017)" is not the
+    // series of 2016).
+    if (e.series_start.isValid())
+        return e.series_start < QDate(year, 1, 1).addDays(-45) ||
+               e.series_start > QDate(year, 12, 31).addDays(45);
+    return e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+}
+
 template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
     for (const TAnime* e : range(a)) {
-        if (roundYear_.value_or(0) != 0) {
-            const int started = e->series_start.isValid() ? e->series_start.year() : e->apiSeasonYear;
-            if (started > 0 && std::abs(started - *roundYear_) > 1) continue;
-        }
+        if (startedInAnotherYear(*e)) continue;
         if (visit(*e)) return;
     }
 }
@@ -591,6 +748,7 @@ int TitleMatcher::resultFor(const TAnime& e, const Args& a) const {
     if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) return -2;
     if (excludesEpisode(e, a)) {
         outOfRange_ = true;
+        outOfRangeId_ = e.series_animedb_id;
         return -1;
     }
     return e.series_animedb_id;
@@ -867,7 +1025,9 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
-        if (!TitleTraitsAgree(traits, TitleTraitsOf(e.process_name_CleanW), !roundYear_)) return false;
+        if (!TitleTraitsAgree(traits, withEntryKind(TitleTraitsOf(e.process_name_CleanW), e, traits.kinds),
+                              !roundYear_))
+            return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
         const QStringView key(e.process_name_CleanW);
@@ -929,7 +1089,13 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             else
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
-            if (traits && !TitleTraitsAgree(*traits, TitleTraitsOf(fullKey), !roundYear_)) return false;
+            if (traits) {
+                const TitleTraits keyTraits = withEntryKind(TitleTraitsOf(fullKey), e, traits->kinds);
+                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
+                    !TitleTraitsAgree(*traits, withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords),
+                                      !roundYear_))
+                    return false;
+            }
             // The entry's title says nothing the name leaves out: a name of one long word is not a
             // longer title that merely holds that word ("soraumi" is not "the end of soraumi"), and
             // short words tell siblings apart ("kuro hana s2" is not "kuro hana re 2nd season").
@@ -978,6 +1144,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     // The entry the name fits best cannot hold the episode: no other entry is taken instead.
     if (picked->excluded) {
         outOfRange_ = true;
+        outOfRangeId_ = picked->id;
         return -1;
     }
     return picked->id;
@@ -1017,8 +1184,22 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
             at = i;
         }
     }
-    if (at < 0) return id;
-    const QStringList marks = inMedia.marks.mid(at, title.words.size());
+    QStringList marks;
+    if (at >= 0) {
+        marks = inMedia.marks.mid(at, title.words.size());
+    } else {
+        // the media splits or joins the title's words ("Konna ni" for "Konnani"): its marks are
+        // placed by letters, on the longest title it spells
+        for (const QString& t : titles(entry)) {
+            MarkedWords words = markedWordsOf(t);
+            if (words.words.size() <= title.words.size()) continue;
+            if (QStringList byLetters = marksByLetters(inMedia, words); !byLetters.isEmpty()) {
+                title = std::move(words);
+                marks = std::move(byLetters);
+            }
+        }
+        if (marks.isEmpty()) return id;
+    }
     if (marks == title.marks) return id;
     // "!" is compared by count, and only where a title's word has some and the text more: "Days!!!"
     // is neither "Days!" nor "Days!!", but "K-On! S2" may be "K-On!!" spelled by its season, and
@@ -1043,13 +1224,21 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
             if (rest(marks[k]) != rest(titleMarks.value(k))) return false;
         return !louder(titleMarks);
     };
-    if (same(title.marks)) return id;
+    // (a text with more "!" than the title may name a sibling that has them: "Rizumu!!" beside
+    // "Rizumu")
+    const auto louderThanTitle = [&] {
+        for (qsizetype k = 0; k < marks.size(); ++k)
+            if (bangs(marks[k]) > bangs(title.marks.value(k))) return true;
+        return false;
+    };
+    if (same(title.marks) && !louderThanTitle()) return id;
     // Another entry whose title has the same words and, best, the same marks as the text.
     const TAnime* other = nullptr;
     bool exact = false;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (&e == &entry || !passesStatus(e) || e.series_airingstatus == 3) continue;
+        if (&e == &entry || !passesStatus(e) || e.series_airingstatus == 3 || startedInAnotherYear(e))
+            continue;
         for (const QString& t : titles(e)) {
             const MarkedWords o = markedWordsOf(t);
             if (o.words != title.words) continue;
@@ -1065,6 +1254,31 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     if (!other) return -1;
     if (episode > other->series_episodes && !other->data_UnknownEps) return -1;
     return other->series_animedb_id;
+}
+
+int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
+    if (id <= 0 || !entries_) return -1;
+    const auto found = std::find_if(entries_->begin(), entries_->end(),
+                                    [id](const auto& p) { return p->series_animedb_id == id; });
+    if (found == entries_->end()) return -1;
+    const auto yearless = [](const QString& key) {
+        const QString without = withoutYears(key);
+        return without.isEmpty() ? key : without;
+    };
+    const QString title = yearless((*found)->process_name_CleanW);
+    int picked = -1;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (&e == found->get() || !passesStatus(e) || e.series_airingstatus == 3 || startedInAnotherYear(e))
+            continue;
+        if (e.process_name_CleanW == (*found)->process_name_CleanW ||
+            yearless(e.process_name_CleanW) != title)
+            continue;
+        if (episode > e.series_episodes && !e.data_UnknownEps) continue;
+        if (picked > 0) return -1; // two such series: the name tells neither
+        picked = e.series_animedb_id;
+    }
+    return picked;
 }
 
 bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
@@ -1144,8 +1358,9 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
         const QString name = MatchNameOf(R, withQualifier, withVersion, true);
         int id = matchParsedName(m, R, name, level);
         if (id != -1 || m.MatchedOutOfRange()) return id;
-        QString yearless = MatchNameOf(R, withQualifier, withVersion, false);
-        if (const QString inner = withoutYears(yearless); !inner.isEmpty()) yearless = inner;
+        // (the parse gives the name's year apart: the numbers left in its title are the title's,
+        // "Shinjuku 1999 (2022)", "Maji Love 2000%")
+        const QString yearless = MatchNameOf(R, withQualifier, withVersion, false);
         return yearless != name ? matchParsedName(m, R, yearless, level) : id;
     };
     int id = tryName(true, true);
@@ -1198,7 +1413,18 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         R = titled;
         return titledId;
     }
-    id = m.TellApartByMarks(matchParsed(m, R, level), media, strToIntDef(R.Ep, 0));
+    id = matchParsed(m, R, level);
+    if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {
+        // The entry the name fits cannot hold its episode; a sibling its marks name may
+        // ("Show. - 13" beside a 12-episode "Show"), or the title's series of another year
+        // ("Show - 120" beside a 62-episode "Show": "Show (2011)").
+        const int episode = strToIntDef(R.Ep, 0);
+        if (const int marked = m.TellApartByMarks(unfit, media, episode); marked > 0 && marked != unfit)
+            return marked;
+        if (const int dated = m.SameTitleOfAnotherYear(unfit, episode); dated > 0) return dated;
+    } else {
+        id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
+    }
     // A title given in two scripts: the other one when the first finds nothing.
     if (id == -1 && !m.MatchedOutOfRange()) {
         NameEpSet other = R;

@@ -135,7 +135,7 @@ public:
 
     // A recognition round (RecognizeMedia) sets the year its name gives ("Show (2021) - 05"; 0 for
     // none) until it ends (nullopt). Within a round the matchers pass over entries known to have
-    // started airing more than a year before or after that year (a remake or an older series of
+    // started airing in another year, beyond a few weeks' leeway (a remake or an older series of
     // the title), and leave trying the name without its years to the round, which does so only
     // after every matcher has compared the name with them. Outside a round a matcher tries the
     // name without its years itself.
@@ -144,6 +144,11 @@ public:
     // True when the last matcher call found an entry for the name whose known episode count
     // excludes the episode (it then answered -1).
     bool MatchedOutOfRange() const { return outOfRange_; }
+    // That entry's id (0 when the last call found none such).
+    int OutOfRangeId() const { return outOfRange_ ? outOfRangeId_ : 0; }
+    // The one other series of an entry's title, dated by a year in its title ("Show (2011)" for
+    // "Show", or "Show" for "Show 2011"), that can hold the episode; -1 when there is none or more.
+    int SameTitleOfAnotherYear(int id, int episode) const;
 
     struct Args {
         int TTepcheck;
@@ -174,12 +179,16 @@ private:
     // The entries in range that pass the filters of `a`, in list order. A poll runs several
     // matchers (and season spellings) with the same filters: the range is made once for them.
     const std::vector<const TAnime*>& range(const Args& a) const;
+    // True when the round's year names another series than the entry: it is known to have started
+    // away from that year, and no title of it holds the year.
+    bool startedInAnotherYear(const TAnime& e) const;
 
     const Entries* entries_;
     MatchStatusFilters filters_;
     mutable std::vector<const TAnime*> range_;
     mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
     mutable bool outOfRange_ = false;
+    mutable int outOfRangeId_ = 0;
     mutable std::optional<int> roundYear_;
 };
 

@@ -93,8 +93,9 @@ bool isAsciiLetter(QChar c) {
 bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
 
 // "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
-// the episode; the first would otherwise stay in the series name. Both numbers have the same
-// width and the second is the larger ("Show 2-05" and "Show 86-01" are no ranges).
+// the episode, the first in brackets; the other would otherwise stay in the series name. Both
+// numbers have the same width and the second is the larger ("Show 2-05" and "Show 86-01" are no
+// ranges).
 void keepRangeEnd(QString& s) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
@@ -131,6 +132,18 @@ void keepRangeEnd(QString& s) {
             first.compare(last) >= 0) { // same width: text order is number order
             i = firstEnd - 1;
             continue;
+        }
+        // A range alone in brackets names a batch of episodes ("Show (01-13) [Batch]"): the
+        // brackets' number is its first episode.
+        qsizetype before = i, after = lastEnd;
+        while (before > 0 && v[before - 1] == Blank)
+            --before;
+        while (after < n && v[after] == Blank)
+            ++after;
+        if (before > 0 && after < n &&
+            ((v[before - 1] == u'(' && v[after] == u')') || (v[before - 1] == u'[' && v[after] == u']'))) {
+            s.remove(firstEnd, lastEnd - firstEnd);
+            return;
         }
         s.remove(i, j - i);
         return;
@@ -486,8 +499,8 @@ bool isTrailingWord(std::string_view t) {
     return oneOf(t, {"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
                      "tv", "web", "webrip", "webdl", "dl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
-                     "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "mkv", "mp4",
-                     "avi", "ogm", "wmv", "mov", "flv", "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
+                     "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "amzn",
+                     "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv", "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
 }
 
 bool lettersOnly(std::string_view t) {
@@ -729,11 +742,13 @@ bool isTagGroup(const QString& group) {
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
 // episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
 // So do a few words right after a title word ("Show (The Final Season) - 05", "Show (Season 2)",
-// an English title): the matchers read them as the title's, or leave them out.
-void takeTitleQualifier(const QString& s, QString& qualifier) {
-    // (each group is read once, from its "(" to the first ")" after it: linear in the name)
-    for (qsizetype open = s.indexOf(u'('), close = 0; open >= 0; open = s.indexOf(u'(', close + 1)) {
-        close = s.indexOf(u')', open);
+// an English title): the matchers read them as the title's, or leave them out. Square brackets
+// give words only ("Koi to Kikai [Reboot] - 05"): a code of capitals in them is a release's tag.
+void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'(', QChar closing = u')') {
+    const bool square = opening == u'[';
+    // (each group is read once, from its opening to the first closing after it: linear in the name)
+    for (qsizetype open = s.indexOf(opening), close = 0; open >= 0; open = s.indexOf(opening, close + 1)) {
+        close = s.indexOf(closing, open);
         if (close < 0)
             return;
         qsizetype before = open - 1;
@@ -750,6 +765,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier) {
         const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
         if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
+            (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
             std::all_of(words.begin(), words.end(), [](const QString& w) {
                 return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
             }) &&
@@ -757,6 +773,8 @@ void takeTitleQualifier(const QString& s, QString& qualifier) {
             qualifier = group;
             return;
         }
+        if (square)
+            continue;
         bool capitals = words.size() <= 2 && group.size() >= 2;
         bool letter = false;
         for (const QString& w : words) {
@@ -908,7 +926,7 @@ void titleFromBracketGroups(QString& s) {
     s = title + Blank + (rest.isEmpty() ? episode : rest);
 }
 
-// "Ver1.1a", "v2.22": a version or edition mark holding a dotted number goes whole, so that none of
+// "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so that none of
 // its digits is read as a number of the name; it is a part of the title, kept in `version` (the
 // first one, as written).
 void removeDottedVersions(QString& s, QString& version) {
@@ -930,7 +948,8 @@ void removeDottedVersions(QString& s, QString& version) {
         const qsizetype digitsFrom = k;
         while (k < n && isDigit(s[k]))
             ++k;
-        if (k == digitsFrom || k + 1 >= n || s[k] != u'.' || !isDigit(s[k + 1]))
+        // ("Ver.2" alone is "Ver2" as well)
+        if (k == digitsFrom || (!dotAfterVer && (k + 1 >= n || s[k] != u'.' || !isDigit(s[k + 1]))))
             continue;
         while (k + 1 < n && s[k] == u'.' && isDigit(s[k + 1])) {
             k += 1;
@@ -996,6 +1015,36 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
             return;
         }
     }
+}
+
+bool holdsBatchWord(const QString& s) {
+    for (qsizetype at = indexOfNoCase(u"batch", s); at >= 0; at = indexOfNoCase(u"batch", s, at + 1))
+        if ((at == 0 || !isWordChar(s[at - 1])) && (at + 5 == s.size() || !isWordChar(s[at + 5])))
+            return true;
+    return false;
+}
+
+void dropSceneGroup(QString& s) {
+    const qsizetype dash = s.lastIndexOf(u'-');
+    if (dash <= 0 || dash + 1 >= s.size())
+        return;
+    for (qsizetype k = dash + 1; k < s.size(); ++k)
+        if (!(isDigit(s[k]) || isAsciiLetter(s[k])))
+            return;
+    qsizetype start = dash;
+    while (start > 0 && (isDigit(s[start - 1]) || isAsciiLetter(s[start - 1])))
+        --start;
+    if (start == dash || (start > 0 && s[start - 1] != u'.' && s[start - 1] != Blank))
+        return;
+    std::string word = QStringView(s).mid(start, dash - start).toString().toLower().toStdString();
+    // "H.264-GROUP": a codec written with a dot
+    if (start >= 2 && s[start - 1] == u'.' &&
+        (s[start - 2] == u'h' || s[start - 2] == u'H' || s[start - 2] == u'x' || s[start - 2] == u'X'))
+        word = char(s[start - 2].toLower().unicode()) + word;
+    if (word.size() > 23 ||
+        !(isTrailingWord(word) || isResolution(word) || isVideoCodec(word) || isAudioCodec(word)))
+        return;
+    s.truncate(dash);
 }
 
 // Where the extension of a file name starts: the last "." followed by one to five letters or
@@ -1240,6 +1289,9 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (const qsizetype oav = indexOfNoCase(u"oav", s); oav >= 0 && s.size() > oav + 3 && isDigit(s[oav + 3]))
         s.insert(oav + 3, Blank);
 
+    // "….1080p.BluRay.x264-GROUP": a word joined by a dash to a technical word at the end is the
+    // release group of a scene name, no word of the title.
+    dropSceneGroup(s);
     // An episode range keeps its last number.
     keepRangeEnd(s);
     // where bracketed episode numbers are looked for (a name without brackets has none)
@@ -1292,6 +1344,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (square) {
         keepTitleNumberBeforeBracketEpisode(s);
         titleFromBracketGroups(s);
+        takeTitleQualifier(s, r.Qualifier, u'[', u']');
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     }
     if (round) {
@@ -1431,8 +1484,9 @@ static void normalizeName(QString& s, NameEpSet& r) {
         }
         s += n != 0 ? Blank + QString::number(n) : QStringLiteral(" 01");
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
-        // parser gave episode 1 counts as unnumbered (the matchers then look at films only).
-        r.UnNumbered = n == 0;
+        // parser gave episode 1 counts as unnumbered (the matchers then look at films only), and
+        // a batch of a series' episodes does not ("Show (Season 1) [BD][Batch]").
+        r.UnNumbered = n == 0 && !holdsBatchWord(ranged);
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(std::as_const(s)[k]))

@@ -31,6 +31,9 @@ protected:
         put(203, "Hoshigami'", 51, 4);
         put(204, "Majo Tabi", 12, 4);
         put(205, "Majo Tabi 1.5", 1, 0);
+        put(206, "Hana to Kikai", 26, 4);
+        put(207, "Hana to Kikai [Reboot]", 12, 4);
+        put(208, "Kawa Ryuu Season 2 Part 2", 12, 4);
     }
 
     void TearDown() override {
@@ -84,19 +87,24 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
 
     // Names of shows the list does not hold, each close to a listed title and naming the episode
     // after the last one seen (4): a word the title lacks, a mark no listed title carries, a
-    // fraction of an episode.
-    for (const char* file : {"[M] Sora no Oto - 05.mkv", "[G] Hoshigami. - 05 [1080p].mkv", "[G] Majo Tabi - 05.5.mkv"})
+    // fraction of an episode, a season whose later part alone the list holds.
+    for (const char* file : {"[M] Sora no Oto - 05.mkv", "[G] Hoshigami. - 05 [1080p].mkv",
+                             "[G] Majo Tabi - 05.5.mkv", "[G] Kawa Ryuu Season 2 - 05.mkv"})
         play(QString::fromUtf8(file), 12);
     EXPECT_TRUE(patched(201).isEmpty()) << "Sora no Oto is not Sora";
     // Then names of listed entries: the one the name tells, with its episode.
     play("[G] Hoshigami' - 05 [720p].mkv", 40, [&] { return !patched(203).isEmpty(); });
     play("[G] Majo Tabi - 1.5.mkv", 40, [&] { return !patched(205).isEmpty(); });
     play("[M] Sora - 05.mkv", 40, [&] { return !patched(201).isEmpty(); });
+    play("[G] Hana to Kikai [Reboot] - 05 [1080p].mkv", 40, [&] { return !patched(207).isEmpty(); });
 
     EXPECT_EQ(patched(203), QStringList{"5"});
     EXPECT_EQ(patched(205), QStringList{"1"});
     EXPECT_EQ(patched(201), QStringList{"5"});
     EXPECT_TRUE(patched(202).isEmpty()) << "Hoshigami. and Hoshigami' are not Hoshigami";
     EXPECT_TRUE(patched(204).isEmpty()) << "episode 5.5 is no episode of Majo Tabi";
+    EXPECT_EQ(patched(207), QStringList{"5"});
+    EXPECT_TRUE(patched(206).isEmpty()) << "the words in square brackets name the reboot";
+    EXPECT_TRUE(patched(208).isEmpty()) << "a name without a part names the first part";
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }

@@ -22,6 +22,8 @@ struct ListEntry {
     QStringList synonyms;
     int episodes;
     int startYear = 0; // the year the show started airing, 0 when the list does not say
+    int startMonth = 4;
+    int type = 1; // the list's media type: 1 TV, 2 OVA, 3 movie, 4 special, 5 ONA
 };
 
 const ListEntry kList[] = {
@@ -92,7 +94,8 @@ protected:
         TitleMatcher::Entries own;
         for (const ListEntry& s : list) {
             own.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes));
-            if (s.startYear != 0) own.back()->series_start = QDate(s.startYear, 4, 1);
+            if (s.startYear != 0) own.back()->series_start = QDate(s.startYear, s.startMonth, 1);
+            own.back()->series_type = s.type;
         }
         const TitleMatcher m(&own, MatchStatusFilters::fromSettings());
         for (const Named& c : names)
@@ -292,8 +295,9 @@ TEST_F(RecognitionCorpus, NumbersAndKindsOfTheTitleMustAgree) {
                      {"Night Gate ONA - 03.mkv", 320, 3},
                      {"Night Gate Web ONA - 03.mkv", 320, 3},
                      {"Night Gate Web - 03.mkv", 319, 3},
-                     // a part number is dropped from every name, so it does not count on the list's side
-                     {"[Grp] Mirai Walker Final Season - 05.mkv", 323, 5},
+                     // a name that names no part names the first: the list's second part is not it
+                     {"[Grp] Mirai Walker Final Season - 05.mkv", 0, 0},
+                     {"[Grp] Mirai Walker Final Season Part 2 - 05.mkv", 323, 5},
                      // the synonym matcher keeps the kinds apart as well
                      {"[Grp] Tenkuu Yousai OVA - 02 (BD).mkv", 322, 2},
                      {"[Grp] Tenkuu Yousai - 02 (BD).mkv", 321, 2},
@@ -401,7 +405,8 @@ TEST_F(RecognitionCorpus, NumbersOfTheTitleAreNeverTheEpisode) {
 }
 
 // Ways of writing the episode: a bracketed number after the title, a bare "E05", ranges (the last
-// number). A fraction names no episode of the series (a recap or a special of its own).
+// number; a range alone in brackets, a batch, gives its first). A fraction names no episode of the
+// series (a recap or a special of its own).
 TEST_F(RecognitionCorpus, EpisodeForms) {
     checkAgainst("episode forms",
                  {
@@ -416,7 +421,9 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi [11].mkv", 701, 11},
                      {"Long Voyage E05.mkv", 702, 5},
                      {"Long Voyage E1100 [720p].mkv", 702, 1100},
-                     {"Kaze Machi (01-12).mkv", 701, 12},
+                     {"Kaze Machi (01-12).mkv", 701, 1}, // a batch in brackets: its first episode
+                     {"[Grp] Kaze Machi [01~12] [BD 1080p] [Batch]", 701, 1},
+                     {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
                      {"Kaze Machi ep. 1-5.mkv", 701, 5},
                      {"Kaze Machi 01+02.mkv", 701, 2},
@@ -558,6 +565,23 @@ TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
                      {"[Grp] Yoru Ship Part 2 - 02.mkv", 1142, 2},
                      {"[Grp] Yoru Ship 2nd Cour - 02.mkv", 1142, 2},
                      {"[Grp] Yoru Ship - 02.mkv", 1141, 2},
+                 });
+    // A later part is named, by its number or by the subtitle that follows it in the title.
+    checkAgainst("later parts",
+                 {
+                     {1151, "Kawa Ryuu", {"River Dragon"}, 12},
+                     {1152, "Kawa Ryuu Season 2 Part 2", {"River Dragon Season 2 Part 2"}, 12},
+                     {1153, "Tabi no Kiseki Part 3: Ginga Ressha", {"Journey of Miracles: Galaxy Train"}, 24},
+                     {1154, "Tabi no Kiseki Part 4: Umi wa Shizuka", {}, 39},
+                 },
+                 {
+                     {"Kawa Ryuu Season 2 - 05", 0, 0},
+                     {"River.Dragon.S02E03.1080p.WEB", 0, 0},
+                     {"[Grp] Kawa Ryuu S2 Part 2 - 05.mkv", 1152, 5},
+                     {"Tabi no Kiseki Ginga Ressha - 12 [BD].mkv", 1153, 12},
+                     {"Tabi no Kiseki Part 3 - 12 [BD].mkv", 1153, 12},
+                     {"Tabi no Kiseki Umi wa Shizuka - 12 [BD].mkv", 1154, 12},
+                     {"Tabi no Kiseki - 12 [BD].mkv", 0, 0},
                  });
 }
 
@@ -714,6 +738,7 @@ TEST_F(RecognitionCorpus, WordsANameAddsToAShorterTitle) {
                      {1610, "Kemono", {}, 24},
                      {1611, "Kemono: Soushuuhen", {}, 1},
                      {1612, "Deep Forest", {}, 12},
+                     {1613, "Kurenai Ryuu Movie: Ryuu-hen", {"Kurenai Ryuu the Movie: Lights of the Sky"}, 1},
                  },
                  {
                      {"[M] Sora no Oto - 05.mkv", 0, 0},
@@ -734,6 +759,9 @@ TEST_F(RecognitionCorpus, WordsANameAddsToAShorterTitle) {
                      {"[G] Deep Forest Forte - 05.mkv", 0, 0},
                      {"[G] Deep Forest Extended Edition - 05.mkv", 1612, 5},
                      {"[G] Deep Forest Remake - 05.mkv", 1612, 5},
+                     // a word of the title given again is no word another title gives
+                     {"Kurenai Ryuu Movie Kurenai-hen [BD].mkv", 0, 0},
+                     {"Kurenai Ryuu Movie Ryuu-hen [BD].mkv", 1613, 1},
                  });
 }
 
@@ -767,6 +795,28 @@ TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
                      {"[G] Akane Days!!! - 02.mkv", 0, 0},
                      {"[G] Akane Days!! - 06.mkv", 1708, 6},
                      {"[G] Akane Days! - 06.mkv", 1707, 6},
+                 });
+    // A mark standing alone after a word is that word's ("Doremi #"), unless it leads a number;
+    // marks are placed by letters where a name splits or joins the title's words.
+    checkAgainst("marks apart and split words",
+                 {
+                     {1741, "Mahou Kanon", {}, 51},
+                     {1742, "Mahou Kanon Sharp", {"Mahou Kanon #"}, 49},
+                     {1743, "Ore no Kouhai ga Konnani Urusai Wake ga Nai", {}, 12},
+                     {1744, "Ore no Kouhai ga Konnani Urusai Wake ga Nai.", {}, 13},
+                     {1745, "Uta Shoujo\u2606Rizumu", {}, 13},
+                     {1746, "Uta Shoujo\u2606Rizumu!!", {}, 13},
+                 },
+                 {
+                     {"Mahou Kanon # - 12", 1742, 12},
+                     {"Mahou Kanon - 12", 1741, 12},
+                     {"Mahou Kanon #12", 1741, 12},
+                     {"Mahou Kanon # 12", 1741, 12},
+                     {"Ore no Kouhai ga Konna ni Urusai Wake ga Nai. - 03 [720p].mkv", 1744, 3},
+                     {"Ore no Kouhai ga Konna ni Urusai Wake ga Nai - 03 [720p].mkv", 1743, 3},
+                     {"Ore no Kouhai ga Konnani Urusai Wake ga Nai. - 13.mkv", 1744, 13},
+                     {"[G] Uta Shoujo Rizumu!! - 10 [1080p].mkv", 1746, 10},
+                     {"[G] Uta Shoujo Rizumu - 10 [1080p].mkv", 1745, 10},
                  });
 }
 
@@ -817,26 +867,112 @@ TEST_F(RecognitionCorpus, WordsInRoundBracketsAfterTheTitle) {
                      {"[G] Kimi no Koe (English Dub) - 05.mkv", 1734, 5},
                      {"[G] Kimi no Koe (Director's Cut) - 05.mkv", 1734, 5},
                  });
+    // Words in square brackets there are read so as well; a code of capitals in them is a tag.
+    checkAgainst("square-bracketed words",
+                 {
+                     {1735, "Hana to Kikai", {"Flowers and Machines"}, 26},
+                     {1736, "Hana to Kikai [Reboot]", {"Flowers and Machines Reboot"}, 12},
+                     {1737, "Tsuki Neko", {}, 12},
+                 },
+                 {
+                     {"Hana to Kikai [Reboot] - 05", 1736, 5},
+                     {"[G] Hana to Kikai [Reboot] - 05 [1080p].mkv", 1736, 5},
+                     {"Hana to Kikai - 05", 1735, 5},
+                     {"[G] Hana to Kikai [BD] - 20 [1080p].mkv", 1735, 20},
+                     {"[G] Hana to Kikai [Remastered] - 20.mkv", 1735, 20},
+                     {"[G] Tsuki Neko [Uncut] - 03.mkv", 1737, 3},
+                     {"[G] Tsuki Neko [Hi10] - 03.mkv", 1737, 3},
+                 });
 }
 
 // A year in the name is the year its show started: an entry the list knows to have started in
-// another year (a year's leeway) is an older or newer series of the title.
+// another year (a few weeks' leeway at the year's bounds) is an older or newer series of the
+// title, unless the year is its title's.
 TEST_F(RecognitionCorpus, AYearNamesTheSeriesThatStartedThen) {
     checkAgainst("start years",
                  {
                      {1801, "Kaze Ookami", {"Wind Wolf"}, 13, 2008},
                      {1802, "Hoshi Bebop", {}, 26, 1998},
                      {1803, "Umi Tokei", {}, 12},
+                     {1804, "Sora Kishi", {}, 12, 2016, 7},
+                     {1805, "Hoshi Kishi", {}, 12, 2016, 12},
+                     {1806, "Ginkami", {}, 201, 2006},
+                     {1807, "Ginkami'", {}, 51, 2011},
+                     {1808, "Ginkami\u00B0", {}, 51, 2015},
                  },
                  {
                      {"[G] Kaze Ookami (2024) - 05 (1080p).mkv", 0, 0},
                      {"[G] Wind Wolf (2024) - 05 (1080p).mkv", 0, 0},
                      {"[G] Kaze Ookami (2008) - 05 [DVD].mkv", 1801, 5},
-                     {"[G] Kaze Ookami (2009) - 05 [DVD].mkv", 1801, 5},
+                     {"[G] Kaze Ookami (2009) - 05 [DVD].mkv", 0, 0},
+                     {"[G] Sora Kishi (2017) - 04.mkv", 0, 0}, // the next year's series of the title
+                     {"[G] Hoshi Kishi (2017) - 04.mkv", 1805, 4}, // started in the last days of 2016
+                     // the marks that tell the entries apart look only at the year's series
+                     {"Ginkami (2015) - 10", 1808, 10},
+                     {"Ginkami - 10", 1806, 10},
                      {"[G] Kaze Ookami - 05.mkv", 1801, 5},
                      {"Hoshi.Bebop.2021.S01E05.1080p.WEB.mkv", 0, 0},
                      {"Hoshi Bebop - 05.mkv", 1802, 5},
                      {"[G] Umi Tokei (2031) - 05.mkv", 1803, 5}, // no start year known
+                 });
+    // Beside the year the parse gives apart, a number of four digits is the title's.
+    checkAgainst("numbers of four digits beside a year",
+                 {
+                     {1811, "Kage Toshi 1999", {}, 12, 2022},
+                     {1812, "Uta no Gakuen Maji Love 1000%", {"Uta no Gakuen"}, 13},
+                 },
+                 {
+                     {"Kage Toshi 1999 (2022) - 11", 1811, 11},
+                     {"Kage Toshi 1999 - 11", 1811, 11},
+                     {"Uta no Gakuen Maji Love 2000% - 04 [720p].mkv", 0, 0},
+                     {"Uta no Gakuen Maji Love 1000% - 13 [BD].mkv", 1812, 13},
+                 });
+}
+
+// A series of a title dated by a year in another title ("Show (2011)") holds the episodes the
+// undated one cannot; a name's kind may be the entry's type where its title names none; a batch
+// without a number is the series' first episode.
+TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
+    checkAgainst("series, kinds, batches",
+                 {
+                     {1831, "Kari Kari", {}, 62},
+                     {1832, "Kari Kari (2011)", {}, 148},
+                     {1833, "Yomi Kanata", {}, 12},
+                     {1834, "Yomi Kanata: Kaiten no Yoru", {}, 1, 0, 4, 2},
+                     {1835, "Mushi Kago", {}, 26},
+                 },
+                 {
+                     {"Kari Kari - 120", 1832, 120},
+                     {"Kari Kari - 12", 1831, 12},
+                     {"Kari Kari - 150", 0, 0},
+                     {"Yomi Kanata OVA.mkv", 1834, 1},
+                     {"Yomi Kanata Movie.mkv", 0, 0},
+                     {"Yomi Kanata - 05.mkv", 1833, 5},
+                     {"[Judas] Mushi Kago (Season 1) [BD 1080p][HEVC x265 10bit][Batch]", 1835, 1},
+                     {"[Judas] Mushi Kago [BD 1080p][HEVC x265 10bit]", 0, 0}, // a film's name
+                 });
+}
+
+// An article or particle ending a text is a word of its title: "Root A" is not an article, and a
+// name adding "ni" to a title names another one.
+TEST_F(RecognitionCorpus, AnArticleOrParticleEndingATitleIsAWord) {
+    checkAgainst("words at the end",
+                 {
+                     {1821, "Hoshi Ryuu \u221AA", {"Hoshi Ryuu Root A"}, 12},
+                     {1822, "Hoshi Ryuu:re", {}, 12},
+                     {1823, "Yuki no Michi", {}, 12},
+                 },
+                 {
+                     {"Hoshi Ryuu - 05 [BD 1080p]", 0, 0},
+                     {"Hoshi Ryuu \u221AA - 07", 1821, 7},
+                     {"[G] Hoshi Ryuu Root A - 12 [720p]", 1821, 12},
+                     {"[G] Hoshi Ryuu:re - 10 [1080p]", 1822, 10},
+                     {"[G] Yuki no Michi ni - 03 [1080p].mkv", 0, 0},
+                     // a tag's word after "the" is a title's
+                     {"[G] Yuki no Michi The Final - 04 [1080p].mkv", 0, 0},
+                     {"[G] Yuki no Michi - 12 [Final].mkv", 1823, 12},
+                     {"[G] Yuki no Michi - 03 [1080p].mkv", 1823, 3},
+                     {"[G] The Yuki no Michi - 03 [1080p].mkv", 1823, 3},
                  });
 }
 

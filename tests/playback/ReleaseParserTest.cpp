@@ -192,8 +192,8 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         {"Umi.Kaze.2025.1080p.WEB-DL.mkv", "Umi Kaze", "01", "2025", "", ""},
         {"Rakuen 1998 - 20.avi", "Rakuen", "20", "1998", "", ""},
         {"[G] 777 Nights (1999) [BD].mkv", "777 Nights", "01", "1999", "", ""},
-        {"Star.Garden.Movie.2.The.Lost.Key.2019.1080p.BluRay.mkv", "Star Garden Movie 2 The Lost Key", "01", "2019",
-         "", ""},
+        {"Star.Garden.Movie.2.The.Lost.Key.2019.1080p.BluRay.mkv", "Star Garden Movie 2 The Lost Key", "01",
+         "2019", "", ""},
         {"Show - 2019.mkv", "Show", "2019", "", "", ""}, // after " - " it stands as the episode
         {"[G] Gear Dolls Ver2.0b - 01 [1080p].mkv", "Gear Dolls", "01", "", "Ver2.0b", ""},
         {"[G] Gear Dolls - 05 Ver2 [720p].mkv", "Gear Dolls", "05", "", "", ""},
@@ -206,10 +206,21 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         {"[G] Soukou 2.5 - 04 [BD].mkv", "Soukou 2 5", "04", "", "", ""},
         {"[G] Kaede (DSA) - 05 [720p].mkv", "Kaede", "05", "", "", "DSA"},
         {"[G] Kaede (TV) - 05 (BD 1080p).mkv", "Kaede", "05", "", "", ""},
-        {"[G] Titan Wall (The Final Season) - 12 (1080p).mkv", "Titan Wall", "12", "", "", "The Final Season"},
+        {"[G] Titan Wall (The Final Season) - 12 (1080p).mkv", "Titan Wall", "12", "", "",
+         "The Final Season"},
         {"[G] Titan Wall (Dual Audio) - 12 (1080p).mkv", "Titan Wall", "12", "", "", ""},
         {"[G] Sword Online - 14.5 (Extra Edition) [720p].mkv", "Sword Online", "14", "", "", "", "14.5"},
         {"[G] Gear Dolls Ver.2.0b - 03 [1080p].mkv", "Gear Dolls", "03", "", "Ver2.0b", ""},
+        {"Gear Dolls ver.2 - 05.mkv", "Gear Dolls", "05", "", "ver2", ""},
+        // a scene name's group after a dash, and its streaming source, are no title words
+        {"Ghost.Hana.1995.1080p.BluRay.x264-CiNEFiLE", "Ghost Hana", "01", "1995", "", ""},
+        {"Kujira.Densetsu.2024.1080p.AMZN.WEB-DL.DDP5.1.H.264-GRP.mkv", "Kujira Densetsu", "01", "2024", "",
+         ""},
+        {"Re-Kan.2015.1080p-GRP.mkv", "Re Kan", "01", "2015", "", ""},
+        // words in square brackets after the title, not a code of capitals or a tag
+        {"[G] Koi to Kikai [Reboot] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", "Reboot"},
+        {"[G] Koi to Kikai [BD] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", ""},
+        {"[G] Koi to Kikai [Dual Audio] - 05.mkv", "Koi to Kikai", "05", "", "", ""},
     };
     for (const auto& c : cases) {
         NameEpSet r;
