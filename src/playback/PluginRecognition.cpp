@@ -287,18 +287,22 @@ TitleTraits TitleTraitsOf(QStringView lower) {
     return t;
 }
 
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional) {
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional, bool keyYearsOptional) {
     if (name.kinds != key.kinds) return false;
     // A name that names no part names the first: the entry's "part 1" may be missing from it, a
     // later part may not ("Show Season 2 - 05" is not "Show Season 2 Part 2", whose episodes are
     // counted on from the first part's or given with the part). A name that names a part needs
     // the entry's.
+    // A year the entry's title holds ("Show (2011)") may be missing from a name that gives none,
+    // where `keyYearsOptional`.
     const auto isPart = [](const QString& n) { return n.startsWith(u'p'); };
-    const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
-    for (const QString& n : key.numbers)
-        if (!name.numbers.contains(n) && (namePart || n != u"p1")) return false;
-    // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
+    const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
+    const bool nameYear = std::any_of(name.numbers.begin(), name.numbers.end(), isYear);
+    for (const QString& n : key.numbers)
+        if (!name.numbers.contains(n) && (namePart || n != u"p1") && (nameYear || !keyYearsOptional || !isYear(n)))
+            return false;
+    // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     for (const QString& n : name.numbers)
         if (!key.numbers.contains(n) && !(yearsOptional && isYear(n))) return false;
     return true;
@@ -1026,7 +1030,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
         if (!TitleTraitsAgree(traits, withEntryKind(TitleTraitsOf(e.process_name_CleanW), e, traits.kinds),
-                              !roundYear_))
+                              !roundYear_, roundYear_.value_or(0) == 0))
             return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
@@ -1091,9 +1095,10 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             if (!hit) return false;
             if (traits) {
                 const TitleTraits keyTraits = withEntryKind(TitleTraitsOf(fullKey), e, traits->kinds);
-                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
+                const bool keyYears = roundYear_.value_or(0) == 0;
+                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_, keyYears) &&
                     !TitleTraitsAgree(*traits, withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords),
-                                      !roundYear_))
+                                      !roundYear_, keyYears))
                     return false;
             }
             // The entry's title says nothing the name leaves out: a name of one long word is not a

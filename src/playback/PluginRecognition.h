@@ -65,7 +65,10 @@ TitleTraits TitleTraitsOf(QStringView lower);
 // A name and an entry's key agree: the same kinds, and the same numbers, except that a year the
 // name adds may be missing from the key when `yearsOptional` (a recognition round gives the name's
 // year apart, and a number of four digits left in its name is the title's: "Love 2000%").
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true);
+// A year the key holds may be missing from a name that holds none when `keyYearsOptional` (a round
+// whose name gives no year: "Show - 120" may be "Show (2011)").
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true,
+                      bool keyYearsOptional = true);
 
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {

@@ -78,7 +78,7 @@ constexpr NoiseWord NoiseWords[] = {
 
 // (version marks "v2", "ver3" go only where they stand on the episode or after it: see
 // dropTechnicalWords; a title word holding them stays whole, "Lv3")
-const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1080p",
+const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1080p", "1440p", "2160p",
                             "1280x720", "704x400", "704x396", "704x480", "848x480", "880x496",
                             "1920x1080"};
 
@@ -631,7 +631,10 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
                               !isKindWord(t.substr(0, letters)) &&
                               !oneOf(t.substr(0, letters), {"e", "ep", "episode", "s", "vol", "part", "no", "ch"});
             const bool percent = t.back() == '%' && digitsOnly(body.substr(letters));
-            if (code || percent)
+            // "S2" is the title's season, never its episode ("Show S2 OVA")
+            const bool season = letters == 1 && t[0] == 's' && digitsAfter >= 1 && digitsAfter <= 2 &&
+                                digitsOnly(body.substr(1)) && i > 0;
+            if (code || percent || season)
                 edits.append({tok.begin, tok.end, false});
             continue;
         }

@@ -930,7 +930,7 @@ TEST_F(RecognitionCorpus, AYearNamesTheSeriesThatStartedThen) {
 }
 
 // A series of a title dated by a year in another title ("Show (2011)") holds the episodes the
-// undated one cannot; a name's kind may be the entry's type where its title names none; a batch
+// undated one cannot, and a name without a year may name it; a name's kind may be the entry's type where its title names none; a batch
 // without a number is the series' first episode.
 TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
     checkAgainst("series, kinds, batches",
@@ -940,6 +940,7 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {1833, "Yomi Kanata", {}, 12},
                      {1834, "Yomi Kanata: Kaiten no Yoru", {}, 1, 0, 4, 2},
                      {1835, "Mushi Kago", {}, 26},
+                     {1836, "Tora Tora (2019)", {}, 24, 2019},
                  },
                  {
                      {"Kari Kari - 120", 1832, 120},
@@ -950,6 +951,10 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {"Yomi Kanata - 05.mkv", 1833, 5},
                      {"[Judas] Mushi Kago (Season 1) [BD 1080p][HEVC x265 10bit][Batch]", 1835, 1},
                      {"[Judas] Mushi Kago [BD 1080p][HEVC x265 10bit]", 0, 0}, // a film's name
+                     // the list's title holds a year the name leaves out; a name of another year
+                     // names another series
+                     {"Tora Tora - 20 [720p].mkv", 1836, 20},
+                     {"Tora Tora (2001) - 05 [DVD].mkv", 0, 0},
                  });
 }
 

@@ -152,6 +152,11 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show Name S01E05 The Title 2.mkv", "Show Name", "05", false, false, -1},
         {"3x3 Eyes 02.mkv", "3x3 Eyes", "02", false, false, -1},
         {"Show Name S00E01.mkv", "Show Name S00E", "01", false, false, -1}, // specials: as before
+        {"Show Name.S01E10.2160p.WEB.mkv", "Show Name", "10", false, false, -1},
+        {"Show Name.S01E10.1440p.NF.WEB-DL.mkv", "Show Name", "10", false, false, -1},
+        // a season mark is never the episode
+        {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name S2 OVA", "01", false, true, -1},
+        {"Show Name S2.mkv", "Show Name S2", "01", false, true, -1},
         // ranges: the last number
         {"Show Name - 01-03.mkv", "Show Name", "03", false, false, -1},
         {"Show Name 11~12.mkv", "Show Name", "12", false, false, -1},
