@@ -1206,14 +1206,17 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
         if (marks.isEmpty()) return id;
     }
     if (marks == title.marks) return id;
-    // "!" is compared by count, and only where a title's word has some and the text more: "Days!!!"
-    // is neither "Days!" nor "Days!!", but "K-On! S2" may be "K-On!!" spelled by its season, and
-    // a name may add one to a title without any ("Run, Kamome High Track Club!").
+    // "!" is compared by count, where the text has more than the title's word: "Days!!!" is
+    // neither "Days!" nor "Days!!", but "K-On! S2" may be "K-On!!" spelled by its season. A name
+    // may add one to a word without any ("Run, Kamome High Track Club!"); two or more mark another
+    // title, as a sequel's "!!" does ("Honey Lemon Dash!!" is not "Honey Lemon Dash").
     const auto bangs = [](const QString& m) { return m.count(u'!'); };
     const auto rest = [](QString m) { return m.remove(u'!'); };
     const auto louder = [&](const QStringList& titleMarks) {
-        for (qsizetype k = 0; k < marks.size(); ++k)
-            if (bangs(titleMarks.value(k)) > 0 && bangs(marks[k]) > bangs(titleMarks.value(k))) return true;
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            const qsizetype title = bangs(titleMarks.value(k)), text = bangs(marks[k]);
+            if (text > title && (title > 0 || text >= 2)) return true;
+        }
         return false;
     };
     // A mark the text leaves out may have been lost (file names drop some); a mark it carries

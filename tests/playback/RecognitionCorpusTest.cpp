@@ -806,6 +806,7 @@ TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
                      {1744, "Ore no Kouhai ga Konnani Urusai Wake ga Nai.", {}, 13},
                      {1745, "Uta Shoujo\u2606Rizumu", {}, 13},
                      {1746, "Uta Shoujo\u2606Rizumu!!", {}, 13},
+                     {1747, "Mitsu Lemon Dash", {}, 13},
                  },
                  {
                      {"Mahou Kanon # - 12", 1742, 12},
@@ -817,6 +818,9 @@ TEST_F(RecognitionCorpus, MarksOnTheTitlesWordsTellEntriesApart) {
                      {"Ore no Kouhai ga Konnani Urusai Wake ga Nai. - 13.mkv", 1744, 13},
                      {"[G] Uta Shoujo Rizumu!! - 10 [1080p].mkv", 1746, 10},
                      {"[G] Uta Shoujo Rizumu - 10 [1080p].mkv", 1745, 10},
+                     // one "!" a name adds may be a spelling; two mark another title
+                     {"Mitsu Lemon Dash! - 02 [1080p].mkv", 1747, 2},
+                     {"Mitsu Lemon Dash!! - 02 [1080p].mkv", 0, 0},
                  });
 }
 
