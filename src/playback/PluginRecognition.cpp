@@ -647,9 +647,9 @@ qsizetype indexOfWords(const MarkedWords& media, const MarkedWords& title) {
 }
 
 // The marks of `media` on the words of `title` where the two hold the same letters but split
-// them into words apart ("konna ni" for "konnani"): the media's run of words from its word `at`
-// that spells the title's words, each title word given the mark the media puts where that word
-// ends (none where no media word ends there). Empty when no run spells them.
+// them into words apart ("konna ni" for "konnani"): the first run of the media's words that
+// spells the title's words gives each title word the mark the media puts where that word ends
+// (none where no media word ends there). Empty when no run spells them.
 QStringList marksByLetters(const MarkedWords& media, const MarkedWords& title) {
     const QString letters = title.words.join(QString());
     if (letters.isEmpty()) return {};
