@@ -269,10 +269,15 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             add(w.toString());
             continue;
         }
-        if (seasonAfter) {
+        // "Second Season", and an ordinal naming any other stage of the title ("Fifth Stage")
+        if (seasonAfter || (i > 0 && i + 1 < words.size())) {
+            bool ordinal = false;
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) add(QString::number(k + 2));
-            continue;
+                if (w == QStringView(OrdinalWords[k])) {
+                    add(QString::number(k + 2));
+                    ordinal = true;
+                }
+            if (seasonAfter || ordinal) continue;
         }
         // "II", "III", "IV" after the first word; the later numerals only at the end (a lone "v"
         // or "x" inside a title is a word: "Spy x Family")
@@ -287,21 +292,17 @@ TitleTraits TitleTraitsOf(QStringView lower) {
     return t;
 }
 
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional, bool keyYearsOptional) {
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional) {
     if (name.kinds != key.kinds) return false;
     // A name that names no part names the first: the entry's "part 1" may be missing from it, a
     // later part may not ("Show Season 2 - 05" is not "Show Season 2 Part 2", whose episodes are
     // counted on from the first part's or given with the part). A name that names a part needs
     // the entry's.
-    // A year the entry's title holds ("Show (2011)") may be missing from a name that gives none,
-    // where `keyYearsOptional`.
     const auto isPart = [](const QString& n) { return n.startsWith(u'p'); };
     const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
     const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
-    const bool nameYear = std::any_of(name.numbers.begin(), name.numbers.end(), isYear);
     for (const QString& n : key.numbers)
-        if (!name.numbers.contains(n) && (namePart || n != u"p1") && (nameYear || !keyYearsOptional || !isYear(n)))
-            return false;
+        if (!name.numbers.contains(n) && (namePart || n != u"p1")) return false;
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     for (const QString& n : name.numbers)
         if (!key.numbers.contains(n) && !(yearsOptional && isYear(n))) return false;
@@ -410,6 +411,12 @@ bool isMinorWordAt(QStringView w, bool last) {
     return isMinorWord(w) && !(last && isParticle(w));
 }
 
+// A release tag's word among a text's words, unless "the" precedes it: then it is a title's
+// ("Fruits Basket The Final").
+bool isTagWordAt(const QList<QStringView>& words, qsizetype i) {
+    return IsReleaseTagWord(words[i]) && !(i > 0 && words[i - 1] == u"the");
+}
+
 bool holdsWord(const QList<QStringView>& words, QStringView w) {
     return std::any_of(words.begin(), words.end(), [&](QStringView n) { return n == w; });
 }
@@ -418,10 +425,15 @@ bool holdsWord(const QList<QStringView>& words, QStringView w) {
 // words (`shortOnly`: every such word of fewer than four characters, the words the key-word
 // comparison leaves out).
 bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key, bool shortOnly = false) {
-    const QStringView trimmed = key.trimmed();
-    for (QStringView w : trimmed.tokenize(u' ', Qt::SkipEmptyParts)) {
-        const bool last = w.data() + w.size() == trimmed.data() + trimmed.size();
-        if ((!shortOnly || w.size() < 4) && !isMinorWordAt(w, last) && !holdsWord(nameWords, w)) return false;
+    QList<QStringView> words;
+    for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringView w = words[i];
+        // (a release tag in a title, "Show (TV)", tells its entry's kind, not another show)
+        if ((!shortOnly || w.size() < 4) && !isMinorWordAt(w, i + 1 == words.size()) && !isTagWordAt(words, i) &&
+            !holdsWord(nameWords, w))
+            return false;
     }
     return true;
 }
@@ -444,12 +456,6 @@ bool isEditionWord(QStringView w) {
                                                u"recut", u"director", u"directors", u"cut", u"collection",
                                                u"complete"};
     return std::any_of(std::begin(editions), std::end(editions), [&](const char16_t* e) { return w == QStringView(e); });
-}
-
-// A release tag's word among a name's words, unless "the" precedes it: then it is a title's
-// ("Fruits Basket The Final").
-bool isTagWordAt(const QList<QStringView>& words, qsizetype i) {
-    return IsReleaseTagWord(words[i]) && !(i > 0 && words[i - 1] == u"the");
 }
 
 // True when a title of the entry other than `key` gives the words the name adds to the key: as
@@ -735,6 +741,17 @@ bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
         return e.series_start < QDate(year, 1, 1).addDays(-45) ||
                e.series_start > QDate(year, 12, 31).addDays(45);
     return e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+}
+
+TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const TitleTraits& name) const {
+    key = withEntryKind(std::move(key), e, name.kinds);
+    // A year the title holds that dates the series ("Show (2011)", started then) may be missing
+    // from a name that gives none; a title's other numbers may not ("SAC_2045", of 2020).
+    const int started = e.series_start.isValid() ? e.series_start.year() : e.apiSeasonYear;
+    const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
+    if (started > 0 && roundYear_.value_or(0) == 0 && std::none_of(name.numbers.begin(), name.numbers.end(), isYear))
+        key.numbers.removeIf([&](const QString& n) { return isYear(n) && std::abs(n.toInt() - started) <= 1; });
+    return key;
 }
 
 template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
@@ -1029,8 +1046,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
-        if (!TitleTraitsAgree(traits, withEntryKind(TitleTraitsOf(e.process_name_CleanW), e, traits.kinds),
-                              !roundYear_, roundYear_.value_or(0) == 0))
+        if (!TitleTraitsAgree(traits, keyTraitsFor(TitleTraitsOf(e.process_name_CleanW), e, traits), !roundYear_))
             return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
@@ -1094,11 +1110,10 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (traits) {
-                const TitleTraits keyTraits = withEntryKind(TitleTraitsOf(fullKey), e, traits->kinds);
-                const bool keyYears = roundYear_.value_or(0) == 0;
-                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_, keyYears) &&
+                const TitleTraits keyTraits = keyTraitsFor(TitleTraitsOf(fullKey), e, *traits);
+                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
                     !TitleTraitsAgree(*traits, withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords),
-                                      !roundYear_, keyYears))
+                                      !roundYear_))
                     return false;
             }
             // The entry's title says nothing the name leaves out: a name of one long word is not a

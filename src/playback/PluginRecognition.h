@@ -65,10 +65,7 @@ TitleTraits TitleTraitsOf(QStringView lower);
 // A name and an entry's key agree: the same kinds, and the same numbers, except that a year the
 // name adds may be missing from the key when `yearsOptional` (a recognition round gives the name's
 // year apart, and a number of four digits left in its name is the title's: "Love 2000%").
-// A year the key holds may be missing from a name that holds none when `keyYearsOptional` (a round
-// whose name gives no year: "Show - 120" may be "Show (2011)").
-bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true,
-                      bool keyYearsOptional = true);
+bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true);
 
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {
@@ -185,6 +182,9 @@ private:
     // True when the round's year names another series than the entry: it is known to have started
     // away from that year, and no title of it holds the year.
     bool startedInAnotherYear(const TAnime& e) const;
+    // An entry's key traits as a name's are compared with them: with the entry's kind, and
+    // without the year that dates it where the name gives none.
+    TitleTraits keyTraitsFor(TitleTraits key, const TAnime& e, const TitleTraits& name) const;
 
     const Entries* entries_;
     MatchStatusFilters filters_;

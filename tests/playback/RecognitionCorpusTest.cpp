@@ -945,6 +945,9 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {1834, "Yomi Kanata: Kaiten no Yoru", {}, 1, 0, 4, 2},
                      {1835, "Mushi Kago", {}, 26},
                      {1836, "Tora Tora (2019)", {}, 24, 2019},
+                     {1837, "Hoshi Kouro (TV)", {}, 26},
+                     {1838, "Kaze Kidoutai: SAC_2045", {}, 12, 2020, 4, 5},
+                     {1839, "Touge D First Stage", {"Touge D 1st Stage"}, 26},
                  },
                  {
                      {"Kari Kari - 120", 1832, 120},
@@ -959,6 +962,14 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      // names another series
                      {"Tora Tora - 20 [720p].mkv", 1836, 20},
                      {"Tora Tora (2001) - 05 [DVD].mkv", 0, 0},
+                     // a tag in the list's title tells the entry's kind
+                     {"[G] Hoshi Kouro - 14 [DVD].mkv", 1837, 14},
+                     // a number of the title that is no year of the series is no date to leave out
+                     {"Kaze Kidoutai SAC - 03.mkv", 0, 0},
+                     {"Kaze Kidoutai SAC 2045 - 03.mkv", 1838, 3},
+                     // an ordinal before a word of the title numbers it
+                     {"Touge D Fifth Stage - 07 [720p].mkv", 0, 0},
+                     {"Touge D 1st Stage - 07 [720p].mkv", 1839, 7},
                  });
 }
 
