@@ -292,6 +292,11 @@ TitleTraits TitleTraitsOf(QStringView lower) {
     return t;
 }
 
+namespace {
+// A number of a title's traits that reads as a year ("2011").
+bool isYearNumber(const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); }
+} // namespace
+
 bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional) {
     if (name.kinds != key.kinds) return false;
     // A name that names no part names the first: the entry's "part 1" may be missing from it, a
@@ -299,13 +304,12 @@ bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool year
     // counted on from the first part's or given with the part). A name that names a part needs
     // the entry's.
     const auto isPart = [](const QString& n) { return n.startsWith(u'p'); };
-    const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
     const bool namePart = std::any_of(name.numbers.begin(), name.numbers.end(), isPart);
     for (const QString& n : key.numbers)
         if (!name.numbers.contains(n) && (namePart || n != u"p1")) return false;
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     for (const QString& n : name.numbers)
-        if (!key.numbers.contains(n) && !(yearsOptional && isYear(n))) return false;
+        if (!key.numbers.contains(n) && !(yearsOptional && isYearNumber(n))) return false;
     return true;
 }
 
@@ -748,9 +752,9 @@ TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const T
     // A year the title holds that dates the series ("Show (2011)", started then) may be missing
     // from a name that gives none; a title's other numbers may not ("SAC_2045", of 2020).
     const int started = e.series_start.isValid() ? e.series_start.year() : e.apiSeasonYear;
-    const auto isYear = [](const QString& n) { return n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")); };
-    if (started > 0 && roundYear_.value_or(0) == 0 && std::none_of(name.numbers.begin(), name.numbers.end(), isYear))
-        key.numbers.removeIf([&](const QString& n) { return isYear(n) && std::abs(n.toInt() - started) <= 1; });
+    if (started > 0 && roundYear_.value_or(0) == 0 &&
+        std::none_of(name.numbers.begin(), name.numbers.end(), isYearNumber))
+        key.numbers.removeIf([&](const QString& n) { return isYearNumber(n) && std::abs(n.toInt() - started) <= 1; });
     return key;
 }
 
