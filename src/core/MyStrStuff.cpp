@@ -178,6 +178,15 @@ qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from) {
     return -1;
 }
 
+bool containsWordNoCase(QStringView word, QStringView s) {
+    for (qsizetype at = indexOfNoCase(word, s); at >= 0; at = indexOfNoCase(word, s, at + 1)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !s[at - 1].isLetterOrNumber()) && (end == s.size() || !s[end].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
 std::optional<qint64> parseInteger(QStringView s, qint64 min, qint64 max) {
     qsizetype i = 0;
     while (i < s.size() && s[i] == Blank)

@@ -42,6 +42,9 @@ int compareTextNoCase(QStringView a, QStringView b);
 // 0-based index of `sub` in `s` at or after `from`, ASCII letters compared without case; -1
 // when absent or `sub` is empty.
 qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from = 0);
+// True when `s` holds `word` as a word of its own (no letter or digit either side), ASCII
+// letters compared without case.
+bool containsWordNoCase(QStringView word, QStringView s);
 // Integer conversion as the original platform does it: leading blanks, an optional sign, then
 // decimal digits or a hexadecimal number after "$" or "0x". No value when the text is anything
 // else or lies outside [min, max].

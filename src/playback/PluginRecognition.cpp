@@ -19,6 +19,7 @@
 #include "core/libunit.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "listservice/MALApi.Vars.h"
 #include "listservice/MalSearch.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMALUpdates_MalApi.h"
@@ -77,6 +78,11 @@ namespace {
 const char16_t* const OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
                                         u"seventh", u"eighth", u"ninth", u"tenth"};
 const char16_t* const Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+
+// True when `w` is one of `words`.
+template <std::size_t N> bool isOneOf(QStringView w, const char16_t* const (&words)[N]) {
+    return std::any_of(std::begin(words), std::end(words), [&](const char16_t* m) { return w == QStringView(m); });
+}
 
 // The number of "2nd", "3rd", "4th", "21st" whose digits `number` reads (0 when it reads none).
 template <typename Number>
@@ -138,25 +144,8 @@ quint32 KindOf(QStringView w) {
 // The key's traits with the entry's kind where its title names none and the name names that
 // one: "Show OVA" is the list's OVA "Show: Night of the Turning", "Show Movie" its film.
 TitleTraits withEntryKind(TitleTraits key, const TAnime& e, quint32 nameKinds) {
-    if (key.kinds != 0) return key;
-    quint32 kind = 0;
-    switch (e.series_type) {
-    case 2:
-        kind = TitleTraits::Ova;
-        break;
-    case 3:
-        kind = TitleTraits::Movie;
-        break;
-    case 4:
-        kind = TitleTraits::Special;
-        break;
-    case 5:
-        kind = TitleTraits::Ona;
-        break;
-    default:
-        break;
-    }
-    if (kind == nameKinds) key.kinds = kind;
+    if (key.kinds == 0 && nameKinds != 0 && KindOf(MALAnimeTypes.toWord(e.series_type)) == nameKinds)
+        key.kinds = nameKinds;
     return key;
 }
 
@@ -391,8 +380,7 @@ bool isParticle(QStringView w) {
     static const char16_t* const particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
                                                 u"ga",  u"wo", u"o",  u"na", u"ni", u"de", u"e",
                                                 u"and", u"in", u"on", u"at", u"&"};
-    return std::any_of(std::begin(particles), std::end(particles),
-                       [&](const char16_t* m) { return w == QStringView(m); });
+    return isOneOf(w, particles);
 }
 
 // A word of a title that tells nothing apart: articles and particles, numbers, seasons and kind
@@ -401,11 +389,7 @@ bool isMinorWord(QStringView w) {
     static const char16_t* const minor[] = {u"season", u"part", u"cour", u"the movie"};
     if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return true;
     if (KindOf(w) != 0) return true;
-    if (isParticle(w) || std::any_of(std::begin(minor), std::end(minor),
-                                     [&](const char16_t* m) { return w == QStringView(m); }))
-        return true;
-    return w == u"zero" ||
-           std::any_of(std::begin(Romans), std::end(Romans), [&](const char16_t* m) { return w == QStringView(m); });
+    return isParticle(w) || isOneOf(w, minor) || w == u"zero" || isOneOf(w, Romans);
 }
 
 // A minor word, unless it is an article or particle that ends the text: such a word links or
@@ -450,7 +434,7 @@ QString mainPartKey(const QString& title, const QString& key) {
 }
 
 bool isOrdinalWord(QStringView w) {
-    return std::any_of(std::begin(OrdinalWords), std::end(OrdinalWords), [&](const char16_t* o) { return w == QStringView(o); });
+    return isOneOf(w, OrdinalWords);
 }
 
 // A word a name may add to a title without naming another show: it tells an edition of the same
@@ -459,7 +443,7 @@ bool isEditionWord(QStringView w) {
     static const char16_t* const editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
                                                u"recut", u"director", u"directors", u"cut", u"collection",
                                                u"complete"};
-    return std::any_of(std::begin(editions), std::end(editions), [&](const char16_t* e) { return w == QStringView(e); });
+    return isOneOf(w, editions);
 }
 
 // True when a title of the entry other than `key` gives the words the name adds to the key: as
@@ -735,16 +719,27 @@ bool titleHoldsYear(const TAnime& e, int year) {
 }
 } // namespace
 
+const TAnime* TitleMatcher::entryOf(int id) const {
+    if (id <= 0 || !entries_) return nullptr;
+    const auto found = std::find_if(entries_->begin(), entries_->end(),
+                                    [id](const auto& p) { return p->series_animedb_id == id; });
+    return found != entries_->end() ? found->get() : nullptr;
+}
+
+bool TitleMatcher::mayTakeInstead(const TAnime& e) const {
+    return passesStatus(e) && e.series_airingstatus != 3 && !startedInAnotherYear(e);
+}
+
 bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
     const int year = roundYear_.value_or(0);
-    if (year == 0 || titleHoldsYear(e, year)) return false;
+    if (year == 0) return false;
     // A show that started within a few weeks of the year's bounds may be dated by either year; a
     // show of the year before or after is another series of the title ("Berserk (2017)" is not the
-    // series of 2016).
-    if (e.series_start.isValid())
-        return e.series_start < QDate(year, 1, 1).addDays(-45) ||
-               e.series_start > QDate(year, 12, 31).addDays(45);
-    return e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+    // series of 2016). (The titles are read only for an entry that started away from the year.)
+    const bool away = e.series_start.isValid() ? e.series_start < QDate(year, 1, 1).addDays(-45) ||
+                                                     e.series_start > QDate(year, 12, 31).addDays(45)
+                                               : e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+    return away && !titleHoldsYear(e, year);
 }
 
 TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const TitleTraits& name) const {
@@ -1191,11 +1186,9 @@ bool TitleMatcher::HasSubtitledSibling(QStringView key) const {
 }
 
 int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) const {
-    if (id <= 0 || !entries_) return id;
-    const auto found = std::find_if(entries_->begin(), entries_->end(),
-                                    [id](const auto& p) { return p->series_animedb_id == id; });
-    if (found == entries_->end()) return id;
-    const TAnime& entry = **found;
+    const TAnime* const found = entryOf(id);
+    if (!found) return id;
+    const TAnime& entry = *found;
     // The entry's title (or synonym) of the most words that the media text holds.
     const MarkedWords inMedia = markedWordsOf(media);
     MarkedWords title;
@@ -1264,8 +1257,7 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     bool exact = false;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (&e == &entry || !passesStatus(e) || e.series_airingstatus == 3 || startedInAnotherYear(e))
-            continue;
+        if (&e == &entry || !mayTakeInstead(e)) continue;
         for (const QString& t : titles(e)) {
             const MarkedWords o = markedWordsOf(t);
             if (o.words != title.words) continue;
@@ -1284,21 +1276,18 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
 }
 
 int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
-    if (id <= 0 || !entries_) return -1;
-    const auto found = std::find_if(entries_->begin(), entries_->end(),
-                                    [id](const auto& p) { return p->series_animedb_id == id; });
-    if (found == entries_->end()) return -1;
+    const TAnime* const found = entryOf(id);
+    if (!found) return -1;
     const auto yearless = [](const QString& key) {
         const QString without = withoutYears(key);
         return without.isEmpty() ? key : without;
     };
-    const QString title = yearless((*found)->process_name_CleanW);
+    const QString title = yearless(found->process_name_CleanW);
     int picked = -1;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (&e == found->get() || !passesStatus(e) || e.series_airingstatus == 3 || startedInAnotherYear(e))
-            continue;
-        if (e.process_name_CleanW == (*found)->process_name_CleanW ||
+        if (&e == found || !mayTakeInstead(e)) continue;
+        if (e.process_name_CleanW == found->process_name_CleanW ||
             yearless(e.process_name_CleanW) != title)
             continue;
         if (episode > e.series_episodes && !e.data_UnknownEps) continue;
@@ -1361,17 +1350,6 @@ int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& na
     return id;
 }
 
-// True when `text` holds `word` (lower case) as a word of its own, case ignored.
-bool containsWord(const QString& text, QStringView word) {
-    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype end = at + word.size();
-        if ((at == 0 || !text[at - 1].isLetterOrNumber()) && (end == text.size() || !text[end].isLetterOrNumber()))
-            return true;
-    }
-    return false;
-}
-
 // True for a qualifier of words ("The Final Season"), not a code of capitals ("DSA").
 bool isWordQualifier(const QString& q) {
     return std::any_of(q.begin(), q.end(), [](QChar c) { return c.isLower(); });
@@ -1430,7 +1408,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         titled.UnNumbered = true;
         titled.EpDecimal.clear();
         int titledId = m.TellApartByMarks(matchParsed(m, titled, std::max(level, 3)), media, 1);
-        if (containsWord(media, u"recap"))
+        if (containsWordNoCase(u"recap", media))
             for (const QLatin1String word : {QLatin1String(" Recap"), QLatin1String(" Soushuuhen")}) {
                 if (titledId != -1 || m.MatchedOutOfRange()) break;
                 titled.Name = R.Name + word;

@@ -179,6 +179,11 @@ private:
     // The entries in range that pass the filters of `a`, in list order. A poll runs several
     // matchers (and season spellings) with the same filters: the range is made once for them.
     const std::vector<const TAnime*>& range(const Args& a) const;
+    // The entry of the id, in the whole list; null when none.
+    const TAnime* entryOf(int id) const;
+    // True when an entry may be taken for a name in place of the one it fits: the status filters
+    // pass it, it has aired, and the round's year does not name another series than it.
+    bool mayTakeInstead(const TAnime& e) const;
     // True when the round's year names another series than the entry: it is known to have started
     // away from that year, and no title of it holds the year.
     bool startedInAnotherYear(const TAnime& e) const;

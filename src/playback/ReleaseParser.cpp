@@ -500,7 +500,8 @@ bool isTrailingWord(std::string_view t) {
                      "tv", "web", "webrip", "webdl", "dl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
                      "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "amzn",
-                     "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv", "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
+                     "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv",
+                     "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
 }
 
 bool lettersOnly(std::string_view t) {
@@ -929,9 +930,9 @@ void titleFromBracketGroups(QString& s) {
     s = title + Blank + (rest.isEmpty() ? episode : rest);
 }
 
-// "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so that none of
-// its digits is read as a number of the name; it is a part of the title, kept in `version` (the
-// first one, as written).
+// "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so
+// that none of its digits is read as a number of the name; it is a part of the title, kept in
+// `version` (the first one, as written).
 void removeDottedVersions(QString& s, QString& version) {
     const qsizetype n = s.size();
     qsizetype at = 0;
@@ -1018,13 +1019,6 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
             return;
         }
     }
-}
-
-bool holdsBatchWord(const QString& s) {
-    for (qsizetype at = indexOfNoCase(u"batch", s); at >= 0; at = indexOfNoCase(u"batch", s, at + 1))
-        if ((at == 0 || !isWordChar(s[at - 1])) && (at + 5 == s.size() || !isWordChar(s[at + 5])))
-            return true;
-    return false;
 }
 
 void dropSceneGroup(QString& s) {
@@ -1489,7 +1483,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
         // parser gave episode 1 counts as unnumbered (the matchers then look at films only), and
         // a batch of a series' episodes does not ("Show (Season 1) [BD][Batch]").
-        r.UnNumbered = n == 0 && !holdsBatchWord(ranged);
+        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged);
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(std::as_const(s)[k]))

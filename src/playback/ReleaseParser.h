@@ -16,7 +16,7 @@ struct NameEpSet {
     // Parts of the title kept apart from Name, as written; empty when the name has none:
     QString Year;        // a year standing as one ("Show (2019) - 15", "Show.2025.1080p")
     QString Version;     // a dotted version or edition of the title ("Ver2.0b", "v2.22 Remaster")
-    QString Qualifier;   // the words of a round-bracket group right after the title ("Kaede (DSA)")
+    QString Qualifier;   // the words of a bracket group right after the title ("Kaede (DSA)")
     // The episode with the fraction the parse dropped from it ("12.5" of "Show - 12.5"), empty
     // when it had none: the list may hold that decimal as a title's ("Show 1.5", a special).
     QString EpDecimal;
