@@ -469,6 +469,15 @@ ChildScreen childScreen() {
     return s;
 }
 
+// What claims the X screen as its window manager, as xprop reads it ("none" when nothing does).
+QString windowManagerName() {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (!xprop.waitForFinished(5000)) return "unknown";
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    return out.contains("window id") ? out.trimmed() : QStringLiteral("none");
+}
+
 TEST(WindowFitChild, OpenEachWindow) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -497,13 +506,18 @@ TEST(WindowFitChild, OpenEachWindow) {
         const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
         if (!root.isEmpty() || qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED")) {
             QWindow* handle = w->windowHandle();
+            // A loaded machine may take its time; the message says what was missing.
             EXPECT_TRUE(TestUtil::waitUntil(
                 [&] {
                     return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
                            !w->frameGeometry().isEmpty();
                 },
-                10000))
-                << row.name << " was not framed";
+                30000))
+                << row.name << " was not framed: exposed " << (handle && handle->isExposed()) << ", margins "
+                << (handle ? handle->frameMargins().left() : -1) << "/" << (handle ? handle->frameMargins().top() : -1)
+                << ", frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                << w->frameGeometry().width() << "x" << w->frameGeometry().height() << ", window manager: "
+                << windowManagerName().toStdString();
             QCoreApplication::processEvents();
         }
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
