@@ -217,9 +217,9 @@ bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), t) != words.end();
 }
 
-// "1080p", "576i", "1280x720", "4k".
+// "1080p", "576i", "1280x720", "4k", "8k".
 bool isResolution(std::string_view t) {
-    if (t == "4k")
+    if (t == "4k" || t == "8k")
         return true;
     const size_t n = leadingDigits(t);
     if (n < 3 || n > 4)
@@ -327,6 +327,9 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
         } else if (lead >= 1 && lead <= 4 && lead < t.size() && t[lead] == '.' &&
                    oneOf(t.substr(lead + 1), {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
             kept = static_cast<qsizetype>(lead); // "Show.05.1080"
+        } else if (const size_t dot = t.rfind('.'); dot != std::string_view::npos && dot > 0 &&
+                                                     isResolution(t.substr(dot + 1))) {
+            kept = static_cast<qsizetype>(dot); // "Show.S01E10.4k": the dot joined the resolution to the episode
         } else if (const size_t mark = versionMarkOnNumber(t); mark > 0) {
             kept = static_cast<qsizetype>(mark); // "09v0", "S01E05v2", "12ver2"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&

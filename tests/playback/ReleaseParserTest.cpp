@@ -154,6 +154,10 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show Name S00E01.mkv", "Show Name S00E", "01", false, false, -1}, // specials: as before
         {"Show Name.S01E10.2160p.WEB.mkv", "Show Name", "10", false, false, -1},
         {"Show Name.S01E10.1440p.NF.WEB-DL.mkv", "Show Name", "10", false, false, -1},
+        // a dot joining "4k"/"8k" to the marker's episode reads like a decimal
+        {"Show Name.S01E10.4k.WEB.mkv", "Show Name", "10", false, false, -1},
+        {"Show Name.S02E03.8K.HDR.mkv", "Show Name s2", "03", false, false, -1},
+        {"Show.Name.05.4k.mkv", "Show Name", "05", false, false, -1},
         // a season mark is never the episode
         {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name S2 OVA", "01", false, true, -1},
         {"Show Name S2.mkv", "Show Name S2", "01", false, true, -1},
