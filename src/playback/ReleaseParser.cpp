@@ -92,10 +92,14 @@ bool isAsciiLetter(QChar c) {
 // code 256 up.
 bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
 
+bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), t) != words.end();
+}
+
 // "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
-// the episode, the first in brackets; the other would otherwise stay in the series name. Both
-// numbers have the same width and the second is the larger ("Show 2-05" and "Show 86-01" are no
-// ranges).
+// the episode, the first in brackets; the other would otherwise stay in the series name. Outside
+// brackets both numbers have the same width and the second is the larger ("Show 2-05" and "Show
+// 86-01" are no ranges).
 void keepRangeEnd(QString& s) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
@@ -128,21 +132,49 @@ void keepRangeEnd(QString& s) {
             ++lastEnd;
         const qsizetype width = firstEnd - i;
         const QStringView first = v.mid(i, width), last = v.mid(j, lastEnd - j);
-        if (width > 4 || last.size() != width || (lastEnd < n && (isWordChar(v[lastEnd]) || v[lastEnd] == u'.')) ||
-            first.compare(last) >= 0) { // same width: text order is number order
+        if (width > 4 || last.isEmpty() || last.size() > 4 ||
+            (lastEnd < n && (isWordChar(v[lastEnd]) || v[lastEnd] == u'.'))) {
             i = firstEnd - 1;
             continue;
         }
-        // A range alone in brackets names a batch of episodes ("Show (01-13) [Batch]"): the
-        // brackets' number is its first episode.
+        // A range alone in brackets names a batch of episodes ("Show (01-13) [Batch]"), and so
+        // does one after an episode or kind word alone in them ("Show (OVA 1-4)", "Show [Ep
+        // 1-12]"): the brackets' number is its first episode. An episode word goes; a kind word
+        // keeps brackets of its own ("Show (OVA) (1)"), as if the name had named it apart. The
+        // brackets tell a range, so its numbers may differ in width.
         qsizetype before = i, after = lastEnd;
         while (before > 0 && v[before - 1] == Blank)
             --before;
         while (after < n && v[after] == Blank)
             ++after;
-        if (before > 0 && after < n &&
-            ((v[before - 1] == u'(' && v[after] == u')') || (v[before - 1] == u'[' && v[after] == u']'))) {
+        const auto opens = [&](qsizetype at) {
+            return at > 0 && after < n &&
+                   ((v[at - 1] == u'(' && v[after] == u')') || (v[at - 1] == u'[' && v[after] == u']'));
+        };
+        qsizetype wordStart = before;
+        while (wordStart > 0 && isAsciiLetter(v[wordStart - 1]))
+            --wordStart;
+        qsizetype wordOpen = wordStart;
+        while (wordOpen > 0 && v[wordOpen - 1] == Blank)
+            --wordOpen;
+        std::string word;
+        if (wordStart < before && opens(wordOpen))
+            word = v.mid(wordStart, before - wordStart).toString().toLower().toStdString();
+        const bool episodeWord = oneOf(word, {"ep", "eps", "episode", "episodes", "vol", "vols", "volume", "tv"});
+        const bool kindWord = oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
+        const bool batch = opens(before) || episodeWord || kindWord;
+        if (batch ? valueOf(first) >= valueOf(last)
+                  : last.size() != width || first.compare(last) >= 0) { // same width: text order is number order
+            i = firstEnd - 1;
+            continue;
+        }
+        if (batch) {
+            const QChar opening = v[(episodeWord || kindWord ? wordOpen : before) - 1], closing = v[after];
             s.remove(firstEnd, lastEnd - firstEnd);
+            if (episodeWord)
+                s.remove(wordStart, i - wordStart);
+            else if (kindWord)
+                s.replace(before, i - before, QString(closing) + Blank + opening);
             return;
         }
         s.remove(i, j - i);
@@ -211,10 +243,6 @@ size_t leadingDigits(std::string_view t) {
 
 bool hasDigit(std::string_view t) {
     return std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
-    return std::find(words.begin(), words.end(), t) != words.end();
 }
 
 // "1080p", "576i", "1280x720", "4k", "8k".

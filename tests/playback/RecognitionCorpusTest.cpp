@@ -405,13 +405,15 @@ TEST_F(RecognitionCorpus, NumbersOfTheTitleAreNeverTheEpisode) {
 }
 
 // Ways of writing the episode: a bracketed number after the title, a bare "E05", ranges (the last
-// number; a range alone in brackets, a batch, gives its first). A fraction names no episode of the
+// number; a range alone in brackets or after an episode or kind word there, a batch, gives its
+// first). A fraction names no episode of the
 // series (a recap or a special of its own).
 TEST_F(RecognitionCorpus, EpisodeForms) {
     checkAgainst("episode forms",
                  {
                      {701, "Kaze Machi", {}, 24},
                      {702, "Long Voyage", {}, 1200},
+                     {703, "Kaze Machi II", {}, 4, 0, 4, 2},
                  },
                  {
                      {"[Kaze Machi][08].mkv", 701, 8},
@@ -423,6 +425,13 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"Long Voyage E1100 [720p].mkv", 702, 1100},
                      {"Kaze Machi (01-12).mkv", 701, 1}, // a batch in brackets: its first episode
                      {"[Grp] Kaze Machi [01~12] [BD 1080p] [Batch]", 701, 1},
+                     // so does one after an episode or kind word alone in brackets, of any widths
+                     {"[Grp] Kaze Machi (Ep 1-12) [DVD]", 701, 1},
+                     {"[Grp] Kaze Machi [Episodes 01-24][BD]", 701, 1},
+                     {"[Grp] Kaze Machi (TV 1-24) [DVD]", 701, 1},
+                     {"[Grp] Kaze Machi II (OVA 1-4) [DVD]", 703, 1},
+                     {"[Grp] Kaze Machi II [OVA 01-04] [LD]", 703, 1},
+                     {"[Grp] Kaze Machi (Season 1-2) [BD]", 0, 0},
                      {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
                      {"Kaze Machi ep. 1-5.mkv", 701, 5},
