@@ -104,8 +104,16 @@ void keepRangeEnd(QString& s) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
-        // (a number after a dot is a decimal's fraction: "3.0+1.0" is no range)
-        if (!isDigit(v[i]) || (i > 0 && (isWordChar(v[i - 1]) || v[i - 1] == u'.')))
+        // (a number after a dot is a decimal's fraction: "3.0+1.0" is no range; "Vol.1-4" is one)
+        const auto afterVolumeDot = [&] {
+            qsizetype w = i - 1;
+            while (w > 0 && isAsciiLetter(v[w - 1]))
+                --w;
+            const QStringView word = v.mid(w, i - 1 - w);
+            return word.compare(u"vol", Qt::CaseInsensitive) == 0 || word.compare(u"vols", Qt::CaseInsensitive) == 0 ||
+                   word.compare(u"volume", Qt::CaseInsensitive) == 0;
+        };
+        if (!isDigit(v[i]) || (i > 0 && (isWordChar(v[i - 1]) || (v[i - 1] == u'.' && !afterVolumeDot()))))
             continue;
         qsizetype firstEnd = i;
         while (firstEnd < n && isDigit(v[firstEnd]))
@@ -151,17 +159,19 @@ void keepRangeEnd(QString& s) {
             return at > 0 && after < n &&
                    ((v[at - 1] == u'(' && v[after] == u')') || (v[at - 1] == u'[' && v[after] == u']'));
         };
-        qsizetype wordStart = before;
+        const qsizetype wordEnd = before > 0 && v[before - 1] == u'.' ? before - 1 : before; // "Vol.1-4"
+        qsizetype wordStart = wordEnd;
         while (wordStart > 0 && isAsciiLetter(v[wordStart - 1]))
             --wordStart;
         qsizetype wordOpen = wordStart;
         while (wordOpen > 0 && v[wordOpen - 1] == Blank)
             --wordOpen;
-        std::string word;
-        if (wordStart < before && opens(wordOpen))
-            word = v.mid(wordStart, before - wordStart).toString().toLower().toStdString();
-        const bool episodeWord = oneOf(word, {"ep", "eps", "episode", "episodes", "vol", "vols", "volume", "tv"});
-        const bool kindWord = oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
+        const std::string word = v.mid(wordStart, wordEnd - wordStart).toString().toLower().toStdString();
+        // A range of volumes is a batch of discs wherever it stands ("Show Vol.1-4 (Complete)").
+        const bool volumes = oneOf(word, {"vol", "vols", "volume", "volumes"});
+        const bool alone = wordStart < wordEnd && opens(wordOpen);
+        const bool episodeWord = volumes || (alone && oneOf(word, {"ep", "eps", "episode", "episodes", "tv"}));
+        const bool kindWord = alone && oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
         const bool batch = opens(before) || episodeWord || kindWord;
         if (batch ? valueOf(first) >= valueOf(last)
                   : last.size() != width || first.compare(last) >= 0) { // same width: text order is number order
@@ -169,7 +179,8 @@ void keepRangeEnd(QString& s) {
             continue;
         }
         if (batch) {
-            const QChar opening = v[(episodeWord || kindWord ? wordOpen : before) - 1], closing = v[after];
+            const QChar closing = after < n ? v[after] : Blank;
+            const QChar opening = kindWord ? v[wordOpen - 1] : Blank;
             s.remove(firstEnd, lastEnd - firstEnd);
             if (episodeWord)
                 s.remove(wordStart, i - wordStart);

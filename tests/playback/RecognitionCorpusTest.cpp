@@ -405,8 +405,8 @@ TEST_F(RecognitionCorpus, NumbersOfTheTitleAreNeverTheEpisode) {
 }
 
 // Ways of writing the episode: a bracketed number after the title, a bare "E05", ranges (the last
-// number; a range alone in brackets or after an episode or kind word there, a batch, gives its
-// first). A fraction names no episode of the
+// number; a range alone in brackets or after an episode or kind word there, or one of volumes, a
+// batch, gives its first). A fraction names no episode of the
 // series (a recap or a special of its own).
 TEST_F(RecognitionCorpus, EpisodeForms) {
     checkAgainst("episode forms",
@@ -432,6 +432,10 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi II (OVA 1-4) [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II [OVA 01-04] [LD]", 703, 1},
                      {"[Grp] Kaze Machi (Season 1-2) [BD]", 0, 0},
+                     // a range of volumes is a batch wherever it stands; one volume may be an episode
+                     {"[Grp] Kaze Machi [BD 1080p] Vol.1-4 (Complete)", 701, 1},
+                     {"[Grp] Kaze Machi II Vol 01-04 [DVD]", 703, 1},
+                     {"[Grp] Kaze Machi II Vol.3 [DVD]", 703, 3},
                      {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
                      {"Kaze Machi ep. 1-5.mkv", 701, 5},
