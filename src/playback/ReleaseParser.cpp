@@ -1206,11 +1206,22 @@ char16_t latinBaseLetter(char16_t u) {
 QString cleanTitleChars(QStringView text) {
     // One pass: a character outside the kept set becomes a blank, blanks at both ends go and a
     // run of blanks becomes one.
+    // An apostrophe inside a word joins it ("Kobayashi's", "Shin'ichi" read as "Kobayashis",
+    // "Shinichi": names drop it as often as they keep it); elsewhere it is a quote.
+    const auto apostrophe = [](char16_t u) { return u == u'\'' || u == 0x2019 || u == 0x02BC || u == u'`'; };
+    const auto letter = [](QChar c) { return c.isLetter(); };
     QString out(text.size(), Qt::Uninitialized);
     QChar* const o = out.data();
     qsizetype n = 0;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t u = c.unicode();
+        if (apostrophe(u) || u == 0x2018) {
+            if (!(apostrophe(u) && n > 0 && letter(o[n - 1]) && i + 1 < text.size() && letter(text[i + 1])) && n > 0 &&
+                o[n - 1] != Blank)
+                o[n++] = Blank;
+            continue;
+        }
         const bool kept = u >= 256 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
                           (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!';
         if (kept)

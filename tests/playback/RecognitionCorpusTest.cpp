@@ -643,6 +643,7 @@ TEST_F(RecognitionCorpus, ShortWordsTellSiblingsApart) {
                      {1361, "Aka Kitsune:re", {}, 12},
                      {1362, "Kissa Lumière", {}, 12},
                      {1363, "Kissa Lumière re", {}, 12},
+                     {1364, "Sensei's Kitchen", {"Shin'ya Shokudou"}, 12},
                  },
                  {
                      {"[G] Kuro Tsubasa S2 - 05 [1080p].mkv", 0, 0},
@@ -666,6 +667,10 @@ TEST_F(RecognitionCorpus, ShortWordsTellSiblingsApart) {
                      {"[G] Kissa Lumiere re - 04.mkv", 1363, 4},
                      {"[G] Kissa Lumière - 04.mkv", 1362, 4},
                      {"[G] Kissa Lumiere - 04.mkv", 1362, 4},
+                     // a name keeps or drops an apostrophe inside a word
+                     {"Senseis.Kitchen.S01E03.1080p.WEB.mkv", 1364, 3},
+                     {"Sensei’s Kitchen - 04.mkv", 1364, 4},
+                     {"[G] Shinya Shokudou - 05.mkv", 1364, 5},
                  });
 }
 

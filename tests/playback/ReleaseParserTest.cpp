@@ -338,6 +338,11 @@ TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
         {"Tom & Jerry", "Tom & Jerry"},
         {"鋼の錬金術師 FA", "鋼の錬金術師 FA"}, // CJK kept
         {"Ω-Show", "Ω Show"},                  // Ω is above 255
+        // an apostrophe inside a word joins it; elsewhere it is a quote
+        {"Miss Kobayashi's Dragon", "Miss Kobayashis Dragon"},
+        {"Kobayashi’s Shin'ichi", "Kobayashis Shinichi"},
+        {"'Quoted' ‘Title’ Rock 'n' Roll", "Quoted Title Rock n Roll"},
+        {"Working'!!", "Working !!"},
         {"...", ""},
     };
     for (const auto& c : cases)
