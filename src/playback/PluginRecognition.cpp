@@ -178,13 +178,17 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             ++i;
         if (i > start) words.append(lower.mid(start, i - start));
     }
-    const auto add = [&](const QString& n) {
+    // The numbers given by a season mark ("s2", "season 2", "2nd season") and by other words.
+    QStringList seasonMarked, unmarked;
+    const auto add = [&](const QString& n, bool seasonMark = false) {
         if (!t.numbers.contains(n)) t.numbers.append(n);
+        QStringList& by = seasonMark ? seasonMarked : unmarked;
+        if (!by.contains(n)) by.append(n);
     };
     // A season number; the first season is no number of the title ("s1", "1st season").
-    const auto addSeason = [&](QStringView digits) {
+    const auto addSeason = [&](QStringView digits, bool seasonMark) {
         const QString n = numberText(digits);
-        if (n != u"1" && n != u"0") add(n);
+        if (n != u"1" && n != u"0") add(n, seasonMark);
     };
     const auto addPart = [&](QStringView digits) {
         const QString n = numberText(digits);
@@ -207,7 +211,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 continue;
             }
             if (seasonBefore)
-                addSeason(w);
+                addSeason(w, true);
             else
                 add(numberText(w));
             continue;
@@ -218,7 +222,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         }
         // "s2", "s03": a season
         if (w.size() >= 2 && w.size() <= 3 && w[0] == u's' && allDigits(w.mid(1))) {
-            addSeason(w.mid(1));
+            addSeason(w.mid(1), true);
             continue;
         }
         // "2nd", "3rd", "21st": an ordinal, the first is no number
@@ -228,7 +232,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 if (i + 1 < words.size() && words[i + 1] == u"cour")
                     addPart(w.chopped(2));
                 else
-                    addSeason(w.chopped(2));
+                    addSeason(w.chopped(2), seasonAfter);
                 continue;
             }
         }
@@ -263,7 +267,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             bool ordinal = false;
             for (int k = 0; k < 9; ++k)
                 if (w == QStringView(OrdinalWords[k])) {
-                    add(QString::number(k + 2));
+                    add(QString::number(k + 2), seasonAfter);
                     ordinal = true;
                 }
             if (seasonAfter || ordinal) continue;
@@ -275,9 +279,11 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
                     add(QLatin1Char('p') + QString::number(k + 2));
                 else
-                    add(QString::number(k + 2));
+                    add(QString::number(k + 2), seasonAfter);
             }
     }
+    for (const QString& n : seasonMarked)
+        if (unmarked.contains(n)) t.repeated.append(n);
     return t;
 }
 
@@ -299,6 +305,11 @@ bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool year
     // A year the name adds ("Show (2020)") tells when it aired; a list title often leaves it out.
     for (const QString& n : name.numbers)
         if (!key.numbers.contains(n) && !(yearsOptional && isYearNumber(n))) return false;
+    // A season mark that repeats a number of the name's title names a season of that title
+    // ("Major 2nd 2nd Season" is not "Major 2nd"); a list title that does so may only say one
+    // thing twice ("Show II 2nd Season").
+    for (const QString& n : name.repeated)
+        if (!key.repeated.contains(n)) return false;
     return true;
 }
 

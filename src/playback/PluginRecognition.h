@@ -58,6 +58,7 @@ struct TitleTraits {
         SideStory = 512
     };
     QStringList numbers; // without leading zeros, each once; a part ("part 2", "cour 2") as "p2"
+    QStringList repeated; // numbers given by a season mark and by another word ("major 2nd 2nd season")
     quint32 kinds = 0;
 };
 // Reads a lower-case title or name.

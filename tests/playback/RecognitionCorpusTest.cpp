@@ -554,6 +554,8 @@ TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
                      {1132, "Sky Lance Season 2 Part 2", {}, 12},
                      {1141, "Yoru Ship", {}, 12},
                      {1142, "Yoru Ship Cour 2", {}, 12},
+                     {1143, "Kouhai 2nd", {}, 24},
+                     {1144, "Hana Michi II 2nd Season", {"Hana Michi 2"}, 12},
                  },
                  {
                      {"[Grp] Mori Kaze S2 - 03.mkv", 1102, 3},
@@ -578,6 +580,12 @@ TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
                      {"[Grp] Yoru Ship Part 2 - 02.mkv", 1142, 2},
                      {"[Grp] Yoru Ship 2nd Cour - 02.mkv", 1142, 2},
                      {"[Grp] Yoru Ship - 02.mkv", 1141, 2},
+                     // a season mark repeating a number of the title names a season of that title
+                     {"[Grp] Kouhai 2nd - 05.mkv", 1143, 5},
+                     {"[Grp] Kouhai 2nd 2nd Season - 05.mkv", 0, 0},
+                     {"Kouhai.2nd.S02E05.1080p.WEB.mkv", 0, 0},
+                     {"[Grp] Hana Michi S2 - 03.mkv", 1144, 3},
+                     {"[Grp] Hana Michi 2nd Season - 03.mkv", 1144, 3},
                  });
     // A later part is named, by its number or by the subtitle that follows it in the title.
     checkAgainst("later parts",
