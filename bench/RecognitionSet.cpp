@@ -113,10 +113,14 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
            });
 }
 
-// A path's last part, as the poll takes a file name from a player's open file.
+// A path's last part, as the poll takes a file name from a player's open file; the program cuts
+// where the folder exists, which a set's path stands for by its leading "/", "~/" or drive ("22/7 -
+// 12" is a title).
 QString fileNameOf(const QString& media) {
-    const int slash = media.lastIndexOf('/');
-    return slash >= 0 ? media.mid(slash + 1) : media;
+    const int slash = std::max(media.lastIndexOf('/'), media.lastIndexOf('\\'));
+    const bool path = media.startsWith('/') || media.startsWith(QLatin1String("~/")) ||
+                      (media.size() > 2 && media[1] == ':' && (media[2] == '\\' || media[2] == '/'));
+    return slash >= 0 && path ? media.mid(slash + 1) : media;
 }
 
 } // namespace
