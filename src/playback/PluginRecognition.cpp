@@ -178,17 +178,22 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             ++i;
         if (i > start) words.append(lower.mid(start, i - start));
     }
-    // The numbers given by a season mark ("s2", "season 2", "2nd season") and by other words.
-    QStringList seasonMarked, unmarked;
-    const auto add = [&](const QString& n, bool seasonMark = false) {
+    // The numbers given by a season mark ("s2", "season 2", "2nd season") and by other words of
+    // the title ("Major 2nd", "Show 2"); a numeral ("II") is a season's own name, and two names
+    // may give it twice ("Show II | Show Season 2").
+    enum class By { SeasonMark, TitleWord, Numeral };
+    QStringList seasonMarked, titleWords;
+    const auto add = [&](const QString& n, By by = By::TitleWord) {
         if (!t.numbers.contains(n)) t.numbers.append(n);
-        QStringList& by = seasonMark ? seasonMarked : unmarked;
-        if (!by.contains(n)) by.append(n);
+        if (by == By::Numeral) return;
+        QStringList& into = by == By::SeasonMark ? seasonMarked : titleWords;
+        if (!into.contains(n)) into.append(n);
     };
+    const auto seasonIf = [](bool mark) { return mark ? By::SeasonMark : By::TitleWord; };
     // A season number; the first season is no number of the title ("s1", "1st season").
     const auto addSeason = [&](QStringView digits, bool seasonMark) {
         const QString n = numberText(digits);
-        if (n != u"1" && n != u"0") add(n, seasonMark);
+        if (n != u"1" && n != u"0") add(n, seasonIf(seasonMark));
     };
     const auto addPart = [&](QStringView digits) {
         const QString n = numberText(digits);
@@ -267,7 +272,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             bool ordinal = false;
             for (int k = 0; k < 9; ++k)
                 if (w == QStringView(OrdinalWords[k])) {
-                    add(QString::number(k + 2), seasonAfter);
+                    add(QString::number(k + 2), seasonIf(seasonAfter));
                     ordinal = true;
                 }
             if (seasonAfter || ordinal) continue;
@@ -279,11 +284,11 @@ TitleTraits TitleTraitsOf(QStringView lower) {
                 if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
                     add(QLatin1Char('p') + QString::number(k + 2));
                 else
-                    add(QString::number(k + 2), seasonAfter);
+                    add(QString::number(k + 2), seasonAfter ? By::SeasonMark : By::Numeral);
             }
     }
     for (const QString& n : seasonMarked)
-        if (unmarked.contains(n)) t.repeated.append(n);
+        if (titleWords.contains(n)) t.repeated.append(n);
     return t;
 }
 

@@ -556,6 +556,7 @@ TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
                      {1142, "Yoru Ship Cour 2", {}, 12},
                      {1143, "Kouhai 2nd", {}, 24},
                      {1144, "Hana Michi II 2nd Season", {"Hana Michi 2"}, 12},
+                     {1145, "Tori Uta II", {}, 12},
                  },
                  {
                      {"[Grp] Mori Kaze S2 - 03.mkv", 1102, 3},
@@ -586,6 +587,7 @@ TEST_F(RecognitionCorpus, SeasonsAndPartsOfEveryNumber) {
                      {"Kouhai.2nd.S02E05.1080p.WEB.mkv", 0, 0},
                      {"[Grp] Hana Michi S2 - 03.mkv", 1144, 3},
                      {"[Grp] Hana Michi 2nd Season - 03.mkv", 1144, 3},
+                     {"[Grp] Tori Uta II S2 - 03.mkv", 1145, 3}, // a numeral is a season's own name
                  });
     // A later part is named, by its number or by the subtitle that follows it in the title.
     checkAgainst("later parts",
