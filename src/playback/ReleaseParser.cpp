@@ -78,7 +78,7 @@ constexpr NoiseWord NoiseWords[] = {
 
 // (version marks "v2", "ver3" go only where they stand on the episode or after it: see
 // dropTechnicalWords; a title word holding them stays whole, "Lv3")
-const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1080p", "1440p", "2160p",
+const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1080p", "1440p", "2160p", "hdr10",
                             "1280x720", "704x400", "704x396", "704x480", "848x480", "880x496",
                             "1920x1080"};
 
@@ -543,7 +543,8 @@ bool isTrailingWord(std::string_view t) {
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
                      "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "amzn",
                      "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv",
-                     "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob"});
+                     "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob", "remastered", "remaster", "restored",
+                     "extended", "unrated", "theatrical", "imax", "hdr", "hdr10", "sdr"});
 }
 
 bool lettersOnly(std::string_view t) {

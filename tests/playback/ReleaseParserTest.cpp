@@ -226,6 +226,10 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         {"Kujira.Densetsu.2024.1080p.AMZN.WEB-DL.DDP5.1.H.264-GRP.mkv", "Kujira Densetsu", "01", "2024", "",
          ""},
         {"Re-Kan.2015.1080p-GRP.mkv", "Re Kan", "01", "2015", "", ""},
+        // edition and picture words after a film's year
+        {"HANA.1988.REMASTERED.2160p.UHD.BluRay.x265.mkv", "HANA", "01", "1988", "", ""},
+        {"Hana.1988.IMAX.HDR10.2160p.mkv", "Hana", "01", "1988", "", ""},
+        {"Hana.1988.Extended.Unrated.1080p.mkv", "Hana", "01", "1988", "", ""},
         // words in square brackets after the title, not a code of capitals or a tag
         {"[G] Koi to Kikai [Reboot] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", "Reboot"},
         {"[G] Koi to Kikai [BD] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", ""},
