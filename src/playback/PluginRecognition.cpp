@@ -144,8 +144,14 @@ quint32 KindOf(QStringView w) {
 // The key's traits with the entry's kind where its title names none and the name names that
 // one: "Show OVA" is the list's OVA "Show: Night of the Turning", "Show Movie" its film.
 TitleTraits withEntryKind(TitleTraits key, const TAnime& e, quint32 nameKinds) {
-    if (key.kinds == 0 && nameKinds != 0 && KindOf(MALAnimeTypes.toWord(e.series_type)) == nameKinds)
+    const quint32 entryKind = KindOf(MALAnimeTypes.toWord(e.series_type));
+    if (key.kinds == 0 && nameKinds != 0 && entryKind == nameKinds)
         key.kinds = nameKinds;
+    // A one-episode film whose title says it is one ("Show (Movie)", "Show Movie: Subtitle") is
+    // named by a film's file as often without the word.
+    else if (nameKinds == 0 && key.kinds == TitleTraits::Movie && entryKind == TitleTraits::Movie &&
+             e.series_episodes == 1)
+        key.kinds = 0;
     return key;
 }
 

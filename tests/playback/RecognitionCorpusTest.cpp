@@ -976,6 +976,8 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {1837, "Hoshi Kouro (TV)", {}, 26},
                      {1838, "Kaze Kidoutai: SAC_2045", {}, 12, 2020, 4, 5},
                      {1839, "Touge D First Stage", {"Touge D 1st Stage"}, 26},
+                     {1840, "Hoshi Kouro Movie: Ginga no Hate", {}, 1, 2010, 4, 3},
+                     {1841, "Rakuen Kaidan (Movie)", {}, 1, 2007, 4, 3},
                  },
                  {
                      {"Kari Kari - 120", 1832, 120},
@@ -998,6 +1000,10 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      // an ordinal before a word of the title numbers it
                      {"Touge D Fifth Stage - 07 [720p].mkv", 0, 0},
                      {"Touge D 1st Stage - 07 [720p].mkv", 1839, 7},
+                     // a film's file may leave out the word its title says it is one with
+                     {"[G] Hoshi Kouro - Ginga no Hate [BD 1080p].mkv", 1840, 1},
+                     {"Rakuen Kaidan (2007) [BD 720p].mkv", 1841, 1},
+                     {"Rakuen Kaidan - 02 [BD 720p].mkv", 0, 0},
                  });
 }
 
