@@ -65,7 +65,8 @@ struct TitleTraits {
 TitleTraits TitleTraitsOf(QStringView lower);
 // A name and an entry's key agree: the same kinds, and the same numbers, except that a year the
 // name adds may be missing from the key when `yearsOptional` (a recognition round gives the name's
-// year apart, and a number of four digits left in its name is the title's: "Love 2000%").
+// year apart, and a number of four digits left in its name is the title's: "Love 2000%"); a number
+// the name gives both by a season mark and by a title word must be given so by the key as well.
 bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true);
 
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
