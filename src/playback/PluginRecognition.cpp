@@ -1207,6 +1207,57 @@ bool TitleMatcher::HasSubtitledSibling(QStringView key) const {
     });
 }
 
+int TitleMatcher::TellApartByWords(int id, const QString& media, const QString& name, int episode) const {
+    const TAnime* const found = entryOf(id);
+    if (!found) return id;
+    const QStringList nameWords = markedWordsOf(name).words;
+    if (nameWords.isEmpty()) return id;
+    // (a release group that spells a sibling's tag is taken for the tag)
+    const QStringList textWords = markedWordsOf(media).words;
+    // The words of `title` that the name leaves out, when it holds every word of the name.
+    const auto leftOut = [&](const QString& title, QStringList& extra) {
+        const QStringList words = markedWordsOf(title).words;
+        extra.clear();
+        for (const QString& w : nameWords)
+            if (!words.contains(w)) return false;
+        for (const QString& w : words)
+            if (!nameWords.contains(w)) extra << w;
+        return true;
+    };
+    // Words that name a sibling: letters only, no release tag or kind ("Hakuchuu", not "2" or
+    // "BD"), each in the text.
+    const auto named = [&](const QStringList& extra) {
+        return !extra.isEmpty() && std::all_of(extra.begin(), extra.end(), [&](const QString& w) {
+            return std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }) && !IsReleaseTagWord(w) &&
+                   KindOf(w) == 0 && textWords.contains(w);
+        });
+    };
+    bool shortened = false;
+    QStringList extra;
+    for (const QString& t : titles(*found)) {
+        if (!leftOut(t, extra)) continue;
+        if (extra.isEmpty() || named(extra)) return id; // the text names the entry's whole title
+        shortened = true;
+    }
+    if (!shortened) return id;
+    const TAnime* other = nullptr;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (&e == found || !mayTakeInstead(e) || (e.series_episodes > 0 && episode > e.series_episodes)) continue;
+        // (a cheap look at the first word before the titles' words are read)
+        if (!e.process_name_CleanW.contains(nameWords.front()) &&
+            std::none_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                         [&](const QString& k) { return k.contains(nameWords.front()); }))
+            continue;
+        for (const QString& t : titles(e))
+            if (leftOut(t, extra) && named(extra)) {
+                if (other && other != &e) return id; // two siblings: the text names neither
+                other = &e;
+            }
+    }
+    return other ? other->series_animedb_id : id;
+}
+
 int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) const {
     const TAnime* const found = entryOf(id);
     if (!found) return id;
@@ -1406,6 +1457,35 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
 }
 } // namespace
 
+namespace {
+// The words after " - " that follow the number `number` standing alone in `media`, up to a
+// bracket or the file's extension ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful
+// Dreamer"); empty when there are none.
+QString subtitleAfterNumber(const QString& media, const QString& number) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype at = media.indexOf(number); at >= 0; at = media.indexOf(number, at + 1)) {
+        qsizetype i = at + number.size();
+        if ((at > 0 && (digit(media[at - 1]) || media[at - 1] == u'.')) || (i < media.size() && digit(media[i])))
+            continue;
+        while (i < media.size() && media[i] == u' ')
+            ++i;
+        if (i >= media.size() || media[i] != u'-')
+            continue;
+        ++i;
+        qsizetype end = i;
+        while (end < media.size() && media[end] != u'[' && media[end] != u'(')
+            ++end;
+        QString words = media.mid(i, end - i);
+        if (end == media.size())
+            if (const qsizetype dot = words.lastIndexOf(u'.'); dot >= 0 && words.size() - dot <= 5)
+                words.truncate(dot);
+        words = CleanTitleChars(words);
+        if (std::any_of(words.begin(), words.end(), [](QChar c) { return c.isLetter(); })) return words;
+    }
+    return {};
+}
+} // namespace
+
 int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
     int tagEp = 0;
     int id = m.MatchID(media, -1, tagEp);
@@ -1451,6 +1531,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         if (const int dated = m.SameTitleOfAnotherYear(unfit, episode); dated > 0) return dated;
     } else {
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
+        id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
     }
     // A title given in two scripts: the other one when the first finds nothing.
     if (id == -1 && !m.MatchedOutOfRange()) {
@@ -1460,6 +1541,22 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
             if (otherId > 0) {
                 R = other;
                 return otherId;
+            }
+        }
+    }
+    // "Show 2 - Beautiful Dreamer (1984)", "Show 100 - Reigen": the number read as the episode
+    // may be the title's, followed by a film's or a special's subtitle. Only a one-episode entry
+    // whose title holds the number and every word of the subtitle is taken.
+    if (id == -1 && !m.MatchedOutOfRange() && !R.UnNumbered) {
+        if (const QString subtitle = subtitleAfterNumber(media, R.Ep); !subtitle.isEmpty()) {
+            NameEpSet titled = R;
+            titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.Ep.toInt()) + u' ' + subtitle);
+            titled.Ep = QStringLiteral("1");
+            titled.UnNumbered = true;
+            titled.Qualifier.clear();
+            if (const int titledId = matchParsed(m, titled, level); titledId > 0) {
+                R = titled;
+                return titledId;
             }
         }
     }

@@ -128,6 +128,10 @@ public:
     // title has the same words and the text's marks ("Gintama'" next to "Gintama"), or -1 when the
     // text's marks are no entry's ("Gintama." is neither) or that entry cannot hold `episode`.
     int TellApartByMarks(int id, const QString& media, int episode) const;
+    // The entry a name fits by leaving out words of its title ("kaidan kissa" for "[Shinya] Kaidan
+    // Kissa") gives way to the one sibling whose other title words, all of letters, the media text
+    // holds ("[Grp] [Hakuchuu] Kaidan Kissa - 06"), and that can hold `episode`. Otherwise `id`.
+    int TellApartByWords(int id, const QString& media, const QString& name, int episode) const;
 
     // True when an entry has a title or synonym that goes on from `key`, a cleaned, lower-case
     // key, with words of its own: the list names the show's entries by subtitles ("iron legion the

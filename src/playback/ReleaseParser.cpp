@@ -1026,18 +1026,19 @@ void removeDottedVersions(QString& s, QString& version) {
     s = std::move(out);
 }
 
-// "[Grp] Kaze Tani 3 [05]": a title that ends in a number, followed by a number alone in square
-// brackets. The bracketed number is the episode (found when the groups are gone), and the
-// title's number stays in the title. A number after " - " is left to be the episode.
+// "[Grp] Kaze Tani 3 [05]", "Kaze Tani 3 (01-12) [Batch]": a title that ends in a number,
+// followed by a number alone in brackets. The bracketed number is the episode (found when the
+// groups are gone), and the title's number stays in the title. A number after " - " is left to
+// be the episode.
 void keepTitleNumberBeforeBracketEpisode(QString& s) {
-    // the text outside square brackets, with the end of its last word
+    // the text outside brackets, with the end of its last word
     qsizetype lastOutside = -1;
     int depth = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c == u'[')
+        if (c == u'[' || c == u'(')
             ++depth;
-        else if (c == u']')
+        else if (c == u']' || c == u')')
             depth = std::max(0, depth - 1);
         else if (depth == 0 && c != Blank)
             lastOutside = i;
@@ -1051,8 +1052,10 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
         !isWordChar(s[begin - 2]))
         return;
     // a number alone in brackets after it
-    for (qsizetype open = s.indexOf(u'[', lastOutside), close = 0; open >= 0; open = s.indexOf(u'[', close + 1)) {
-        close = s.indexOf(u']', open);
+    for (qsizetype open = lastOutside + 1; open < s.size(); ++open) {
+        if (s[open] != u'[' && s[open] != u'(')
+            continue;
+        const qsizetype close = s.indexOf(s[open] == u'[' ? u']' : u')', open);
         if (close < 0)
             return;
         const QStringView inside = QStringView(s).mid(open + 1, close - open - 1);
@@ -1061,6 +1064,7 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
             keepDigits(s, begin, lastOutside + 1);
             return;
         }
+        open = close;
     }
 }
 
@@ -1392,8 +1396,9 @@ static void normalizeName(QString& s, NameEpSet& r) {
             s[close] = u']';
         }
     }
-    if (square) {
+    if (square || round)
         keepTitleNumberBeforeBracketEpisode(s);
+    if (square) {
         titleFromBracketGroups(s);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));

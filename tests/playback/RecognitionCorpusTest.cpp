@@ -414,6 +414,7 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {701, "Kaze Machi", {}, 24},
                      {702, "Long Voyage", {}, 1200},
                      {703, "Kaze Machi II", {}, 4, 0, 4, 2},
+                     {704, "Kaze Machi 2", {}, 12},
                  },
                  {
                      {"[Kaze Machi][08].mkv", 701, 8},
@@ -432,6 +433,10 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi II (OVA 1-4) [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II [OVA 01-04] [LD]", 703, 1},
                      {"[Grp] Kaze Machi (Season 1-2) [BD]", 0, 0},
+                     // a title's own number before a bracketed episode stays the title's
+                     {"[Grp] Kaze Machi 2 (01-12) [BD 1080p][Batch]", 704, 1},
+                     {"Kaze Machi 2 (05).mkv", 704, 5},
+                     {"[Grp] Kaze Machi 2 [07].mkv", 704, 7},
                      // a range of volumes is a batch wherever it stands; one volume may be an episode
                      {"[Grp] Kaze Machi [BD 1080p] Vol.1-4 (Complete)", 701, 1},
                      {"[Grp] Kaze Machi II Vol 01-04 [DVD]", 703, 1},
@@ -619,6 +624,8 @@ TEST_F(RecognitionCorpus, TheTitlesBracketGroup) {
                      {1203, "0", {}, 1},
                      {1204, "Tsuki Hana", {}, 12},
                      {1205, "Grp", {}, 12},
+                     {1206, "[Shinya] Yurei Kissa", {}, 12},
+                     {1207, "[Hakuchuu] Yurei Kissa", {}, 12},
                  },
                  {
                      {"[Grp][漆黑之翼][Black Wing][05][1080p].mkv", 1201, 5},
@@ -629,6 +636,11 @@ TEST_F(RecognitionCorpus, TheTitlesBracketGroup) {
                      {"[Grp] 0 [BD].mkv", 1203, 1},
                      {"[Grp][漆黑之翼][Dark Feather][05].mkv", 0, 0},
                      {"【Grp】★04月新番★[漆黑之翼 / Black Wing][07][1080p].mp4", 1201, 7},
+                     // a tag of the list's title the name gives in a bracket group picks that
+                     // sibling
+                     {"[Neko] [Hakuchuu] Yurei Kissa - 06 [1080p].mkv", 1207, 6},
+                     {"[Neko] [Shinya] Yurei Kissa - 06 [1080p].mkv", 1206, 6},
+                     {"[Hakuchuu] Yurei Kissa - 09.mkv", 1207, 9},
                  });
 }
 
@@ -978,6 +990,9 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {1839, "Touge D First Stage", {"Touge D 1st Stage"}, 26},
                      {1840, "Hoshi Kouro Movie: Ginga no Hate", {}, 1, 2010, 4, 3},
                      {1841, "Rakuen Kaidan (Movie)", {}, 1, 2007, 4, 3},
+                     {1842, "Sora Kujira", {}, 24, 1984},
+                     {1843, "Sora Kujira 2: Yume no Umi", {}, 1, 1986, 4, 3},
+                     {1844, "Tsuki Psycho 100: Reigen - Kiseki no Hi", {}, 1, 2018, 4, 4},
                  },
                  {
                      {"Kari Kari - 120", 1832, 120},
@@ -1004,6 +1019,11 @@ TEST_F(RecognitionCorpus, EpisodesKindsAndBatchesPickTheEntry) {
                      {"[G] Hoshi Kouro - Ginga no Hate [BD 1080p].mkv", 1840, 1},
                      {"Rakuen Kaidan (2007) [BD 720p].mkv", 1841, 1},
                      {"Rakuen Kaidan - 02 [BD 720p].mkv", 0, 0},
+                     // the number before " - " and a film's or special's subtitle may be the title's
+                     {"Sora Kujira 2 - Yume no Umi (1986) [BD].mkv", 1843, 1},
+                     {"Tsuki Psycho 100 - Reigen [BD 1080p].mkv", 1844, 1},
+                     {"Sora Kujira - 02 - Yume no Sora.mkv", 1842, 2},
+                     {"Tsuki Psycho 100 - Kaette Kita [BD].mkv", 0, 0},
                  });
 }
 
