@@ -188,7 +188,11 @@ void keepRangeEnd(QString& s) {
                 s.replace(before, i - before, QString(closing) + Blank + opening);
             return;
         }
-        s.remove(i, j - i);
+        // a name that says it is a batch gives its first episode ("Show 01-12 Complete [BD]")
+        if (containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s))
+            s.remove(firstEnd, lastEnd - firstEnd);
+        else
+            s.remove(i, j - i);
         return;
     }
 }

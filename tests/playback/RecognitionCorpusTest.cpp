@@ -442,6 +442,8 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi II Vol 01-04 [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II Vol.3 [DVD]", 703, 3},
                      {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
+                     {"Kaze Machi 01-12 Complete [BD]", 701, 1}, // a name that says it is a batch
+                     {"[Grp] Kaze Machi - 01-12 [BD 1080p] [Batch]", 701, 1},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
                      {"Kaze Machi ep. 1-5.mkv", 701, 5},
                      {"Kaze Machi 01+02.mkv", 701, 2},
