@@ -1459,7 +1459,7 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
 
 namespace {
 // The words after " - " that follow the number `number` standing alone in `media`, up to a
-// bracket or the file's extension ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful
+// bracket or a video file's extension ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful
 // Dreamer"); empty when there are none.
 QString subtitleAfterNumber(const QString& media, const QString& number) {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
@@ -1476,9 +1476,8 @@ QString subtitleAfterNumber(const QString& media, const QString& number) {
         while (end < media.size() && media[end] != u'[' && media[end] != u'(')
             ++end;
         QString words = media.mid(i, end - i);
-        if (end == media.size())
-            if (const qsizetype dot = words.lastIndexOf(u'.'); dot >= 0 && words.size() - dot <= 5)
-                words.truncate(dot);
+        if (const qsizetype dot = words.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(words.mid(dot).trimmed()))
+            words.truncate(dot);
         words = CleanTitleChars(words);
         if (std::any_of(words.begin(), words.end(), [](QChar c) { return c.isLetter(); })) return words;
     }

@@ -96,6 +96,14 @@ bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), t) != words.end();
 }
 
+// "Vol", "Vols", "Volume", "Volumes", case ignored.
+bool isVolumeWord(QStringView w) {
+    for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})
+        if (w.compare(QStringView(v), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
 // the episode, the first in brackets; the other would otherwise stay in the series name. Outside
 // brackets both numbers have the same width and the second is the larger ("Show 2-05" and "Show
@@ -109,9 +117,7 @@ void keepRangeEnd(QString& s) {
             qsizetype w = i - 1;
             while (w > 0 && isAsciiLetter(v[w - 1]))
                 --w;
-            const QStringView word = v.mid(w, i - 1 - w);
-            return word.compare(u"vol", Qt::CaseInsensitive) == 0 || word.compare(u"vols", Qt::CaseInsensitive) == 0 ||
-                   word.compare(u"volume", Qt::CaseInsensitive) == 0;
+            return isVolumeWord(v.mid(w, i - 1 - w));
         };
         if (!isDigit(v[i]) || (i > 0 && (isWordChar(v[i - 1]) || (v[i - 1] == u'.' && !afterVolumeDot()))))
             continue;
@@ -166,9 +172,10 @@ void keepRangeEnd(QString& s) {
         qsizetype wordOpen = wordStart;
         while (wordOpen > 0 && v[wordOpen - 1] == Blank)
             --wordOpen;
-        const std::string word = v.mid(wordStart, wordEnd - wordStart).toString().toLower().toStdString();
+        const QStringView wordText = v.mid(wordStart, wordEnd - wordStart);
+        const std::string word = wordText.toString().toLower().toStdString();
         // A range of volumes is a batch of discs wherever it stands ("Show Vol.1-4 (Complete)").
-        const bool volumes = oneOf(word, {"vol", "vols", "volume", "volumes"});
+        const bool volumes = isVolumeWord(wordText);
         const bool alone = wordStart < wordEnd && opens(wordOpen);
         const bool episodeWord = volumes || (alone && oneOf(word, {"ep", "eps", "episode", "episodes", "tv"}));
         const bool kindWord = alone && oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
@@ -1226,8 +1233,8 @@ QString cleanTitleChars(QStringView text) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
         if (apostrophe(u) || u == 0x2018) {
-            if (!(apostrophe(u) && n > 0 && letter(o[n - 1]) && i + 1 < text.size() && letter(text[i + 1])) && n > 0 &&
-                o[n - 1] != Blank)
+            const bool joins = apostrophe(u) && n > 0 && letter(o[n - 1]) && i + 1 < text.size() && letter(text[i + 1]);
+            if (!joins && n > 0 && o[n - 1] != Blank)
                 o[n++] = Blank;
             continue;
         }

@@ -34,6 +34,9 @@ protected:
         put(206, "Hana to Kikai", 26, 4);
         put(207, "Hana to Kikai [Reboot]", 12, 4);
         put(208, "Kawa Ryuu Season 2 Part 2", 12, 4);
+        put(209, "[Shinya] Yurei Kissa", 12, 4);
+        put(210, "[Hakuchuu] Yurei Kissa", 12, 4);
+        put(211, "Kouhai 2nd", 24, 4);
     }
 
     void TearDown() override {
@@ -87,9 +90,11 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
 
     // Names of shows the list does not hold, each close to a listed title and naming the episode
     // after the last one seen (4): a word the title lacks, a mark no listed title carries, a
-    // fraction of an episode, a season whose later part alone the list holds.
+    // fraction of an episode, a season whose later part alone the list holds, a season of a title
+    // that holds the season's number.
     for (const char* file : {"[M] Sora no Oto - 05.mkv", "[G] Hoshigami. - 05 [1080p].mkv",
-                             "[G] Majo Tabi - 05.5.mkv", "[G] Kawa Ryuu Season 2 - 05.mkv"})
+                             "[G] Majo Tabi - 05.5.mkv", "[G] Kawa Ryuu Season 2 - 05.mkv",
+                             "[G] Kouhai 2nd 2nd Season - 05.mkv"})
         play(QString::fromUtf8(file), 12);
     EXPECT_TRUE(patched(201).isEmpty()) << "Sora no Oto is not Sora";
     // Then names of listed entries: the one the name tells, with its episode.
@@ -97,6 +102,7 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
     play("[G] Majo Tabi - 1.5.mkv", 40, [&] { return !patched(205).isEmpty(); });
     play("[M] Sora - 05.mkv", 40, [&] { return !patched(201).isEmpty(); });
     play("[G] Hana to Kikai [Reboot] - 05 [1080p].mkv", 40, [&] { return !patched(207).isEmpty(); });
+    play("[N] [Hakuchuu] Yurei Kissa - 05 [1080p].mkv", 40, [&] { return !patched(210).isEmpty(); });
 
     EXPECT_EQ(patched(203), QStringList{"5"});
     EXPECT_EQ(patched(205), QStringList{"1"});
@@ -106,5 +112,8 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
     EXPECT_EQ(patched(207), QStringList{"5"});
     EXPECT_TRUE(patched(206).isEmpty()) << "the words in square brackets name the reboot";
     EXPECT_TRUE(patched(208).isEmpty()) << "a name without a part names the first part";
+    EXPECT_EQ(patched(210), QStringList{"5"});
+    EXPECT_TRUE(patched(209).isEmpty()) << "the name's tag names the Hakuchuu entry";
+    EXPECT_TRUE(patched(211).isEmpty()) << "Kouhai 2nd 2nd Season is not Kouhai 2nd";
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }
