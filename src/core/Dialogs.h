@@ -29,6 +29,15 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// The answer the box's Cancel (or Escape) gives.
+Reply cancelReply(const Request& request);
+
+// While the program is quitting (a quit is pending or the shut-down runs) nothing is asked: a box
+// is not shown (a message's text goes to the standard error instead) and the answer is the one
+// its Cancel would give, the same as for a box that the quit ended while it was open: IdCancel
+// where the box has Cancel, IdNo for Yes/No, IdOk for a plain message; a prompt or a file choice
+// is cancelled.
+
 // Shows a message box; returns the answer (IdOk, IdCancel, IdYes, IdNo).
 int message(const QString& text, const QString& title, int buttons = Ok, int icon = NoIcon);
 // Asks for a line of text; returns false when the user cancelled. `value` holds the initial
