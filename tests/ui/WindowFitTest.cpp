@@ -359,11 +359,19 @@ public:
             if (!before.contains(t) && t->isVisible() && t->windowType() != Qt::ToolTip) return t;
         return nullptr;
     }
-    // Closes what the row opened and frees every window it left.
+    // Closes what the row opened and frees every window it left that no widget owns. A window
+    // with an owner (a combo box's or a menu's pop-up, a dialog of a window) is the owner's to
+    // free: it is only hidden, since an owner may still hold it (a combo box paints through its
+    // pop-up's view).
     static void close(const WindowRow& row, const QSet<QWidget*>& before) {
         row.close();
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!before.contains(t)) t->deleteLater();
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (before.contains(t)) continue;
+            if (t->parentWidget())
+                t->hide();
+            else
+                t->deleteLater();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QSet<QWidget*> topLevels() {
