@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -189,17 +190,19 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     }
     for (QWidget* c : BoundsControls())
-        c->installEventFilter(this);
+        designControls_.insert(c);
     // The corner is no bounds control of the file (it gives cwidth and cheight) but is designed
     // like one.
-    brightcorner->installEventFilter(this);
-    for (QLabel* l : {StatusLabel, MenuButtonsCaption, StatusLab})
-        l->installEventFilter(this);
+    designControls_.insert(brightcorner);
+    for (QLabel* l : FontLabels())
+        designControls_.insert(l);
+    // The window sees every key press before its controls, and the mouse on its design controls.
+    qApp->installEventFilter(this);
     SelectControl(MainTabs);
     RefreshThemes();
 }
 
-TSorvThemes::~TSorvThemes() = default;
+TSorvThemes::~TSorvThemes() { qApp->removeEventFilter(this); }
 
 void TSorvThemes::buildLeftPanel() {
     Panel1 = named<QWidget>("Panel1", this);
@@ -458,7 +461,10 @@ void TSorvThemes::buildPages() {
     brightcorner =
         designPanel("brightcorner", QStringLiteral("bottom-right corner"), Panel3, QRect(560, 520, 60, 40));
     brightcorner->hide();
-    const int xs[] = {8, 248, 56, 104, 200, 152, 744, 840, 792};
+    // The top row as the main window has it, the mail, minimise and close buttons after the
+    // search box: all inside the page as the editor first shows it, so that a theme built from
+    // these places shows every button.
+    const int xs[] = {8, 248, 56, 104, 200, 152, 520, 616, 568};
     for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
         auto* d = named<TNImgButton>(ThemeEditorButtons[b].Design, Panel3);
         d->SetPictureNormal(Previews[b]->PictureNormal());
@@ -477,9 +483,12 @@ void TSorvThemes::buildPages() {
     StatusLab = named<QLabel>("StatusLab", Panel3);
     StatusLab->setText(QStringLiteral("Status: Idle"));
     StatusLab->setGeometry(8, 548, 200, 16);
-    auto* surface = new QWidget;
-    Panel3->setParent(surface);
-    PageControl1->addTab(surface, QStringLiteral("Main Window"));
+    // The surface scrolls where the page is smaller than it (a large main picture on a small
+    // screen).
+    SurfaceScroll = named<QScrollArea>("SurfaceScroll", nullptr);
+    SurfaceScroll->setFrameShape(QFrame::NoFrame);
+    SurfaceScroll->setWidget(Panel3);
+    PageControl1->addTab(SurfaceScroll, QStringLiteral("Main Window"));
 
     // Settings Window.
     auto* settingsPage = new QWidget;
@@ -496,7 +505,6 @@ void TSorvThemes::buildPages() {
     ScheduleLabel = named<QLabel>("ScheduleLabel", schedulePage);
     ScheduleLabel->setText(QStringLiteral("Updating in.."));
     ScheduleLabel->setGeometry(220, 10, 150, 16);
-    ScheduleLabel->installEventFilter(this);
     PageControl1->addTab(schedulePage, QStringLiteral("Schedule Popup Window"));
 
     // Tray Menu.
@@ -590,7 +598,8 @@ void TSorvThemes::SizeSelected(TEnhRombButtonPressed dir) {
     showReadouts();
 }
 
-void TSorvThemes::keyPressEvent(QKeyEvent* e) {
+bool TSorvThemes::PreviewKey(QObject* receiver, QKeyEvent* e) {
+    if (!IsFirstKeyReceiver(this, receiver)) return false;
     TEnhRombButtonPressed dir = erbNone;
     switch (e->key()) {
     case Qt::Key_Left:
@@ -606,17 +615,23 @@ void TSorvThemes::keyPressEvent(QKeyEvent* e) {
         dir = erbDown;
         break;
     default:
-        QWidget::keyPressEvent(e);
-        return;
+        return false;
     }
     if (e->modifiers() & Qt::ShiftModifier)
         SizeSelected(dir);
     else
         MoveSelected(dir);
-    e->accept();
+    // The press goes on to the focused control (a text box moves its caret, a list its row),
+    // unless that control would step the design again (a rhombus) or scroll it away.
+    const auto* w = static_cast<const QWidget*>(receiver);
+    return w == this || qobject_cast<const TEnhRombButtons*>(w) || w == SurfaceScroll ||
+           SurfaceScroll->isAncestorOf(w);
 }
 
 bool TSorvThemes::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType())
+        return PreviewKey(watched, static_cast<QKeyEvent*>(e));
+    if (!designControls_.contains(watched)) return false;
     auto* c = qobject_cast<QWidget*>(watched);
     if (!c) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
