@@ -375,10 +375,12 @@ void TSorvThemes::buildPages() {
     Panel2->setGeometry(116, 270, 150, 25);
     SetAlphaColor(0x808080);
     connect(Button4, &QPushButton::clicked, this, [this] {
-        QColorDialog dialog(colourOf(alphaColor_), this);
-        dialog.setOption(QColorDialog::DontUseNativeDialog);
-        dialog.move(pos()); // at the editor's left and top
-        if (dialog.exec() == QDialog::Accepted) SetAlphaColor(toColorRef(dialog.selectedColor()));
+        auto* dialog = new QColorDialog(colourOf(alphaColor_), this);
+        dialog->setOption(QColorDialog::DontUseNativeDialog);
+        dialog->move(pos()); // at the editor's left and top
+        QColor chosen;
+        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& c) { chosen = c; });
+        if (Dialogs::execAbove(dialog) == QDialog::Accepted && chosen.isValid()) SetAlphaColor(toColorRef(chosen));
     });
     auto* advice =
         new QLabel(QStringLiteral("R/B should be the same. G should not be 0, and\r\ndifferent than R/B "
@@ -687,17 +689,20 @@ void TSorvThemes::controlMouseUp(QWidget* c, QMouseEvent* e) {
     const int label = int(it - labels.begin());
     ThemeFont f = labelFonts_[size_t(label)];
     if (e->button() == Qt::RightButton) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, c->font(), this);
-        if (!ok) return;
+        auto* dialog = new QFontDialog(c->font(), this);
+        QFont chosen;
+        connect(dialog, &QFontDialog::fontSelected, [&chosen](const QFont& font) { chosen = font; });
+        if (Dialogs::execAbove(dialog) != QDialog::Accepted) return;
         f.Name = chosen.family();
         f.Size = chosen.pointSize();
         f.Style = quint8((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
                          (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
         SetLabelFont(label, f); // the label keeps its own colour
     } else if (e->button() == Qt::MiddleButton) {
-        const QColor chosen = QColorDialog::getColor(colourOf(f.Color), this);
-        if (!chosen.isValid()) return;
+        auto* dialog = new QColorDialog(colourOf(f.Color), this);
+        QColor chosen;
+        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& colour) { chosen = colour; });
+        if (Dialogs::execAbove(dialog) != QDialog::Accepted || !chosen.isValid()) return;
         f.Color = toColorRef(chosen);
         SetLabelFont(label, f);
     }
@@ -725,11 +730,11 @@ void TSorvThemes::RadioButtonClick() {
 
 bool TSorvThemes::choosePng(const QString& title, QImage& picture) {
     QString path;
-    if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, title, QStringLiteral("PNG images (*.png)"), path))
+    if (!Dialogs::chooseFile(this, Dialogs::Request::OpenFile, title, QStringLiteral("PNG images (*.png)"), path))
         return false;
     QImage image;
     if (!image.load(path, "PNG")) {
-        Dialogs::message(QStringLiteral("Not a PNG picture: ") + path, editorTitle());
+        Dialogs::message(this, QStringLiteral("Not a PNG picture: ") + path, editorTitle());
         return false;
     }
     picture = image;
@@ -792,7 +797,7 @@ void TSorvThemes::setMainPicture(const QImage& picture) {
 
 void TSorvThemes::LoadMainPicture1Click() {
     if (RadioButton1->isChecked()) {
-        Dialogs::message(QStringLiteral("No main picture supported for theme type 1"), editorTitle());
+        Dialogs::message(this, QStringLiteral("No main picture supported for theme type 1"), editorTitle());
         return;
     }
     QImage p;
@@ -813,7 +818,7 @@ void TSorvThemes::LoadSettingsPicture1Click() {
     if (p.size() == QSize(800, 500))
         IncludeSettingsPicture->setChecked(true);
     else
-        Dialogs::message(QStringLiteral("Error: Settings Picture must be 800x500"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Error: Settings Picture must be 800x500"), editorTitle());
 }
 
 void TSorvThemes::LoadSchedulePicture1Click() {
@@ -837,22 +842,22 @@ void TSorvThemes::LoadMenuPicture1Click() {
         setTrayPicture(p);
         IncludeTrayPicture->setChecked(true);
     } else {
-        Dialogs::message(QStringLiteral("Error: Height must be 222"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Error: Height must be 222"), editorTitle());
     }
 }
 
 void TSorvThemes::ExtractPicture(int which) {
     QString path;
-    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path))
+    if (!Dialogs::chooseFile(this, Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path))
         return;
     QString error;
     if (!WholeFile::write(path, pngBytes(WorkPictures[size_t(which)]), &error))
-        Dialogs::message(error, editorTitle());
+        Dialogs::message(this, error, editorTitle());
 }
 
 void TSorvThemes::SoundButtonClick(int row) {
     QString path;
-    if (Dialogs::chooseFile(Dialogs::Request::OpenFile, QString(), QStringLiteral("MP3 (*.mp3)"), path))
+    if (Dialogs::chooseFile(this, Dialogs::Request::OpenFile, QString(), QStringLiteral("MP3 (*.mp3)"), path))
         Sound[size_t(row)]->setText(path);
 }
 
@@ -909,7 +914,7 @@ ThemeDesign TSorvThemes::CollectDesign(QString* error, bool withSounds) const {
 void TSorvThemes::Button2Click() {
     const QString name = Edit1->text();
     if (const QString problem = ThemeNameProblem(name); !problem.isEmpty()) {
-        Dialogs::message(problem, editorTitle());
+        Dialogs::message(this, problem, editorTitle());
         return;
     }
     // Build is off while it runs and on again however it ends: after a failure the user can
@@ -919,7 +924,7 @@ void TSorvThemes::Button2Click() {
     QString readError;
     const ThemeDesign design = CollectDesign(&readError);
     if (!readError.isEmpty()) { // a sound named in a row cannot be read: build nothing
-        Dialogs::message(readError, editorTitle());
+        Dialogs::message(this, readError, editorTitle());
         return;
     }
     const QByteArray file = BuildThemeFile(design);
@@ -928,16 +933,16 @@ void TSorvThemes::Button2Click() {
     if (QFileInfo::exists(path)) {
         const bool wasReadOnly = !(QFile::permissions(path) & QFileDevice::WriteOwner);
         if (!ClearReadOnly(path)) {
-            Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed."),
+            Dialogs::message(this, QStringLiteral("Error: File is read-only and clearing flags failed."),
                              editorTitle());
             return;
         }
         if (wasReadOnly)
-            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
+            Dialogs::message(this, QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
     }
     QString error;
     if (!WholeFile::write(path, file, &error)) {
-        Dialogs::message(error, editorTitle());
+        Dialogs::message(this, error, editorTitle());
         return;
     }
     RefreshThemesList();
@@ -961,7 +966,7 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
     ThemeContainer theme;
     const QString path = QDir(ThemesFolder).filePath(name + QLatin1String(ThemeFileExtension));
     if (name.contains(QLatin1Char('/')) || theme.readFile(path) != ThemeReadError::None) {
-        Dialogs::message(QStringLiteral("Theme Loading Failed"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Theme Loading Failed"), editorTitle());
         return false;
     }
     ThemeDesign d = CollectDesign(nullptr, false); // the rows are set from the file below
@@ -1081,7 +1086,7 @@ bool TSorvThemes::Button3Click() {
 
 void TSorvThemes::Button12Click() {
     Button12->setEnabled(false);
-    if (Dialogs::message(QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo,
+    if (Dialogs::message(this, QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo,
                          Dialogs::IconQuestion) == Dialogs::IdYes) {
         for (int i = 0; i < ThemesList->count(); ++i) {
             ThemesList->setCurrentRow(i);

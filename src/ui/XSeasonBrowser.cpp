@@ -778,7 +778,7 @@ void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>&
     if (!QDir().mkpath(DataRoot + QStringLiteral("SeasonData"))) {
         QPointer<TSeasonBrowser> self(this);
         const int serial = ++loadSerial_;
-        Dialogs::message(QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
+        Dialogs::message(this, QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
         if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
         busy_.reset();
         trayDone(QStringLiteral("Season Data Folder Error"));
@@ -861,7 +861,7 @@ void TSeasonBrowser::pictureDone(QNetworkReply* reply) {
         QPointer<TSeasonBrowser> self(this);
         const int serial = ++loadSerial_;
         auto stillLoading = [&] { return self && SeasonBrowser == self && loadSerial_ == serial && busy_; };
-        Dialogs::message(problem, QStringLiteral("Sorvane"));
+        Dialogs::message(this, problem, QStringLiteral("Sorvane"));
         if (!stillLoading()) return;
         if (fetchFailed) {
             networkError(error, QStringLiteral("Network Error Retrieving Pictures"));
@@ -1033,7 +1033,7 @@ void SeasonBrowserPluginSignal(int ev, Plugins plug) {
 
 void AddSeasonAnime(int id, int status, const QString& title) {
     if (!IsPluginLoaded(PlugAnimeList) || !IsPluginLoaded(PlugMALUpdates)) {
-        Dialogs::message(QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
+        Dialogs::message(SeasonBrowser, QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
         return;
     }
     if (SeasonBrowser) SeasonBrowser->ShowWaitBox();
