@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/WidgetPlaces.h"
 #include "themes/ManageTheme.h"
 #include "themes/ThemeFileSupport.h"
 #include "themes/XSorvThemesEditor.h"
@@ -142,19 +143,6 @@ TEST_F(ThemeEditorTest, ArrowKeysMoveAndShiftArrowsResize) {
     EXPECT_EQ(b->geometry(), QRect(21, 20, 40, 41));
 }
 
-namespace {
-
-// Whether `page` shows all of `c`: no ancestor between them cuts it, nor the page's own edge.
-bool wholeOnPage(const QWidget* c, const QWidget* page) {
-    const QRect whole(c->mapTo(page, QPoint(0, 0)), c->size());
-    QRect seen = whole & page->rect();
-    for (const QWidget* p = c->parentWidget(); p && p != page; p = p->parentWidget())
-        seen &= QRect(p->mapTo(page, QPoint(0, 0)), p->size());
-    return seen == whole;
-}
-
-} // namespace
-
 // The window sees an arrow key before the control that has the focus: it moves (with Shift: sizes)
 // the selected control, then the key reaches the focused control unless that control would act on
 // the design again (a rhombus) or scroll it (the design surface).
@@ -214,7 +202,7 @@ TEST_F(ThemeEditorTest, EveryDesignControlIsOnThePageAsTheEditorOpens) {
         controls.push_back(l);
     for (QWidget* c : controls) {
         const QRect place(c->mapTo(page, QPoint(0, 0)), c->size());
-        EXPECT_TRUE(wholeOnPage(c, page)) << c->objectName().toStdString() << " at " << place.x() << ","
+        EXPECT_TRUE(WholeInView(c, page)) << c->objectName().toStdString() << " at " << place.x() << ","
                                           << place.y() << " " << place.width() << "x" << place.height()
                                           << " on a page of " << page->width() << "x" << page->height();
     }

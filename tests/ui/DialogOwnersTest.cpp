@@ -189,9 +189,7 @@ TEST(DialogOwners, RealBoxesAreChildrenOfTheirWindowAndKeptOnTopWithIt) {
             parent = box->parentWidget();
             onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             delete users;
-            QTimer::singleShot(100, [&box] {
-                if (box) box->reject();
-            });
+            if (QDialog* left = box) QTimer::singleShot(100, left, [left] { left->reject(); });
         };
         QTimer::singleShot(0, look);
         k.ask(users); // returns once the box is gone
