@@ -458,6 +458,7 @@ TPlgTorrents::TPlgTorrents() {
         if (!TTTaskbarList3->init()) TTTaskbarList3 = nullptr;
     }
     Window = std::make_unique<TTokyoToshoWindow>(this);
+    Window->FollowMainTopMost();
     // Hidden at start only where its tray icon can bring it back.
     if (!(Opt_System_MinimizeTray && Opt_System_MinimizeStartUp && SystemTray::available()))
         Window->showMinimized();
@@ -549,6 +550,8 @@ void TPlgTorrents::PluginEvent(int ev, int, int, int, const QString&, const QStr
     case EvSettingsSaved:
         ResetTorrentsTimer();
         if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTorrentsTaskbarState(true);
+        // The main window's always-on-top state may have changed with the settings.
+        if (ev == EvSettingsSaved && Window) Window->FollowMainTopMost();
         break;
     case EvProxySettingsChanged:
         ApplyProxyToSslClient(TorrentsSocket);

@@ -22,6 +22,8 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/TopWnd.h"
+#include "listservice/TAnimeObject.h"
 #include "playback/AnimeFixture.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/ThreadCleaner.h"
@@ -701,6 +703,46 @@ TEST_F(Torrents, RowsAreFiledUnderCollapsibleFeedTypeGroups) {
     p.PluginEvent(EvLoggingOff, 0, 0, 0, {}, {}, {});
     EXPECT_TRUE(w.GroupItem(0)->isHidden());
     EXPECT_EQ(w.RowItem(0), nullptr);
+}
+
+// The Type column shows each anime type whole beside the rows' indentation under their headings.
+TEST_F(Torrents, TheTypeColumnShowsTheTypeWhole) {
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    route();
+    TPlgTorrents& p = load();
+    TTokyoToshoWindow& w = *p.Window;
+    w.resize(1200, 600);
+    w.show();
+    for (const int type : {1, 4, 6}) {
+        list->entry(101).series_type = type;
+        w.ButtonTorrentCheckClick();
+        ASSERT_EQ(p.Rows.size(), 1u);
+        const QModelIndex cell = w.ListView1->indexFromItem(w.RowItem(0), 0);
+        const QString text = cell.data().toString();
+        EXPECT_EQ(text, AnimeTypeNames[type]);
+        const int need = w.ListView1->fontMetrics().horizontalAdvance(text) + 8;
+        EXPECT_GE(w.ListView1->visualRect(cell).width(), need) << AnimeTypeNames[type];
+    }
+}
+
+// The window takes the main window's always-on-top state when it is made and whenever the
+// settings are saved.
+TEST_F(Torrents, TheWindowFollowsTheMainWindowsAlwaysOnTopState) {
+    QWidget main;
+    TTopMostWindow mainTop(&main);
+    TTopMostWindow* const before = MainFace.topMost;
+    MainFace.topMost = &mainTop;
+    mainTop.SetAlwaysOnTop(true);
+    TPlgTorrents& p = load();
+    EXPECT_TRUE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    mainTop.SetAlwaysOnTop(false);
+    SendEventCode(EvSettingsSaved);
+    EXPECT_FALSE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    mainTop.SetAlwaysOnTop(true);
+    SendEventCode(EvSettingsSaved);
+    EXPECT_TRUE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    plugin.reset();
+    MainFace.topMost = before;
 }
 
 TEST_F(Torrents, TaskbarShowsTheCheckAndAFailedFeed) {
