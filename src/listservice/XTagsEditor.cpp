@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -298,6 +299,12 @@ void fillPage(bool manga) {
         items << item;
     }
     list->addTopLevelItems(items);
+    // The id column holds the longest id whole (it only grows: a width the user chose stays).
+    const QFontMetrics metrics(list->font());
+    int need = list->header()->sectionSizeHint(ColId);
+    for (const TagRow& r : rows)
+        need = std::max(need, metrics.horizontalAdvance(QString::number(r.Id)) + 8); // text margins of a cell
+    if (list->columnWidth(ColId) < need) list->setColumnWidth(ColId, need);
 }
 
 // One "Update All" run of a page: the edits it was asked to send, the entries the service took,

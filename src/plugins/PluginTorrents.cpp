@@ -660,6 +660,7 @@ void TPlgTorrents::DoCheck() {
             QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like "
                            "Gecko) Chrome/49.0.2623.87 Safari/537.36"));
         request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
+        SyncHttp::askCompressedAnswers(request, Opt_System_UseGzip2);
         const SyncHttp::Result r = SyncHttp::send(TorrentsSocket, request, "GET");
         if (PlgTorrents != this) return; // freed during the wait
         if (r.status < 200 || r.status > 299) {

@@ -186,6 +186,22 @@ TEST_F(TagsEditorWindow, EditsMarkRowsAndARefillDropsThem) {
         EXPECT_FALSE(r.Marked);
 }
 
+// The ID column shows every id whole, on both pages.
+TEST_F(TagsEditorWindow, TheIdColumnShowsEveryIdWhole) {
+    PlgAnimeList->CurrentAnimes.front()->series_animedb_id = 52991;
+    PlgMangaList->CurrentMangas.front()->manga_mangadb_id = 171234;
+    form->show();
+    FillAnimeTags();
+    FillMangaTags();
+    for (QTreeWidget* list : {form->TagsListView, form->MangaTagsListView}) {
+        const QModelIndex cell = list->model()->index(0, 0);
+        const QString id = cell.data().toString();
+        ASSERT_GE(id.size(), 5);
+        EXPECT_GE(list->visualRect(cell).width(), list->fontMetrics().horizontalAdvance(id) + 8)
+            << list->objectName().toStdString();
+    }
+}
+
 TEST_F(TagsEditorWindow, UpdateAllSendsOneRequestPerMarkedRow) {
     // Nothing marked: runs through, sends nothing, ends idle.
     form->ButtonTagsUpdate->click();

@@ -725,6 +725,25 @@ TEST_F(Torrents, TheTypeColumnShowsTheTypeWhole) {
     }
 }
 
+// The feeds are asked for compressed answers (which Qt decodes) only while the setting says so.
+TEST_F(Torrents, FeedsAskForCompressedAnswersOnlyWhileTheSettingSaysSo) {
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    route();
+    TPlgTorrents& p = load();
+    for (const bool compressed : {true, false}) {
+        Opt_System_UseGzip2 = compressed;
+        http.clearLog();
+        p.DoCheck();
+        ASSERT_FALSE(http.requests().isEmpty());
+        for (const FakeHttpServer::Request& r : http.requests()) {
+            const QByteArray asked = r.header("Accept-Encoding");
+            EXPECT_EQ(asked.contains("gzip"), compressed) << asked.constData();
+            EXPECT_EQ(asked == "identity", !compressed) << asked.constData();
+        }
+        EXPECT_EQ(p.TokyoStuff2.size(), 1u);
+    }
+}
+
 // The window takes the main window's always-on-top state when it is made and whenever the
 // settings are saved.
 TEST_F(Torrents, TheWindowFollowsTheMainWindowsAlwaysOnTopState) {
@@ -799,7 +818,6 @@ TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
     ASSERT_TRUE(before.listen());
     ASSERT_TRUE(after.listen());
     EnvVar host("SORVANE_TORRENT_INDEX_URL", "http://torrent-feeds.test/one");
-    PlgOpt_Torrents_RSSHentai = true; // both feeds (the adult one starts unticked)
     auto serve = [](QList<FakeHttpServer::Request>& seen) {
         return [&seen](const FakeHttpServer::Request& r) {
             seen << r;
@@ -821,7 +839,7 @@ TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
     EXPECT_EQ(p.TorrentsSocket.proxy().user(), "feeder");
     p.DoCheck();
     EXPECT_TRUE(viaBefore.isEmpty());
-    ASSERT_EQ(viaAfter.size(), 2) << "the Anime and Hentai feeds";
+    ASSERT_EQ(viaAfter.size(), 2) << "the Anime and Hentai feeds, both on by default";
     for (const auto& r : viaAfter)
         EXPECT_EQ(r.header("Host"), "torrent-feeds.test");
     EXPECT_EQ(p.TokyoStuff2.size(), 1u);
