@@ -408,9 +408,10 @@ void updateAll(bool manga) {
 } // namespace
 
 QString TagsNotUpdatedText(int kept, int marked, const QString& reason) {
-    return QStringLiteral("Tags not updated for %1 of %2 entries%3")
+    return QStringLiteral("Tags not updated for %1 of %2 %3%4")
         .arg(kept)
         .arg(marked)
+        .arg(marked == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
         .arg(reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason);
 }
 

@@ -254,7 +254,7 @@ TEST_F(TagsEditorWindow, UpdateAllSendsOneRequestPerMarkedRow) {
     form->ButtonTagsUpdate->click();
     EXPECT_EQ(form->Rows(false)[3].Tags, "four");
     EXPECT_TRUE(form->Rows(false)[3].Marked);
-    EXPECT_EQ(form->StatusBar1->currentMessage(), "Tags not updated for 1 of 1 entries.");
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "Tags not updated for 1 of 1 entry.");
 
     // The manga page sends its own request.
     select(form->MangaTagsListView, 1);

@@ -141,7 +141,7 @@ TEST_F(TagsUpdate, AnEditNotTakenStaysInItsRowAndTheUserIsToldWhy) {
         EXPECT_EQ(form->Rows(false)[1].Tags, "new");
         EXPECT_TRUE(form->Rows(false)[1].Marked);
         EXPECT_FALSE(form->Rows(false)[0].Marked);
-        EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Tags not updated for 1 of 1 entries: " +
+        EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Tags not updated for 1 of 1 entry: " +
                                                                   QString::fromUtf8(c.told)))
             << form->StatusBar1->currentMessage().toStdString();
         EXPECT_TRUE(resultsOf({{EvTagsUpdated, Shown::Code}}).isEmpty());
