@@ -655,7 +655,12 @@ bool TAnimeDataObject::LoadExtendedInfo() {
     if (!MALApi) return true;
     TAnimeEntry details;
     const std::weak_ptr<bool> alive = alive_;
-    const bool ok = MALApi->Api_GetAnimeDetails(id, details);
+    // The user chooses whether this answer may come compressed.
+    TMALApi* const api = MALApi;
+    const std::weak_ptr<bool> apiAlive = api->Alive();
+    api->mAuth->CompressedAnswers = Opt_System_UseGzip2;
+    const bool ok = api->Api_GetAnimeDetails(id, details);
+    if (!apiAlive.expired()) api->mAuth->CompressedAnswers = true;
     if (alive.expired()) return false;
     if (!ok) return true;
     LiveInfo = LiveInfoFromApi(details);
