@@ -807,7 +807,7 @@ void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
     }
     QString error;
     if (!WholeFile::write(FileName, out, &error))
-        Dialogs::message(QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+        Dialogs::message(ListView, QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
 }
 
 // ---- proxy set-up ----------------------------------------------------------------------------

@@ -231,7 +231,7 @@ void TTagsEditor::EditSelectedRow(bool manga) {
     const QString id = item->text(ColId);
     QString tags = item->text(ColTags);
     QPointer<TTagsEditor> self(this);
-    if (!Dialogs::prompt(QStringLiteral("Edit Tags"), QStringLiteral("Use , to separate them"), tags) || !self)
+    if (!Dialogs::prompt(this, QStringLiteral("Edit Tags"), QStringLiteral("Use , to separate them"), tags) || !self)
         return;
     // The prompt waits for the user: the table may have been refilled meanwhile.
     item = list->topLevelItem(row);

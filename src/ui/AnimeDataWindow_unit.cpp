@@ -728,7 +728,8 @@ void TAnimeDataObject::SearchTorrentsButtonClick() {
 }
 
 void TAnimeDataObject::ChangeScoreLabelClick() {
-    if (!PlgMALUpdatesLoaded) Dialogs::message(QStringLiteral("MAL Updates plugin is disabled"), QStringLiteral("Sorvane"));
+    if (!PlgMALUpdatesLoaded)
+        Dialogs::message(ADataWindow.get(), QStringLiteral("MAL Updates plugin is disabled"), QStringLiteral("Sorvane"));
     if (!ADataWindow) return;
     TAnimeDataWindow* w = ADataWindow.get();
     w->NPElements_ScoreBox->setCurrentIndex(ThisPlaySet.Score >= 0 && ThisPlaySet.Score <= 10 ? ThisPlaySet.Score : -1);
@@ -768,7 +769,7 @@ void TAnimeDataObject::OpenFolderClick() {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         OpenFolderInExplorer(folder);
     else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QStringLiteral("Sorvane"));
+        Dialogs::message(ADataWindow.get(), QStringLiteral("Directory doesn't exist: ") + folder, QStringLiteral("Sorvane"));
 }
 
 void TAnimeDataObject::SendToIrcButtonClick() {

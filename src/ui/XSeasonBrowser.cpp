@@ -812,7 +812,7 @@ void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>&
     if (!QDir().mkpath(DataRoot + QStringLiteral("SeasonData"))) {
         QPointer<TSeasonBrowser> self(this);
         const int serial = ++loadSerial_;
-        Dialogs::message(QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
+        Dialogs::message(this, QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
         if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
         busy_.reset();
         trayDone(QStringLiteral("Season Data Folder Error"));
@@ -1082,7 +1082,7 @@ void SeasonBrowserPluginSignal(int ev, Plugins plug) {
 
 void AddSeasonAnime(int id, int status, const QString& title) {
     if (!IsPluginLoaded(PlugAnimeList) || !IsPluginLoaded(PlugMALUpdates)) {
-        Dialogs::message(QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
+        Dialogs::message(SeasonBrowser, QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
         return;
     }
     if (SeasonBrowser) SeasonBrowser->ShowWaitBox();
