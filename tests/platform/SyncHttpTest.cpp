@@ -10,6 +10,19 @@
 
 using Response = FakeHttpServer::Response;
 
+namespace {
+
+// A route whose answer `body` comes `delayMs` after the request.
+void routeLate(FakeHttpServer& http, const QString& path, const QByteArray& body, int delayMs) {
+    http.route("GET", path, [body, delayMs](const FakeHttpServer::Request&) {
+        Response r = Response::text(200, body);
+        r.delayMs = delayMs;
+        return r;
+    });
+}
+
+} // namespace
+
 TEST(SyncHttp, SendsMethodAndBodyAndReturnsTheAnswer) {
     FakeHttpServer http;
     http.route("PATCH", "/item/{id}", [](const FakeHttpServer::Request& r) {
@@ -45,11 +58,7 @@ TEST(SyncHttp, CompressedAnswersAreDecodedWithoutAHandSetHeader) {
 
 TEST(SyncHttp, StalledTransferTimesOutAndTimersRunDuringTheWait) {
     FakeHttpServer http;
-    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
-        Response r = Response::text(200, "late");
-        r.delayMs = 3000;
-        return r;
-    });
+    routeLate(http, "/slow", "late", 3000);
     ASSERT_TRUE(http.listen());
     QNetworkAccessManager nam;
     bool timerRan = false;
@@ -80,11 +89,7 @@ TEST(SyncHttp, WorkAskedDuringAWaitRunsOnceTheCallerHasReturned) {
     // work that must not run under the caller (the shut-down freeing it): it runs after the
     // caller's last request has returned, from the event loop, once.
     FakeHttpServer http;
-    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
-        Response r = Response::text(200, "late");
-        r.delayMs = 200;
-        return r;
-    });
+    routeLate(http, "/slow", "late", 200);
     ASSERT_TRUE(http.listen());
     QNetworkAccessManager nam;
     QStringList order;
@@ -114,11 +119,7 @@ TEST(SyncHttp, StoppingEndsEveryWaitAtOnceAndSendsNothingUntilLetGo) {
     // Two callers wait, one inside the other's wait (a timer's request during a sign-in): both
     // resume as soon as everything is stopped, though the service would answer only in a minute.
     FakeHttpServer http;
-    http.route("GET", "/stalled", [](const FakeHttpServer::Request&) {
-        Response r = Response::text(200, "too late");
-        r.delayMs = 60000;
-        return r;
-    });
+    routeLate(http, "/stalled", "too late", 60000);
     http.route("GET", "/quick", [](const FakeHttpServer::Request&) { return Response::text(200, "at once"); });
     ASSERT_TRUE(http.listen());
     QNetworkAccessManager nam;
