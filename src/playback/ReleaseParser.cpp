@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include "core/MyStrStuff.h"
+#include "core/libunit.h"
 #include "core/Settings.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ struct NoiseWord {
 constexpr NoiseWord NoiseWords[] = {
     {" ep ", 0, 3},     {" s1 ", 0, 3},     {" rs2", 1, 3},     {" 5ch", 1, 3},
     {" 16 9 ", 0, 6},
-    {" vol ", 0, 5},    {" dl ", 0, 4},     {" ver ", 0, 5},
+    {" vol ", 0, 4},    {" dl ", 0, 3},     {" ver ", 0, 4},
 };
 
 // (version marks "v2", "ver3" go only where they stand on the episode or after it: see
@@ -104,11 +105,12 @@ bool isVolumeWord(QStringView w) {
     return false;
 }
 
-// "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
-// the episode, the first in brackets; the other would otherwise stay in the series name. Outside
+// "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01-12": an episode range, of which one number
+// stays as the episode (the other would otherwise stay in the series name): the last of a short
+// range or of a video file's (`videoFile`: the file holds them all), the first of a batch. Outside
 // brackets both numbers have the same width and the second is the larger ("Show 2-05" and "Show
 // 86-01" are no ranges).
-void keepRangeEnd(QString& s) {
+void keepRangeOrBatch(QString& s, bool videoFile) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -185,6 +187,16 @@ void keepRangeEnd(QString& s) {
             i = firstEnd - 1;
             continue;
         }
+        // A name of a range of more than three episodes is a batch's (a folder's or a torrent's),
+        // named by its first episode; a shorter one ("Show - 01-02", "[Grp] Show [05-06]"), or a
+        // video file's, is one file that holds them all, named by its last, unless the name says it
+        // is a batch.
+        const bool batchWords = containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s);
+        const bool manyEpisodes = valueOf(last) - valueOf(first) >= 3;
+        if (batch && !(volumes || kindWord || episodeWord || manyEpisodes || batchWords)) {
+            s.remove(i, j - i);
+            return;
+        }
         if (batch) {
             const QChar closing = after < n ? v[after] : Blank;
             const QChar opening = kindWord ? v[wordOpen - 1] : Blank;
@@ -195,8 +207,7 @@ void keepRangeEnd(QString& s) {
                 s.replace(before, i - before, QString(closing) + Blank + opening);
             return;
         }
-        // a name that says it is a batch gives its first episode ("Show 01-12 Complete [BD]")
-        if (containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s))
+        if (batchWords || (manyEpisodes && !videoFile))
             s.remove(firstEnd, lastEnd - firstEnd);
         else
             s.remove(i, j - i);
@@ -410,6 +421,41 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
     return true;
 }
 
+// The number of a CJK count word ("第2期", "第二季", "第6話", "06話", "第6集"): its digits or numeral
+// ("二", "十二"), and whether it counts seasons or episodes; 0 for any other word.
+int cjkCountOf(QStringView w, bool& season) {
+    if (w.size() < 2)
+        return 0;
+    const char16_t last = w.back().unicode();
+    season = last == 0x671F || last == 0x5B63; // 期, 季
+    const bool episode = last == 0x8A71 || last == 0x8BDD || last == 0x96C6 || last == 0x56DE; // 話, 话, 集, 回
+    if (!season && !episode)
+        return 0;
+    QStringView number = w.chopped(1);
+    if (number.startsWith(QChar(0x7B2C))) // 第
+        number = number.mid(1);
+    else if (season)
+        return 0; // "期" alone after a number is no season mark
+    if (number.isEmpty() || number.size() > 4)
+        return 0;
+    if (std::all_of(number.begin(), number.end(), isDigit))
+        return valueOf(number);
+    // Chinese numerals to ninety-nine: "二", "十", "十二", "二十", "二十一"
+    static const QString digits = QStringLiteral("一二三四五六七八九");
+    int value = 0, unit = 0;
+    for (const QChar c : number) {
+        if (c == QChar(0x5341)) { // 十
+            value += (unit == 0 ? 1 : unit) * 10;
+            unit = 0;
+        } else if (const qsizetype d = digits.indexOf(c); d >= 0 && unit == 0) {
+            unit = int(d) + 1;
+        } else {
+            return 0;
+        }
+    }
+    return value + unit;
+}
+
 // The episode of an explicit marker word, with the season where the word holds one: "S02E05",
 // "s2e5", "2x05", "Ep06", "Episode6", "E05", and "第6話". Returns false for any other word.
 bool markerWord(const Token& tok, QStringView word, int& season, QStringView& episode) {
@@ -460,11 +506,12 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
             }
         return false;
     }
-    // "第6話" (also written with 话 or 集)
-    if (word.size() >= 3 && word.front() == QChar(0x7B2C) &&
-        (word.back() == QChar(0x8A71) || word.back() == QChar(0x8BDD) || word.back() == QChar(0x96C6))) {
-        const QStringView number = word.mid(1, word.size() - 2);
-        if (number.size() <= 4 && std::all_of(number.begin(), number.end(), isDigit)) {
+    // "第6話", "06話" (also written with 话, 集 or 回)
+    bool seasonCount = false;
+    if (cjkCountOf(word, seasonCount) > 0 && !seasonCount) {
+        const qsizetype from = word.front() == QChar(0x7B2C) ? 1 : 0;
+        const QStringView number = word.mid(from, word.size() - 1 - from);
+        if (std::all_of(number.begin(), number.end(), isDigit)) {
             episode = number;
             return true;
         }
@@ -477,7 +524,7 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 // " s<N>", the form the season spellings of the title matchers start from. A marker with no
 // series name before it, or of season 0 (specials), is left to the later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
-void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal) {
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -485,18 +532,30 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal) {
         const QStringView word = QStringView(s).mid(tok.begin, tok.end - tok.begin);
         int season = 1;
         QStringView episode;
-        if (tok.view() == "ep" || tok.view() == "episode") {
+        // "Ep 6", "Episode 6", and the words some shows number their episodes with ("Session
+        // #19", "Layer 07", "Act 15", "Phase 3", "Volume 10")
+        if (oneOf(tok.view(), {"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"})) {
             if (i + 1 >= tokens.size())
                 return;
             const Token& next = tokens[i + 1];
-            const std::string_view nt = next.view();
+            std::string_view nt = next.view();
+            const size_t hash = !nt.empty() && nt[0] == '#' ? 1 : 0;
+            nt.remove_prefix(hash);
             const size_t lead = leadingDigits(nt);
             const bool fraction = lead + 2 == nt.size() && nt[lead] == '.' && isDigit(QChar(nt[lead + 1]));
             if (lead < 1 || lead > 4 || (lead != nt.size() && !fraction))
                 continue;
-            episode = QStringView(s).mid(next.begin, static_cast<qsizetype>(lead));
+            episode = QStringView(s).mid(next.begin + qsizetype(hash), static_cast<qsizetype>(lead));
         } else if (!markerWord(tok, word, season, episode)) {
             continue;
+        } else if (i + 1 < tokens.size() && tokens[i + 1].size >= 2 && tokens[i + 1].text[0] == 'e' &&
+                   digitsOnly(tokens[i + 1].view().substr(1)) && tokens[i + 1].size <= 5) {
+            // "S03E12-E13": a range, named as a bare one is
+            const Token& next = tokens[i + 1];
+            const QStringView last = QStringView(s).mid(next.begin + 1, next.end - next.begin - 1);
+            const int from = valueOf(episode), to = valueOf(last);
+            if (to > from && (to - from < 3 || videoFile))
+                episode = last;
         }
         const QStringView before = QStringView(s).left(tok.begin);
         if (season == 0 || std::none_of(before.begin(), before.end(), isWordChar))
@@ -698,8 +757,8 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             edits.append({tok.begin, tok.end, false});
             continue;
         }
-        // "Vol.03 - 05": a volume before the episode goes with its word
-        if (before == "vol" && later) {
+        // "Vol.03 - 05", "Disc 2 - 05": a volume or disc before the episode goes with its word
+        if (oneOf(before, {"vol", "volume", "disc", "disk"}) && later) {
             edits.append({tokens[i - 1].begin, tok.end, true});
             continue;
         }
@@ -709,6 +768,13 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         const qsizetype nextAt = i + 1 < n && isPart(i + 1) ? i + 2 : i + 1;
         const std::string_view next = nextAt < n ? tokens[nextAt].view() : std::string_view();
         if (oneOf(next, {"pv", "pilot", "cm", "preview", "teaser", "trailer"})) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        // "Show 2 OVA", "Show 2 Movie": the kind of the title's second season or film (an episode
+        // would be zero-padded)
+        if (t.size() <= 2 && t[0] != '0' &&
+            oneOf(next, {"ova", "ovas", "oav", "oad", "ona", "special", "specials", "sp", "movie", "film"})) {
             edits.append({tok.begin, tok.end, false});
             continue;
         }
@@ -780,18 +846,29 @@ void takeBracketYears(QString& s, QString& year) {
 bool isTagGroup(const QString& group) {
     Tokens tokens;
     QString g = group;
-    g.replace(u'_', Blank);
-    g.replace(u'-', Blank);
-    g.replace(u',', Blank);
+    // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL")
+    for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
+                                   std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
+                                   std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
+        if (g.contains(QStringView(from), Qt::CaseInsensitive))
+            g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
+    for (QChar& c : g)
+        if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
+            c = Blank;
     tokensOf(g, tokens);
     for (const Token& tok : tokens) {
         const std::string_view t = tok.view();
         if (t.empty())
             return false;
         if (!(isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
-              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "chi", "cn", "mp4", "mkv", "avi", "x264",
-                        "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p", "720p",
-                        "480p", "2160p", "4k", "v2", "v3"})))
+              isChannels(t, false) ||
+              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                        "dsr", "ogg", "hdr"})))
             return false;
     }
     return !tokens.isEmpty();
@@ -814,6 +891,14 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             --before;
         if (before < 0 || !(isDigit(s[before]) || isAsciiLetter(s[before])))
             continue;
+        // (after a release's word, "Show_12.DVD(H.264)", the group is the release's)
+        {
+            qsizetype wordStart = before;
+            while (wordStart > 0 && (isDigit(s[wordStart - 1]) || isAsciiLetter(s[wordStart - 1])))
+                --wordStart;
+            if (IsReleaseTagWord(QStringView(s).mid(wordStart, before + 1 - wordStart).toString().toLower()))
+                continue;
+        }
         qsizetype after = close + 1;
         while (after < s.size() && s[after] == Blank)
             ++after;
@@ -895,7 +980,7 @@ void titleFromBracketGroups(QString& s) {
                 ++depth;
             else if (c == u']')
                 depth = std::max(0, depth - 1);
-            else if (depth == 0 && (c.unicode() >= 256 || isAsciiLetter(c)))
+            else if (depth == 0 && isAsciiLetter(c))
                 return;
         }
     }
@@ -913,11 +998,19 @@ void titleFromBracketGroups(QString& s) {
         groups.append({open, close});
         at = close + 1;
     }
-    // Outside the groups only digits and separators: anything else there (a letter, a symbol of
-    // another script) may be the title.
-    if (groups.size() < 1 ||
-        std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 256; }))
+    // Outside the groups only digits, separators, symbols ("★") and the counts of seasons and
+    // episodes ("第2期 第3話"): a word of letters there may be the title.
+    if (groups.size() < 1)
         return;
+    bool counts = false;
+    for (QStringView w : QStringView(outside).tokenize(Blank, Qt::SkipEmptyParts)) {
+        bool season = false;
+        if (!std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        if (cjkCountOf(w, season) == 0)
+            return;
+        counts = true;
+    }
     QString title, second, episode;
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
@@ -956,8 +1049,9 @@ void titleFromBracketGroups(QString& s) {
     // The release group alone, and a number outside: the number is the title.
     QString rest = outside;
     rest.replace(u'_', Blank);
+    rest.removeIf([](QChar c) { return c.unicode() >= 256 && !c.isLetterOrNumber(); });
     TrimBlanks(rest);
-    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0) {
+    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0 && !counts) {
         qsizetype first = 0;
         while (first < s.size() && !isDigit(s[first]))
             ++first;
@@ -982,6 +1076,104 @@ void titleFromBracketGroups(QString& s) {
     if (preferSecondTitle && !second.isEmpty())
         title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
+}
+
+// A name giving its title twice, in a CJK script and in Latin letters, side by side or split by
+// " / " ("咒术回战 Jujutsu Kaisen - 41", "中文名 第二季 / Show Season 2 - 07", "Show - 葬送 - 27", "86
+// 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the other. The Latin
+// one must hold a word of its own (not "Season 3" of "進撃の巨人 Season 3"), or be a number that
+// starts the name. Names in one script, or whose scripts alternate more than once, stay whole.
+void keepOneScript(QString& s, bool wide) {
+    enum Script { Neutral, Latin, Wide, Count };
+    struct Word {
+        qsizetype begin, end;
+        Script script;
+    };
+    QVarLengthArray<Word, 24> words;
+    bool anyWide = false, anyLatin = false;
+    for (qsizetype i = 0; i < s.size();) {
+        while (i < s.size() && s[i] == Blank)
+            ++i;
+        const qsizetype begin = i;
+        Script script = Neutral;
+        for (; i < s.size() && s[i] != Blank; ++i) {
+            if (s[i].unicode() >= 0x2E80 && s[i].isLetter())
+                script = Wide;
+            else if (script == Neutral && isAsciiLetter(s[i]))
+                script = Latin;
+        }
+        bool season = false;
+        if (script == Wide && cjkCountOf(QStringView(s).mid(begin, i - begin), season) > 0)
+            script = Count; // "第2期", "第6話": no title's words, but they go with the title beside them
+        if (i > begin)
+            words.append({begin, i, script});
+        anyWide = anyWide || script == Wide;
+        anyLatin = anyLatin || script == Latin;
+    }
+    if (!anyWide)
+        return;
+    qsizetype first = -1, last = -1;
+    for (qsizetype k = 0; k < words.size(); ++k)
+        if (words[k].script == Wide) {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    for (qsizetype k = first; k <= last; ++k)
+        if (words[k].script == Latin)
+            return; // the scripts alternate
+    while (first > 0 && words[first - 1].script == Count)
+        --first;
+    while (last + 1 < words.size() && words[last + 1].script == Count)
+        ++last;
+    const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
+    // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
+    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
+    const auto marksTheTitle = [&](qsizetype k) {
+        const QStringView w = text(k);
+        const std::string lower = w.toString().toLower().toStdString();
+        size_t letters = 0;
+        while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z')
+            ++letters;
+        const std::string_view rest = std::string_view(lower).substr(letters);
+        const std::string_view head = std::string_view(lower).substr(0, letters);
+        return (!rest.empty() && digitsOnly(rest) && oneOf(head, {"s", "season", "part", "cour", "ova", "sp"})) ||
+               (leadingDigits(lower) > 0 && oneOf(lower.substr(leadingDigits(lower)), {"st", "nd", "rd", "th"})) ||
+               oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
+                             "oav", "oad", "ona", "ii", "iii", "iv", "v", "vi", "second", "third", "fourth", "fifth"});
+    };
+    bool ownWord = false;
+    for (qsizetype k = 0; k < words.size() && !ownWord; ++k) {
+        if (words[k].script != Latin || (k >= first && k <= last) || marksTheTitle(k))
+            continue;
+        const QStringView w = text(k);
+        const QString lower = w.toString().toLower();
+        qsizetype letters = 0;
+        for (const QChar c : w)
+            letters += isAsciiLetter(c) ? 1 : 0;
+        ownWord = letters >= 3 && !IsReleaseTagWord(lower) &&
+                  !oneOf(lower.toStdString(), {"the", "episode", "vol", "volume", "sub", "subs", "dub", "end", "and",
+                                               "cut", "edition"});
+    }
+    const bool leadingNumber = first == 1 && words[0].script == Neutral &&
+                               std::all_of(text(0).begin(), text(0).end(), isDigit);
+    if (!ownWord && !(leadingNumber && !anyLatin))
+        return;
+    // The words that go: the CJK run (with the numbers inside it) for the Latin title, the Latin
+    // words but those that number or sort the title for the other; and a "/" between the two.
+    QString out;
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const bool goes = text(k) == u"/" ||
+                          (wide ? words[k].script == Latin && !marksTheTitle(k)
+                                : k >= first && k <= last && (words[k].script != Neutral || (k > first && k < last)));
+        if (!goes)
+            continue;
+        out += QStringView(s).mid(at, words[k].begin - at);
+        at = words[k].end;
+    }
+    out += QStringView(s).mid(at);
+    s = std::move(out);
 }
 
 // "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so
@@ -1113,11 +1305,82 @@ qsizetype extensionDot(const QString& s) {
             letter = letter || isAsciiLetter(s[end]);
             ++end;
         }
-        if (letter && end - dot - 1 <= 5 && (end == s.size() || s[end] == Blank))
+        // (a dot between two digits is a number's, "Ver1.1a", unless a video file's extension
+        // follows: "Show - 05.3gp")
+        const bool decimal = dot > 0 && isDigit(s[dot - 1]) && dot + 1 < s.size() && isDigit(s[dot + 1]);
+        if (letter && end - dot - 1 <= 5 && (end == s.size() || s[end] == Blank) &&
+            (!decimal || IsVideoExtension(s.mid(dot, end - dot))))
             return dot;
     }
     return -1;
 }
+// What a file's copy or a download site adds to a release's name, never a part of it: a site's
+// address in front ("www.site.net_Show_175", "site.com - Show - 05"), and the marks of a copied
+// file ("Show - Copy", "Copy of Show - 05", "Show - 05 (1)": a second download of one file).
+void dropCopyAndSiteMarks(QString& s) {
+    // a site's address: "www." or a dotted name ending in a top-level domain, then a separator
+    qsizetype end = 0;
+    while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end]) || s[end] == u'.' || s[end] == u'-'))
+        ++end;
+    if (end > 0 && end < s.size() && (s[end] == u'_' || s[end] == Blank || s[end] == u'[')) {
+        const QStringView address = QStringView(s).left(end);
+        const qsizetype dot = address.lastIndexOf(u'.');
+        static const char16_t* const domains[] = {u"com", u"net", u"org", u"info", u"biz", u"tv", u"to", u"ru",
+                                                  u"cc", u"me", u"co", u"io", u"us", u"uk", u"de", u"fr", u"jp",
+                                                  u"cn", u"ws", u"in", u"eu", u"nl", u"pl", u"it", u"es", u"moe",
+                                                  u"xyz", u"top", u"club", u"site", u"online", u"tk", u"la", u"su"};
+        const QStringView domain = dot > 0 ? address.mid(dot + 1) : QStringView();
+        if (dot > 0 && (address.startsWith(u"www.", Qt::CaseInsensitive) ||
+                        std::any_of(std::begin(domains), std::end(domains), [&](const char16_t* d) {
+                            return domain.compare(QStringView(d), Qt::CaseInsensitive) == 0;
+                        }))) {
+            while (end < s.size() && (s[end] == u'_' || s[end] == Blank || s[end] == u'-'))
+                ++end;
+            s.remove(0, end);
+        }
+    }
+    // "Copy of Show", "Copy (2) of Show"
+    if (s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
+        const qsizetype of = indexOfNoCase(u" of ", s);
+        if (of == 4 || (of > 4 && of <= 9 && s[5] == u'(' && s[of - 1] == u')'))
+            s.remove(0, of + 4);
+    }
+    // "Show - Copy", "Show - Copy (2)"
+    qsizetype tail = s.size();
+    while (tail > 0 && s[tail - 1] == Blank)
+        --tail;
+    const auto numberInRound = [&](qsizetype close, qsizetype& open) {
+        if (close <= 0 || s[close - 1] != u')')
+            return false;
+        open = close - 2;
+        while (open >= 0 && isDigit(s[open]))
+            --open;
+        return open >= 0 && s[open] == u'(' && close - 1 - open - 1 >= 1 && close - 1 - open - 1 <= 2 &&
+               s[open + 1] != u'0';
+    };
+    qsizetype open = -1;
+    qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
+    while (copyEnd > 0 && s[copyEnd - 1] == Blank)
+        --copyEnd;
+    if (copyEnd >= 7 && QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
+        s.truncate(copyEnd - 7);
+        return;
+    }
+    // "Show - 05 (1)", "Show 10 (1)": a small number in round brackets after an episode of two digits
+    // or more, or after a bracket group, ends the name (a title's number before a bracketed episode,
+    // "Show 2 (5)", and a zero-padded episode, "Show 2 (05)", stay as they are)
+    if (open > 0) {
+        qsizetype before = open;
+        while (before > 0 && s[before - 1] == Blank)
+            --before;
+        qsizetype digits = before;
+        while (digits > 0 && isDigit(s[digits - 1]))
+            --digits;
+        if (before < open && (before - digits >= 2 || (before > 0 && (s[before - 1] == u']' || s[before - 1] == u')'))))
+            s.truncate(before);
+    }
+}
+
 // The character at `i` with an ASCII capital folded to lower case.
 char16_t foldedAt(const char16_t* t, qsizetype i) {
     const char16_t c = t[i];
@@ -1226,7 +1489,7 @@ QString cleanTitleChars(QStringView text) {
     // "Shinichi": names drop it as often as they keep it); elsewhere it is a quote.
     const auto apostrophe = [](char16_t u) { return u == u'\'' || u == 0x2019 || u == 0x02BC || u == u'`'; };
     const auto letter = [](QChar c) { return c.isLetter(); };
-    QString out(text.size(), Qt::Uninitialized);
+    QString out(text.size() + 2 * std::count(text.begin(), text.end(), QChar(0xD7)), Qt::Uninitialized);
     QChar* const o = out.data();
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1240,6 +1503,13 @@ QString cleanTitleChars(QStringView text) {
         }
         const bool kept = u >= 256 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
                           (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!';
+        if (u == 0xD7) { // "SPY×FAMILY" reads "SPY x FAMILY"
+            if (n > 0 && o[n - 1] != Blank)
+                o[n++] = Blank;
+            o[n++] = QChar(u'x');
+            o[n++] = Blank;
+            continue;
+        }
         if (kept)
             o[n++] = c;
         else if (const char16_t base = u >= 0xC0 ? latinBaseLetter(u) : 0)
@@ -1253,6 +1523,12 @@ QString cleanTitleChars(QStringView text) {
     return out;
 }
 } // namespace
+
+int CjkSeasonNumber(QStringView word) {
+    bool season = false;
+    const int n = cjkCountOf(word, season);
+    return season ? n : 0;
+}
 
 bool IsReleaseTagWord(QStringView lower) {
     if (lower.size() > 23 || std::any_of(lower.begin(), lower.end(), [](QChar c) { return c.unicode() >= 128; }))
@@ -1327,9 +1603,16 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension
+    bool videoFile = false;
     if (PlgOpt_Recognition_UsePlayer)
-        if (const qsizetype dot = extensionDot(s); dot >= 0)
+        if (const qsizetype dot = extensionDot(s); dot >= 0) {
+            videoFile = IsVideoExtension(s.mid(dot));
             s.truncate(dot);
+        }
+    dropCopyAndSiteMarks(s);
+    // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
+    if (s.contains(QLatin1String(".-.")))
+        s.replace(QLatin1String(".-."), QLatin1String(" - "));
 
     // 2, 3. an opening bracket without its closing one
     if (s.contains(u'(') && !s.contains(u')')) {
@@ -1358,8 +1641,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
     // "….1080p.BluRay.x264-GROUP": a word joined by a dash to a technical word at the end is the
     // release group of a scene name, no word of the title.
     dropSceneGroup(s);
-    // An episode range keeps its last number.
-    keepRangeEnd(s);
+    // An episode range keeps one number.
+    keepRangeOrBatch(s, videoFile);
     // where bracketed episode numbers are looked for (a name without brackets has none)
     const QString ranged = s.contains(u'[') || s.contains(u'(') ? s : QString();
 
@@ -1423,6 +1706,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (round || square)
         for (const QChar c : {u'(', u')', u'[', u']'})
             s.remove(c);
+    keepOneScript(s, preferSecondTitle);
 
     // 9. version marks, codecs and resolutions
     if (s.contains(u'.'))
@@ -1446,7 +1730,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
         tokens = Tokens();
     const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
-        cutAfterEpisodeMarker(s, tokens, r.EpDecimal);
+        cutAfterEpisodeMarker(s, tokens, r.EpDecimal, videoFile);
     keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();
 
@@ -1477,13 +1761,14 @@ static void normalizeName(QString& s, NameEpSet& r) {
         return;
 
     // 14. a leading episode number moves to the end ("01 Title" -> " Title 01")
-    // With a year, a number in front that is not zero-padded is the title's ("1001 Stars (1998)").
+    // A number in front that is not zero-padded is the title's in a film's release, one with a
+    // year or tags ("1001 Stars (1998)", "5_Meters_per_Hour_[BD]"): an episode would be padded.
     if (r.Ep == QLatin1String("-1") && isDigit(s[0])) {
         qsizetype i = 0;
         while (i < s.size() && isDigit(s[i]))
             ++i;
         if (i < s.size() && std::none_of(s.begin() + i, s.end(), isDigit)) {
-            if (r.Year.isEmpty() || s[0] == u'0')
+            if ((r.Year.isEmpty() && ranged.isEmpty() && !technicalDropped) || s[0] == u'0')
                 s = s.mid(i) + Blank + s.left(i);
             else
                 keepDigits(s, 0, i);
@@ -1611,7 +1896,8 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
 }
 
 bool ParseAlternativeTitle(const QString& name, NameEpSet& r) {
-    if (!name.contains(u'[') && !name.contains(QChar(0x3010)))
+    if (!name.contains(u'[') && !name.contains(QChar(0x3010)) &&
+        std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); }))
         return false;
     NameEpSet first = r;
     ParseReleaseName(name, first);

@@ -44,6 +44,8 @@ bool LooksLikeRelease(const QString& media);
 // True for a lower-case word that tags a release rather than naming its show: a source, a
 // resolution, a codec, an audio tag, a release mark ("web", "bd", "1080p", "flac", "end").
 bool IsReleaseTagWord(QStringView lower);
+// The season a CJK season mark names ("第2期", "第二季"); 0 for any other word.
+int CjkSeasonNumber(QStringView word);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.

@@ -441,7 +441,7 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi [BD 1080p] Vol.1-4 (Complete)", 701, 1},
                      {"[Grp] Kaze Machi II Vol 01-04 [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II Vol.3 [DVD]", 703, 3},
-                     {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
+                     {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 1}, // a batch, not one file
                      {"Kaze Machi 01-12 Complete [BD]", 701, 1}, // a name that says it is a batch
                      {"[Grp] Kaze Machi - 01-12 [BD 1080p] [Batch]", 701, 1},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
