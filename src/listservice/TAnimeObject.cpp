@@ -264,6 +264,13 @@ void TAnime::BuildNameKeys()
     nameKeyMarks = WordListMarks(process_name_4chars_delimited);
 }
 
+const TitleFacts& TAnime::titleFacts() const
+{
+    if (!titleFacts_.describes(show_title, series_synonym))
+        titleFacts_ = TitleFacts(show_title, series_synonym);
+    return titleFacts_;
+}
+
 void TAnime::BuildSynonymKeys()
 {
     FillSynonymKeys(series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,

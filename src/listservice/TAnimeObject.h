@@ -156,6 +156,10 @@ public:
     // process_series_synonym_4chars_delimited, made with them (stale marks are not read).
     WordListMarks nameKeyMarks;
     QList<WordListMarks> synonymKeyMarks;
+    // What recognition reads of show_title and series_synonym beside the keys, made at the first
+    // read after they changed.
+    const TitleFacts& titleFacts() const;
+    mutable TitleFacts titleFacts_;
     QString pd_AnimeFolder;
     int pd_DiskEpisodes = 0;
     QString pd_NameOverride;

@@ -145,7 +145,13 @@ public:
     // the title), and leave trying the name without its years to the round, which does so only
     // after every matcher has compared the name with them. Outside a round a matcher tries the
     // name without its years itself.
-    void SetRoundYear(std::optional<int> year) const { roundYear_ = year; }
+    void SetRoundYear(std::optional<int> year) const {
+        roundYear_ = year;
+        roundYearOnward_ = false;
+    }
+    // Within a round, a year that dates a show's first season: its later seasons started then or
+    // after ("Show (2019) - S02E05" is the second season of the series of 2019, aired in 2020).
+    void SetRoundYearOnward() const { roundYearOnward_ = true; }
 
     // True when the last matcher call found an entry for the name whose known episode count
     // excludes the episode (it then answered -1).
@@ -155,6 +161,20 @@ public:
     // The one other series of an entry's title, dated by a year in its title ("Show (2011)" for
     // "Show", or "Show" for "Show 2011"), that can hold the episode; -1 when there is none or more.
     int SameTitleOfAnotherYear(int id, int episode) const;
+    // The later season or part of an entry's show that holds `episode`, where the entry's known
+    // count excludes it and the name counts on past it ("Show - 29" beside a 24-episode "Show" and
+    // "Show 2nd Season": its episode 5 in `continued`), or counts from the show's first episode
+    // ("Show 2nd Season - 26" beside a 25-episode "Show": its episode 1). The seasons and parts
+    // are those the entries' titles number ("2nd Season", "S2", "II", "Part 2", "Cour 2"), each
+    // in between listed with a known count; `namedSeason` (0 for none) is the season the name
+    // names, which the answer stays in. -1 when the titles tell no single answer.
+    int ContinuedSeason(int id, int episode, int namedSeason, int& continued) const;
+    // The one entry in range whose title or synonym, folded over the spellings of romanised
+    // Japanese (FoldedTitleKey), is the name's; -1 when none or more than one. An entry whose
+    // count excludes the episode gives -1 and MatchedOutOfRange().
+    int MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const;
+    // True when a title or synonym of an entry holds `word` (lower case) as a word.
+    bool HoldsWord(QStringView word) const;
 
     struct Args {
         int TTepcheck;
@@ -204,6 +224,7 @@ private:
     mutable bool outOfRange_ = false;
     mutable int outOfRangeId_ = 0;
     mutable std::optional<int> roundYear_;
+    mutable bool roundYearOnward_ = false;
 };
 
 class TPlgRecognition {

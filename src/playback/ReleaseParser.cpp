@@ -181,7 +181,9 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
         const bool alone = wordStart < wordEnd && opens(wordOpen);
         const bool episodeWord = volumes || (alone && oneOf(word, {"ep", "eps", "episode", "episodes", "tv"}));
         const bool kindWord = alone && oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
-        const bool batch = opens(before) || episodeWord || kindWord;
+        // "(Seasons 1-4)": a batch of seasons, named by the first
+        const bool seasonWord = oneOf(word, {"season", "seasons"});
+        const bool batch = opens(before) || episodeWord || kindWord || seasonWord;
         if (batch ? valueOf(first) >= valueOf(last)
                   : last.size() != width || first.compare(last) >= 0) { // same width: text order is number order
             i = firstEnd - 1;
@@ -193,7 +195,7 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
         // is a batch.
         const bool batchWords = containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s);
         const bool manyEpisodes = valueOf(last) - valueOf(first) >= 3;
-        if (batch && !(volumes || kindWord || episodeWord || manyEpisodes || batchWords)) {
+        if (batch && !(volumes || kindWord || episodeWord || seasonWord || manyEpisodes || batchWords)) {
             s.remove(i, j - i);
             return;
         }
@@ -203,6 +205,8 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
             s.remove(firstEnd, lastEnd - firstEnd);
             if (episodeWord)
                 s.remove(wordStart, i - wordStart);
+            else if (seasonWord && word == "seasons")
+                s.remove(wordEnd - 1, 1);
             else if (kindWord)
                 s.replace(before, i - before, QString(closing) + Blank + opening);
             return;
@@ -236,7 +240,22 @@ void tokensOf(const QString& s, Tokens& out) {
         const char16_t c = p[k];
         if (c == u' ')
             return true;
-        return c == u'.' && !(k > 0 && k + 1 < n && digitAt(k - 1) && digitAt(k + 1));
+        if (c != u'.')
+            return false;
+        if (!(k > 0 && k + 1 < n && digitAt(k - 1) && digitAt(k + 1)))
+            return true;
+        // between digits the dot joins a decimal ("04.5", "AAC2.0", "2.0ch"), not a word that
+        // goes on with letters ("x265.10bit", "S01E10.4k")
+        qsizetype j = k + 1;
+        while (j < n && digitAt(j))
+            ++j;
+        // ("Show.0.2021.1080p": a year after a number)
+        if (j - k - 1 == 4 && ((p[k + 1] == u'1' && p[k + 2] == u'9') || (p[k + 1] == u'2' && p[k + 2] == u'0')))
+            return true;
+        const auto letter = [&](qsizetype at) {
+            return at < n && ((p[at] >= u'a' && p[at] <= u'z') || (p[at] >= u'A' && p[at] <= u'Z'));
+        };
+        return letter(j) && !((p[j] == u'c' || p[j] == u'C') && j + 1 < n && (p[j + 1] == u'h' || p[j + 1] == u'H'));
     };
     if (n > 256) // a long text: one allocation for all its words
         out.reserve(1 + std::count_if(p, p + n, [](char16_t c) { return c == u' ' || c == u'.'; }));
@@ -379,6 +398,8 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             audioSeen = true;
         } else if ((audioSeen || (t.size() > 2 && t.substr(t.size() - 2) == "ch")) && isChannels(t, false)) {
             kept = 0; // "5.1" after an audio codec, "2.0ch" anywhere
+        } else if (audioSeen && oneOf(t, {"ma", "hra", "hd", "x"})) {
+            kept = 0; // "DTS-HD MA", "DTS-HD HRA"
         } else if (numberSeen && oneOf(t, {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
             kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
@@ -771,6 +792,12 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             edits.append({tok.begin, tok.end, false});
             continue;
         }
+        // "Show 100 S01", "Show 100 Season 1": a number before a season mark is the title's
+        if ((next.size() >= 2 && next.size() <= 3 && next[0] == 's' && digitsOnly(next.substr(1))) ||
+            next == "season") {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         // "Show 2 OVA", "Show 2 Movie": the kind of the title's second season or film (an episode
         // would be zero-padded)
         if (t.size() <= 2 && t[0] != '0' &&
@@ -906,6 +933,11 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             continue;
         const QString group = s.mid(open + 1, close - open - 1);
         const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
+        // ("[05 of 12]" counts episodes)
+        if (std::all_of(words.begin(), words.end(), [](const QString& w) {
+                return w == QLatin1String("of") || std::all_of(w.begin(), w.end(), isDigit);
+            }))
+            continue;
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
         if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
             (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
@@ -960,7 +992,10 @@ bool hasWideLetter(QStringView text) {
 }
 
 // The alternative a parse is asked for: the other half of a bilingual pair of title groups.
-thread_local bool preferSecondTitle = false;
+// Which of a name's two titles a parse gives: the first (of a name in two scripts, its Latin
+// one), the second, or both together.
+enum class TitleChoice { First, Second, Both };
+thread_local TitleChoice titleChoice = TitleChoice::First;
 
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
@@ -1073,7 +1108,7 @@ void titleFromBracketGroups(QString& s) {
     }
     if (title.isEmpty())
         return;
-    if (preferSecondTitle && !second.isEmpty())
+    if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
 }
@@ -1174,6 +1209,34 @@ void keepOneScript(QString& s, bool wide) {
     }
     out += QStringView(s).mid(at);
     s = std::move(out);
+}
+
+// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
+// has its title in that group.
+void titleGroupBeforeMarker(QString& s) {
+    const qsizetype close = s.indexOf(u']');
+    if (!s.startsWith(u'[') || close < 2)
+        return;
+    const QString group = s.mid(1, close - 1);
+    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
+        return;
+    qsizetype k = close + 1;
+    while (k < s.size() && s[k] == Blank)
+        ++k;
+    qsizetype end = k;
+    while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
+        ++end;
+    const std::string word = QStringView(s).mid(k, end - k).toString().toLower().toStdString();
+    // "S02E08", "2x08"
+    const size_t sd = word.size() > 1 && word[0] == 's' ? leadingDigits(std::string_view(word).substr(1)) : 0;
+    const size_t xd = leadingDigits(word);
+    const bool marker =
+        (sd >= 1 && sd <= 2 && word.size() > sd + 2 && word[sd + 1] == 'e' && digitsOnly(std::string_view(word).substr(sd + 2))) ||
+        (xd >= 1 && xd <= 2 && word.size() > xd + 2 && word[xd] == 'x' && digitsOnly(std::string_view(word).substr(xd + 1)));
+    if (!marker)
+        return;
+    s[0] = Blank;
+    s[close] = Blank;
 }
 
 // "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so
@@ -1284,12 +1347,15 @@ void dropSceneGroup(QString& s) {
     if (start == dash || (start > 0 && s[start - 1] != u'.' && s[start - 1] != Blank))
         return;
     std::string word = QStringView(s).mid(start, dash - start).toString().toLower().toStdString();
-    // "H.264-GROUP": a codec written with a dot
+    // "H.264-GROUP": a codec written with a dot; "MA.5.1-GROUP": audio channels
     if (start >= 2 && s[start - 1] == u'.' &&
         (s[start - 2] == u'h' || s[start - 2] == u'H' || s[start - 2] == u'x' || s[start - 2] == u'X'))
         word = char(s[start - 2].toLower().unicode()) + word;
+    else if (start >= 2 && s[start - 1] == u'.' && isDigit(s[start - 2]) && word.size() == 1 && isDigit(QChar(word[0])))
+        word = char(s[start - 2].unicode()) + std::string(".") + word;
     if (word.size() > 23 ||
-        !(isTrailingWord(word) || isResolution(word) || isVideoCodec(word) || isAudioCodec(word)))
+        !(isTrailingWord(word) || isResolution(word) || isVideoCodec(word) || isAudioCodec(word) ||
+          isChannels(word, false)))
         return;
     s.truncate(dash);
 }
@@ -1589,6 +1655,35 @@ qint32 BracketEpisodeNumber(const QString& name) {
     }
 }
 
+namespace {
+// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"): the
+// release of the season's episodes, when it gives no episode. The digits may be kept ones.
+bool namesSeasonPack(const QString& s) {
+    const auto digit = [](QChar c) { return isDigit(c) || isKeptDigit(c); };
+    bool season = false;
+    QStringView before;
+    for (QStringView w : QStringView(s).tokenize(Blank, Qt::SkipEmptyParts)) {
+        w = w.trimmed();
+        while (!w.isEmpty() && !w.front().isLetterOrNumber() && !isKeptDigit(w.front()))
+            w = w.mid(1);
+        while (!w.isEmpty() && !w.back().isLetterOrNumber() && !isKeptDigit(w.back()))
+            w.chop(1);
+        if (w.isEmpty())
+            continue;
+        const std::string lower = w.toString().toLower().toStdString();
+        if (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"}))
+            return false;
+        const bool numbered = w.size() >= 2 && std::all_of(w.begin() + 1, w.end(), digit);
+        if ((numbered && w.size() <= 3 && (w[0] == u's' || w[0] == u'S')) ||
+            (std::all_of(w.begin(), w.end(), digit) && before.compare(u"season", Qt::CaseInsensitive) == 0) ||
+            CjkSeasonNumber(w) > 0)
+            season = true;
+        before = w;
+    }
+    return season;
+}
+} // namespace
+
 static void normalizeName(QString& s, NameEpSet& r) {
     // Full-width brackets are brackets.
     const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
@@ -1693,6 +1788,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (square || round)
         keepTitleNumberBeforeBracketEpisode(s);
     if (square) {
+        titleGroupBeforeMarker(s);
         titleFromBracketGroups(s);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
@@ -1706,7 +1802,8 @@ static void normalizeName(QString& s, NameEpSet& r) {
     if (round || square)
         for (const QChar c : {u'(', u')', u'[', u']'})
             s.remove(c);
-    keepOneScript(s, preferSecondTitle);
+    if (titleChoice != TitleChoice::Both)
+        keepOneScript(s, titleChoice == TitleChoice::Second);
 
     // 9. version marks, codecs and resolutions
     if (s.contains(u'.'))
@@ -1838,7 +1935,9 @@ static void normalizeName(QString& s, NameEpSet& r) {
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
         // parser gave episode 1 counts as unnumbered (the matchers then look at films only), and
         // a batch of a series' episodes does not ("Show (Season 1) [BD][Batch]").
-        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged);
+        // So does a season's ("Show S01 1080p", "Show (Season 1)"), unless it names a kind ("Show S2
+        // OVA").
+        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged) && !namesSeasonPack(ranged.isEmpty() ? s : ranged);
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(std::as_const(s)[k]))
@@ -1895,15 +1994,15 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
     return cleanTitleChars(n);
 }
 
-bool ParseAlternativeTitle(const QString& name, NameEpSet& r) {
+bool ParseAlternativeTitle(const QString& name, NameEpSet& r, bool bothScripts) {
     if (!name.contains(u'[') && !name.contains(QChar(0x3010)) &&
         std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); }))
         return false;
     NameEpSet first = r;
     ParseReleaseName(name, first);
-    preferSecondTitle = true;
+    titleChoice = bothScripts ? TitleChoice::Both : TitleChoice::Second;
     ParseReleaseName(name, r);
-    preferSecondTitle = false;
+    titleChoice = TitleChoice::First;
     return r.Name != first.Name;
 }
 
@@ -2037,6 +2136,136 @@ QStringList wordsOf(const QString& s) {
 }
 
 } // namespace
+
+namespace {
+// Marks that tell two titles of one show apart where their words are the same ("Gintama'",
+// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?", "Days!!"): the comparison keys drop most of
+// them.
+bool isTitleMark(QChar c, bool dotted) {
+    switch (c.unicode()) {
+    case u'.':
+        return !dotted;
+    case u'\'':
+    case u'\u2019':
+    case u'\u00B0':
+    case u'*':
+    case u'?':
+    case u'!':
+    case u'#':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A dotted name joins its words by dots ("Show.Name.S01E05", "[G].Show.~name~.01"): two dots or
+// more between a word and what follows, and no fewer than its blanks.
+bool isDottedName(QStringView t) {
+    qsizetype dots = 0, blanks = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == Blank)
+            ++blanks;
+        if (t[i] != u'.' || i == 0 || i + 1 >= t.size() || !t[i - 1].isLetterOrNumber())
+            continue;
+        const QChar next = t[i + 1];
+        if ((next.isLetterOrNumber() && !(isDigit(t[i - 1]) && isDigit(next))) || next == u'~' || next == u'-' ||
+            next == u'[' || next == u'(')
+            ++dots;
+    }
+    return dots >= 2 && dots >= blanks;
+}
+} // namespace
+
+MarkedWords MarkedWordsOf(const QString& text) {
+    MarkedWords out;
+    const QString t = text.toLower();
+    const bool dotted = isDottedName(t);
+    const auto mark = [dotted](QChar c) { return isTitleMark(c, dotted); };
+    const qsizetype n = t.size();
+    quint64 key = 0xCBF29CE484222325ull;
+    for (qsizetype i = 0; i < n;) {
+        if (!t[i].isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && t[i].isLetterOrNumber())
+            ++i;
+        out.words << t.mid(start, i - start);
+        for (qsizetype k = start; k < i; ++k)
+            key = (key ^ t[k].unicode()) * 0x100000001B3ull;
+        key = (key ^ 0x20) * 0x100000001B3ull;
+        qsizetype j = i;
+        while (j < n && mark(t[j]))
+            ++j;
+        // ("!" stays the word's even before the next one: "Durarara!!x2")
+        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber() ||
+                                    std::all_of(t.begin() + i, t.begin() + j, [](QChar c) { return c == u'!'; }));
+        // a mark standing alone after the word, as a word of the title ("Doremi # - 12"), not
+        // one that leads a number ("Show # 12", "Show #12")
+        if (j == i) {
+            qsizetype b = i;
+            while (b < n && t[b] == Blank)
+                ++b;
+            qsizetype m = b;
+            while (m < n && mark(t[m]))
+                ++m;
+            qsizetype after = m;
+            while (after < n && t[after] == Blank)
+                ++after;
+            if (b > i && m > b && (after == n || !t[after].isLetterOrNumber())) {
+                out.marks << t.mid(b, m - b);
+                i = m;
+                continue;
+            }
+        }
+        out.marks << (ends ? t.mid(i, j - i) : QString());
+        if (ends)
+            i = j;
+    }
+    out.key = key;
+    return out;
+}
+
+QString FoldedTitleKey(QStringView key) {
+    QString out;
+    out.reserve(key.size());
+    const auto vowel = [](QChar c) {
+        return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u';
+    };
+    for (QStringView w : key.tokenize(Blank, Qt::SkipEmptyParts)) {
+        if (w == u"wo")
+            w = u"o";
+        // (a numeral stays as it is: "II" is not "III")
+        if (std::all_of(w.begin(), w.end(), [](QChar c) { return c == u'i' || c == u'v' || c == u'x'; })) {
+            out += w;
+            continue;
+        }
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            const QChar c = w[i];
+            if (c == u'!')
+                continue;
+            const QChar before = out.isEmpty() ? QChar() : out.back();
+            // a vowel doubled, "ou"; an "h" lengthening an "o" before a consonant or the end
+            if ((vowel(c) && c == before) || (c == u'u' && before == u'o') ||
+                (c == u'h' && before == u'o' && (i + 1 == w.size() || !vowel(w[i + 1]))))
+                continue;
+            out += c;
+        }
+    }
+    return out;
+}
+
+TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms)
+    : made_(true), title_(title), synonyms_(synonyms) {
+    marked_.reserve(1 + synonyms.size());
+    folded_.reserve(1 + synonyms.size());
+    for (qsizetype i = -1; i < synonyms.size(); ++i) {
+        const QString& t = i < 0 ? title : synonyms[i];
+        marked_.append(MarkedWordsOf(t));
+        folded_.append(FoldedTitleKey(cleanTitleChars(t).toLower()));
+    }
+}
 
 bool MatchWords(const QString& a, const QString& b, qint32& count) {
     if (a.isEmpty() || b.isEmpty())

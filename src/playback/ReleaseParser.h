@@ -29,9 +29,11 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVers
 // Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
 // left as the caller set them. Reads the recognition settings at every call.
 void ParseReleaseName(const QString& name, NameEpSet& result);
-// The parse of a name whose title is given twice, in two scripts, in bracket groups ("[漆黑之翼][Black
-// Wing][05]"), with the second title as its Name. False (and `result` of no use) for any other name.
-bool ParseAlternativeTitle(const QString& name, NameEpSet& result);
+// The parse of a name whose title is given twice, in two scripts ("[漆黑之翼][Black Wing][05]", "咒术回战
+// Jujutsu Kaisen - 41"), with the other title as its Name (the second of bracket groups, the CJK
+// one beside a Latin one), or with `bothScripts` the two together ("ハイキュー!! TO THE TOP").
+// False (and `result` of no use) for any other name.
+bool ParseAlternativeTitle(const QString& name, NameEpSet& result, bool bothScripts = false);
 // The normalisation behind ParseReleaseName: strips extension, bracket groups, tags and noise and
 // leaves the episode number as the last word. May set Ep ("0" as a mark), MaxEps and UnNumbered.
 void NormalizeReleaseName(QString& name, NameEpSet& result);
@@ -60,6 +62,45 @@ qint32 BracketEpisodeNumber(const QString& name);
 bool MatchWords(const QString& a, const QString& b, qint32& count);
 // The same comparison on word lists that the caller has prepared (no case folding, no splitting).
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
+
+// A text's words, lower-cased, with the marks that its spelling puts on each ("Gintama'",
+// "Gintama°", "Days!!", "Doremi #"): marks that end a word (followed by a blank, a separator or the
+// end; "!" even before a letter, "Durarara!!x2"), or that stand alone after it, not those that
+// join two words ("journey's") or lead a number ("#12"). The dots of a dotted name
+// ("Show.Name.KAI.-.01") separate its words: they mark none. `key` is a hash of the words.
+struct MarkedWords {
+    QStringList words;
+    QStringList marks;
+    quint64 key = 0;
+};
+MarkedWords MarkedWordsOf(const QString& text);
+
+// A cleaned, lower-case title key with its words joined and folded over the ways romanised
+// Japanese is written: a long vowel ("ou", "oh", "uu", "oo") as its short one, the particle "wo"
+// as "o", marks left out. "Yojouhan" and "Yojohan", "Boku tachi" and "Bokutachi" fold alike.
+QString FoldedTitleKey(QStringView key);
+
+// What recognition reads of an entry's titles (its title, then each synonym) beyond the match
+// keys: their marked words and folded keys. Made once for the texts it holds shared copies of;
+// `describes` tells whether those are still the entry's texts.
+class TitleFacts {
+public:
+    TitleFacts() = default;
+    TitleFacts(const QString& title, const QStringList& synonyms);
+    bool describes(const QString& title, const QStringList& synonyms) const {
+        return made_ && title_.constData() == title.constData() && title_.size() == title.size() &&
+               synonyms_.constData() == synonyms.constData() && synonyms_.size() == synonyms.size();
+    }
+    const QList<MarkedWords>& marked() const { return marked_; }
+    const QStringList& folded() const { return folded_; }
+
+private:
+    bool made_ = false;
+    QString title_;
+    QStringList synonyms_;
+    QList<MarkedWords> marked_;
+    QStringList folded_;
+};
 
 // Marks that let the word comparison pass over a word list without reading it. A word's mark is
 // one bit chosen by a hash of its characters: two equal words have the same mark. A character's

@@ -160,7 +160,7 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show.Name.05.4k.mkv", "Show Name", "05", false, false, -1},
         // a season mark is never the episode
         {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name S2 OVA", "01", false, true, -1},
-        {"Show Name S2.mkv", "Show Name S2", "01", false, true, -1},
+        {"Show Name S2.mkv", "Show Name S2", "01", false, false, -1}, // a season's: not a film
         // ranges: the last number of a short one, or of a video file's (it holds them all); a
         // batch of more episodes gives its first
         {"Show Name - 01-03.mkv", "Show Name", "03", false, false, -1},
