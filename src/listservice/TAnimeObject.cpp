@@ -1,6 +1,7 @@
 #include "listservice/TAnimeObject.h"
 
 #include "core/MyStrStuff.h"
+#include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
 
 #include <QVarLengthArray>
@@ -264,11 +265,14 @@ void TAnime::BuildNameKeys()
     nameKeyMarks = WordListMarks(process_name_4chars_delimited);
 }
 
-const TitleFacts& TAnime::titleFacts() const
+const TitleFacts& TAnime::makeTitleFacts() const
 {
-    if (!titleFacts_.describes(show_title, series_synonym))
-        titleFacts_ = TitleFacts(show_title, series_synonym);
-    return titleFacts_;
+    titleFacts_ = std::make_shared<const TitleFacts>(show_title, series_synonym);
+    factsTitle_ = show_title.constData();
+    factsTitleSize_ = show_title.size();
+    factsSynonyms_ = series_synonym.constData();
+    factsSynonymsSize_ = series_synonym.size();
+    return *titleFacts_;
 }
 
 void TAnime::BuildSynonymKeys()

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <optional>
@@ -76,13 +77,13 @@ bool NextSeasonVariant(QString& s) {
 
 namespace {
 // The words of the later seasons ("second season" is 2), and the numerals 2 to 9.
-const char16_t* const OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+constexpr QStringView OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
                                         u"seventh", u"eighth", u"ninth", u"tenth"};
-const char16_t* const Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+constexpr QStringView Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
 
 // True when `w` is one of `words`.
-template <std::size_t N> bool isOneOf(QStringView w, const char16_t* const (&words)[N]) {
-    return std::any_of(std::begin(words), std::end(words), [&](const char16_t* m) { return w == QStringView(m); });
+template <std::size_t N> bool isOneOf(QStringView w, const QStringView (&words)[N]) {
+    return std::any_of(std::begin(words), std::end(words), [&](QStringView m) { return w == m; });
 }
 
 // The number of "2nd", "3rd", "4th", "21st" whose digits `number` reads (0 when it reads none).
@@ -115,7 +116,7 @@ int NamedSeason(QStringView lower) {
         if (ordinal(w) > 0 && (seasonFollows || i + 1 == words.size()) && i > 0) return ordinal(w);
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) return k + 2;
+                if (w == OrdinalWords[k]) return k + 2;
         if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv")) return w == u"ii" ? 2 : w == u"iii" ? 3 : 4;
         if (const int cjk = CjkSeasonNumber(w); cjk > 1) return cjk;
     }
@@ -125,8 +126,16 @@ int NamedSeason(QStringView lower) {
 namespace {
 // Kind marks of a title word, one bit each; 0 for any other word.
 quint32 KindOf(QStringView w) {
-    static const struct {
-        const char16_t* word;
+    // (most words are no kind: their first letter or their length tells at once)
+    if (w.size() < 2 || w.size() > 11) return 0;
+    switch (w[0].unicode()) {
+    case u'o': case u's': case u'p': case u'm': case u'f': case u'g': case u'r': case u'z': case u'n': case u'c':
+        break;
+    default:
+        return 0;
+    }
+    static constexpr struct {
+        QStringView word;
         quint32 kind;
     } kinds[] = {
         {u"ova", TitleTraits::Ova},         {u"oav", TitleTraits::Ova},        {u"oad", TitleTraits::Ova},
@@ -139,14 +148,26 @@ quint32 KindOf(QStringView w) {
         {u"soushuuhen", TitleTraits::Recap},
     };
     for (const auto& k : kinds)
-        if (w == QStringView(k.word)) return k.kind;
+        if (w == k.word) return k.kind;
     return 0;
+}
+
+// The kind an entry's media type tells (its word in the list service's type table): a film, an
+// OVA, a special, a web series; 0 for a TV series. (The table is read once per type.)
+quint32 entryKindOf(const TAnime& e) {
+    static const std::array<quint32, 16> kinds = [] {
+        std::array<quint32, 16> k{};
+        for (int type = 0; type < 16; ++type)
+            k[type] = KindOf(MALAnimeTypes.toWord(type));
+        return k;
+    }();
+    return e.series_type >= 0 && e.series_type < 16 ? kinds[e.series_type] : KindOf(MALAnimeTypes.toWord(e.series_type));
 }
 
 // The key's traits with the entry's kind where its title names none and the name names that
 // one: "Show OVA" is the list's OVA "Show: Night of the Turning", "Show Movie" its film.
 TitleTraits withEntryKind(TitleTraits key, const TAnime& e, quint32 nameKinds) {
-    const quint32 entryKind = KindOf(MALAnimeTypes.toWord(e.series_type));
+    const quint32 entryKind = entryKindOf(e);
     if (key.kinds == 0 && nameKinds != 0 && entryKind == nameKinds)
         key.kinds = nameKinds;
     // A one-episode film whose title says it is one ("Show (Movie)", "Show Movie: Subtitle") is
@@ -283,7 +304,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         if (seasonAfter || (i > 0 && i + 1 < words.size())) {
             bool ordinal = false;
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) {
+                if (w == OrdinalWords[k]) {
                     // (an ordinal word naming a stage of the title, "Fifth Plate", numbers it as a
                     // season does: a season mark giving it again repeats nothing)
                     add(QString::number(k + 2), seasonAfter ? By::SeasonMark : By::Numeral);
@@ -294,7 +315,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         // "II", "III", "IV" after the first word; the later numerals only at the end (a lone "v"
         // or "x" inside a title is a word: "Spy x Family")
         for (int k = 0; k < 8; ++k)
-            if (i > 0 && w == QStringView(Romans[k]) && (k < 3 || i + 1 == words.size() || seasonAfter)) {
+            if (i > 0 && w == Romans[k] && (k < 3 || i + 1 == words.size() || seasonAfter)) {
                 if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
                     add(QLatin1Char('p') + QString::number(k + 2));
                 else
@@ -407,7 +428,7 @@ bool hasLetter(QStringView s) {
 
 // An article or a particle ("the", "of", "no").
 bool isParticle(QStringView w) {
-    static const char16_t* const particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
+    static constexpr QStringView particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
                                                 u"ga",  u"wo", u"o",  u"na", u"ni", u"de", u"e",
                                                 u"and", u"in", u"on", u"at", u"&"};
     return isOneOf(w, particles);
@@ -416,7 +437,7 @@ bool isParticle(QStringView w) {
 // A word of a title that tells nothing apart: articles and particles, numbers, seasons and kind
 // marks (compared as the title's traits).
 bool isMinorWord(QStringView w) {
-    static const char16_t* const minor[] = {u"season", u"part", u"cour", u"the movie"};
+    static constexpr QStringView minor[] = {u"season", u"part", u"cour", u"the movie"};
     if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return true;
     if (KindOf(w) != 0) return true;
     return isParticle(w) || isOneOf(w, minor) || w == u"zero" || isOneOf(w, Romans);
@@ -467,6 +488,15 @@ TitleTraits keyTitleTraits(const QString& key, const QString& title) {
     return t;
 }
 
+// keyTitleTraits of an entry's key, the title's at `index` (0 the title, then each synonym), read
+// from what was made of the entry's titles where the key is theirs (a name the user gave the
+// entry is not).
+TitleTraits cachedKeyTraits(const TAnime& e, qsizetype index, const QString& key, const QString& title) {
+    const TitleFacts& facts = e.titleFacts();
+    if (index < facts.keys().size() && facts.keys()[index] == key) return facts.keyTraits()[index];
+    return keyTitleTraits(key, title);
+}
+
 // The key of a title's main part, before a subtitle (": " and what follows, "Movie 2: The Lost
 // Key"); the whole key when the title has no subtitle. A name may leave the subtitle out.
 QString mainPartKey(const QString& title, const QString& key) {
@@ -482,7 +512,7 @@ bool isOrdinalWord(QStringView w) {
 // show ("Extended Edition", "Remake", "Director's Cut").
 bool isEditionWord(QStringView w) {
     // (a director's cut of a series is an entry of its own, its episodes cut anew)
-    static const char16_t* const editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
+    static constexpr QStringView editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
                                                u"collection", u"complete"};
     return isOneOf(w, editions);
 }
@@ -582,6 +612,8 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
 // after its number stands in the name.
 TitleTraits withoutPartsNamedBySubtitle(TitleTraits key, QStringView fullKey,
                                         const QList<QStringView>& nameWords) {
+    if (std::none_of(key.numbers.begin(), key.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); }))
+        return key;
     QList<QStringView> words;
     for (QStringView w : fullKey.tokenize(u' ', Qt::SkipEmptyParts))
         words.push_back(w);
@@ -602,6 +634,7 @@ TitleTraits withoutPartsNamedBySubtitle(TitleTraits key, QStringView fullKey,
 // Tsuukaku Zanryuu", "... Chapter 3: Remaining Sense of Pain"): a name giving the subtitle may
 // leave it out.
 TitleTraits withoutNumberNamedBySubtitle(TitleTraits key, const QString& title, const QList<QStringView>& nameWords) {
+    if (!title.contains(u':')) return key;
     const qsizetype colon = title.indexOf(QLatin1String(": "));
     if (colon <= 0) return key;
     const QString main = CleanTitleChars(title.left(colon)).toLower();
@@ -676,43 +709,50 @@ bool TitleMatcher::passesStatus(const TAnime& e) const {
     }
 }
 
-const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
-    const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
-    if (rangeKey_ == key) return range_;
-    range_.clear();
-    if (!a.SingleIDCheck) range_.reserve(entries_->size());
-    for (const auto& p : *entries_) {
-        const TAnime& e = *p;
-        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
-        if (!a.FolderMode) {
-            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
-            // (a name without an episode names a film, though the list may count a film's parts)
-            if (a.Limit1Ep && e.series_episodes != 1 &&
-                KindOf(MALAnimeTypes.toWord(e.series_type)) != TitleTraits::Movie)
-                continue;
-            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
-        }
-        range_.push_back(&e);
-        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
-    }
-    rangeKey_ = key;
-    return range_;
-}
-
 namespace {
 // True when a title of the entry holds the year as a word of its own ("Shinjuku 1999"): a name
 // giving that year names the title, not when the show started.
 bool titleHoldsYear(const TAnime& e, int year) {
+    if (e.titleFacts().years().contains(year)) return true;
+    if (e.pd_NameOverride.isEmpty()) return false;
+    // (a name the user gave the entry)
     const QString y = QString::number(year);
-    const auto holds = [&](QStringView key) {
-        for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
-            if (w == y) return true;
-        return false;
-    };
-    return holds(e.process_name_CleanW) ||
-           std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(), holds);
+    for (QStringView w : QStringView(e.process_name_CleanW).tokenize(u' ', Qt::SkipEmptyParts))
+        if (w == y) return true;
+    return false;
 }
 } // namespace
+
+const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    // (the round's year is a filter of the range as well: the walks of a round share it)
+    const RangeKey key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID,
+                                         roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_);
+    for (const RangeSlot& slot : ranges_)
+        if (slot.key == key) return slot.entries;
+    RangeSlot& slot = ranges_[nextRange_];
+    nextRange_ = (nextRange_ + 1) % ranges_.size();
+    std::vector<const TAnime*>& range_ = slot.entries;
+    range_.clear();
+    if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
+        if (yearTitlesOnly_ && !titleHoldsYear(e, roundYear_.value_or(0))) continue;
+        if (!a.FolderMode) {
+            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
+            // (a name without an episode names a film, though the list may count a film's parts)
+            if (a.Limit1Ep && e.series_episodes != 1 &&
+                entryKindOf(e) != TitleTraits::Movie)
+                continue;
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
+        }
+        if (startedInAnotherYear(e)) continue;
+        range_.push_back(&e);
+        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
+    }
+    slot.key = key;
+    return range_;
+}
 
 const TAnime* TitleMatcher::entryOf(int id) const {
     if (id <= 0 || !entries_) return nullptr;
@@ -731,10 +771,17 @@ bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
     // A show that started within a few weeks of the year's bounds may be dated by either year; a
     // show of the year before or after is another series of the title ("Berserk (2017)" is not the
     // series of 2016). (The titles are read only for an entry that started away from the year.)
-    const bool away = e.series_start.isValid()
-                          ? e.series_start < QDate(year, 1, 1).addDays(-45) ||
-                                (!roundYearOnward_ && e.series_start > QDate(year, 12, 31).addDays(45))
-                          : e.apiSeasonYear > 0 && (e.apiSeasonYear < year || (!roundYearOnward_ && e.apiSeasonYear > year));
+    // (looking at later seasons, only an entry known to have started after the year is one)
+    // (the bounds as days, made once for the year)
+    if (yearBoundsOf_ != year) {
+        yearBoundsOf_ = year;
+        yearFirstDay_ = QDate(year, 1, 1).addDays(-45).toJulianDay();
+        yearLastDay_ = QDate(year, 12, 31).addDays(45).toJulianDay();
+    }
+    const qint64 start = e.series_start.isValid() ? e.series_start.toJulianDay() : 0;
+    if (roundYearOnward_) return !(start != 0 ? start > yearLastDay_ : e.apiSeasonYear > year);
+    const bool away = start != 0 ? start < yearFirstDay_ || start > yearLastDay_
+                                 : e.apiSeasonYear > 0 && e.apiSeasonYear != year;
     return away && !titleHoldsYear(e, year);
 }
 
@@ -751,7 +798,6 @@ TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const T
 
 template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
     for (const TAnime* e : range(a)) {
-        if (startedInAnotherYear(*e)) continue;
         if (visit(*e)) return;
     }
 }
@@ -795,11 +841,11 @@ SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
         if (ordinal(w) > 1 && seasonFollows) return {ordinal(w), i, i + 2};
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) return {k + 2, i, i + 2};
+                if (w == OrdinalWords[k]) return {k + 2, i, i + 2};
         if (i + 1 == n) {
             if (ordinal(w) > 1) return {ordinal(w), i, i + 1};
             for (int k = 0; k < 8; ++k)
-                if (w == QStringView(Romans[k]) && words[i - 1] != u"part" && words[i - 1] != u"cour")
+                if (w == Romans[k] && words[i - 1] != u"part" && words[i - 1] != u"cour")
                     return {k + 2, i, i + 1};
             if (i >= 2 && number(w) > 1 && number(w) <= 20 && w.front() != u'0' && words[i - 1] != u"part" &&
                 words[i - 1] != u"cour")
@@ -834,8 +880,8 @@ void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
                                             : n % 10 == 3 && n != 13 ? "rd"
                                                                      : "th");
     QStringList forms{QLatin1Char('s') + num, QStringLiteral("season ") + num, ord + QStringLiteral(" season"), ord, num};
-    if (n <= 10) forms << QString::fromUtf16(OrdinalWords[n - 2]) + QStringLiteral(" season");
-    if (n <= 9) forms << QString::fromUtf16(Romans[n - 2]);
+    if (n <= 10) forms << OrdinalWords[n - 2].toString() + QStringLiteral(" season");
+    if (n <= 9) forms << Romans[n - 2].toString();
     for (const QString& f : forms) {
         QString v = before + u' ' + f;
         if (!after.isEmpty()) v += u' ' + after;
@@ -972,7 +1018,8 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
     if (!mismatched.isEmpty()) {
         for (const QString& title : mismatched)
             Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
-        rangeKey_.reset(); // the list may have changed while a box was open
+        for (RangeSlot& slot : ranges_) // the list may have changed while a box was open
+            slot.key.reset();
     }
     return result;
 }
@@ -1041,7 +1088,8 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
             return false;
         if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
-        if (!TitleTraitsAgree(traits, keyTraitsFor(keyTitleTraits(e.process_name_CleanW, e.DisplayName()), e, traits),
+        if (!TitleTraitsAgree(traits,
+                              keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits),
                               !roundYear_))
             return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
@@ -1093,7 +1141,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     bool watched = false;
     walk(a, [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
-                                const QString& fullKey, const QString& title) {
+                                const QString& fullKey, const QString& title, qsizetype titleIndex) {
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words. A key shorter than four
             // characters matches nothing; the word lists are compared first, since most entries
@@ -1106,13 +1154,21 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (traits) {
-                const TitleTraits keyTraits = keyTraitsFor(keyTitleTraits(fullKey, title), e, *traits);
+                const TitleTraits keyTraits = keyTraitsFor(cachedKeyTraits(e, titleIndex, fullKey, title), e, *traits);
+                // (a key's number a subtitle the name gives stands for may be left out: that helps
+                // only a name whose numbers are all the key's)
+                const auto relaxable = [&] {
+                    return std::all_of(traits->numbers.begin(), traits->numbers.end(), [&](const QString& n) {
+                        return keyTraits.numbers.contains(n) || isYearNumber(n);
+                    });
+                };
                 if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
-                    !TitleTraitsAgree(*traits,
-                                      withoutNumberNamedBySubtitle(
-                                          withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords), title,
-                                          allNameWords),
-                                      !roundYear_))
+                    !(relaxable() &&
+                      TitleTraitsAgree(*traits,
+                                       withoutNumberNamedBySubtitle(
+                                           withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords), title,
+                                           allNameWords),
+                                       !roundYear_)))
                     return false;
             }
             // The entry's title says nothing the name leaves out: a name of one long word is not a
@@ -1130,7 +1186,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         };
         if (!synonyms)
             return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks,
-                          e.process_name_CleanW, e.DisplayName());
+                          e.process_name_CleanW, e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride, 0);
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
@@ -1142,7 +1198,9 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             static const QString noKey;
             const QString& full =
                 i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
-            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full, e.series_synonym.value(i))) return true;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full,
+                       i < e.series_synonym.size() ? e.series_synonym[i] : noKey, i + 1))
+                return true;
         }
         return false;
     });
@@ -1238,19 +1296,25 @@ int TitleMatcher::TellApartByWords(int id, const QString& media, const QString& 
     }
     // Where the name is the entry's whole title, only a tag the text gives in a group of its own
     // picks the sibling that carries it ("[Sub] [Yoru] Kage Neko - 03" beside "Kage Neko").
-    const QStringList tagWords = whole ? wordsOfLaterGroups(media) : textWords;
-    if ((!shortened && !whole) || tagWords.isEmpty()) return id;
+    if (!shortened && !whole) return id;
+    // (only words of letters may name a sibling; with none the list is not walked)
+    QStringList tagWords = whole ? wordsOfLaterGroups(media) : textWords;
+    tagWords.removeIf([&](const QString& w) {
+        return nameWords.contains(w) || !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }) ||
+               IsReleaseTagWord(w) || KindOf(w) != 0;
+    });
+    if (tagWords.isEmpty()) return id;
+    // (a title lacking a mark of the name's words lacks that word: most are passed over so)
+    quint64 nameMarks = 0;
+    for (const QString& w : nameWords)
+        nameMarks |= wordMark(w);
     const TAnime* other = nullptr;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (&e == found || !mayTakeInstead(e) || (e.series_episodes > 0 && episode > e.series_episodes)) continue;
-        // (a cheap look at the first word before the titles' words are read)
-        if (!e.process_name_CleanW.contains(nameWords.front()) &&
-            std::none_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
-                         [&](const QString& k) { return k.contains(nameWords.front()); }))
-            continue;
+        if (&e == found) continue;
         for (const MarkedWords& t : e.titleFacts().marked())
-            if (leftOut(t.words, extra) && named(extra, tagWords)) {
+            if ((t.wordMarks & nameMarks) == nameMarks && leftOut(t.words, extra) && named(extra, tagWords) &&
+                mayTakeInstead(e) && !(e.series_episodes > 0 && episode > e.series_episodes)) {
                 if (other && other != &e) return id; // two siblings: the text names neither
                 other = &e;
             }
@@ -1354,13 +1418,16 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
         return without.isEmpty() ? key : without;
     };
     const QString title = yearless(found->process_name_CleanW);
+    const QStringView firstWord = QStringView(title).left(title.indexOf(u' ') < 0 ? title.size() : title.indexOf(u' '));
+    if (firstWord.isEmpty()) return -1;
     int picked = -1;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
+        // (a title with the same words but a year starts with its first word, or with the year)
+        const QString& key = e.process_name_CleanW;
+        if (!startsWithText(key, firstWord) && !(!key.isEmpty() && (key[0] == u'1' || key[0] == u'2'))) continue;
+        if (key == found->process_name_CleanW || yearless(key) != title) continue;
         if (&e == found || !mayTakeInstead(e)) continue;
-        if (e.process_name_CleanW == found->process_name_CleanW ||
-            yearless(e.process_name_CleanW) != title)
-            continue;
         if (episode > e.series_episodes && !e.data_UnknownEps) continue;
         if (picked > 0) return -1; // two such series: the name tells neither
         picked = e.series_animedb_id;
@@ -1368,20 +1435,7 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
     return picked;
 }
 
-namespace {
-// Where a title stands among its show's seasons: the title without the words that number its
-// season and part ("Show 2nd Season Part 2": "show", season 2, part 2; a title numbering neither is
-// season 1, part 1). A title whose season words stand before a subtitle ("Show Season 2 - Arise")
-// stands so as well under the words before them ("show"). The base keeps marks on its words
-// ("Gintama'" is not "Gintama"). None for a title that names a kind (a film's, an OVA's), or two
-// seasons or parts.
-struct SeasonPosition {
-    QString base;
-    int season = 1;
-    int part = 1;
-};
-
-QList<SeasonPosition> seasonPositionsOf(const QString& title) {
+QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
     // words of letters and digits, with the marks that end them ("gintama'", "gintama.")
     QStringList words;
     const QString t = title.toLower();
@@ -1405,12 +1459,12 @@ QList<SeasonPosition> seasonPositionsOf(const QString& title) {
     const auto ordinal = [&](QStringView w) {
         if (const int n = ordinalOf(w, number)) return n;
         for (int k = 0; k < 9; ++k)
-            if (w == QStringView(OrdinalWords[k])) return k + 2;
+            if (w == OrdinalWords[k]) return k + 2;
         return 0;
     };
     const auto roman = [](QStringView w) {
         for (int k = 0; k < 8; ++k)
-            if (w == QStringView(Romans[k])) return k + 2;
+            if (w == Romans[k]) return k + 2;
         return 0;
     };
     const auto glued = [&](QStringView w, QStringView head) {
@@ -1452,19 +1506,40 @@ QList<SeasonPosition> seasonPositionsOf(const QString& title) {
     }
     if (seasons > 1 || parts > 1) return {};
     p.base = kept.join(u' ');
+    p.key = qHash(p.base);
     QList<SeasonPosition> out;
     if (!p.base.isEmpty()) out << p;
     if (firstMark > 0 && firstMark < kept.size()) {
         SeasonPosition before = p;
         before.base = words.mid(0, firstMark).join(u' ');
+        before.key = qHash(before.base);
         if (before.base != p.base) out << before;
     }
     return out;
 }
 
+TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms) : title_(title), synonyms_(synonyms) {
+    marked_.reserve(1 + synonyms.size());
+    folded_.reserve(1 + synonyms.size());
+    for (qsizetype i = -1; i < synonyms.size(); ++i) {
+        const QString& t = i < 0 ? title : synonyms[i];
+        marked_.append(MarkedWordsOf(t));
+        const QString clean = CleanTitleChars(t).toLower();
+        keys_.append(clean);
+        keyTraits_.append(keyTitleTraits(clean, t));
+        folded_.append(FoldedTitleKey(clean));
+        foldedKeys_.append(qHash(folded_.back()));
+        for (QStringView w : QStringView(clean).tokenize(u' ', Qt::SkipEmptyParts))
+            if (w.size() == 4 && allDigits(w) && (w.startsWith(u"19") || w.startsWith(u"20")) && !years_.contains(w.toInt()))
+                years_.append(w.toInt());
+        positions_ += SeasonPositionsOf(t);
+    }
+}
+
+namespace {
 // True for an entry whose episodes may continue a show's numbering: a TV or web series.
 bool isSeriesEntry(const TAnime& e) {
-    const quint32 kind = KindOf(MALAnimeTypes.toWord(e.series_type));
+    const quint32 kind = entryKindOf(e);
     return kind == 0 || kind == TitleTraits::Ona;
 }
 } // namespace
@@ -1483,32 +1558,20 @@ int TitleMatcher::ContinuedSeason(int id, int episode, int namedSeason, int& con
     std::vector<Answer> answers;
     bool conflict = false;
     QStringList bases;
-    QList<SeasonPosition> own;
-    for (const QString& t : titles(*found))
-        own += seasonPositionsOf(t);
-    for (const SeasonPosition& mine : own) {
+    for (const SeasonPosition& mine : found->titleFacts().positions()) {
         if (bases.contains(mine.base)) continue;
         bases << mine.base;
         // the entries the base numbers at each position
         std::map<Pos, std::vector<const TAnime*>> at;
-        QString first = mine.base.left(mine.base.indexOf(u' '));
-        first.removeIf([](QChar c) { return !c.isLetterOrNumber(); });
         for (const auto& p : *entries_) {
             const TAnime& e = *p;
-            if (!isSeriesEntry(e) || e.series_airingstatus == 3) continue;
-            // (a cheap look at the first word before the titles are read)
-            if (!startsWithText(e.process_name_CleanW, first) &&
-                std::none_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
-                             [&](const QString& k) { return startsWithText(k, first); }))
-                continue;
-            for (const QString& et : titles(e))
-                for (const SeasonPosition& pos : seasonPositionsOf(et)) {
-                    std::vector<const TAnime*>& holders = at[{pos.season, pos.part}];
-                    if (pos.base == mine.base && std::find(holders.begin(), holders.end(), &e) == holders.end())
-                        holders.push_back(&e);
-                }
+            for (const SeasonPosition& pos : e.titleFacts().positions()) {
+                if (pos.key != mine.key || pos.base != mine.base || !isSeriesEntry(e) || e.series_airingstatus == 3)
+                    continue;
+                std::vector<const TAnime*>& holders = at[{pos.season, pos.part}];
+                if (std::find(holders.begin(), holders.end(), &e) == holders.end()) holders.push_back(&e);
+            }
         }
-        std::erase_if(at, [](const auto& kv) { return kv.second.empty(); });
         // Parts that split a season are counted from its first: a base whose parts start later
         // numbers something else by them (the story arcs of "Show Part 3: Subtitle")
         if (std::any_of(at.begin(), at.end(), [&](const auto& kv) {
@@ -1611,9 +1674,14 @@ int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bo
     const Args a{-1, NPepcheck, MaxEps, Limit1Ep, false, false, 0};
     const TAnime* picked = nullptr;
     bool two = false;
+    const size_t key = qHash(folded);
     walk(a, [&](const TAnime& e) {
-        const QStringList& keys = e.titleFacts().folded();
-        if (std::find(keys.begin(), keys.end(), folded) == keys.end()) return false;
+        const TitleFacts& facts = e.titleFacts();
+        const QList<size_t>& keys = facts.foldedKeys();
+        bool same = false;
+        for (qsizetype k = 0; k < keys.size() && !same; ++k)
+            same = keys[k] == key && facts.folded()[k] == folded;
+        if (!same) return false;
         two = picked && picked != &e;
         picked = &e;
         return two;
@@ -1622,12 +1690,41 @@ int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bo
     return resultFor(*picked, a);
 }
 
+namespace {
+bool startedWithin(const TAnime& e, int year) {
+    return e.series_start.isValid() ? e.series_start >= QDate(year, 1, 1).addDays(-45) &&
+                                          e.series_start <= QDate(year, 12, 31).addDays(45)
+                                    : e.apiSeasonYear == year;
+}
+} // namespace
+
+bool TitleMatcher::HoldsSeriesOfYear(int year) const {
+    return entries_ && std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) { return startedWithin(*p, year); });
+}
+
+bool TitleMatcher::LaterSeasonOfSeriesOf(int id, int year) const {
+    const TAnime* const found = entryOf(id);
+    if (!found) return false;
+    for (const SeasonPosition& own : found->titleFacts().positions()) {
+        if (own.season < 2) continue;
+        for (const auto& p : *entries_) {
+            const TAnime& e = *p;
+            if (&e == found || !startedWithin(e, year)) continue;
+            for (const SeasonPosition& pos : e.titleFacts().positions())
+                if (pos.key == own.key && pos.base == own.base && pos.season < own.season) return true;
+        }
+    }
+    return false;
+}
+
 bool TitleMatcher::HoldsWord(QStringView word) const {
     if (!entries_ || word.isEmpty()) return false;
+    const QString w = word.toString().toLower();
+    const quint64 mark = wordMark(w);
     return std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) {
-        return containsWordNoCase(word, p->process_name_CleanW) ||
-               std::any_of(p->process_series_synonym_CleanW.begin(), p->process_series_synonym_CleanW.end(),
-                           [&](const QString& k) { return containsWordNoCase(word, k); });
+        const QList<MarkedWords>& titles = p->titleFacts().marked();
+        return std::any_of(titles.begin(), titles.end(),
+                           [&](const MarkedWords& t) { return (t.wordMarks & mark) != 0 && t.words.contains(w); });
     });
 }
 
@@ -1722,7 +1819,10 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     // is the name compared without it, a list title often leaving it out.
     const auto tryName = [&](bool withQualifier, bool withVersion) {
         const QString name = MatchNameOf(R, withQualifier, withVersion, true);
+        // (only a title holding the year may match the name with it)
+        m.SetYearTitlesOnly(!R.Year.isEmpty());
         int id = matchParsedName(m, R, name, level);
+        m.SetYearTitlesOnly(false);
         if (id != -1 || m.MatchedOutOfRange()) return id;
         // (the parse gives the name's year apart: the numbers left in its title are the title's,
         // "Shinjuku 1999 (2022)", "Maji Love 2000%")
@@ -1837,14 +1937,14 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
     // "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
     // the list holds the series of that year.
-    if (nothing() && !R.Year.isEmpty()) {
-        NameEpSet series = R;
-        if (seasonNamedBy(R.Name, &series.Name) > 1 && !series.Name.isEmpty()) {
-            series.Ep = QStringLiteral("1");
-            if (matchParsed(m, series, level) > 0) {
-                m.SetRoundYearOnward();
-                id = matchParsed(m, R, level);
-            }
+    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
+        m.SetRoundYearOnward();
+        const int later = matchParsed(m, R, level);
+        if (later > 0 && m.LaterSeasonOfSeriesOf(later, R.Year.toInt())) {
+            id = later;
+        } else {
+            m.SetRoundYear(R.Year.toInt());
+            m.ForgetOutOfRange();
         }
     }
     if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {
@@ -1908,7 +2008,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     // "EvoBot.[Grp]_Show_-_01v2": a word before the release group that no title of the list holds
     // is no word of the title.
     if (id == -1 && !m.MatchedOutOfRange()) {
-        if (const qsizetype open = media.indexOf(u'['); open > 0) {
+        if (const qsizetype open = media.indexOf(u'['); open > 0 && media[open - 1] != u' ') {
             const QStringList lead = CleanTitleChars(media.left(open)).toLower().split(u' ', Qt::SkipEmptyParts);
             if (!lead.isEmpty() && lead.size() <= 2 &&
                 std::none_of(lead.begin(), lead.end(), [&](const QString& w) { return m.HoldsWord(w); })) {

@@ -996,6 +996,11 @@ bool hasWideLetter(QStringView text) {
 // one), the second, or both together.
 enum class TitleChoice { First, Second, Both };
 thread_local TitleChoice titleChoice = TitleChoice::First;
+// Whether the last parse met a second title, and of which name: an alternative is looked for only
+// in a name that has one.
+thread_local bool secondTitleSeen = false;
+thread_local QString lastParsedName;
+thread_local bool lastParseFirst = false;
 
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
@@ -1108,6 +1113,7 @@ void titleFromBracketGroups(QString& s) {
     }
     if (title.isEmpty())
         return;
+    secondTitleSeen = secondTitleSeen || !second.isEmpty();
     if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
@@ -1194,6 +1200,7 @@ void keepOneScript(QString& s, bool wide) {
                                std::all_of(text(0).begin(), text(0).end(), isDigit);
     if (!ownWord && !(leadingNumber && !anyLatin))
         return;
+    secondTitleSeen = true;
     // The words that go: the CJK run (with the numbers inside it) for the Latin title, the Latin
     // words but those that number or sort the title for the other; and a "/" between the two.
     QString out;
@@ -1955,6 +1962,9 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 }
 
 void ParseReleaseName(const QString& name, NameEpSet& r) {
+    secondTitleSeen = false;
+    lastParsedName = name;
+    lastParseFirst = titleChoice == TitleChoice::First;
     r.Year.clear();
     r.EpDecimal.clear();
     r.Version.clear();
@@ -1995,10 +2005,12 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
 }
 
 bool ParseAlternativeTitle(const QString& name, NameEpSet& r, bool bothScripts) {
-    if (!name.contains(u'[') && !name.contains(QChar(0x3010)) &&
-        std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); }))
-        return false;
+    // (the caller's parse of the name tells whether it has a second title, most often)
     NameEpSet first = r;
+    if (lastParsedName != name || !lastParseFirst)
+        ParseReleaseName(name, first);
+    if (!secondTitleSeen)
+        return false;
     ParseReleaseName(name, first);
     titleChoice = bothScripts ? TitleChoice::Both : TitleChoice::Second;
     ParseReleaseName(name, r);
@@ -2192,6 +2204,7 @@ MarkedWords MarkedWordsOf(const QString& text) {
         while (i < n && t[i].isLetterOrNumber())
             ++i;
         out.words << t.mid(start, i - start);
+        out.wordMarks |= wordMark(QStringView(t).mid(start, i - start));
         for (qsizetype k = start; k < i; ++k)
             key = (key ^ t[k].unicode()) * 0x100000001B3ull;
         key = (key ^ 0x20) * 0x100000001B3ull;
@@ -2254,17 +2267,6 @@ QString FoldedTitleKey(QStringView key) {
         }
     }
     return out;
-}
-
-TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms)
-    : made_(true), title_(title), synonyms_(synonyms) {
-    marked_.reserve(1 + synonyms.size());
-    folded_.reserve(1 + synonyms.size());
-    for (qsizetype i = -1; i < synonyms.size(); ++i) {
-        const QString& t = i < 0 ? title : synonyms[i];
-        marked_.append(MarkedWordsOf(t));
-        folded_.append(FoldedTitleKey(cleanTitleChars(t).toLower()));
-    }
 }
 
 bool MatchWords(const QString& a, const QString& b, qint32& count) {

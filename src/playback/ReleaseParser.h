@@ -72,6 +72,7 @@ struct MarkedWords {
     QStringList words;
     QStringList marks;
     quint64 key = 0;
+    quint64 wordMarks = 0; // the wordMark of each word: a text lacking one lacks that word
 };
 MarkedWords MarkedWordsOf(const QString& text);
 
@@ -79,28 +80,6 @@ MarkedWords MarkedWordsOf(const QString& text);
 // Japanese is written: a long vowel ("ou", "oh", "uu", "oo") as its short one, the particle "wo"
 // as "o", marks left out. "Yojouhan" and "Yojohan", "Boku tachi" and "Bokutachi" fold alike.
 QString FoldedTitleKey(QStringView key);
-
-// What recognition reads of an entry's titles (its title, then each synonym) beyond the match
-// keys: their marked words and folded keys. Made once for the texts it holds shared copies of;
-// `describes` tells whether those are still the entry's texts.
-class TitleFacts {
-public:
-    TitleFacts() = default;
-    TitleFacts(const QString& title, const QStringList& synonyms);
-    bool describes(const QString& title, const QStringList& synonyms) const {
-        return made_ && title_.constData() == title.constData() && title_.size() == title.size() &&
-               synonyms_.constData() == synonyms.constData() && synonyms_.size() == synonyms.size();
-    }
-    const QList<MarkedWords>& marked() const { return marked_; }
-    const QStringList& folded() const { return folded_; }
-
-private:
-    bool made_ = false;
-    QString title_;
-    QStringList synonyms_;
-    QList<MarkedWords> marked_;
-    QStringList folded_;
-};
 
 // Marks that let the word comparison pass over a word list without reading it. A word's mark is
 // one bit chosen by a hash of its characters: two equal words have the same mark. A character's
