@@ -1096,12 +1096,15 @@ TEST_F(RecognitionCorpus, ReleaseWordsInBracketsAreNoQualifier) {
 TEST_F(RecognitionCorpus, AWordBeforeTheReleaseGroupIsNoTitleWord) {
     checkAgainst("words before the group",
                  {
-                     {2201, "Hoshi Kaze", {}, 24},
+                     {2201, "Hoshi Kaze", {}, 24, 2006},
+                     {2202, "Hoshi Kaze 2nd Season", {"Hoshi Kaze II"}, 12, 2009},
+                     {2203, "Hoshi Kaze Movie: Tooi Sora", {}, 1, 2010, 8, 3},
                  },
                  {
                      {"EvoBot.[Grp]_Hoshi_Kaze_-_01v2.mkv", 2201, 1},
                      {"www.site.net_Hoshi_Kaze_11_[HQ].mp4", 2201, 11},
                      {"www.AnimeSite.org_[Grp]_Hoshi_Kaze_-_08_[76CF9CAC].avi", 2201, 8},
+                     {"EvoBot.[Grp]_Hoshi_Kaze_II_-_04_[720p].mkv", 2202, 4},
                  });
 }
 
@@ -1169,6 +1172,7 @@ TEST_F(RecognitionCorpus, TwoScriptNamesAndOldParseFaults) {
                      {"[G] 中文名 第二季 / Kaiju Go Season 2 - 07", 2602, 7},
                      {"[G] 怪兽号 Kaiju Go - 05 [1080p][简繁内封字幕].mkv", 2601, 5},
                      {"\u3010怪獣号\u3011 第2期 第3話.mp4", 2602, 3},
+                     {"\u3010怪獣号\u301105話.mp4", 2601, 5},
                      {"Nia Tomata Ver1.1a - S01E10", 2603, 10},
                      {"5_meters_per_hour[BD]", 2604, 1},
                      {"\u3010SUB\u3011\u2605\u3010Title Name\u3011.mp4", 2605, 1},

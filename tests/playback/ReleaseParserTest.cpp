@@ -187,6 +187,7 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"K-On!! - 02.mkv", "K On!!", "02", false, false, -1},
         // the counts of CJK names
         {"Show Name 01話.mp4", "Show Name", "01", false, false, -1},
+        {"【名前】01話.mp4", "名前", "01", false, false, -1},
         {"【名前】 第2期 第3話.mp4", "名前 第2期", "3", false, false, -1},
         // words some shows number their episodes with, and a disc or volume before the episode
         {"Show.Name.Session.24.Hard.Luck.DVDRip.XviD-Grp.avi", "Show Name", "24", false, false, -1},
