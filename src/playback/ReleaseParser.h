@@ -29,6 +29,9 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVers
 // Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
 // left as the caller set them. Reads the recognition settings at every call.
 void ParseReleaseName(const QString& name, NameEpSet& result);
+// The same for a name that is a file's (a file found on disk, a torrent's title): its extension
+// is cut also while players are not read, when only web titles keep their dots.
+void ParseFileName(const QString& name, NameEpSet& result);
 // The parse of a name whose title is given twice, in two scripts ("[漆黑之翼][Black Wing][05]", "咒术回战
 // Jujutsu Kaisen - 41"), with the other title as its Name (the second of bracket groups, the CJK
 // one beside a Latin one), or with `bothScripts` the two together ("ハイキュー!! TO THE TOP").

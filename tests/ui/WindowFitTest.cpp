@@ -56,6 +56,7 @@
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/WidgetPlaces.h"
 #include "themes/NThemeCenter.h"
 #include "themes/ThemeVCheck.h"
 #include "themes/XSorvThemesEditor.h"
@@ -131,15 +132,6 @@ bool partOfAControl(const QWidget* c, const QWidget* window) {
     return false;
 }
 
-// Whether the window shows all of `c`: neither scrolled away nor cut by an edge.
-bool wholeInView(const QWidget* c, const QWidget* window) {
-    const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
-    QRect seen = whole & window->rect();
-    for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
-        seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    return seen == whole;
-}
-
 QString describe(const QWidget* c) {
     const auto* b = qobject_cast<const QAbstractButton*>(c);
     return QStringLiteral("%1 (%2%3) %4x%5")
@@ -158,7 +150,7 @@ QStringList controlsOutOfView(QWidget* window) {
         if (!control || !c->isVisibleTo(window) || c->size().isEmpty() || partOfAControl(c, window) ||
             insideOwnScrollArea(c, window))
             continue;
-        if (!wholeInView(c, window)) out << describe(c);
+        if (!WholeInView(c, window)) out << describe(c);
     }
     return out;
 }
@@ -216,7 +208,7 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
     for (QAbstractButton* b : endingButtons(window))
-        if (!wholeInView(b, window)) out << "ending button out of view: " + describe(b);
+        if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
     if (wholeExpected)
         for (const QString& s : controlsOutOfView(window)) out << "scrolled or cut: " + s;
     return out;
@@ -359,11 +351,19 @@ public:
             if (!before.contains(t) && t->isVisible() && t->windowType() != Qt::ToolTip) return t;
         return nullptr;
     }
-    // Closes what the row opened and frees every window it left.
+    // Closes what the row opened and frees every window it left that no widget owns. A window
+    // with an owner (a combo box's or a menu's pop-up, a dialog of a window) is the owner's to
+    // free: it is only hidden, since an owner may still hold it (a combo box paints through its
+    // pop-up's view).
     static void close(const WindowRow& row, const QSet<QWidget*>& before) {
         row.close();
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!before.contains(t)) t->deleteLater();
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (before.contains(t)) continue;
+            if (t->parentWidget())
+                t->hide();
+            else
+                t->deleteLater();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QSet<QWidget*> topLevels() {
@@ -606,7 +606,7 @@ TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
              page->APanelEpPlus, page->APanelUpdateEpButton, page->APanelPlayButton}) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_GT(place(w).top(), cover.bottom());
-        EXPECT_TRUE(wholeInView(w, window));
+        EXPECT_TRUE(WholeInView(w, window));
     }
     EXPECT_TRUE(squashedControls(window).isEmpty()) << squashedControls(window).join("; ").toStdString();
     window->hide();
