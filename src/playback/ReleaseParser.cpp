@@ -873,11 +873,13 @@ void takeBracketYears(QString& s, QString& year) {
 bool isTagGroup(const QString& group) {
     Tokens tokens;
     QString g = group;
-    // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL")
+    // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
+    // "blu ray" holds neither a dot nor a dash
+    const bool dotOrDash = g.contains(u'.') || g.contains(u'-');
     for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
                                    std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
                                    std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
-        if (g.contains(QStringView(from), Qt::CaseInsensitive))
+        if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
             g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
     for (QChar& c : g)
         if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
@@ -972,19 +974,21 @@ bool isLabelGroup(const QString& group) {
     TrimBlanks(g);
     if (g.isEmpty())
         return true;
-    static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
-                                            u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
-                                            u"檢索"};
-    for (const char16_t* m : marks)
-        if (g.contains(QStringView(m)))
-            return true;
-    // "10月", "2024年1月", "冬季"
-    for (qsizetype i = 0; i + 1 < g.size(); ++i)
-        if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
-            return true;
-    const QString lower = g.toLower();
-    return lower.startsWith(u"encoded by") || lower.startsWith(u"encode by") || lower.startsWith(u"subbed by") ||
-           lower.startsWith(u"ripped by");
+    // (the labels but the credits are written in CJK characters)
+    if (std::any_of(g.begin(), g.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) {
+        static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
+                                                u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
+                                                u"檢索"};
+        for (const char16_t* m : marks)
+            if (g.contains(QStringView(m)))
+                return true;
+        // "10月", "2024年1月", "冬季"
+        for (qsizetype i = 0; i + 1 < g.size(); ++i)
+            if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
+                return true;
+    }
+    return g.startsWith(u"encoded by", Qt::CaseInsensitive) || g.startsWith(u"encode by", Qt::CaseInsensitive) ||
+           g.startsWith(u"subbed by", Qt::CaseInsensitive) || g.startsWith(u"ripped by", Qt::CaseInsensitive);
 }
 
 bool hasWideLetter(QStringView text) {
@@ -1125,6 +1129,8 @@ void titleFromBracketGroups(QString& s) {
 // one must hold a word of its own (not "Season 3" of "進撃の巨人 Season 3"), or be a number that
 // starts the name. Names in one script, or whose scripts alternate more than once, stay whole.
 void keepOneScript(QString& s, bool wide) {
+    if (std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        return; // one script only
     enum Script { Neutral, Latin, Wide, Count };
     struct Word {
         qsizetype begin, end;
@@ -1224,9 +1230,6 @@ void titleGroupBeforeMarker(QString& s) {
     const qsizetype close = s.indexOf(u']');
     if (!s.startsWith(u'[') || close < 2)
         return;
-    const QString group = s.mid(1, close - 1);
-    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
-        return;
     qsizetype k = close + 1;
     while (k < s.size() && s[k] == Blank)
         ++k;
@@ -1241,6 +1244,9 @@ void titleGroupBeforeMarker(QString& s) {
         (sd >= 1 && sd <= 2 && word.size() > sd + 2 && word[sd + 1] == 'e' && digitsOnly(std::string_view(word).substr(sd + 2))) ||
         (xd >= 1 && xd <= 2 && word.size() > xd + 2 && word[xd] == 'x' && digitsOnly(std::string_view(word).substr(xd + 1)));
     if (!marker)
+        return;
+    const QString group = s.mid(1, close - 1);
+    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
         return;
     s[0] = Blank;
     s[close] = Blank;
@@ -1713,7 +1719,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         }
     dropCopyAndSiteMarks(s);
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
-    if (s.contains(QLatin1String(".-.")))
+    if (s.contains(u'.') && s.contains(QStringView(u".-.")))
         s.replace(QLatin1String(".-."), QLatin1String(" - "));
 
     // 2, 3. an opening bracket without its closing one
