@@ -417,6 +417,19 @@ char16_t foldAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
+// QStringView::compare(b, Qt::CaseInsensitive) == 0, with the ASCII characters compared inline:
+// two ASCII characters that differ in more than case differ in every case folding, and most keys
+// differ from a name in their first characters.
+bool sameIgnoringCase(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const char16_t x = a[k].unicode(), y = b[k].unicode();
+        if (x >= 128 || y >= 128) return a.mid(k).compare(b.mid(k), Qt::CaseInsensitive) == 0;
+        if (foldAsciiLetter(x) != foldAsciiLetter(y)) return false;
+    }
+    return true;
+}
+
 // A reduced name without any letter (digits alone, "03") would equal every title that reduces to
 // the same digits: it compares with nothing.
 bool hasLetter(QStringView s) {
@@ -1083,11 +1096,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown) return false;
         const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
-        // Two ASCII characters that differ in more than case differ in every case folding.
-        if (!start.isEmpty() && start[0].unicode() < 128 && n[0].unicode() < 128 &&
-            foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
-            return false;
-        if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
+        if (!sameIgnoringCase(start, n)) return false;
         if (!TitleTraitsAgree(traits,
                               keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits),
                               !roundYear_))
