@@ -71,6 +71,23 @@ protected:
         return episodes;
     }
 
+    // The program, signed in to the fake, reading mpv and sending each episode at once; returns
+    // once it has fetched the list.
+    void startUpdatingAtOnce() {
+        const QString profile = ProgramProfile::create(home.path());
+        const auto [access, refresh] = fake.grantTokens();
+        ProgramProfile::setSignedIn(access, refresh);
+        Opt_System_DisableSplash = true;
+        PlgRecognitionPlayers = {"24# MPV"};
+        PlgOpt_MALUpdates_DirectUpdate = true;
+        PlgOpt_MALUpdates_ScheduledUpdate = false;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
+        ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
+                                        60000))
+            << "the program never fetched the list";
+    }
+
     // mpv plays `file` for `seconds` (the program polls every 5 s), or until `done` holds.
     void play(const QString& file, int seconds, const std::function<bool()>& done = {}) {
         const QString video = videos.file(file);
@@ -92,18 +109,7 @@ protected:
 } // namespace
 
 TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
-    const QString profile = ProgramProfile::create(home.path());
-    const auto [access, refresh] = fake.grantTokens();
-    ProgramProfile::setSignedIn(access, refresh);
-    Opt_System_DisableSplash = true;
-    PlgRecognitionPlayers = {"24# MPV"};
-    PlgOpt_MALUpdates_DirectUpdate = true;
-    PlgOpt_MALUpdates_ScheduledUpdate = false;
-    ASSERT_TRUE(ProgramProfile::saveSettings(profile));
-    ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
-                                    60000))
-        << "the program never fetched the list";
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     // Names of shows the list does not hold, each close to a listed title and naming the episode
     // after the last one seen (4): a word the title lacks, a mark no listed title carries, a
@@ -138,18 +144,7 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
 // Names the program once missed or misread: a dotted name's dots, a copy's number, a tag beside its
 // untagged sibling, a year with a later season, a version mark, a word glued before the group.
 TEST_F(RecognitionProgramE2E, ReleaseNamesReachTheEntryAndEpisodeTheyName) {
-    const QString profile = ProgramProfile::create(home.path());
-    const auto [access, refresh] = fake.grantTokens();
-    ProgramProfile::setSignedIn(access, refresh);
-    Opt_System_DisableSplash = true;
-    PlgRecognitionPlayers = {"24# MPV"};
-    PlgOpt_MALUpdates_DirectUpdate = true;
-    PlgOpt_MALUpdates_ScheduledUpdate = false;
-    ASSERT_TRUE(ProgramProfile::saveSettings(profile));
-    ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
-                                    60000))
-        << "the program never fetched the list";
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     const struct {
         const char* file;
