@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "support/BenchMain.h"
+#include "support/RecognitionList.h"
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
@@ -15,32 +16,8 @@ namespace {
 
 const TitleMatcher::Entries& bigList() {
     static const TitleMatcher::Entries list = [] {
-        const char* const words[] = {"Shingeki", "Kyojin",     "Clannad",   "After",       "Story",
-                                     "Natsume",  "Yuujinchou", "Mahou",     "Shoujo",      "Madoka",
-                                     "Magica",   "Haikyuu",    "Second",    "Season",      "Gintama",
-                                     "Mushishi", "Nichijou",   "Toradora!", "Steins;Gate", "Hajimeru"};
-        constexpr int nWords = sizeof(words) / sizeof(words[0]);
         TitleMatcher::Entries l;
-        for (int i = 0; i < 5000; ++i) {
-            auto a = std::make_unique<TAnime>();
-            a->series_animedb_id = i + 1;
-            // One to five words and a number, as list titles vary.
-            QStringList title;
-            for (int w = 0; w <= i % 5; ++w)
-                title << QString::fromUtf8(words[(i / (w + 1) + w * 7) % nWords]);
-            a->show_title = title.join(' ') + QStringLiteral(" %1").arg(i);
-            if (i % 3 == 0) {
-                a->series_synonym = {QStringLiteral("Alt Title %1").arg(i),
-                                     QStringLiteral("%1 Another Name").arg(i)};
-                a->data_hassynonym = true;
-            }
-            a->series_episodes = 12 + i % 40;
-            a->my_status = 1 + i % 3;
-            a->series_airingstatus = 2;
-            a->BuildNameKeys();
-            a->BuildSynonymKeys();
-            l.push_back(std::move(a));
-        }
+        addSyntheticEntries(l, 5000, 1);
         return l;
     }();
     return list;
@@ -50,7 +27,15 @@ void runRound(benchmark::State& state, const QString& media) {
     SetDefaults();
     const TitleMatcher matcher(&bigList(), MatchStatusFilters::fromSettings());
     int id = 0;
+    {
+        // what the round reads of the entries' titles is made at the first round after the list
+        // changed: not a cost of every name
+        NameEpSet r;
+        ParseReleaseName(media, r);
+        RecognizeMedia(matcher, media, r, 1, false);
+    }
     for (auto _ : state) {
+        MeasuredCall measured;
         NameEpSet r;
         ParseReleaseName(media, r);
         id = RecognizeMedia(matcher, media, r, 1, false);
@@ -76,6 +61,14 @@ void BM_RoundMatch1(benchmark::State& state) {
     runRound(state, QStringLiteral("[Group] %1 - 05 [720p].mkv").arg(last.show_title));
 }
 BENCHMARK(BM_RoundMatch1)->Unit(benchmark::kMicrosecond);
+
+// A name whose entry cannot hold its episode: the round looks for a sibling, a dated series and
+// the show's later seasons before it gives up.
+void BM_RoundEpisodeBeyondTheEntry(benchmark::State& state) {
+    const TAnime& last = *bigList().back();
+    runRound(state, QStringLiteral("[Group] %1 - 99 [720p].mkv").arg(last.show_title));
+}
+BENCHMARK(BM_RoundEpisodeBeyondTheEntry)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

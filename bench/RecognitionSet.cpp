@@ -9,21 +9,29 @@
 //   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
 //          them: leaving the name unmatched is acceptable too)
 // With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
-// for comparing two builds of the parser.
-//   bench_RecognitionSet [--verbose] [--parse] [set.tsv...] [--list LIST --names NAMES]
+// for comparing two builds of the parser. With --time it measures each name's round (parse and
+// matchers) against its set's list grown to 5,000 entries, and prints the median and the slowest
+// names (the least of 20 runs each, so a busy machine inflates little); under callgrind
+// (--collect-atstart=no) each name's last 19 runs are dumped apart, for instruction counts.
+//   bench_RecognitionSet [--verbose] [--parse] [--time] [set.tsv...] [--list LIST --names NAMES]
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
+#include "support/BenchMain.h"
+#include "support/RecognitionList.h"
 
 namespace {
 
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetDefaults();
-    bool verbose = false, parseOnly = false;
+    bool verbose = false, parseOnly = false, timed = false;
     std::vector<Set> sets;
     const QStringList args = app.arguments().mid(1);
     QString listPath, namesPath;
@@ -137,11 +145,48 @@ int main(int argc, char** argv) {
         const QString& a = args[i];
         if (a == QLatin1String("--verbose")) verbose = true;
         else if (a == QLatin1String("--parse")) parseOnly = true;
+        else if (a == QLatin1String("--time")) timed = true;
         else if (a == QLatin1String("--list")) listPath = args.value(++i);
         else if (a == QLatin1String("--names")) namesPath = args.value(++i);
         else if (!readSet(a, sets.emplace_back())) return 2;
     }
     if (!listPath.isEmpty() && !readTwoFileSet(listPath, namesPath, sets.emplace_back())) return 2;
+    if (timed) {
+        std::vector<std::pair<double, QString>> times; // microseconds, media
+        for (Set& set : sets) {
+            const int own = int(set.list.size());
+            if (own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
+            const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
+            for (const Expected& e : set.names) {
+                const QString media = fileNameOf(e.media);
+                double best = 1e18;
+                for (int run = 0; run < 20; ++run) {
+                    // (the first run also makes what the rounds read of the list's titles; under
+                    // callgrind the other 19 are counted)
+                    std::optional<MeasuredCall> measured;
+                    if (run > 0) measured.emplace();
+                    const auto start = std::chrono::steady_clock::now();
+                    NameEpSet r;
+                    ParseReleaseName(media, r);
+                    if (!r.Name.isEmpty()) RecognizeMedia(m, media, r, 1, false);
+                    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
+                                                                                    start).count());
+                }
+                times.push_back({best, e.media});
+#if __has_include(<valgrind/callgrind.h>)
+                // under callgrind each name's counted runs go to a dump of their own
+                CALLGRIND_DUMP_STATS_AT(e.media.toUtf8().constData());
+#endif
+            }
+        }
+        if (times.empty()) return 0;
+        std::sort(times.begin(), times.end());
+        std::printf("names %zu against 5,000 entries: median %.1f us, slowest:\n", times.size(),
+                    times[times.size() / 2].first);
+        for (size_t k = times.size(); k > 0 && k + 5 > times.size(); --k)
+            std::printf("  %8.1f us  %s\n", times[k - 1].first, qPrintable(times[k - 1].second));
+        return 0;
+    }
     int total = 0, held = 0, found = 0, wrongShow = 0, wrongEpisode = 0, falseMatch = 0;
     for (const Set& set : sets) {
         const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());

@@ -853,10 +853,19 @@ QString ExtractAfterLastBackslash(const QString& s) {
 
 bool IsVideoExtension(const QString& ext) {
     // Whole tokens of the list: "" and ".a" are no video extensions, though the text holds them.
-    static const QStringList extensions =
-        QStringLiteral(".avi.mpg.mp4.rmvb.mkv.mov.ogm.divx.vob.wmv.flv.rm.3gp").split(u'.', Qt::SkipEmptyParts);
-    if (ext.size() < 2 || !ext.startsWith(u'.'))
+    // (read without a copy: every parse of a file name asks)
+    static constexpr std::string_view extensions[] = {"avi", "mpg", "mp4", "rmvb", "mkv", "mov", "ogm",
+                                                      "divx", "vob", "wmv", "flv", "rm",  "3gp"};
+    if (ext.size() < 3 || ext.size() > 5 || ext[0] != u'.')
         return false;
-    const QString token = asciiLower(ext.mid(1));
-    return extensions.contains(token);
+    char lower[4];
+    const qsizetype n = ext.size() - 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = ext[i + 1].unicode();
+        if (c >= 128)
+            return false;
+        lower[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    const std::string_view token(lower, size_t(n));
+    return std::find(std::begin(extensions), std::end(extensions), token) != std::end(extensions);
 }

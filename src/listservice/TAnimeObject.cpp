@@ -1,6 +1,7 @@
 #include "listservice/TAnimeObject.h"
 
 #include "core/MyStrStuff.h"
+#include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
 
 #include <QVarLengthArray>
@@ -262,6 +263,16 @@ void TAnime::BuildNameKeys()
 {
     FillNameKeys(DisplayName(), process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
     nameKeyMarks = WordListMarks(process_name_4chars_delimited);
+}
+
+const TitleFacts& TAnime::makeTitleFacts() const
+{
+    titleFacts_ = std::make_shared<const TitleFacts>(show_title, series_synonym);
+    factsTitle_ = show_title.constData();
+    factsTitleSize_ = show_title.size();
+    factsSynonyms_ = series_synonym.constData();
+    factsSynonymsSize_ = series_synonym.size();
+    return *titleFacts_;
 }
 
 void TAnime::BuildSynonymKeys()

@@ -11,8 +11,11 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "playback/ReleaseParser.h"
+
+class TitleFacts;
 
 // Caption tables, indexed by the entry's code (index 0 holds no caption).
 inline constexpr std::array<const char*, 7> AnimeTypeNames = {"", "TV", "OVA", "Movie", "Special", "ONA", "Music Video"};
@@ -156,6 +159,22 @@ public:
     // process_series_synonym_4chars_delimited, made with them (stale marks are not read).
     WordListMarks nameKeyMarks;
     QList<WordListMarks> synonymKeyMarks;
+    // What recognition reads of show_title and series_synonym beside the keys, made at the first
+    // read after they changed. (The facts keep shared copies of the texts they were made from, so
+    // the texts' data stay where they were while the facts describe them.)
+    const TitleFacts& titleFacts() const
+    {
+        if (titleFacts_ && factsTitle_ == show_title.constData() && factsTitleSize_ == show_title.size() &&
+            factsSynonyms_ == series_synonym.constData() && factsSynonymsSize_ == series_synonym.size())
+            return *titleFacts_;
+        return makeTitleFacts();
+    }
+    const TitleFacts& makeTitleFacts() const;
+    mutable std::shared_ptr<const TitleFacts> titleFacts_;
+    mutable const QChar* factsTitle_ = nullptr;
+    mutable qsizetype factsTitleSize_ = 0;
+    mutable const QString* factsSynonyms_ = nullptr;
+    mutable qsizetype factsSynonymsSize_ = 0;
     QString pd_AnimeFolder;
     int pd_DiskEpisodes = 0;
     QString pd_NameOverride;

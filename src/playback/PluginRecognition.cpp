@@ -9,9 +9,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -75,13 +77,13 @@ bool NextSeasonVariant(QString& s) {
 
 namespace {
 // The words of the later seasons ("second season" is 2), and the numerals 2 to 9.
-const char16_t* const OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
+constexpr QStringView OrdinalWords[] = {u"second", u"third", u"fourth", u"fifth", u"sixth",
                                         u"seventh", u"eighth", u"ninth", u"tenth"};
-const char16_t* const Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
+constexpr QStringView Romans[] = {u"ii", u"iii", u"iv", u"v", u"vi", u"vii", u"viii", u"ix"};
 
 // True when `w` is one of `words`.
-template <std::size_t N> bool isOneOf(QStringView w, const char16_t* const (&words)[N]) {
-    return std::any_of(std::begin(words), std::end(words), [&](const char16_t* m) { return w == QStringView(m); });
+template <std::size_t N> bool isOneOf(QStringView w, const QStringView (&words)[N]) {
+    return std::any_of(std::begin(words), std::end(words), [&](QStringView m) { return w == m; });
 }
 
 // The number of "2nd", "3rd", "4th", "21st" whose digits `number` reads (0 when it reads none).
@@ -114,8 +116,9 @@ int NamedSeason(QStringView lower) {
         if (ordinal(w) > 0 && (seasonFollows || i + 1 == words.size()) && i > 0) return ordinal(w);
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) return k + 2;
+                if (w == OrdinalWords[k]) return k + 2;
         if (i > 0 && (w == u"ii" || w == u"iii" || w == u"iv")) return w == u"ii" ? 2 : w == u"iii" ? 3 : 4;
+        if (const int cjk = CjkSeasonNumber(w); cjk > 1) return cjk;
     }
     return 0;
 }
@@ -123,8 +126,16 @@ int NamedSeason(QStringView lower) {
 namespace {
 // Kind marks of a title word, one bit each; 0 for any other word.
 quint32 KindOf(QStringView w) {
-    static const struct {
-        const char16_t* word;
+    // (most words are no kind: their first letter or their length tells at once)
+    if (w.size() < 2 || w.size() > 11) return 0;
+    switch (w[0].unicode()) {
+    case u'o': case u's': case u'p': case u'm': case u'f': case u'g': case u'r': case u'z': case u'n': case u'c':
+        break;
+    default:
+        return 0;
+    }
+    static constexpr struct {
+        QStringView word;
         quint32 kind;
     } kinds[] = {
         {u"ova", TitleTraits::Ova},         {u"oav", TitleTraits::Ova},        {u"oad", TitleTraits::Ova},
@@ -137,14 +148,26 @@ quint32 KindOf(QStringView w) {
         {u"soushuuhen", TitleTraits::Recap},
     };
     for (const auto& k : kinds)
-        if (w == QStringView(k.word)) return k.kind;
+        if (w == k.word) return k.kind;
     return 0;
+}
+
+// The kind an entry's media type tells (its word in the list service's type table): a film, an
+// OVA, a special, a web series; 0 for a TV series. (The table is read once per type.)
+quint32 entryKindOf(const TAnime& e) {
+    static const std::array<quint32, 16> kinds = [] {
+        std::array<quint32, 16> k{};
+        for (int type = 0; type < 16; ++type)
+            k[type] = KindOf(MALAnimeTypes.toWord(type));
+        return k;
+    }();
+    return e.series_type >= 0 && e.series_type < 16 ? kinds[e.series_type] : KindOf(MALAnimeTypes.toWord(e.series_type));
 }
 
 // The key's traits with the entry's kind where its title names none and the name names that
 // one: "Show OVA" is the list's OVA "Show: Night of the Turning", "Show Movie" its film.
 TitleTraits withEntryKind(TitleTraits key, const TAnime& e, quint32 nameKinds) {
-    const quint32 entryKind = KindOf(MALAnimeTypes.toWord(e.series_type));
+    const quint32 entryKind = entryKindOf(e);
     if (key.kinds == 0 && nameKinds != 0 && entryKind == nameKinds)
         key.kinds = nameKinds;
     // A one-episode film whose title says it is one ("Show (Movie)", "Show Movie: Subtitle") is
@@ -213,6 +236,10 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             t.kinds |= kind;
             continue;
         }
+        if (const int cjkSeason = CjkSeasonNumber(w); cjkSeason > 0) { // "第2期", "第二季"
+            addSeason(QString::number(cjkSeason), true);
+            continue;
+        }
         if (allDigits(w)) {
             if (w.size() > 9) continue; // no number a title carries
             // "part 2", "cour 2": a part of a season, "p2" (the first part is none, as the
@@ -277,8 +304,10 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         if (seasonAfter || (i > 0 && i + 1 < words.size())) {
             bool ordinal = false;
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) {
-                    add(QString::number(k + 2), seasonIf(seasonAfter));
+                if (w == OrdinalWords[k]) {
+                    // (an ordinal word naming a stage of the title, "Fifth Plate", numbers it as a
+                    // season does: a season mark giving it again repeats nothing)
+                    add(QString::number(k + 2), seasonAfter ? By::SeasonMark : By::Numeral);
                     ordinal = true;
                 }
             if (seasonAfter || ordinal) continue;
@@ -286,7 +315,7 @@ TitleTraits TitleTraitsOf(QStringView lower) {
         // "II", "III", "IV" after the first word; the later numerals only at the end (a lone "v"
         // or "x" inside a title is a word: "Spy x Family")
         for (int k = 0; k < 8; ++k)
-            if (i > 0 && w == QStringView(Romans[k]) && (k < 3 || i + 1 == words.size() || seasonAfter)) {
+            if (i > 0 && w == Romans[k] && (k < 3 || i + 1 == words.size() || seasonAfter)) {
                 if (i > 0 && (words[i - 1] == u"part" || words[i - 1] == u"cour"))
                     add(QLatin1Char('p') + QString::number(k + 2));
                 else
@@ -388,6 +417,19 @@ char16_t foldAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
+// QStringView::compare(b, Qt::CaseInsensitive) == 0, with the ASCII characters compared inline:
+// two ASCII characters that differ in more than case differ in every case folding, and most keys
+// differ from a name in their first characters.
+bool sameIgnoringCase(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const char16_t x = a[k].unicode(), y = b[k].unicode();
+        if (x >= 128 || y >= 128) return a.mid(k).compare(b.mid(k), Qt::CaseInsensitive) == 0;
+        if (foldAsciiLetter(x) != foldAsciiLetter(y)) return false;
+    }
+    return true;
+}
+
 // A reduced name without any letter (digits alone, "03") would equal every title that reduces to
 // the same digits: it compares with nothing.
 bool hasLetter(QStringView s) {
@@ -399,7 +441,7 @@ bool hasLetter(QStringView s) {
 
 // An article or a particle ("the", "of", "no").
 bool isParticle(QStringView w) {
-    static const char16_t* const particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
+    static constexpr QStringView particles[] = {u"the", u"a",  u"an", u"of", u"no", u"to", u"wa",
                                                 u"ga",  u"wo", u"o",  u"na", u"ni", u"de", u"e",
                                                 u"and", u"in", u"on", u"at", u"&"};
     return isOneOf(w, particles);
@@ -408,7 +450,7 @@ bool isParticle(QStringView w) {
 // A word of a title that tells nothing apart: articles and particles, numbers, seasons and kind
 // marks (compared as the title's traits).
 bool isMinorWord(QStringView w) {
-    static const char16_t* const minor[] = {u"season", u"part", u"cour", u"the movie"};
+    static constexpr QStringView minor[] = {u"season", u"part", u"cour", u"the movie"};
     if (std::any_of(w.begin(), w.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return true;
     if (KindOf(w) != 0) return true;
     return isParticle(w) || isOneOf(w, minor) || w == u"zero" || isOneOf(w, Romans);
@@ -448,6 +490,26 @@ bool coversDistinctiveWords(const QList<QStringView>& nameWords, QStringView key
     return true;
 }
 
+// The traits of an entry's key: a word that marks a sequel, a new series or a spin-off counts only
+// in the title's main part; in a subtitle it is a word of the subtitle ("Show IV: Shin Shou").
+TitleTraits keyTitleTraits(const QString& key, const QString& title) {
+    TitleTraits t = TitleTraitsOf(key);
+    constexpr quint32 family = TitleTraits::Sequel | TitleTraits::NewSeries | TitleTraits::SideStory;
+    if (t.kinds & family)
+        if (const qsizetype colon = title.indexOf(QLatin1String(": ")); colon > 0)
+            t.kinds = (t.kinds & ~family) | (TitleTraitsOf(CleanTitleChars(title.left(colon)).toLower()).kinds & family);
+    return t;
+}
+
+// keyTitleTraits of an entry's key, the title's at `index` (0 the title, then each synonym), read
+// from what was made of the entry's titles where the key is theirs (a name the user gave the
+// entry is not).
+TitleTraits cachedKeyTraits(const TAnime& e, qsizetype index, const QString& key, const QString& title) {
+    const TitleFacts& facts = e.titleFacts();
+    if (index < facts.keys().size() && facts.keys()[index] == key) return facts.keyTraits()[index];
+    return keyTitleTraits(key, title);
+}
+
 // The key of a title's main part, before a subtitle (": " and what follows, "Movie 2: The Lost
 // Key"); the whole key when the title has no subtitle. A name may leave the subtitle out.
 QString mainPartKey(const QString& title, const QString& key) {
@@ -462,9 +524,9 @@ bool isOrdinalWord(QStringView w) {
 // A word a name may add to a title without naming another show: it tells an edition of the same
 // show ("Extended Edition", "Remake", "Director's Cut").
 bool isEditionWord(QStringView w) {
-    static const char16_t* const editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
-                                               u"recut", u"director", u"directors", u"cut", u"collection",
-                                               u"complete"};
+    // (a director's cut of a series is an entry of its own, its episodes cut anew)
+    static constexpr QStringView editions[] = {u"edition", u"extended", u"remake", u"remaster", u"remastered",
+                                               u"collection", u"complete"};
     return isOneOf(w, editions);
 }
 
@@ -563,6 +625,8 @@ bool wordsAgree(const QList<QStringView>& nameWords, QStringView key, QStringVie
 // after its number stands in the name.
 TitleTraits withoutPartsNamedBySubtitle(TitleTraits key, QStringView fullKey,
                                         const QList<QStringView>& nameWords) {
+    if (std::none_of(key.numbers.begin(), key.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); }))
+        return key;
     QList<QStringView> words;
     for (QStringView w : fullKey.tokenize(u' ', Qt::SkipEmptyParts))
         words.push_back(w);
@@ -579,74 +643,26 @@ TitleTraits withoutPartsNamedBySubtitle(TitleTraits key, QStringView fullKey,
     return key;
 }
 
-// Marks that tell two titles of one show apart where their words are the same ("Gintama'",
-// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?", "Days!!"): the comparison keys drop most of
-// them.
-bool isTitleMark(QChar c) {
-    switch (c.unicode()) {
-    case u'\'':
-    case u'\u2019':
-    case u'.':
-    case u'\u00B0':
-    case u'*':
-    case u'?':
-    case u'!':
-    case u'#':
-        return true;
-    default:
-        return false;
+// The same for a film's or a chapter's number that ends the title's main part ("Kara no Kyoukai 3:
+// Tsuukaku Zanryuu", "... Chapter 3: Remaining Sense of Pain"): a name giving the subtitle may
+// leave it out.
+TitleTraits withoutNumberNamedBySubtitle(TitleTraits key, const QString& title, const QList<QStringView>& nameWords) {
+    if (!title.contains(u':')) return key;
+    const qsizetype colon = title.indexOf(QLatin1String(": "));
+    if (colon <= 0) return key;
+    const QString main = CleanTitleChars(title.left(colon)).toLower();
+    const QStringView last = QStringView(main).mid(main.lastIndexOf(u' ') + 1);
+    if (!allDigits(last)) return key;
+    const QString sub = CleanTitleChars(title.mid(colon + 2)).toLower();
+    QList<QStringView> words;
+    for (QStringView w : QStringView(sub).tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (isMinorWordAt(words[k], k + 1 == words.size())) continue;
+        if (holdsWord(nameWords, words[k])) key.numbers.removeAll(numberText(last));
+        break;
     }
-}
-
-// A text's words (lower case) with the marks attached to each: marks that end a word, followed
-// by a blank, a separator or the end ("gintama'" in "Gintama' - 05"), not those that join two
-// words ("journey's", "show.s01e05").
-struct MarkedWords {
-    QStringList words;
-    QStringList marks;
-};
-
-MarkedWords markedWordsOf(const QString& text) {
-    MarkedWords out;
-    const QString t = text.toLower();
-    const qsizetype n = t.size();
-    for (qsizetype i = 0; i < n;) {
-        if (!t[i].isLetterOrNumber()) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < n && t[i].isLetterOrNumber())
-            ++i;
-        out.words << t.mid(start, i - start);
-        qsizetype j = i;
-        while (j < n && isTitleMark(t[j]))
-            ++j;
-        // ("!" stays the word's even before the next one: "Durarara!!x2")
-        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber() ||
-                                    std::all_of(t.begin() + i, t.begin() + j, [](QChar c) { return c == u'!'; }));
-        // a mark standing alone after the word, as a word of the title ("Doremi # - 12"), not
-        // one that leads a number ("Show # 12", "Show #12")
-        if (j == i) {
-            qsizetype b = i;
-            while (b < n && t[b] == u' ')
-                ++b;
-            qsizetype m = b;
-            while (m < n && isTitleMark(t[m]))
-                ++m;
-            qsizetype after = m;
-            while (after < n && t[after] == u' ')
-                ++after;
-            if (b > i && m > b && (after == n || !t[after].isLetterOrNumber())) {
-                out.marks << t.mid(b, m - b);
-                i = m;
-                continue;
-            }
-        }
-        out.marks << (ends ? t.mid(i, j - i) : QString());
-        if (ends) i = j;
-    }
-    return out;
+    return key;
 }
 
 // Where the words of `title` stand together in `media`: their first index, -1 when they do not.
@@ -706,40 +722,50 @@ bool TitleMatcher::passesStatus(const TAnime& e) const {
     }
 }
 
-const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
-    const auto key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID);
-    if (rangeKey_ == key) return range_;
-    range_.clear();
-    if (!a.SingleIDCheck) range_.reserve(entries_->size());
-    for (const auto& p : *entries_) {
-        const TAnime& e = *p;
-        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
-        if (!a.FolderMode) {
-            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
-            if (a.Limit1Ep && e.series_episodes != 1) continue;
-            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
-        }
-        range_.push_back(&e);
-        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
-    }
-    rangeKey_ = key;
-    return range_;
-}
-
 namespace {
 // True when a title of the entry holds the year as a word of its own ("Shinjuku 1999"): a name
 // giving that year names the title, not when the show started.
 bool titleHoldsYear(const TAnime& e, int year) {
+    if (e.titleFacts().years().contains(year)) return true;
+    if (e.pd_NameOverride.isEmpty()) return false;
+    // (a name the user gave the entry)
     const QString y = QString::number(year);
-    const auto holds = [&](QStringView key) {
-        for (QStringView w : key.tokenize(u' ', Qt::SkipEmptyParts))
-            if (w == y) return true;
-        return false;
-    };
-    return holds(e.process_name_CleanW) ||
-           std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(), holds);
+    for (QStringView w : QStringView(e.process_name_CleanW).tokenize(u' ', Qt::SkipEmptyParts))
+        if (w == y) return true;
+    return false;
 }
 } // namespace
+
+const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    // (the round's year is a filter of the range as well: the walks of a round share it)
+    const RangeKey key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID,
+                                         roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_);
+    for (const RangeSlot& slot : ranges_)
+        if (slot.key == key) return slot.entries;
+    RangeSlot& slot = ranges_[nextRange_];
+    nextRange_ = (nextRange_ + 1) % ranges_.size();
+    std::vector<const TAnime*>& range_ = slot.entries;
+    range_.clear();
+    if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
+        if (yearTitlesOnly_ && !titleHoldsYear(e, roundYear_.value_or(0))) continue;
+        if (!a.FolderMode) {
+            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
+            // (a name without an episode names a film, though the list may count a film's parts)
+            if (a.Limit1Ep && e.series_episodes != 1 &&
+                entryKindOf(e) != TitleTraits::Movie)
+                continue;
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
+        }
+        if (startedInAnotherYear(e)) continue;
+        range_.push_back(&e);
+        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
+    }
+    slot.key = key;
+    return range_;
+}
 
 const TAnime* TitleMatcher::entryOf(int id) const {
     if (id <= 0 || !entries_) return nullptr;
@@ -758,9 +784,17 @@ bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
     // A show that started within a few weeks of the year's bounds may be dated by either year; a
     // show of the year before or after is another series of the title ("Berserk (2017)" is not the
     // series of 2016). (The titles are read only for an entry that started away from the year.)
-    const bool away = e.series_start.isValid() ? e.series_start < QDate(year, 1, 1).addDays(-45) ||
-                                                     e.series_start > QDate(year, 12, 31).addDays(45)
-                                               : e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+    // (looking at later seasons, only an entry known to have started after the year is one)
+    // (the bounds as days, made once for the year)
+    if (yearBoundsOf_ != year) {
+        yearBoundsOf_ = year;
+        yearFirstDay_ = QDate(year, 1, 1).addDays(-45).toJulianDay();
+        yearLastDay_ = QDate(year, 12, 31).addDays(45).toJulianDay();
+    }
+    const qint64 start = e.series_start.isValid() ? e.series_start.toJulianDay() : 0;
+    if (roundYearOnward_) return !(start != 0 ? start > yearLastDay_ : e.apiSeasonYear > year);
+    const bool away = start != 0 ? start < yearFirstDay_ || start > yearLastDay_
+                                 : e.apiSeasonYear > 0 && e.apiSeasonYear != year;
     return away && !titleHoldsYear(e, year);
 }
 
@@ -777,7 +811,6 @@ TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const T
 
 template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
     for (const TAnime* e : range(a)) {
-        if (startedInAnotherYear(*e)) continue;
         if (visit(*e)) return;
     }
 }
@@ -821,11 +854,11 @@ SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
         if (ordinal(w) > 1 && seasonFollows) return {ordinal(w), i, i + 2};
         if (seasonFollows)
             for (int k = 0; k < 9; ++k)
-                if (w == QStringView(OrdinalWords[k])) return {k + 2, i, i + 2};
+                if (w == OrdinalWords[k]) return {k + 2, i, i + 2};
         if (i + 1 == n) {
             if (ordinal(w) > 1) return {ordinal(w), i, i + 1};
             for (int k = 0; k < 8; ++k)
-                if (w == QStringView(Romans[k]) && words[i - 1] != u"part" && words[i - 1] != u"cour")
+                if (w == Romans[k] && words[i - 1] != u"part" && words[i - 1] != u"cour")
                     return {k + 2, i, i + 1};
             if (i >= 2 && number(w) > 1 && number(w) <= 20 && w.front() != u'0' && words[i - 1] != u"part" &&
                 words[i - 1] != u"cour")
@@ -860,8 +893,8 @@ void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
                                             : n % 10 == 3 && n != 13 ? "rd"
                                                                      : "th");
     QStringList forms{QLatin1Char('s') + num, QStringLiteral("season ") + num, ord + QStringLiteral(" season"), ord, num};
-    if (n <= 10) forms << QString::fromUtf16(OrdinalWords[n - 2]) + QStringLiteral(" season");
-    if (n <= 9) forms << QString::fromUtf16(Romans[n - 2]);
+    if (n <= 10) forms << OrdinalWords[n - 2].toString() + QStringLiteral(" season");
+    if (n <= 9) forms << Romans[n - 2].toString();
     for (const QString& f : forms) {
         QString v = before + u' ' + f;
         if (!after.isEmpty()) v += u' ' + after;
@@ -998,7 +1031,8 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
     if (!mismatched.isEmpty()) {
         for (const QString& title : mismatched)
             Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
-        rangeKey_.reset(); // the list may have changed while a box was open
+        for (RangeSlot& slot : ranges_) // the list may have changed while a box was open
+            slot.key.reset();
     }
     return result;
 }
@@ -1062,12 +1096,10 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown) return false;
         const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
-        // Two ASCII characters that differ in more than case differ in every case folding.
-        if (!start.isEmpty() && start[0].unicode() < 128 && n[0].unicode() < 128 &&
-            foldAsciiLetter(start[0].unicode()) != foldAsciiLetter(n[0].unicode()))
-            return false;
-        if (start.compare(n, Qt::CaseInsensitive) != 0) return false;
-        if (!TitleTraitsAgree(traits, keyTraitsFor(TitleTraitsOf(e.process_name_CleanW), e, traits), !roundYear_))
+        if (!sameIgnoringCase(start, n)) return false;
+        if (!TitleTraitsAgree(traits,
+                              keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits),
+                              !roundYear_))
             return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
@@ -1118,7 +1150,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     bool watched = false;
     walk(a, [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
-                                const QString& fullKey, const QString& title) {
+                                const QString& fullKey, const QString& title, qsizetype titleIndex) {
             // A match by containment leaves the count as it was: it starts at 0 for every key,
             // so such a candidate never outranks one that shares words. A key shorter than four
             // characters matches nothing; the word lists are compared first, since most entries
@@ -1131,10 +1163,21 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
             if (traits) {
-                const TitleTraits keyTraits = keyTraitsFor(TitleTraitsOf(fullKey), e, *traits);
+                const TitleTraits keyTraits = keyTraitsFor(cachedKeyTraits(e, titleIndex, fullKey, title), e, *traits);
+                // (a key's number a subtitle the name gives stands for may be left out: that helps
+                // only a name whose numbers are all the key's)
+                const auto relaxable = [&] {
+                    return std::all_of(traits->numbers.begin(), traits->numbers.end(), [&](const QString& n) {
+                        return keyTraits.numbers.contains(n) || isYearNumber(n);
+                    });
+                };
                 if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
-                    !TitleTraitsAgree(*traits, withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords),
-                                      !roundYear_))
+                    !(relaxable() &&
+                      TitleTraitsAgree(*traits,
+                                       withoutNumberNamedBySubtitle(
+                                           withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords), title,
+                                           allNameWords),
+                                       !roundYear_)))
                     return false;
             }
             // The entry's title says nothing the name leaves out: a name of one long word is not a
@@ -1152,7 +1195,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         };
         if (!synonyms)
             return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks,
-                          e.process_name_CleanW, e.DisplayName());
+                          e.process_name_CleanW, e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride, 0);
         if (!e.data_hassynonym) return false;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             static const QStringList none;
@@ -1164,7 +1207,9 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             static const QString noKey;
             const QString& full =
                 i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
-            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full, e.series_synonym.value(i))) return true;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full,
+                       i < e.series_synonym.size() ? e.series_synonym[i] : noKey, i + 1))
+                return true;
         }
         return false;
     });
@@ -1207,16 +1252,35 @@ bool TitleMatcher::HasSubtitledSibling(QStringView key) const {
     });
 }
 
+namespace {
+// The words of a media text's bracket groups but its first when the text starts with it (its
+// release group's): a tag of a title that the text gives apart ("[Sub] [Yoru] Kage Neko - 03").
+QStringList wordsOfLaterGroups(const QString& media) {
+    QStringList words;
+    const QString t = media.trimmed();
+    bool first = true;
+    for (qsizetype open = 0; open < t.size(); ++open) {
+        const QChar o = t[open];
+        if (o != u'[' && o != QChar(0x3010)) continue;
+        const qsizetype close = t.indexOf(o == u'[' ? QChar(u']') : QChar(0x3011), open + 1);
+        if (close < 0) break;
+        if (!(first && open == 0)) words += MarkedWordsOf(t.mid(open + 1, close - open - 1)).words;
+        first = false;
+        open = close;
+    }
+    return words;
+}
+} // namespace
+
 int TitleMatcher::TellApartByWords(int id, const QString& media, const QString& name, int episode) const {
     const TAnime* const found = entryOf(id);
     if (!found) return id;
-    const QStringList nameWords = markedWordsOf(name).words;
+    const QStringList nameWords = MarkedWordsOf(name).words;
     if (nameWords.isEmpty()) return id;
     // (a release group that spells a sibling's tag is taken for the tag)
-    const QStringList textWords = markedWordsOf(media).words;
-    // The words of `title` that the name leaves out, when it holds every word of the name.
-    const auto leftOut = [&](const QString& title, QStringList& extra) {
-        const QStringList words = markedWordsOf(title).words;
+    const QStringList textWords = MarkedWordsOf(media).words;
+    // The words of a title that the name leaves out, when the title holds every word of the name.
+    const auto leftOut = [&](const QStringList& words, QStringList& extra) {
         extra.clear();
         for (const QString& w : nameWords)
             if (!words.contains(w)) return false;
@@ -1225,32 +1289,41 @@ int TitleMatcher::TellApartByWords(int id, const QString& media, const QString& 
         return true;
     };
     // Words that name a sibling: letters only, no release tag or kind ("Hakuchuu", not "2" or
-    // "BD"), each in the text.
-    const auto named = [&](const QStringList& extra) {
+    // "BD"), each among `in`.
+    const auto named = [&](const QStringList& extra, const QStringList& in) {
         return !extra.isEmpty() && std::all_of(extra.begin(), extra.end(), [&](const QString& w) {
             return std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }) && !IsReleaseTagWord(w) &&
-                   KindOf(w) == 0 && textWords.contains(w);
+                   KindOf(w) == 0 && in.contains(w);
         });
     };
-    bool shortened = false;
+    bool shortened = false, whole = false;
     QStringList extra;
-    for (const QString& t : titles(*found)) {
-        if (!leftOut(t, extra)) continue;
-        if (extra.isEmpty() || named(extra)) return id; // the text names the entry's whole title
-        shortened = true;
+    for (const MarkedWords& t : found->titleFacts().marked()) {
+        if (!leftOut(t.words, extra)) continue;
+        if (named(extra, textWords)) return id; // the text names the entry's title with its tag
+        (extra.isEmpty() ? whole : shortened) = true;
     }
-    if (!shortened) return id;
+    // Where the name is the entry's whole title, only a tag the text gives in a group of its own
+    // picks the sibling that carries it ("[Sub] [Yoru] Kage Neko - 03" beside "Kage Neko").
+    if (!shortened && !whole) return id;
+    // (only words of letters may name a sibling; with none the list is not walked)
+    QStringList tagWords = whole ? wordsOfLaterGroups(media) : textWords;
+    tagWords.removeIf([&](const QString& w) {
+        return nameWords.contains(w) || !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }) ||
+               IsReleaseTagWord(w) || KindOf(w) != 0;
+    });
+    if (tagWords.isEmpty()) return id;
+    // (a title lacking a mark of the name's words lacks that word: most are passed over so)
+    quint64 nameMarks = 0;
+    for (const QString& w : nameWords)
+        nameMarks |= wordMark(w);
     const TAnime* other = nullptr;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
-        if (&e == found || !mayTakeInstead(e) || (e.series_episodes > 0 && episode > e.series_episodes)) continue;
-        // (a cheap look at the first word before the titles' words are read)
-        if (!e.process_name_CleanW.contains(nameWords.front()) &&
-            std::none_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
-                         [&](const QString& k) { return k.contains(nameWords.front()); }))
-            continue;
-        for (const QString& t : titles(e))
-            if (leftOut(t, extra) && named(extra)) {
+        if (&e == found) continue;
+        for (const MarkedWords& t : e.titleFacts().marked())
+            if ((t.wordMarks & nameMarks) == nameMarks && leftOut(t.words, extra) && named(extra, tagWords) &&
+                mayTakeInstead(e) && !(e.series_episodes > 0 && episode > e.series_episodes)) {
                 if (other && other != &e) return id; // two siblings: the text names neither
                 other = &e;
             }
@@ -1263,14 +1336,14 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     if (!found) return id;
     const TAnime& entry = *found;
     // The entry's title (or synonym) of the most words that the media text holds.
-    const MarkedWords inMedia = markedWordsOf(media);
+    const MarkedWords inMedia = MarkedWordsOf(media);
+    const QList<MarkedWords>& entryTitles = entry.titleFacts().marked();
     MarkedWords title;
     qsizetype at = -1;
-    for (const QString& t : titles(entry)) {
-        MarkedWords words = markedWordsOf(t);
+    for (const MarkedWords& words : entryTitles) {
         if (words.words.size() <= title.words.size()) continue;
         if (const qsizetype i = indexOfWords(inMedia, words); i >= 0) {
-            title = std::move(words);
+            title = words;
             at = i;
         }
     }
@@ -1280,11 +1353,10 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     } else {
         // the media splits or joins the title's words ("Konna ni" for "Konnani"): its marks are
         // placed by letters, on the longest title it spells
-        for (const QString& t : titles(entry)) {
-            MarkedWords words = markedWordsOf(t);
+        for (const MarkedWords& words : entryTitles) {
             if (words.words.size() <= title.words.size()) continue;
             if (QStringList byLetters = marksByLetters(inMedia, words); !byLetters.isEmpty()) {
-                title = std::move(words);
+                title = words;
                 marks = std::move(byLetters);
             }
         }
@@ -1331,9 +1403,8 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
         if (&e == &entry || !mayTakeInstead(e)) continue;
-        for (const QString& t : titles(e)) {
-            const MarkedWords o = markedWordsOf(t);
-            if (o.words != title.words) continue;
+        for (const MarkedWords& o : e.titleFacts().marked()) {
+            if (o.key != title.key || o.words != title.words) continue;
             if (o.marks == marks && !exact) {
                 other = &e;
                 exact = true;
@@ -1356,18 +1427,314 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
         return without.isEmpty() ? key : without;
     };
     const QString title = yearless(found->process_name_CleanW);
+    const QStringView firstWord = QStringView(title).left(title.indexOf(u' ') < 0 ? title.size() : title.indexOf(u' '));
+    if (firstWord.isEmpty()) return -1;
     int picked = -1;
     for (const auto& p : *entries_) {
         const TAnime& e = *p;
+        // (a title with the same words but a year starts with its first word, or with the year)
+        const QString& key = e.process_name_CleanW;
+        if (!startsWithText(key, firstWord) && !(!key.isEmpty() && (key[0] == u'1' || key[0] == u'2'))) continue;
+        if (key == found->process_name_CleanW || yearless(key) != title) continue;
         if (&e == found || !mayTakeInstead(e)) continue;
-        if (e.process_name_CleanW == found->process_name_CleanW ||
-            yearless(e.process_name_CleanW) != title)
-            continue;
         if (episode > e.series_episodes && !e.data_UnknownEps) continue;
         if (picked > 0) return -1; // two such series: the name tells neither
         picked = e.series_animedb_id;
     }
     return picked;
+}
+
+QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
+    // words of letters and digits, with the marks that end them ("gintama'", "gintama.")
+    QStringList words;
+    const QString t = title.toLower();
+    const auto apostrophe = [](QChar c) { return c == u'\'' || c == QChar(0x2019); };
+    for (qsizetype i = 0; i < t.size();) {
+        if (!t[i].isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        QString w;
+        while (i < t.size() && (t[i].isLetterOrNumber() || (apostrophe(t[i]) && i + 1 < t.size() && t[i + 1].isLetter()))) {
+            if (!apostrophe(t[i])) w += t[i];
+            ++i;
+        }
+        while (i < t.size() && (apostrophe(t[i]) || t[i] == QChar(0xB0) || t[i] == u'*' || t[i] == u'!' || t[i] == u'?' ||
+                                t[i] == u'#' || (t[i] == u'.' && (i + 1 == t.size() || t[i + 1] == u' ') && w.size() > 3)))
+            w += t[i++];
+        words << w;
+    }
+    const auto number = [](QStringView w) { return allDigits(w) && w.size() <= 2 ? w.toInt() : 0; };
+    const auto ordinal = [&](QStringView w) {
+        if (const int n = ordinalOf(w, number)) return n;
+        for (int k = 0; k < 9; ++k)
+            if (w == OrdinalWords[k]) return k + 2;
+        return 0;
+    };
+    const auto roman = [](QStringView w) {
+        for (int k = 0; k < 8; ++k)
+            if (w == Romans[k]) return k + 2;
+        return 0;
+    };
+    const auto glued = [&](QStringView w, QStringView head) {
+        return w.size() > head.size() && w.startsWith(head) ? number(w.mid(head.size())) : 0;
+    };
+    SeasonPosition p;
+    int seasons = 0, parts = 0;
+    qsizetype firstMark = -1;
+    QStringList kept;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringView w = words[i];
+        const QStringView next = i + 1 < words.size() ? QStringView(words[i + 1]) : QStringView();
+        const qsizetype at = i;
+        if (const quint32 kind = KindOf(w); kind != 0 && kind != TitleTraits::Ona) return {};
+        if (w == u"season" && number(next) > 0) {
+            p.season = number(next), ++seasons, ++i;
+        } else if (glued(w, u"season") > 0 || (i > 0 && glued(w, u"s") > 0)) {
+            p.season = std::max(glued(w, u"season"), glued(w, u"s")), ++seasons;
+        } else if (CjkSeasonNumber(w) > 0) {
+            p.season = CjkSeasonNumber(w), ++seasons;
+        } else if (ordinal(w) > 0 && next == u"season") {
+            p.season = ordinal(w), ++seasons, ++i;
+        } else if (ordinal(w) > 0 && (next == u"part" || next == u"cour")) {
+            p.part = ordinal(w), ++parts, ++i;
+        } else if ((w == u"part" || w == u"cour") && (number(next) > 0 || roman(next) > 0)) {
+            p.part = number(next) > 0 ? number(next) : roman(next), ++parts, ++i;
+        } else if (glued(w, u"part") > 0) {
+            p.part = glued(w, u"part"), ++parts;
+        } else if (i > 0 && roman(w) > 0 && (roman(w) <= 4 || i + 1 == words.size()) && words[i - 1] != u"part" &&
+                   words[i - 1] != u"cour") {
+            p.season = roman(w), ++seasons;
+        } else if (i >= 2 && i + 1 == words.size() && number(w) >= 2 && number(w) <= 20 && w.front() != u'0') {
+            p.season = number(w), ++seasons;
+        } else {
+            kept << words[i];
+            continue;
+        }
+        if (firstMark < 0) firstMark = at;
+    }
+    if (seasons > 1 || parts > 1) return {};
+    p.base = kept.join(u' ');
+    p.key = qHash(p.base);
+    QList<SeasonPosition> out;
+    if (!p.base.isEmpty()) out << p;
+    if (firstMark > 0 && firstMark < kept.size()) {
+        SeasonPosition before = p;
+        before.base = words.mid(0, firstMark).join(u' ');
+        before.key = qHash(before.base);
+        if (before.base != p.base) out << before;
+    }
+    return out;
+}
+
+TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms) : title_(title), synonyms_(synonyms) {
+    marked_.reserve(1 + synonyms.size());
+    folded_.reserve(1 + synonyms.size());
+    for (qsizetype i = -1; i < synonyms.size(); ++i) {
+        const QString& t = i < 0 ? title : synonyms[i];
+        marked_.append(MarkedWordsOf(t));
+        const QString clean = CleanTitleChars(t).toLower();
+        keys_.append(clean);
+        keyTraits_.append(keyTitleTraits(clean, t));
+        folded_.append(FoldedTitleKey(clean));
+        foldedKeys_.append(qHash(folded_.back()));
+        for (QStringView w : QStringView(clean).tokenize(u' ', Qt::SkipEmptyParts))
+            if (w.size() == 4 && allDigits(w) && (w.startsWith(u"19") || w.startsWith(u"20")) && !years_.contains(w.toInt()))
+                years_.append(w.toInt());
+        positions_ += SeasonPositionsOf(t);
+    }
+}
+
+namespace {
+// True for an entry whose episodes may continue a show's numbering: a TV or web series.
+bool isSeriesEntry(const TAnime& e) {
+    const quint32 kind = entryKindOf(e);
+    return kind == 0 || kind == TitleTraits::Ona;
+}
+} // namespace
+
+int TitleMatcher::ContinuedSeason(int id, int episode, int namedSeason, int& continued) const {
+    const TAnime* const found = entryOf(id);
+    if (!found || episode <= 0 || !isSeriesEntry(*found)) return -1;
+    const auto known = [](const TAnime& e) { return e.series_episodes > 0 && !e.data_UnknownEps; };
+    if (!known(*found) || episode <= found->series_episodes) return -1;
+    using Pos = std::pair<int, int>;
+    // The answer of each base the entry's titles stand under, with the entries the base numbers.
+    struct Answer {
+        int id, episode;
+        std::set<const TAnime*> numbered;
+    };
+    std::vector<Answer> answers;
+    bool conflict = false;
+    QStringList bases;
+    for (const SeasonPosition& mine : found->titleFacts().positions()) {
+        if (bases.contains(mine.base)) continue;
+        bases << mine.base;
+        // the entries the base numbers at each position
+        std::map<Pos, std::vector<const TAnime*>> at;
+        for (const auto& p : *entries_) {
+            const TAnime& e = *p;
+            for (const SeasonPosition& pos : e.titleFacts().positions()) {
+                if (pos.key != mine.key || pos.base != mine.base || !isSeriesEntry(e) || e.series_airingstatus == 3)
+                    continue;
+                std::vector<const TAnime*>& holders = at[{pos.season, pos.part}];
+                if (std::find(holders.begin(), holders.end(), &e) == holders.end()) holders.push_back(&e);
+            }
+        }
+        // Parts that split a season are counted from its first: a base whose parts start later
+        // numbers something else by them (the story arcs of "Show Part 3: Subtitle")
+        if (std::any_of(at.begin(), at.end(), [&](const auto& kv) {
+                return kv.first.second > 1 && !at.count({kv.first.first, kv.first.second - 1});
+            }))
+            continue;
+        const Pos ownPos{mine.season, mine.part};
+        // The one entry at a position that follows `after` (or, `before` set, precedes it) in time.
+        const auto entryAt = [&](Pos pos, const TAnime& other, bool before) -> const TAnime* {
+            const auto holders = at.find(pos);
+            if (holders == at.end()) return nullptr;
+            const TAnime* picked = nullptr;
+            for (const TAnime* e : holders->second) {
+                if (e->series_start.isValid() && other.series_start.isValid() &&
+                    (before ? e->series_start > other.series_start : e->series_start < other.series_start))
+                    continue;
+                if (picked) return nullptr;
+                picked = e;
+            }
+            return picked;
+        };
+        // the next position: the season's next part, else the next season's first
+        const auto next = [&](Pos pos) -> std::optional<Pos> {
+            for (const Pos& n : {Pos{pos.first, pos.second + 1}, Pos{pos.first + 1, 1}})
+                if (at.count(n)) return n;
+            return std::nullopt;
+        };
+        std::optional<std::pair<int, int>> answer;
+        const auto give = [&](const TAnime& e, int ep) {
+            const std::pair<int, int> a{e.series_animedb_id, ep};
+            if (answer && *answer != a) conflict = true;
+            answer = a;
+        };
+        // counting on from an entry's end with `left` episodes still to go; a name naming a season
+        // stays in its parts
+        const auto countOn = [&](Pos from, const TAnime& fromEntry, int left) {
+            const TAnime* previous = &fromEntry;
+            for (auto pos = next(from); pos; pos = next(*pos)) {
+                if (namedSeason > 1 && pos->first != from.first) return;
+                const TAnime* e = entryAt(*pos, *previous, false);
+                if (!e) return;
+                if (!known(*e)) {
+                    if (!next(*pos)) give(*e, left); // the show's last season, still airing
+                    return;
+                }
+                if (left <= e->series_episodes) {
+                    give(*e, left);
+                    return;
+                }
+                left -= e->series_episodes;
+                previous = e;
+            }
+        };
+        countOn(ownPos, *found, episode - found->series_episodes);
+        // counted from the show's first episode: the episodes of the seasons before it
+        if (ownPos != Pos{1, 1}) {
+            int before = 0;
+            auto pos = std::optional<Pos>(Pos{1, 1});
+            for (; pos && *pos != ownPos; pos = next(*pos)) {
+                const TAnime* e = entryAt(*pos, *found, true);
+                if (!e || !known(*e)) break;
+                before += e->series_episodes;
+            }
+            if (pos && *pos == ownPos && episode > before) {
+                if (episode - before <= found->series_episodes)
+                    give(*found, episode - before);
+                else
+                    countOn(ownPos, *found, episode - before - found->series_episodes);
+            }
+        }
+        if (answer) {
+            Answer a{answer->first, answer->second, {}};
+            for (const auto& [pos, holders] : at)
+                a.numbered.insert(holders.begin(), holders.end());
+            answers.push_back(std::move(a));
+        }
+    }
+    if (answers.empty() || conflict) return -1;
+    // Bases that tell two answers: the one whose base numbers every entry the others number (a
+    // base missing a part counts past it).
+    const Answer* picked = nullptr;
+    for (const Answer& a : answers) {
+        const bool agreed = std::all_of(answers.begin(), answers.end(), [&](const Answer& b) {
+            return (b.id == a.id && b.episode == a.episode) ||
+                   std::includes(a.numbered.begin(), a.numbered.end(), b.numbered.begin(), b.numbered.end());
+        });
+        if (!agreed) continue;
+        if (picked && (picked->id != a.id || picked->episode != a.episode)) return -1;
+        picked = &a;
+    }
+    if (!picked) return -1;
+    continued = picked->episode;
+    return picked->id;
+}
+
+int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const {
+    outOfRange_ = false;
+    const QString folded = FoldedTitleKey(CleanTitleChars(name).toLower());
+    if (folded.size() < 4 || NPepcheck == 0 || !entries_) return -1;
+    const Args a{-1, NPepcheck, MaxEps, Limit1Ep, false, false, 0};
+    const TAnime* picked = nullptr;
+    bool two = false;
+    const size_t key = qHash(folded);
+    walk(a, [&](const TAnime& e) {
+        const TitleFacts& facts = e.titleFacts();
+        const QList<size_t>& keys = facts.foldedKeys();
+        bool same = false;
+        for (qsizetype k = 0; k < keys.size() && !same; ++k)
+            same = keys[k] == key && facts.folded()[k] == folded;
+        if (!same) return false;
+        two = picked && picked != &e;
+        picked = &e;
+        return two;
+    });
+    if (!picked || two) return -1;
+    return resultFor(*picked, a);
+}
+
+namespace {
+bool startedWithin(const TAnime& e, int year) {
+    return e.series_start.isValid() ? e.series_start >= QDate(year, 1, 1).addDays(-45) &&
+                                          e.series_start <= QDate(year, 12, 31).addDays(45)
+                                    : e.apiSeasonYear == year;
+}
+} // namespace
+
+bool TitleMatcher::HoldsSeriesOfYear(int year) const {
+    return entries_ && std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) { return startedWithin(*p, year); });
+}
+
+bool TitleMatcher::LaterSeasonOfSeriesOf(int id, int year) const {
+    const TAnime* const found = entryOf(id);
+    if (!found) return false;
+    for (const SeasonPosition& own : found->titleFacts().positions()) {
+        if (own.season < 2) continue;
+        for (const auto& p : *entries_) {
+            const TAnime& e = *p;
+            if (&e == found || !startedWithin(e, year)) continue;
+            for (const SeasonPosition& pos : e.titleFacts().positions())
+                if (pos.key == own.key && pos.base == own.base && pos.season < own.season) return true;
+        }
+    }
+    return false;
+}
+
+bool TitleMatcher::HoldsWord(QStringView word) const {
+    if (!entries_ || word.isEmpty()) return false;
+    const QString w = word.toString().toLower();
+    const quint64 mark = wordMark(w);
+    return std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) {
+        const QList<MarkedWords>& titles = p->titleFacts().marked();
+        return std::any_of(titles.begin(), titles.end(),
+                           [&](const MarkedWords& t) { return (t.wordMarks & mark) != 0 && t.words.contains(w); });
+    });
 }
 
 bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
@@ -1402,6 +1769,26 @@ int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int 
 // ---- one recognition round -----------------------------------------------------------------
 
 namespace {
+// The season a name names ("Show S2", "Show 2nd Season", "Show II", "Show 2", "Show 第2期"), 0 for
+// none; `without` receives the name without the words that name it.
+int seasonNamedBy(const QString& name, QString* without = nullptr) {
+    const QString lower = name.toLower();
+    QList<QStringView> words;
+    for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    const SeasonSpelling s = seasonSpellingOf(words);
+    if (s.season > 1) {
+        if (without) {
+            QStringList rest;
+            for (qsizetype i = 0; i < words.size(); ++i)
+                if (i < s.from || i >= s.to) rest << words[i].toString();
+            *without = rest.join(u' ');
+        }
+        return s.season;
+    }
+    return NamedSeason(lower);
+}
+
 // The matchers in the order and at the levels of one round, for one parse and the name of it
 // that they compare.
 int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
@@ -1423,9 +1810,16 @@ int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& na
     return id;
 }
 
-// True for a qualifier of words ("The Final Season"), not a code of capitals ("DSA").
-bool isWordQualifier(const QString& q) {
-    return std::any_of(q.begin(), q.end(), [](QChar c) { return c.isLower(); });
+// True for a qualifier a name may be compared without: words ("The Final Season", "REVERSE"),
+// not a code of capitals ("DSA", "UBW"), and nothing that numbers or sorts the title ("Season 2",
+// "OVA").
+bool mayLeaveOutQualifier(const QString& q) {
+    const QStringList words = q.split(u' ', Qt::SkipEmptyParts);
+    const bool code = std::all_of(words.begin(), words.end(), [](const QString& w) {
+        return w.size() <= 4 && std::none_of(w.begin(), w.end(), [](QChar c) { return c.isLower(); });
+    });
+    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(q).toLower());
+    return !code && traits.numbers.isEmpty() && traits.kinds == 0;
 }
 
 int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
@@ -1434,7 +1828,10 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     // is the name compared without it, a list title often leaving it out.
     const auto tryName = [&](bool withQualifier, bool withVersion) {
         const QString name = MatchNameOf(R, withQualifier, withVersion, true);
+        // (only a title holding the year may match the name with it)
+        m.SetYearTitlesOnly(!R.Year.isEmpty());
         int id = matchParsedName(m, R, name, level);
+        m.SetYearTitlesOnly(false);
         if (id != -1 || m.MatchedOutOfRange()) return id;
         // (the parse gives the name's year apart: the numbers left in its title are the title's,
         // "Shinjuku 1999 (2022)", "Maji Love 2000%")
@@ -1450,7 +1847,7 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     // Words in round brackets after the title ("Show (The Final Season) - 05") name one of the
     // show's entries where the list names them by such words; otherwise they may be a remark or
     // the English title, and the name is compared without them.
-    if (nothing() && isWordQualifier(R.Qualifier) &&
+    if (nothing() && !R.Qualifier.isEmpty() && mayLeaveOutQualifier(R.Qualifier) &&
         !m.HasSubtitledSibling(MatchNameOf(R, false, false, false).toLower()))
         id = tryName(false, true);
     return id;
@@ -1458,30 +1855,54 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
 } // namespace
 
 namespace {
-// The words after " - " that follow the number `number` standing alone in `media`, up to a
-// bracket or a video file's extension ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful
-// Dreamer"); empty when there are none.
+// The words that follow the number `number` standing alone in `media`, after " - " or not, up to
+// a bracket or a release's tag ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful Dreamer";
+// "Show.2.Satsujin.Kousatsu.BDRip.x264": "Satsujin Kousatsu"); empty when there are none.
 QString subtitleAfterNumber(const QString& media, const QString& number) {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (qsizetype at = media.indexOf(number); at >= 0; at = media.indexOf(number, at + 1)) {
+    QString text = media;
+    if (const qsizetype dot = text.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(text.mid(dot))) text.truncate(dot);
+    // (the underscores and the dots between words of a scene name are blanks)
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (text[k] == u'_' ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetterOrNumber() &&
+             text[k + 1].isLetter()) ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetter() && digit(text[k + 1])))
+            text[k] = u' ';
+    for (qsizetype at = text.indexOf(number); at >= 0; at = text.indexOf(number, at + 1)) {
         qsizetype i = at + number.size();
-        if ((at > 0 && (digit(media[at - 1]) || media[at - 1] == u'.')) || (i < media.size() && digit(media[i])))
+        if ((at > 0 && (digit(text[at - 1]) || text[at - 1] == u'.')) || (i < text.size() && digit(text[i])) ||
+            (at > 0 && text[at - 1] != u' '))
             continue;
-        while (i < media.size() && media[i] == u' ')
+        while (i < text.size() && text[i] == u' ')
             ++i;
-        if (i >= media.size() || media[i] != u'-')
-            continue;
-        ++i;
+        if (i < text.size() && text[i] == u'-') ++i;
         qsizetype end = i;
-        while (end < media.size() && media[end] != u'[' && media[end] != u'(')
+        while (end < text.size() && text[end] != u'[' && text[end] != u'(')
             ++end;
-        QString words = media.mid(i, end - i);
-        if (const qsizetype dot = words.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(words.mid(dot).trimmed()))
-            words.truncate(dot);
-        words = CleanTitleChars(words);
-        if (std::any_of(words.begin(), words.end(), [](QChar c) { return c.isLetter(); })) return words;
+        QStringList words;
+        for (const QString& w : CleanTitleChars(text.mid(i, end - i)).split(u' ', Qt::SkipEmptyParts)) {
+            if (IsReleaseTagWord(w.toLower())) break;
+            words << w;
+        }
+        const QString subtitle = words.join(u' ');
+        if (std::any_of(subtitle.begin(), subtitle.end(), [](QChar c) { return c.isLetter(); })) return subtitle;
     }
     return {};
+}
+
+// The parse of a film or special the media names by the number read as the episode and the
+// subtitle after it ("Show 2 - Beautiful Dreamer": "Show 2 Beautiful Dreamer", one episode); false
+// when no subtitle follows the number.
+bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& titled) {
+    const QString subtitle = subtitleAfterNumber(media, R.Ep);
+    if (subtitle.isEmpty()) return false;
+    titled = R;
+    titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.Ep.toInt()) + u' ' + subtitle);
+    titled.Ep = QStringLiteral("1");
+    titled.UnNumbered = true;
+    titled.Qualifier.clear();
+    return true;
 }
 } // namespace
 
@@ -1504,7 +1925,9 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     if (const qsizetype dot = R.EpDecimal.indexOf(u'.');
         dot >= 0 && QStringView(R.EpDecimal).mid(dot + 1).toInt() != 0) {
         NameEpSet titled = R;
-        titled.Name = CleanTitleChars(R.Name + u' ' + R.EpDecimal);
+        // ("Show - 06.5" names the list's "Show 6.5")
+        titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.EpDecimal.left(dot).toInt()) +
+                                      R.EpDecimal.mid(dot));
         titled.Ep = QStringLiteral("1");
         titled.UnNumbered = true;
         titled.EpDecimal.clear();
@@ -1520,22 +1943,53 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         return titledId;
     }
     id = matchParsed(m, R, level);
+    const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
+    // "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
+    // the list holds the series of that year.
+    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
+        m.SetRoundYearOnward();
+        const int later = matchParsed(m, R, level);
+        if (later > 0 && m.LaterSeasonOfSeriesOf(later, R.Year.toInt())) {
+            id = later;
+        } else {
+            m.SetRoundYear(R.Year.toInt());
+            m.ForgetOutOfRange();
+        }
+    }
     if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {
         // The entry the name fits cannot hold its episode; a sibling its marks name may
-        // ("Show. - 13" beside a 12-episode "Show"), or the title's series of another year
-        // ("Show - 120" beside a 62-episode "Show": "Show (2011)").
+        // ("Show. - 13" beside a 12-episode "Show"), the title's series of another year ("Show -
+        // 120" beside a 62-episode "Show": "Show (2011)"), or the show's later season the name
+        // counts on into ("Show - 29" beside a 24-episode "Show": "Show 2nd Season", episode 5).
         const int episode = strToIntDef(R.Ep, 0);
         if (const int marked = m.TellApartByMarks(unfit, media, episode); marked > 0 && marked != unfit)
             return marked;
         if (const int dated = m.SameTitleOfAnotherYear(unfit, episode); dated > 0) return dated;
+        int continued = 0;
+        if (const int later = m.ContinuedSeason(unfit, episode, seasonNamedBy(MatchNameOf(R)), continued);
+            later > 0) {
+            R.Ep = QString::number(continued);
+            return later;
+        }
     } else {
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
         id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
     }
-    // A title given in two scripts: the other one when the first finds nothing.
-    if (id == -1 && !m.MatchedOutOfRange()) {
+    // "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
+    // subtitle, all of it, is named rather than the series' episode 1.
+    if (id > 0 && !R.UnNumbered) {
+        NameEpSet titled;
+        if (titledBySubtitle(media, R, titled))
+            if (const int titledId = matchParsed(m, titled, 3); titledId > 0 && titledId != id) {
+                R = titled;
+                return titledId;
+            }
+    }
+    // A title given in two scripts: both together, then the other one when the first finds nothing.
+    for (const bool both : {true, false}) {
+        if (id != -1 || m.MatchedOutOfRange()) break;
         NameEpSet other = R;
-        if (ParseAlternativeTitle(media, other) && !other.Name.isEmpty()) {
+        if (ParseAlternativeTitle(media, other, both) && !other.Name.isEmpty()) {
             const int otherId = matchParsed(m, other, level);
             if (otherId > 0) {
                 R = other;
@@ -1547,15 +2001,36 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     // may be the title's, followed by a film's or a special's subtitle. Only a one-episode entry
     // whose title holds the number and every word of the subtitle is taken.
     if (id == -1 && !m.MatchedOutOfRange() && !R.UnNumbered) {
-        if (const QString subtitle = subtitleAfterNumber(media, R.Ep); !subtitle.isEmpty()) {
-            NameEpSet titled = R;
-            titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.Ep.toInt()) + u' ' + subtitle);
-            titled.Ep = QStringLiteral("1");
-            titled.UnNumbered = true;
-            titled.Qualifier.clear();
+        NameEpSet titled;
+        if (titledBySubtitle(media, R, titled))
             if (const int titledId = matchParsed(m, titled, level); titledId > 0) {
                 R = titled;
                 return titledId;
+            }
+    }
+    // A title spelled another way of romanising it ("Yojohan" for "Yojouhan", "Boku tachi" for
+    // "Bokutachi", "Daiou" for "Daioh"): the one entry whose title folds to the name's.
+    if (id == -1 && !m.MatchedOutOfRange() && level < 4) {
+        id = m.MatchFolded(MatchNameOf(R, true, true, false), strToIntDef(R.Ep, 0), R.MaxEps, R.UnNumbered);
+        if (id != -1 || m.MatchedOutOfRange()) return m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
+    }
+    // "EvoBot.[Grp]_Show_-_01v2": a word before the release group that no title of the list holds
+    // is no word of the title.
+    if (id == -1 && !m.MatchedOutOfRange()) {
+        if (const qsizetype open = media.indexOf(u'['); open > 0 && media[open - 1] != u' ') {
+            const QStringList lead = CleanTitleChars(media.left(open)).toLower().split(u' ', Qt::SkipEmptyParts);
+            if (!lead.isEmpty() && lead.size() <= 2 &&
+                std::none_of(lead.begin(), lead.end(), [&](const QString& w) { return m.HoldsWord(w); })) {
+                NameEpSet tail = R;
+                ParseReleaseName(media.mid(open), tail);
+                if (!tail.Name.isEmpty() && tail.Name != R.Name) {
+                    const int tailId = m.TellApartByMarks(matchParsed(m, tail, level), media.mid(open),
+                                                          strToIntDef(tail.Ep, 0));
+                    if (tailId > 0) {
+                        R = tail;
+                        return tailId;
+                    }
+                }
             }
         }
     }

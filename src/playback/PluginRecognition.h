@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,48 @@ TitleTraits TitleTraitsOf(QStringView lower);
 // year apart, and a number of four digits left in its name is the title's: "Love 2000%"); a number
 // the name gives both by a season mark and by a title word must be given so by the key as well.
 bool TitleTraitsAgree(const TitleTraits& name, const TitleTraits& key, bool yearsOptional = true);
+
+// Where a title stands among its show's seasons: the title without the words that number its
+// season and part ("Show 2nd Season Part 2": base "show", season 2, part 2; a title numbering
+// neither is season 1, part 1). The base keeps the marks on its words ("Gintama'" is not
+// "Gintama").
+struct SeasonPosition {
+    QString base;
+    int season = 1;
+    int part = 1;
+    size_t key = 0; // a hash of the base
+};
+// The positions a title gives: under the title without its season words, and, where those stand
+// before a subtitle ("Show Season 2 - Arise"), under the words before them ("show"). None for a
+// title that names a kind (a film's, an OVA's) or names two seasons or parts.
+QList<SeasonPosition> SeasonPositionsOf(const QString& title);
+
+// What recognition reads of an entry's titles (its title, then each synonym) beside the match
+// keys: their marked words, folded keys and season positions, made once for the texts it keeps
+// shared copies of (TAnime::titleFacts).
+class TitleFacts {
+public:
+    TitleFacts(const QString& title, const QStringList& synonyms);
+    const QList<MarkedWords>& marked() const { return marked_; }
+    const QStringList& folded() const { return folded_; }
+    const QList<size_t>& foldedKeys() const { return foldedKeys_; } // their hashes
+    const QList<SeasonPosition>& positions() const { return positions_; } // of all the titles
+    const QList<int>& years() const { return years_; } // the years the titles hold as words ("Show 2011")
+    // Each title's cleaned lower-case key (as the match keys are made) and its traits.
+    const QStringList& keys() const { return keys_; }
+    const QList<TitleTraits>& keyTraits() const { return keyTraits_; }
+
+private:
+    QString title_;
+    QStringList synonyms_;
+    QList<MarkedWords> marked_;
+    QStringList folded_;
+    QList<size_t> foldedKeys_;
+    QList<SeasonPosition> positions_;
+    QList<int> years_;
+    QStringList keys_;
+    QList<TitleTraits> keyTraits_;
+};
 
 // Which list statuses the matchers look at (watching, on hold, plan to watch, completed).
 struct MatchStatusFilters {
@@ -145,7 +188,18 @@ public:
     // the title), and leave trying the name without its years to the round, which does so only
     // after every matcher has compared the name with them. Outside a round a matcher tries the
     // name without its years itself.
-    void SetRoundYear(std::optional<int> year) const { roundYear_ = year; }
+    void SetRoundYear(std::optional<int> year) const {
+        roundYear_ = year;
+        roundYearOnward_ = false;
+        yearTitlesOnly_ = false;
+    }
+    // Within a round, a year that dates a show's first season: the matchers look at the entries
+    // known to have started after it, its later seasons ("Show (2019) - S02E05" is the second
+    // season of the series of 2019, aired in 2020).
+    void SetRoundYearOnward() const { roundYearOnward_ = true; }
+    // Within a round, the matchers look only at entries a title of which holds the round's year
+    // as a word ("Show 2011"): the only ones a name that carries the year can match.
+    void SetYearTitlesOnly(bool only) const { yearTitlesOnly_ = only; }
 
     // True when the last matcher call found an entry for the name whose known episode count
     // excludes the episode (it then answered -1).
@@ -155,6 +209,28 @@ public:
     // The one other series of an entry's title, dated by a year in its title ("Show (2011)" for
     // "Show", or "Show" for "Show 2011"), that can hold the episode; -1 when there is none or more.
     int SameTitleOfAnotherYear(int id, int episode) const;
+    // The later season or part of an entry's show that holds `episode`, where the entry's known
+    // count excludes it and the name counts on past it ("Show - 29" beside a 24-episode "Show" and
+    // "Show 2nd Season": its episode 5 in `continued`), or counts from the show's first episode
+    // ("Show 2nd Season - 26" beside a 25-episode "Show": its episode 1). The seasons and parts
+    // are those the entries' titles number ("2nd Season", "S2", "II", "Part 2", "Cour 2"), each
+    // in between listed with a known count; `namedSeason` (0 for none) is the season the name
+    // names, which the answer stays in. -1 when the titles tell no single answer.
+    int ContinuedSeason(int id, int episode, int namedSeason, int& continued) const;
+    // The one entry in range whose title or synonym, folded over the spellings of romanised
+    // Japanese (FoldedTitleKey), is the name's; -1 when none or more than one. An entry whose
+    // count excludes the episode gives -1 and MatchedOutOfRange().
+    int MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const;
+    // True when a title or synonym of an entry holds `word` (lower case) as a word.
+    bool HoldsWord(QStringView word) const;
+
+    // True when an entry is known to have started within the year (give or take a few weeks).
+    bool HoldsSeriesOfYear(int year) const;
+    // True when an entry's show has an earlier season that started within the year: the entry
+    // is a later season of the series that year dates.
+    bool LaterSeasonOfSeriesOf(int id, int year) const;
+    // Forgets that the last matcher found an entry whose count excludes the episode.
+    void ForgetOutOfRange() const { outOfRange_ = false; }
 
     struct Args {
         int TTepcheck;
@@ -182,8 +258,9 @@ private:
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
 
-    // The entries in range that pass the filters of `a`, in list order. A poll runs several
-    // matchers (and season spellings) with the same filters: the range is made once for them.
+    // The entries in range that pass the filters of `a` and the round's year, in list order. A
+    // poll runs several matchers (and season spellings) with the same filters: the range is made
+    // once for them.
     const std::vector<const TAnime*>& range(const Args& a) const;
     // The entry of the id, in the whole list; null when none.
     const TAnime* entryOf(int id) const;
@@ -199,11 +276,22 @@ private:
 
     const Entries* entries_;
     MatchStatusFilters filters_;
-    mutable std::vector<const TAnime*> range_;
-    mutable std::optional<std::tuple<int, bool, bool, bool, int>> rangeKey_;
+    // The ranges last made (a round's passes with and without its year take several), each with
+    // the filters it was made for; an empty key marks a slot not made.
+    using RangeKey = std::tuple<int, bool, bool, bool, int, int, bool, bool>;
+    struct RangeSlot {
+        std::optional<RangeKey> key;
+        std::vector<const TAnime*> entries;
+    };
+    mutable std::array<RangeSlot, 4> ranges_;
+    mutable size_t nextRange_ = 0;
     mutable bool outOfRange_ = false;
     mutable int outOfRangeId_ = 0;
     mutable std::optional<int> roundYear_;
+    mutable bool roundYearOnward_ = false;
+    mutable int yearBoundsOf_ = 0;
+    mutable qint64 yearFirstDay_ = 0, yearLastDay_ = 0;
+    mutable bool yearTitlesOnly_ = false;
 };
 
 class TPlgRecognition {

@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include "core/MyStrStuff.h"
+#include "core/libunit.h"
 #include "core/Settings.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ struct NoiseWord {
 constexpr NoiseWord NoiseWords[] = {
     {" ep ", 0, 3},     {" s1 ", 0, 3},     {" rs2", 1, 3},     {" 5ch", 1, 3},
     {" 16 9 ", 0, 6},
-    {" vol ", 0, 5},    {" dl ", 0, 4},     {" ver ", 0, 5},
+    {" vol ", 0, 4},    {" dl ", 0, 3},     {" ver ", 0, 4},
 };
 
 // (version marks "v2", "ver3" go only where they stand on the episode or after it: see
@@ -104,11 +105,12 @@ bool isVolumeWord(QStringView w) {
     return false;
 }
 
-// "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01v2-04": an episode range. The last number is
-// the episode, the first in brackets; the other would otherwise stay in the series name. Outside
+// "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01-12": an episode range, of which one number
+// stays as the episode (the other would otherwise stay in the series name): the last of a short
+// range or of a video file's (`videoFile`: the file holds them all), the first of a batch. Outside
 // brackets both numbers have the same width and the second is the larger ("Show 2-05" and "Show
 // 86-01" are no ranges).
-void keepRangeEnd(QString& s) {
+void keepRangeOrBatch(QString& s, bool videoFile) {
     const QStringView v(s); // read without touching the text's sharing
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -179,11 +181,23 @@ void keepRangeEnd(QString& s) {
         const bool alone = wordStart < wordEnd && opens(wordOpen);
         const bool episodeWord = volumes || (alone && oneOf(word, {"ep", "eps", "episode", "episodes", "tv"}));
         const bool kindWord = alone && oneOf(word, {"ova", "ovas", "oav", "oad", "ona", "sp", "special", "specials"});
-        const bool batch = opens(before) || episodeWord || kindWord;
+        // "(Seasons 1-4)": a batch of seasons, named by the first
+        const bool seasonWord = oneOf(word, {"season", "seasons"});
+        const bool batch = opens(before) || episodeWord || kindWord || seasonWord;
         if (batch ? valueOf(first) >= valueOf(last)
                   : last.size() != width || first.compare(last) >= 0) { // same width: text order is number order
             i = firstEnd - 1;
             continue;
+        }
+        // A name of a range of more than three episodes is a batch's (a folder's or a torrent's),
+        // named by its first episode; a shorter one ("Show - 01-02", "[Grp] Show [05-06]"), or a
+        // video file's, is one file that holds them all, named by its last, unless the name says it
+        // is a batch.
+        const bool batchWords = containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s);
+        const bool manyEpisodes = valueOf(last) - valueOf(first) >= 3;
+        if (batch && !(volumes || kindWord || episodeWord || seasonWord || manyEpisodes || batchWords)) {
+            s.remove(i, j - i);
+            return;
         }
         if (batch) {
             const QChar closing = after < n ? v[after] : Blank;
@@ -191,12 +205,13 @@ void keepRangeEnd(QString& s) {
             s.remove(firstEnd, lastEnd - firstEnd);
             if (episodeWord)
                 s.remove(wordStart, i - wordStart);
+            else if (seasonWord && word == "seasons")
+                s.remove(wordEnd - 1, 1);
             else if (kindWord)
                 s.replace(before, i - before, QString(closing) + Blank + opening);
             return;
         }
-        // a name that says it is a batch gives its first episode ("Show 01-12 Complete [BD]")
-        if (containsWordNoCase(u"batch", s) || containsWordNoCase(u"complete", s))
+        if (batchWords || (manyEpisodes && !videoFile))
             s.remove(firstEnd, lastEnd - firstEnd);
         else
             s.remove(i, j - i);
@@ -225,7 +240,22 @@ void tokensOf(const QString& s, Tokens& out) {
         const char16_t c = p[k];
         if (c == u' ')
             return true;
-        return c == u'.' && !(k > 0 && k + 1 < n && digitAt(k - 1) && digitAt(k + 1));
+        if (c != u'.')
+            return false;
+        if (!(k > 0 && k + 1 < n && digitAt(k - 1) && digitAt(k + 1)))
+            return true;
+        // between digits the dot joins a decimal ("04.5", "AAC2.0", "2.0ch"), not a word that
+        // goes on with letters ("x265.10bit", "S01E10.4k")
+        qsizetype j = k + 1;
+        while (j < n && digitAt(j))
+            ++j;
+        // ("Show.0.2021.1080p": a year after a number)
+        if (j - k - 1 == 4 && ((p[k + 1] == u'1' && p[k + 2] == u'9') || (p[k + 1] == u'2' && p[k + 2] == u'0')))
+            return true;
+        const auto letter = [&](qsizetype at) {
+            return at < n && ((p[at] >= u'a' && p[at] <= u'z') || (p[at] >= u'A' && p[at] <= u'Z'));
+        };
+        return letter(j) && !((p[j] == u'c' || p[j] == u'C') && j + 1 < n && (p[j + 1] == u'h' || p[j + 1] == u'H'));
     };
     if (n > 256) // a long text: one allocation for all its words
         out.reserve(1 + std::count_if(p, p + n, [](char16_t c) { return c == u' ' || c == u'.'; }));
@@ -368,6 +398,8 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             audioSeen = true;
         } else if ((audioSeen || (t.size() > 2 && t.substr(t.size() - 2) == "ch")) && isChannels(t, false)) {
             kept = 0; // "5.1" after an audio codec, "2.0ch" anywhere
+        } else if (audioSeen && oneOf(t, {"ma", "hra", "hd", "x"})) {
+            kept = 0; // "DTS-HD MA", "DTS-HD HRA"
         } else if (numberSeen && oneOf(t, {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
             kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
@@ -408,6 +440,41 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
     s = std::move(out);
     tokens.clear();
     return true;
+}
+
+// The number of a CJK count word ("第2期", "第二季", "第6話", "06話", "第6集"): its digits or numeral
+// ("二", "十二"), and whether it counts seasons or episodes; 0 for any other word.
+int cjkCountOf(QStringView w, bool& season) {
+    if (w.size() < 2)
+        return 0;
+    const char16_t last = w.back().unicode();
+    season = last == 0x671F || last == 0x5B63; // 期, 季
+    const bool episode = last == 0x8A71 || last == 0x8BDD || last == 0x96C6 || last == 0x56DE; // 話, 话, 集, 回
+    if (!season && !episode)
+        return 0;
+    QStringView number = w.chopped(1);
+    if (number.startsWith(QChar(0x7B2C))) // 第
+        number = number.mid(1);
+    else if (season)
+        return 0; // "期" alone after a number is no season mark
+    if (number.isEmpty() || number.size() > 4)
+        return 0;
+    if (std::all_of(number.begin(), number.end(), isDigit))
+        return valueOf(number);
+    // Chinese numerals to ninety-nine: "二", "十", "十二", "二十", "二十一"
+    static const QString digits = QStringLiteral("一二三四五六七八九");
+    int value = 0, unit = 0;
+    for (const QChar c : number) {
+        if (c == QChar(0x5341)) { // 十
+            value += (unit == 0 ? 1 : unit) * 10;
+            unit = 0;
+        } else if (const qsizetype d = digits.indexOf(c); d >= 0 && unit == 0) {
+            unit = int(d) + 1;
+        } else {
+            return 0;
+        }
+    }
+    return value + unit;
 }
 
 // The episode of an explicit marker word, with the season where the word holds one: "S02E05",
@@ -460,11 +527,12 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
             }
         return false;
     }
-    // "第6話" (also written with 话 or 集)
-    if (word.size() >= 3 && word.front() == QChar(0x7B2C) &&
-        (word.back() == QChar(0x8A71) || word.back() == QChar(0x8BDD) || word.back() == QChar(0x96C6))) {
-        const QStringView number = word.mid(1, word.size() - 2);
-        if (number.size() <= 4 && std::all_of(number.begin(), number.end(), isDigit)) {
+    // "第6話", "06話" (also written with 话, 集 or 回)
+    bool seasonCount = false;
+    if (cjkCountOf(word, seasonCount) > 0 && !seasonCount) {
+        const qsizetype from = word.front() == QChar(0x7B2C) ? 1 : 0;
+        const QStringView number = word.mid(from, word.size() - 1 - from);
+        if (std::all_of(number.begin(), number.end(), isDigit)) {
             episode = number;
             return true;
         }
@@ -477,7 +545,7 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 // " s<N>", the form the season spellings of the title matchers start from. A marker with no
 // series name before it, or of season 0 (specials), is left to the later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
-void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal) {
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -485,18 +553,30 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal) {
         const QStringView word = QStringView(s).mid(tok.begin, tok.end - tok.begin);
         int season = 1;
         QStringView episode;
-        if (tok.view() == "ep" || tok.view() == "episode") {
+        // "Ep 6", "Episode 6", and the words some shows number their episodes with ("Session
+        // #19", "Layer 07", "Act 15", "Phase 3", "Volume 10")
+        if (oneOf(tok.view(), {"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"})) {
             if (i + 1 >= tokens.size())
                 return;
             const Token& next = tokens[i + 1];
-            const std::string_view nt = next.view();
+            std::string_view nt = next.view();
+            const size_t hash = !nt.empty() && nt[0] == '#' ? 1 : 0;
+            nt.remove_prefix(hash);
             const size_t lead = leadingDigits(nt);
             const bool fraction = lead + 2 == nt.size() && nt[lead] == '.' && isDigit(QChar(nt[lead + 1]));
             if (lead < 1 || lead > 4 || (lead != nt.size() && !fraction))
                 continue;
-            episode = QStringView(s).mid(next.begin, static_cast<qsizetype>(lead));
+            episode = QStringView(s).mid(next.begin + qsizetype(hash), static_cast<qsizetype>(lead));
         } else if (!markerWord(tok, word, season, episode)) {
             continue;
+        } else if (i + 1 < tokens.size() && tokens[i + 1].size >= 2 && tokens[i + 1].text[0] == 'e' &&
+                   digitsOnly(tokens[i + 1].view().substr(1)) && tokens[i + 1].size <= 5) {
+            // "S03E12-E13": a range, named as a bare one is
+            const Token& next = tokens[i + 1];
+            const QStringView last = QStringView(s).mid(next.begin + 1, next.end - next.begin - 1);
+            const int from = valueOf(episode), to = valueOf(last);
+            if (to > from && (to - from < 3 || videoFile))
+                episode = last;
         }
         const QStringView before = QStringView(s).left(tok.begin);
         if (season == 0 || std::none_of(before.begin(), before.end(), isWordChar))
@@ -698,8 +778,8 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             edits.append({tok.begin, tok.end, false});
             continue;
         }
-        // "Vol.03 - 05": a volume before the episode goes with its word
-        if (before == "vol" && later) {
+        // "Vol.03 - 05", "Disc 2 - 05": a volume or disc before the episode goes with its word
+        if (oneOf(before, {"vol", "volume", "disc", "disk"}) && later) {
             edits.append({tokens[i - 1].begin, tok.end, true});
             continue;
         }
@@ -709,6 +789,19 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
         const qsizetype nextAt = i + 1 < n && isPart(i + 1) ? i + 2 : i + 1;
         const std::string_view next = nextAt < n ? tokens[nextAt].view() : std::string_view();
         if (oneOf(next, {"pv", "pilot", "cm", "preview", "teaser", "trailer"})) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        // "Show 100 S01", "Show 100 Season 1": a number before a season mark is the title's
+        if ((next.size() >= 2 && next.size() <= 3 && next[0] == 's' && digitsOnly(next.substr(1))) ||
+            next == "season") {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        // "Show 2 OVA", "Show 2 Movie": the kind of the title's second season or film (an episode
+        // would be zero-padded)
+        if (t.size() <= 2 && t[0] != '0' &&
+            oneOf(next, {"ova", "ovas", "oav", "oad", "ona", "special", "specials", "sp", "movie", "film"})) {
             edits.append({tok.begin, tok.end, false});
             continue;
         }
@@ -780,18 +873,31 @@ void takeBracketYears(QString& s, QString& year) {
 bool isTagGroup(const QString& group) {
     Tokens tokens;
     QString g = group;
-    g.replace(u'_', Blank);
-    g.replace(u'-', Blank);
-    g.replace(u',', Blank);
+    // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
+    // "blu ray" holds neither a dot nor a dash
+    const bool dotOrDash = g.contains(u'.') || g.contains(u'-');
+    for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
+                                   std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
+                                   std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
+        if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
+            g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
+    for (QChar& c : g)
+        if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
+            c = Blank;
     tokensOf(g, tokens);
     for (const Token& tok : tokens) {
         const std::string_view t = tok.view();
         if (t.empty())
             return false;
         if (!(isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
-              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "chi", "cn", "mp4", "mkv", "avi", "x264",
-                        "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p", "720p",
-                        "480p", "2160p", "4k", "v2", "v3"})))
+              isChannels(t, false) ||
+              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                        "dsr", "ogg", "hdr"})))
             return false;
     }
     return !tokens.isEmpty();
@@ -814,6 +920,14 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             --before;
         if (before < 0 || !(isDigit(s[before]) || isAsciiLetter(s[before])))
             continue;
+        // (after a release's word, "Show_12.DVD(H.264)", the group is the release's)
+        {
+            qsizetype wordStart = before;
+            while (wordStart > 0 && (isDigit(s[wordStart - 1]) || isAsciiLetter(s[wordStart - 1])))
+                --wordStart;
+            if (IsReleaseTagWord(QStringView(s).mid(wordStart, before + 1 - wordStart).toString().toLower()))
+                continue;
+        }
         qsizetype after = close + 1;
         while (after < s.size() && s[after] == Blank)
             ++after;
@@ -821,6 +935,11 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             continue;
         const QString group = s.mid(open + 1, close - open - 1);
         const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
+        // ("[05 of 12]" counts episodes)
+        if (std::all_of(words.begin(), words.end(), [](const QString& w) {
+                return w == QLatin1String("of") || std::all_of(w.begin(), w.end(), isDigit);
+            }))
+            continue;
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
         if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
             (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
@@ -855,19 +974,21 @@ bool isLabelGroup(const QString& group) {
     TrimBlanks(g);
     if (g.isEmpty())
         return true;
-    static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
-                                            u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
-                                            u"檢索"};
-    for (const char16_t* m : marks)
-        if (g.contains(QStringView(m)))
-            return true;
-    // "10月", "2024年1月", "冬季"
-    for (qsizetype i = 0; i + 1 < g.size(); ++i)
-        if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
-            return true;
-    const QString lower = g.toLower();
-    return lower.startsWith(u"encoded by") || lower.startsWith(u"encode by") || lower.startsWith(u"subbed by") ||
-           lower.startsWith(u"ripped by");
+    // (the labels but the credits are written in CJK characters)
+    if (std::any_of(g.begin(), g.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) {
+        static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
+                                                u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
+                                                u"檢索"};
+        for (const char16_t* m : marks)
+            if (g.contains(QStringView(m)))
+                return true;
+        // "10月", "2024年1月", "冬季"
+        for (qsizetype i = 0; i + 1 < g.size(); ++i)
+            if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
+                return true;
+    }
+    return g.startsWith(u"encoded by", Qt::CaseInsensitive) || g.startsWith(u"encode by", Qt::CaseInsensitive) ||
+           g.startsWith(u"subbed by", Qt::CaseInsensitive) || g.startsWith(u"ripped by", Qt::CaseInsensitive);
 }
 
 bool hasWideLetter(QStringView text) {
@@ -875,7 +996,15 @@ bool hasWideLetter(QStringView text) {
 }
 
 // The alternative a parse is asked for: the other half of a bilingual pair of title groups.
-thread_local bool preferSecondTitle = false;
+// Which of a name's two titles a parse gives: the first (of a name in two scripts, its Latin
+// one), the second, or both together.
+enum class TitleChoice { First, Second, Both };
+thread_local TitleChoice titleChoice = TitleChoice::First;
+// Whether the last parse met a second title, and of which name: an alternative is looked for only
+// in a name that has one.
+thread_local bool secondTitleSeen = false;
+thread_local QString lastParsedName;
+thread_local bool lastParseFirst = false;
 
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
@@ -895,7 +1024,7 @@ void titleFromBracketGroups(QString& s) {
                 ++depth;
             else if (c == u']')
                 depth = std::max(0, depth - 1);
-            else if (depth == 0 && (c.unicode() >= 256 || isAsciiLetter(c)))
+            else if (depth == 0 && isAsciiLetter(c))
                 return;
         }
     }
@@ -913,11 +1042,19 @@ void titleFromBracketGroups(QString& s) {
         groups.append({open, close});
         at = close + 1;
     }
-    // Outside the groups only digits and separators: anything else there (a letter, a symbol of
-    // another script) may be the title.
-    if (groups.size() < 1 ||
-        std::any_of(outside.begin(), outside.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 256; }))
+    // Outside the groups only digits, separators, symbols ("★") and the counts of seasons and
+    // episodes ("第2期 第3話"): a word of letters there may be the title.
+    if (groups.size() < 1)
         return;
+    bool counts = false;
+    for (QStringView w : QStringView(outside).tokenize(Blank, Qt::SkipEmptyParts)) {
+        bool season = false;
+        if (!std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        if (cjkCountOf(w, season) == 0)
+            return;
+        counts = true;
+    }
     QString title, second, episode;
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
@@ -956,8 +1093,9 @@ void titleFromBracketGroups(QString& s) {
     // The release group alone, and a number outside: the number is the title.
     QString rest = outside;
     rest.replace(u'_', Blank);
+    rest.removeIf([](QChar c) { return c.unicode() >= 256 && !c.isLetterOrNumber(); });
     TrimBlanks(rest);
-    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0) {
+    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0 && !counts) {
         qsizetype first = 0;
         while (first < s.size() && !isDigit(s[first]))
             ++first;
@@ -979,9 +1117,139 @@ void titleFromBracketGroups(QString& s) {
     }
     if (title.isEmpty())
         return;
-    if (preferSecondTitle && !second.isEmpty())
+    secondTitleSeen = secondTitleSeen || !second.isEmpty();
+    if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
+}
+
+// A name giving its title twice, in a CJK script and in Latin letters, side by side or split by
+// " / " ("咒术回战 Jujutsu Kaisen - 41", "中文名 第二季 / Show Season 2 - 07", "Show - 葬送 - 27", "86
+// 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the other. The Latin
+// one must hold a word of its own (not "Season 3" of "進撃の巨人 Season 3"), or be a number that
+// starts the name. Names in one script, or whose scripts alternate more than once, stay whole.
+void keepOneScript(QString& s, bool wide) {
+    if (std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        return; // one script only
+    enum Script { Neutral, Latin, Wide, Count };
+    struct Word {
+        qsizetype begin, end;
+        Script script;
+    };
+    QVarLengthArray<Word, 24> words;
+    bool anyWide = false, anyLatin = false;
+    for (qsizetype i = 0; i < s.size();) {
+        while (i < s.size() && s[i] == Blank)
+            ++i;
+        const qsizetype begin = i;
+        Script script = Neutral;
+        for (; i < s.size() && s[i] != Blank; ++i) {
+            if (s[i].unicode() >= 0x2E80 && s[i].isLetter())
+                script = Wide;
+            else if (script == Neutral && isAsciiLetter(s[i]))
+                script = Latin;
+        }
+        bool season = false;
+        if (script == Wide && cjkCountOf(QStringView(s).mid(begin, i - begin), season) > 0)
+            script = Count; // "第2期", "第6話": no title's words, but they go with the title beside them
+        if (i > begin)
+            words.append({begin, i, script});
+        anyWide = anyWide || script == Wide;
+        anyLatin = anyLatin || script == Latin;
+    }
+    if (!anyWide)
+        return;
+    qsizetype first = -1, last = -1;
+    for (qsizetype k = 0; k < words.size(); ++k)
+        if (words[k].script == Wide) {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    for (qsizetype k = first; k <= last; ++k)
+        if (words[k].script == Latin)
+            return; // the scripts alternate
+    while (first > 0 && words[first - 1].script == Count)
+        --first;
+    while (last + 1 < words.size() && words[last + 1].script == Count)
+        ++last;
+    const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
+    // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
+    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
+    const auto marksTheTitle = [&](qsizetype k) {
+        const QStringView w = text(k);
+        const std::string lower = w.toString().toLower().toStdString();
+        size_t letters = 0;
+        while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z')
+            ++letters;
+        const std::string_view rest = std::string_view(lower).substr(letters);
+        const std::string_view head = std::string_view(lower).substr(0, letters);
+        return (!rest.empty() && digitsOnly(rest) && oneOf(head, {"s", "season", "part", "cour", "ova", "sp"})) ||
+               (leadingDigits(lower) > 0 && oneOf(lower.substr(leadingDigits(lower)), {"st", "nd", "rd", "th"})) ||
+               oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
+                             "oav", "oad", "ona", "ii", "iii", "iv", "v", "vi", "second", "third", "fourth", "fifth"});
+    };
+    bool ownWord = false;
+    for (qsizetype k = 0; k < words.size() && !ownWord; ++k) {
+        if (words[k].script != Latin || (k >= first && k <= last) || marksTheTitle(k))
+            continue;
+        const QStringView w = text(k);
+        const QString lower = w.toString().toLower();
+        qsizetype letters = 0;
+        for (const QChar c : w)
+            letters += isAsciiLetter(c) ? 1 : 0;
+        ownWord = letters >= 3 && !IsReleaseTagWord(lower) &&
+                  !oneOf(lower.toStdString(), {"the", "episode", "vol", "volume", "sub", "subs", "dub", "end", "and",
+                                               "cut", "edition"});
+    }
+    const bool leadingNumber = first == 1 && words[0].script == Neutral &&
+                               std::all_of(text(0).begin(), text(0).end(), isDigit);
+    if (!ownWord && !(leadingNumber && !anyLatin))
+        return;
+    secondTitleSeen = true;
+    // The words that go: the CJK run (with the numbers inside it) for the Latin title, the Latin
+    // words but those that number or sort the title for the other; and a "/" between the two.
+    QString out;
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const bool goes = text(k) == u"/" ||
+                          (wide ? words[k].script == Latin && !marksTheTitle(k)
+                                : k >= first && k <= last && (words[k].script != Neutral || (k > first && k < last)));
+        if (!goes)
+            continue;
+        out += QStringView(s).mid(at, words[k].begin - at);
+        at = words[k].end;
+    }
+    out += QStringView(s).mid(at);
+    s = std::move(out);
+}
+
+// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
+// has its title in that group.
+void titleGroupBeforeMarker(QString& s) {
+    const qsizetype close = s.indexOf(u']');
+    if (!s.startsWith(u'[') || close < 2)
+        return;
+    qsizetype k = close + 1;
+    while (k < s.size() && s[k] == Blank)
+        ++k;
+    qsizetype end = k;
+    while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
+        ++end;
+    const std::string word = QStringView(s).mid(k, end - k).toString().toLower().toStdString();
+    // "S02E08", "2x08"
+    const size_t sd = word.size() > 1 && word[0] == 's' ? leadingDigits(std::string_view(word).substr(1)) : 0;
+    const size_t xd = leadingDigits(word);
+    const bool marker =
+        (sd >= 1 && sd <= 2 && word.size() > sd + 2 && word[sd + 1] == 'e' && digitsOnly(std::string_view(word).substr(sd + 2))) ||
+        (xd >= 1 && xd <= 2 && word.size() > xd + 2 && word[xd] == 'x' && digitsOnly(std::string_view(word).substr(xd + 1)));
+    if (!marker)
+        return;
+    const QString group = s.mid(1, close - 1);
+    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
+        return;
+    s[0] = Blank;
+    s[close] = Blank;
 }
 
 // "Ver1.1a", "v2.22", "Ver.2": a version or edition mark holding a dotted number goes whole, so
@@ -1092,12 +1360,15 @@ void dropSceneGroup(QString& s) {
     if (start == dash || (start > 0 && s[start - 1] != u'.' && s[start - 1] != Blank))
         return;
     std::string word = QStringView(s).mid(start, dash - start).toString().toLower().toStdString();
-    // "H.264-GROUP": a codec written with a dot
+    // "H.264-GROUP": a codec written with a dot; "MA.5.1-GROUP": audio channels
     if (start >= 2 && s[start - 1] == u'.' &&
         (s[start - 2] == u'h' || s[start - 2] == u'H' || s[start - 2] == u'x' || s[start - 2] == u'X'))
         word = char(s[start - 2].toLower().unicode()) + word;
+    else if (start >= 2 && s[start - 1] == u'.' && isDigit(s[start - 2]) && word.size() == 1 && isDigit(QChar(word[0])))
+        word = char(s[start - 2].unicode()) + std::string(".") + word;
     if (word.size() > 23 ||
-        !(isTrailingWord(word) || isResolution(word) || isVideoCodec(word) || isAudioCodec(word)))
+        !(isTrailingWord(word) || isResolution(word) || isVideoCodec(word) || isAudioCodec(word) ||
+          isChannels(word, false)))
         return;
     s.truncate(dash);
 }
@@ -1113,11 +1384,82 @@ qsizetype extensionDot(const QString& s) {
             letter = letter || isAsciiLetter(s[end]);
             ++end;
         }
-        if (letter && end - dot - 1 <= 5 && (end == s.size() || s[end] == Blank))
+        // (a dot between two digits is a number's, "Ver1.1a", unless a video file's extension
+        // follows: "Show - 05.3gp")
+        const bool decimal = dot > 0 && isDigit(s[dot - 1]) && dot + 1 < s.size() && isDigit(s[dot + 1]);
+        if (letter && end - dot - 1 <= 5 && (end == s.size() || s[end] == Blank) &&
+            (!decimal || IsVideoExtension(s.mid(dot, end - dot))))
             return dot;
     }
     return -1;
 }
+// What a file's copy or a download site adds to a release's name, never a part of it: a site's
+// address in front ("www.site.net_Show_175", "site.com - Show - 05"), and the marks of a copied
+// file ("Show - Copy", "Copy of Show - 05", "Show - 05 (1)": a second download of one file).
+void dropCopyAndSiteMarks(QString& s) {
+    // a site's address: "www." or a dotted name ending in a top-level domain, then a separator
+    qsizetype end = 0;
+    while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end]) || s[end] == u'.' || s[end] == u'-'))
+        ++end;
+    if (end > 0 && end < s.size() && (s[end] == u'_' || s[end] == Blank || s[end] == u'[')) {
+        const QStringView address = QStringView(s).left(end);
+        const qsizetype dot = address.lastIndexOf(u'.');
+        static const char16_t* const domains[] = {u"com", u"net", u"org", u"info", u"biz", u"tv", u"to", u"ru",
+                                                  u"cc", u"me", u"co", u"io", u"us", u"uk", u"de", u"fr", u"jp",
+                                                  u"cn", u"ws", u"in", u"eu", u"nl", u"pl", u"it", u"es", u"moe",
+                                                  u"xyz", u"top", u"club", u"site", u"online", u"tk", u"la", u"su"};
+        const QStringView domain = dot > 0 ? address.mid(dot + 1) : QStringView();
+        if (dot > 0 && (address.startsWith(u"www.", Qt::CaseInsensitive) ||
+                        std::any_of(std::begin(domains), std::end(domains), [&](const char16_t* d) {
+                            return domain.compare(QStringView(d), Qt::CaseInsensitive) == 0;
+                        }))) {
+            while (end < s.size() && (s[end] == u'_' || s[end] == Blank || s[end] == u'-'))
+                ++end;
+            s.remove(0, end);
+        }
+    }
+    // "Copy of Show", "Copy (2) of Show"
+    if (s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
+        const qsizetype of = indexOfNoCase(u" of ", s);
+        if (of == 4 || (of > 4 && of <= 9 && s[5] == u'(' && s[of - 1] == u')'))
+            s.remove(0, of + 4);
+    }
+    // "Show - Copy", "Show - Copy (2)"
+    qsizetype tail = s.size();
+    while (tail > 0 && s[tail - 1] == Blank)
+        --tail;
+    const auto numberInRound = [&](qsizetype close, qsizetype& open) {
+        if (close <= 0 || s[close - 1] != u')')
+            return false;
+        open = close - 2;
+        while (open >= 0 && isDigit(s[open]))
+            --open;
+        return open >= 0 && s[open] == u'(' && close - 1 - open - 1 >= 1 && close - 1 - open - 1 <= 2 &&
+               s[open + 1] != u'0';
+    };
+    qsizetype open = -1;
+    qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
+    while (copyEnd > 0 && s[copyEnd - 1] == Blank)
+        --copyEnd;
+    if (copyEnd >= 7 && QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
+        s.truncate(copyEnd - 7);
+        return;
+    }
+    // "Show - 05 (1)", "Show 10 (1)": a small number in round brackets after an episode of two digits
+    // or more, or after a bracket group, ends the name (a title's number before a bracketed episode,
+    // "Show 2 (5)", and a zero-padded episode, "Show 2 (05)", stay as they are)
+    if (open > 0) {
+        qsizetype before = open;
+        while (before > 0 && s[before - 1] == Blank)
+            --before;
+        qsizetype digits = before;
+        while (digits > 0 && isDigit(s[digits - 1]))
+            --digits;
+        if (before < open && (before - digits >= 2 || (before > 0 && (s[before - 1] == u']' || s[before - 1] == u')'))))
+            s.truncate(before);
+    }
+}
+
 // The character at `i` with an ASCII capital folded to lower case.
 char16_t foldedAt(const char16_t* t, qsizetype i) {
     const char16_t c = t[i];
@@ -1226,7 +1568,7 @@ QString cleanTitleChars(QStringView text) {
     // "Shinichi": names drop it as often as they keep it); elsewhere it is a quote.
     const auto apostrophe = [](char16_t u) { return u == u'\'' || u == 0x2019 || u == 0x02BC || u == u'`'; };
     const auto letter = [](QChar c) { return c.isLetter(); };
-    QString out(text.size(), Qt::Uninitialized);
+    QString out(text.size() + 2 * std::count(text.begin(), text.end(), QChar(0xD7)), Qt::Uninitialized);
     QChar* const o = out.data();
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1240,6 +1582,13 @@ QString cleanTitleChars(QStringView text) {
         }
         const bool kept = u >= 256 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
                           (u >= u'A' && u <= u'Z') || u == u'&' || u == u'!';
+        if (u == 0xD7) { // "SPY×FAMILY" reads "SPY x FAMILY"
+            if (n > 0 && o[n - 1] != Blank)
+                o[n++] = Blank;
+            o[n++] = QChar(u'x');
+            o[n++] = Blank;
+            continue;
+        }
         if (kept)
             o[n++] = c;
         else if (const char16_t base = u >= 0xC0 ? latinBaseLetter(u) : 0)
@@ -1253,6 +1602,12 @@ QString cleanTitleChars(QStringView text) {
     return out;
 }
 } // namespace
+
+int CjkSeasonNumber(QStringView word) {
+    bool season = false;
+    const int n = cjkCountOf(word, season);
+    return season ? n : 0;
+}
 
 bool IsReleaseTagWord(QStringView lower) {
     if (lower.size() > 23 || std::any_of(lower.begin(), lower.end(), [](QChar c) { return c.unicode() >= 128; }))
@@ -1313,6 +1668,35 @@ qint32 BracketEpisodeNumber(const QString& name) {
     }
 }
 
+namespace {
+// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"): the
+// release of the season's episodes, when it gives no episode. The digits may be kept ones.
+bool namesSeasonPack(const QString& s) {
+    const auto digit = [](QChar c) { return isDigit(c) || isKeptDigit(c); };
+    bool season = false;
+    QStringView before;
+    for (QStringView w : QStringView(s).tokenize(Blank, Qt::SkipEmptyParts)) {
+        w = w.trimmed();
+        while (!w.isEmpty() && !w.front().isLetterOrNumber() && !isKeptDigit(w.front()))
+            w = w.mid(1);
+        while (!w.isEmpty() && !w.back().isLetterOrNumber() && !isKeptDigit(w.back()))
+            w.chop(1);
+        if (w.isEmpty())
+            continue;
+        const std::string lower = w.toString().toLower().toStdString();
+        if (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"}))
+            return false;
+        const bool numbered = w.size() >= 2 && std::all_of(w.begin() + 1, w.end(), digit);
+        if ((numbered && w.size() <= 3 && (w[0] == u's' || w[0] == u'S')) ||
+            (std::all_of(w.begin(), w.end(), digit) && before.compare(u"season", Qt::CaseInsensitive) == 0) ||
+            CjkSeasonNumber(w) > 0)
+            season = true;
+        before = w;
+    }
+    return season;
+}
+} // namespace
+
 static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // Full-width brackets are brackets.
     const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
@@ -1327,9 +1711,16 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension
+    bool videoFile = false;
     if (cutExtension)
-        if (const qsizetype dot = extensionDot(s); dot >= 0)
+        if (const qsizetype dot = extensionDot(s); dot >= 0) {
+            videoFile = IsVideoExtension(s.mid(dot));
             s.truncate(dot);
+        }
+    dropCopyAndSiteMarks(s);
+    // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
+    if (s.contains(u'.') && s.contains(QStringView(u".-.")))
+        s.replace(QLatin1String(".-."), QLatin1String(" - "));
 
     // 2, 3. an opening bracket without its closing one
     if (s.contains(u'(') && !s.contains(u')')) {
@@ -1358,8 +1749,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // "….1080p.BluRay.x264-GROUP": a word joined by a dash to a technical word at the end is the
     // release group of a scene name, no word of the title.
     dropSceneGroup(s);
-    // An episode range keeps its last number.
-    keepRangeEnd(s);
+    // An episode range keeps one number.
+    keepRangeOrBatch(s, videoFile);
     // where bracketed episode numbers are looked for (a name without brackets has none)
     const QString ranged = s.contains(u'[') || s.contains(u'(') ? s : QString();
 
@@ -1410,6 +1801,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (square || round)
         keepTitleNumberBeforeBracketEpisode(s);
     if (square) {
+        titleGroupBeforeMarker(s);
         titleFromBracketGroups(s);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
@@ -1423,6 +1815,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (round || square)
         for (const QChar c : {u'(', u')', u'[', u']'})
             s.remove(c);
+    if (titleChoice != TitleChoice::Both)
+        keepOneScript(s, titleChoice == TitleChoice::Second);
 
     // 9. version marks, codecs and resolutions
     if (s.contains(u'.'))
@@ -1446,7 +1840,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         tokens = Tokens();
     const bool technicalDropped = dropTechnicalWords(s, tokens);
     if (r.Ep == QLatin1String("-1"))
-        cutAfterEpisodeMarker(s, tokens, r.EpDecimal);
+        cutAfterEpisodeMarker(s, tokens, r.EpDecimal, videoFile);
     keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();
 
@@ -1477,13 +1871,14 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         return;
 
     // 14. a leading episode number moves to the end ("01 Title" -> " Title 01")
-    // With a year, a number in front that is not zero-padded is the title's ("1001 Stars (1998)").
+    // A number in front that is not zero-padded is the title's in a film's release, one with a
+    // year or tags ("1001 Stars (1998)", "5_Meters_per_Hour_[BD]"): an episode would be padded.
     if (r.Ep == QLatin1String("-1") && isDigit(s[0])) {
         qsizetype i = 0;
         while (i < s.size() && isDigit(s[i]))
             ++i;
         if (i < s.size() && std::none_of(s.begin() + i, s.end(), isDigit)) {
-            if (r.Year.isEmpty() || s[0] == u'0')
+            if ((r.Year.isEmpty() && ranged.isEmpty() && !technicalDropped) || s[0] == u'0')
                 s = s.mid(i) + Blank + s.left(i);
             else
                 keepDigits(s, 0, i);
@@ -1553,7 +1948,9 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         // A bracketed number after the title is its episode ("[Grp] Show [08]"); only a name the
         // parser gave episode 1 counts as unnumbered (the matchers then look at films only), and
         // a batch of a series' episodes does not ("Show (Season 1) [BD][Batch]").
-        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged);
+        // So does a season's ("Show S01 1080p", "Show (Season 1)"), unless it names a kind ("Show S2
+        // OVA").
+        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged) && !namesSeasonPack(ranged.isEmpty() ? s : ranged);
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(std::as_const(s)[k]))
@@ -1573,6 +1970,9 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 // A player's text and a file's name alike; a file name loses its extension whatever the players
 // setting says.
 static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
+    secondTitleSeen = false;
+    lastParsedName = name;
+    lastParseFirst = titleChoice == TitleChoice::First;
     r.Year.clear();
     r.EpDecimal.clear();
     r.Version.clear();
@@ -1617,14 +2017,17 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
     return cleanTitleChars(n);
 }
 
-bool ParseAlternativeTitle(const QString& name, NameEpSet& r) {
-    if (!name.contains(u'[') && !name.contains(QChar(0x3010)))
-        return false;
+bool ParseAlternativeTitle(const QString& name, NameEpSet& r, bool bothScripts) {
+    // (the caller's parse of the name tells whether it has a second title, most often)
     NameEpSet first = r;
+    if (lastParsedName != name || !lastParseFirst)
+        ParseReleaseName(name, first);
+    if (!secondTitleSeen)
+        return false;
     ParseReleaseName(name, first);
-    preferSecondTitle = true;
+    titleChoice = bothScripts ? TitleChoice::Both : TitleChoice::Second;
     ParseReleaseName(name, r);
-    preferSecondTitle = false;
+    titleChoice = TitleChoice::First;
     return r.Name != first.Name;
 }
 
@@ -1758,6 +2161,126 @@ QStringList wordsOf(const QString& s) {
 }
 
 } // namespace
+
+namespace {
+// Marks that tell two titles of one show apart where their words are the same ("Gintama'",
+// "Gintama.", "Gintama°", "Himitsu*", "Kokurasetai?", "Days!!"): the comparison keys drop most of
+// them.
+bool isTitleMark(QChar c, bool dotted) {
+    switch (c.unicode()) {
+    case u'.':
+        return !dotted;
+    case u'\'':
+    case u'\u2019':
+    case u'\u00B0':
+    case u'*':
+    case u'?':
+    case u'!':
+    case u'#':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A dotted name joins its words by dots ("Show.Name.S01E05", "[G].Show.~name~.01"): two dots or
+// more between a word and what follows, and no fewer than its blanks.
+bool isDottedName(QStringView t) {
+    qsizetype dots = 0, blanks = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == Blank)
+            ++blanks;
+        if (t[i] != u'.' || i == 0 || i + 1 >= t.size() || !t[i - 1].isLetterOrNumber())
+            continue;
+        const QChar next = t[i + 1];
+        if ((next.isLetterOrNumber() && !(isDigit(t[i - 1]) && isDigit(next))) || next == u'~' || next == u'-' ||
+            next == u'[' || next == u'(')
+            ++dots;
+    }
+    return dots >= 2 && dots >= blanks;
+}
+} // namespace
+
+MarkedWords MarkedWordsOf(const QString& text) {
+    MarkedWords out;
+    const QString t = text.toLower();
+    const bool dotted = isDottedName(t);
+    const auto mark = [dotted](QChar c) { return isTitleMark(c, dotted); };
+    const qsizetype n = t.size();
+    quint64 key = 0xCBF29CE484222325ull;
+    for (qsizetype i = 0; i < n;) {
+        if (!t[i].isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && t[i].isLetterOrNumber())
+            ++i;
+        out.words << t.mid(start, i - start);
+        out.wordMarks |= wordMark(QStringView(t).mid(start, i - start));
+        for (qsizetype k = start; k < i; ++k)
+            key = (key ^ t[k].unicode()) * 0x100000001B3ull;
+        key = (key ^ 0x20) * 0x100000001B3ull;
+        qsizetype j = i;
+        while (j < n && mark(t[j]))
+            ++j;
+        // ("!" stays the word's even before the next one: "Durarara!!x2")
+        const bool ends = j > i && (j == n || !t[j].isLetterOrNumber() ||
+                                    std::all_of(t.begin() + i, t.begin() + j, [](QChar c) { return c == u'!'; }));
+        // a mark standing alone after the word, as a word of the title ("Doremi # - 12"), not
+        // one that leads a number ("Show # 12", "Show #12")
+        if (j == i) {
+            qsizetype b = i;
+            while (b < n && t[b] == Blank)
+                ++b;
+            qsizetype m = b;
+            while (m < n && mark(t[m]))
+                ++m;
+            qsizetype after = m;
+            while (after < n && t[after] == Blank)
+                ++after;
+            if (b > i && m > b && (after == n || !t[after].isLetterOrNumber())) {
+                out.marks << t.mid(b, m - b);
+                i = m;
+                continue;
+            }
+        }
+        out.marks << (ends ? t.mid(i, j - i) : QString());
+        if (ends)
+            i = j;
+    }
+    out.key = key;
+    return out;
+}
+
+QString FoldedTitleKey(QStringView key) {
+    QString out;
+    out.reserve(key.size());
+    const auto vowel = [](QChar c) {
+        return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u';
+    };
+    for (QStringView w : key.tokenize(Blank, Qt::SkipEmptyParts)) {
+        if (w == u"wo")
+            w = u"o";
+        // (a numeral stays as it is: "II" is not "III")
+        if (std::all_of(w.begin(), w.end(), [](QChar c) { return c == u'i' || c == u'v' || c == u'x'; })) {
+            out += w;
+            continue;
+        }
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            const QChar c = w[i];
+            if (c == u'!')
+                continue;
+            const QChar before = out.isEmpty() ? QChar() : out.back();
+            // a vowel doubled, "ou"; an "h" lengthening an "o" before a consonant or the end
+            if ((vowel(c) && c == before) || (c == u'u' && before == u'o') ||
+                (c == u'h' && before == u'o' && (i + 1 == w.size() || !vowel(w[i + 1]))))
+                continue;
+            out += c;
+        }
+    }
+    return out;
+}
 
 bool MatchWords(const QString& a, const QString& b, qint32& count) {
     if (a.isEmpty() || b.isEmpty())

@@ -32,9 +32,11 @@ void ParseReleaseName(const QString& name, NameEpSet& result);
 // The same for a name that is a file's (a file found on disk, a torrent's title): its extension
 // is cut also while players are not read, when only web titles keep their dots.
 void ParseFileName(const QString& name, NameEpSet& result);
-// The parse of a name whose title is given twice, in two scripts, in bracket groups ("[漆黑之翼][Black
-// Wing][05]"), with the second title as its Name. False (and `result` of no use) for any other name.
-bool ParseAlternativeTitle(const QString& name, NameEpSet& result);
+// The parse of a name whose title is given twice, in two scripts ("[漆黑之翼][Black Wing][05]", "咒术回战
+// Jujutsu Kaisen - 41"), with the other title as its Name (the second of bracket groups, the CJK
+// one beside a Latin one), or with `bothScripts` the two together ("ハイキュー!! TO THE TOP").
+// False (and `result` of no use) for any other name.
+bool ParseAlternativeTitle(const QString& name, NameEpSet& result, bool bothScripts = false);
 // The normalisation behind ParseReleaseName: strips extension, bracket groups, tags and noise and
 // leaves the episode number as the last word. May set Ep ("0" as a mark), MaxEps and UnNumbered.
 void NormalizeReleaseName(QString& name, NameEpSet& result);
@@ -47,6 +49,8 @@ bool LooksLikeRelease(const QString& media);
 // True for a lower-case word that tags a release rather than naming its show: a source, a
 // resolution, a codec, an audio tag, a release mark ("web", "bd", "1080p", "flac", "end").
 bool IsReleaseTagWord(QStringView lower);
+// The season a CJK season mark names ("第2期", "第二季"); 0 for any other word.
+int CjkSeasonNumber(QStringView word);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.
@@ -61,6 +65,24 @@ qint32 BracketEpisodeNumber(const QString& name);
 bool MatchWords(const QString& a, const QString& b, qint32& count);
 // The same comparison on word lists that the caller has prepared (no case folding, no splitting).
 bool MatchWordLists(const QStringList& a, const QStringList& b, qint32& count);
+
+// A text's words, lower-cased, with the marks that its spelling puts on each ("Gintama'",
+// "Gintama°", "Days!!", "Doremi #"): marks that end a word (followed by a blank, a separator or the
+// end; "!" even before a letter, "Durarara!!x2"), or that stand alone after it, not those that
+// join two words ("journey's") or lead a number ("#12"). The dots of a dotted name
+// ("Show.Name.KAI.-.01") separate its words: they mark none. `key` is a hash of the words.
+struct MarkedWords {
+    QStringList words;
+    QStringList marks;
+    quint64 key = 0;
+    quint64 wordMarks = 0; // the wordMark of each word: a text lacking one lacks that word
+};
+MarkedWords MarkedWordsOf(const QString& text);
+
+// A cleaned, lower-case title key with its words joined and folded over the ways romanised
+// Japanese is written: a long vowel ("ou", "oh", "uu", "oo") as its short one, the particle "wo"
+// as "o", marks left out. "Yojouhan" and "Yojohan", "Boku tachi" and "Bokutachi" fold alike.
+QString FoldedTitleKey(QStringView key);
 
 // Marks that let the word comparison pass over a word list without reading it. A word's mark is
 // one bit chosen by a hash of its characters: two equal words have the same mark. A character's

@@ -37,6 +37,23 @@ protected:
         put(209, "[Shinya] Yurei Kissa", 12, 4);
         put(210, "[Hakuchuu] Yurei Kissa", 12, 4);
         put(211, "Kouhai 2nd", 24, 4);
+        // a show listed with its first series of another year and its later seasons
+        const auto putDated = [this](int id, const char* title, int episodes, int watched, const char* start) {
+            QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
+            node["num_episodes"] = episodes;
+            node["start_date"] = start;
+            node["end_date"] = QString();
+            fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
+        };
+        putDated(301, "Hoshi Maru Kai", 12, 2, "2015-04-05");
+        putDated(302, "Aoi Umi", 26, 9, "2012-10-04");
+        putDated(303, "Kage Neko", 12, 2, "2018-01-07");
+        putDated(304, "[Yoru] Kage Neko", 12, 2, "2018-07-02");
+        putDated(305, "Hana Uta", 26, 4, "2001-04-03");
+        putDated(306, "Hana Uta 1st Season", 12, 4, "2019-04-06");
+        putDated(307, "Hana Uta 2nd Season", 12, 4, "2020-10-03");
+        putDated(308, "Nia Tomata", 12, 9, "2016-01-10"); // (the next episode: a later one is only warned of)
+        putDated(309, "Hoshi Kaze", 24, 4, "2006-04-04");
     }
 
     void TearDown() override {
@@ -52,6 +69,23 @@ protected:
         for (const auto& r : fake.http().requests("PATCH", QString("/v2/anime/%1/my_list_status").arg(id)))
             episodes << r.formValue("num_watched_episodes");
         return episodes;
+    }
+
+    // The program, signed in to the fake, reading mpv and sending each episode at once; returns
+    // once it has fetched the list.
+    void startUpdatingAtOnce() {
+        const QString profile = ProgramProfile::create(home.path());
+        const auto [access, refresh] = fake.grantTokens();
+        ProgramProfile::setSignedIn(access, refresh);
+        Opt_System_DisableSplash = true;
+        PlgRecognitionPlayers = {"24# MPV"};
+        PlgOpt_MALUpdates_DirectUpdate = true;
+        PlgOpt_MALUpdates_ScheduledUpdate = false;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
+        ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
+                                        60000))
+            << "the program never fetched the list";
     }
 
     // mpv plays `file` for `seconds` (the program polls every 5 s), or until `done` holds.
@@ -75,18 +109,7 @@ protected:
 } // namespace
 
 TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
-    const QString profile = ProgramProfile::create(home.path());
-    const auto [access, refresh] = fake.grantTokens();
-    ProgramProfile::setSignedIn(access, refresh);
-    Opt_System_DisableSplash = true;
-    PlgRecognitionPlayers = {"24# MPV"};
-    PlgOpt_MALUpdates_DirectUpdate = true;
-    PlgOpt_MALUpdates_ScheduledUpdate = false;
-    ASSERT_TRUE(ProgramProfile::saveSettings(profile));
-    ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty(); },
-                                    60000))
-        << "the program never fetched the list";
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     // Names of shows the list does not hold, each close to a listed title and naming the episode
     // after the last one seen (4): a word the title lacks, a mark no listed title carries, a
@@ -115,5 +138,31 @@ TEST_F(RecognitionProgramE2E, OnlyTheEntryANameTellsIsUpdated) {
     EXPECT_EQ(patched(210), QStringList{"5"});
     EXPECT_TRUE(patched(209).isEmpty()) << "the name's tag names the Hakuchuu entry";
     EXPECT_TRUE(patched(211).isEmpty()) << "Kouhai 2nd 2nd Season is not Kouhai 2nd";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}
+
+// Names the program once missed or misread: a dotted name's dots, a copy's number, a tag beside its
+// untagged sibling, a year with a later season, a version mark, a word glued before the group.
+TEST_F(RecognitionProgramE2E, ReleaseNamesReachTheEntryAndEpisodeTheyName) {
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
+
+    const struct {
+        const char* file;
+        int id;
+        const char* episode;
+    } names[] = {
+        {"Hoshi.Maru.KAI.-.03.-.1080p.mkv", 301, "3"},
+        {"Aoi Umi 10 (1).avi", 302, "10"},
+        {"[Sub] [Yoru] Kage Neko - 03 [1080p].mkv", 304, "3"},
+        {"Hana Uta (2019) - S02E05 - Name.mkv", 307, "5"},
+        {"Nia Tomata Ver1.1a - S01E10.mkv", 308, "10"},
+        {"EvoBot.[Grp]_Hoshi_Kaze_-_05v2.mkv", 309, "5"},
+    };
+    for (const auto& n : names)
+        play(QString::fromUtf8(n.file), 40, [&] { return !patched(n.id).isEmpty(); });
+    for (const auto& n : names)
+        EXPECT_EQ(patched(n.id), QStringList{n.episode}) << n.file;
+    for (int other : {303, 305, 306})
+        EXPECT_TRUE(patched(other).isEmpty()) << other;
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }

@@ -243,7 +243,8 @@ TEST(ListEntries, MatchKeysFromDisplayNameAndSynonyms)
         {"Fullmetal Alchemist: Brotherhood", "fullmetal alchemist brotherhood", "fullmetal alchemist brotherhood"},
         {"K-On!", "k on!", ""},
         {"Caf\xC3\xA9  de   Tokyo", "cafe de tokyo", "cafe tokyo"}, // an accented letter as its base letter
-        {"Show \xC2\xBF\xC3\x97 Now", "show now", "show"}, // other characters below U+0100 become blanks
+        {"Show \xC2\xBF\xC3\xB7 Now", "show now", "show"}, // other characters below U+0100 become blanks
+        {"Hunter\xC3\x97Hunter", "hunter x hunter", "hunter hunter"}, // but the multiplication sign reads as an "x"
         {"\xE9\x80\xB2\xE6\x92\x83 Season 2", "\xE9\x80\xB2\xE6\x92\x83 season 2", "\xE9\x80\xB2\xE6\x92\x83 season"},
         {"\xCE\xA9MEGA \xCE\x94x", "\xCF\x89mega \xCE\xB4x", "\xCF\x89mega \xCE\xB4x"}, // capitals above U+00FF lower-cased too
         {"Naruto", "naruto", "naruto"},

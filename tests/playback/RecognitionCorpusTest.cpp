@@ -432,7 +432,7 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi (TV 1-24) [DVD]", 701, 1},
                      {"[Grp] Kaze Machi II (OVA 1-4) [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II [OVA 01-04] [LD]", 703, 1},
-                     {"[Grp] Kaze Machi (Season 1-2) [BD]", 0, 0},
+                     {"[Grp] Kaze Machi (Season 1-2) [BD]", 701, 1}, // the first season's first
                      // a title's own number before a bracketed episode stays the title's
                      {"[Grp] Kaze Machi 2 (01-12) [BD 1080p][Batch]", 704, 1},
                      {"Kaze Machi 2 (05).mkv", 704, 5},
@@ -441,7 +441,7 @@ TEST_F(RecognitionCorpus, EpisodeForms) {
                      {"[Grp] Kaze Machi [BD 1080p] Vol.1-4 (Complete)", 701, 1},
                      {"[Grp] Kaze Machi II Vol 01-04 [DVD]", 703, 1},
                      {"[Grp] Kaze Machi II Vol.3 [DVD]", 703, 3},
-                     {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 12},
+                     {"[Grp] Kaze Machi - 01-12 [BD 1080p]", 701, 1}, // a batch, not one file
                      {"Kaze Machi 01-12 Complete [BD]", 701, 1}, // a name that says it is a batch
                      {"[Grp] Kaze Machi - 01-12 [BD 1080p] [Batch]", 701, 1},
                      {"Kaze Machi 01 ~ 24.mkv", 701, 24},
@@ -1049,6 +1049,202 @@ TEST_F(RecognitionCorpus, AnArticleOrParticleEndingATitleIsAWord) {
                      {"[G] Yuki no Michi - 12 [Final].mkv", 1823, 12},
                      {"[G] Yuki no Michi - 03 [1080p].mkv", 1823, 3},
                      {"[G] The Yuki no Michi - 03 [1080p].mkv", 1823, 3},
+                 });
+}
+
+// The dots of a dotted name are its separators, never a mark of the title: "KAI." before ".-." and
+// "Niji." before "~" are the words "Kai" and "Niji".
+TEST_F(RecognitionCorpus, ADottedNamesDotsAreNoMarks) {
+    checkAgainst("dots of a dotted name",
+                 {
+                     {2001, "Tsuki Kage", {}, 12},
+                     {2002, "Tsuki Kage Kai", {}, 12},
+                     {2003, "Ame ~Harukana Sora~", {}, 12},
+                     {2005, "Kumo Neko.", {}, 12},
+                     {2006, "Kumo Neko", {}, 12},
+                 },
+                 {
+                     {"Tsuki.Kage.KAI.-.03.-.1080p", 2002, 3},
+                     {"[G].Ame.~harukana.sora~.05.mkv", 2003, 5},
+                     {"Kumo.Neko.-.07.-.1080p.mkv", 2006, 7},
+                 });
+}
+
+// Release words in brackets (codecs, sources, resolutions, audio) and a copy's number are no
+// qualifier of the title; a qualifier of words that finds nothing is left out once.
+TEST_F(RecognitionCorpus, ReleaseWordsInBracketsAreNoQualifier) {
+    checkAgainst("release words in brackets",
+                 {
+                     {2101, "Koe Koe", {}, 26},
+                     {2102, "Kumo 0079", {}, 12},
+                     {2103, "Aoi Kawa", {}, 12},
+                     {2104, "Tegami Hane", {"Letter Wing"}, 51},
+                     {2105, "Koe Koe 1: Saigo no Uta", {}, 1, 2007, 4, 3},
+                 },
+                 {
+                     {"Koe_Koe_12.DVD(H.264_DD2.0).avi", 2101, 12},
+                     {"Kumo 0079 Vol.03 (BDRip 1080i H.264-Hi10P FLAC).mkv", 2102, 3},
+                     {"Aoi Kawa 10 (1).avi", 2103, 10},
+                     {"Copy of Aoi Kawa - 11.avi", 2103, 11},
+                     {"Tegami Hane (REVERSE) - Letter Wing - 29", 2104, 29},
+                     {"[G]_Koe_Koe_1_-_Saigo_no_Uta_(1920x1080_Blu-ray_FLAC)_[5C0F9006].mkv", 2105, 1},
+                 });
+}
+
+// A word glued before the release group, or a site's address in front, that no title of the list
+// holds is no word of the title.
+TEST_F(RecognitionCorpus, AWordBeforeTheReleaseGroupIsNoTitleWord) {
+    checkAgainst("words before the group",
+                 {
+                     {2201, "Hoshi Kaze", {}, 24, 2006},
+                     {2202, "Hoshi Kaze 2nd Season", {"Hoshi Kaze II"}, 12, 2009},
+                     {2203, "Hoshi Kaze Movie: Tooi Sora", {}, 1, 2010, 8, 3},
+                 },
+                 {
+                     {"EvoBot.[Grp]_Hoshi_Kaze_-_01v2.mkv", 2201, 1},
+                     {"www.site.net_Hoshi_Kaze_11_[HQ].mp4", 2201, 11},
+                     {"www.AnimeSite.org_[Grp]_Hoshi_Kaze_-_08_[76CF9CAC].avi", 2201, 8},
+                     {"EvoBot.[Grp]_Hoshi_Kaze_II_-_04_[720p].mkv", 2202, 4},
+                 });
+}
+
+// A range of more than three episodes names a batch, which gives its first episode; a file of
+// two episodes gives its last.
+TEST_F(RecognitionCorpus, ABatchGivesItsFirstEpisodeAFileOfTwoItsLast) {
+    checkAgainst("batches",
+                 {
+                     {2301, "Yuki Michi", {}, 12},
+                     {2302, "Yuki Michi 2nd Season", {}, 12},
+                 },
+                 {
+                     {"Yuki Michi - 01 ~ 12 [1080p]", 2301, 1},
+                     {"Yuki Michi 01-12 [BD]", 2301, 1},
+                     {"[G] Yuki Michi S2 - 01-12 [1080p]", 2302, 1},
+                     {"Yuki Michi S02E11-E12 [1080p].mkv", 2302, 12},
+                 });
+}
+
+// A title's tag the name gives in a group of its own picks the sibling that carries it, though the
+// untagged title is listed too.
+TEST_F(RecognitionCorpus, ATitleTagPicksItsSiblingBesideTheUntaggedOne) {
+    checkAgainst("tags beside the untagged title",
+                 {
+                     {2401, "Kage Neko", {}, 12},
+                     {2402, "[Yoru] Kage Neko", {}, 12},
+                     {2403, "[Hiru] Kage Neko", {}, 12},
+                 },
+                 {
+                     {"[Sub] [Yoru] Kage Neko - 03 [1080p].mkv", 2402, 3},
+                     {"[Sub] [Hiru] Kage Neko - 04.mkv", 2403, 4},
+                 });
+}
+
+// A year dates a show's series; the season the name names is then that series' season, aired in a
+// later year.
+TEST_F(RecognitionCorpus, AYearDatesTheSeriesItsSeasonNumberTheSeason) {
+    checkAgainst("a year and a later season",
+                 {
+                     {2501, "Hana Uta", {}, 26, 2001},
+                     {2502, "Hana Uta 1st Season", {}, 12, 2019},
+                     {2503, "Hana Uta 2nd Season", {}, 12, 2020},
+                 },
+                 {
+                     {"Hana Uta (2019) - S02E05 - Name.mkv", 2503, 5},
+                     {"Hana.Uta.2019.S02E07.1080p.WEB.mkv", 2503, 7},
+                     {"[G] Hana Uta (2019) S2 - 03 [1080p].mkv", 2503, 3},
+                 });
+}
+
+// A title given in two scripts, CJK counts, a version before " - ", a film's leading number, a
+// title that is a bracket group, and a decimal written with a leading zero.
+TEST_F(RecognitionCorpus, TwoScriptNamesAndOldParseFaults) {
+    checkAgainst("two scripts and old parse faults",
+                 {
+                     {2601, "Kaiju Go", {"怪獣号"}, 12},
+                     {2602, "Kaiju Go Season 2", {"怪獣号 第2期"}, 12},
+                     {2603, "Nia Tomata", {}, 12},
+                     {2604, "5 Meters per Hour", {}, 1, 2007, 4, 3},
+                     {2605, "Title Name", {}, 1, 2010, 4, 3},
+                     {2607, "Yume Show", {}, 12},
+                     {2608, "Yume Show 6.5", {}, 1, 0, 4, 4},
+                 },
+                 {
+                     {"[G] 中文名 第二季 / Kaiju Go Season 2 - 07", 2602, 7},
+                     {"[G] 怪兽号 Kaiju Go - 05 [1080p][简繁内封字幕].mkv", 2601, 5},
+                     {"\u3010怪獣号\u3011 第2期 第3話.mp4", 2602, 3},
+                     {"\u3010怪獣号\u301105話.mp4", 2601, 5},
+                     {"Nia Tomata Ver1.1a - S01E10", 2603, 10},
+                     {"5_meters_per_hour[BD]", 2604, 1},
+                     {"\u3010SUB\u3011\u2605\u3010Title Name\u3011.mp4", 2605, 1},
+                     {"Yume Show - 06.5", 2608, 1},
+                 });
+}
+
+// A name counting on past a season's end names the show's next season or part that the list
+// numbers ("2nd Season", "Part 2", "II"); a name giving the season counts in that season, or from
+// the show's first episode.
+TEST_F(RecognitionCorpus, ANameCountsOnIntoTheShowsLaterSeasons) {
+    checkAgainst("counting on",
+                 {
+                     {2701, "Kawa no Uta", {}, 24, 2020},
+                     {2702, "Kawa no Uta 2nd Season", {}, 23, 2023},
+                     {2703, "Sora Ki", {}, 12, 2022},
+                     {2704, "Sora Ki Part 2", {"Sora Ki Cour 2"}, 13, 2022, 10},
+                     {2705, "Sora Ki Season 2", {}, 12, 2023},
+                     {2706, "Taki Kami", {}, 25, 2012},
+                     {2707, "Taki Kami 2nd Season", {"Taki Kami 2"}, 25, 2013},
+                     {2708, "Taki Kami 3rd Season", {"Taki Kami 3"}, 25, 2015},
+                     {2711, "Mizu Kami: Honki Dasu", {}, 11, 2021},
+                     {2710, "Mizu Kami: Honki Dasu Part 2", {}, 12, 2021, 10},
+                     {2712, "Mizu Kami II: Honki Dasu", {"Mizu Kami Season 2"}, 12, 2023},
+                     {2713, "Mizu Kami II: Honki Dasu Part 2", {"Mizu Kami Season 2 Part 2"}, 12, 2024},
+                     {2714, "Kuro Mori", {"黒森"}, 12, 2022},
+                     {2715, "Kuro Mori 2nd Season", {"黒森 2nd Season"}, 12, 2023},
+                     {2716, "Kuro Mori 2nd Season Part 2", {}, 12, 2024},
+                 },
+                 {
+                     {"[G] Kawa no Uta - 29 (1080p).mkv", 2702, 5},
+                     {"[G] Sora Ki - 17 (1080p).mkv", 2704, 5},
+                     {"Sora.Ki.S01E20.1080p.WEB.mkv", 2704, 8},
+                     {"[G] Sora Ki - 27.mkv", 2705, 2},
+                     {"[G] Taki Kami 2 - 26.mkv", 2707, 1},
+                     {"[G] Taki Kami 3 - 60.mkv", 2708, 10},
+                     {"[G] Mizu Kami S2 - 17.mkv", 2713, 5},
+                     {"[G] Mizu Kami - 15.mkv", 2710, 4},
+                     {"[G] Mizu Kami - 30.mkv", 2712, 7},
+                     {"[G] Kuro Mori - 30.mkv", 2716, 6}, // one title tells of the second part
+                 });
+}
+
+// Older names spell a title as another way of romanising it, number episodes by a show's own word,
+// and give a season's release without an episode; a film may count its parts as episodes.
+TEST_F(RecognitionCorpus, SpellingsEpisodeWordsAndSeasonPacks) {
+    checkAgainst("spellings, episode words, season packs",
+                 {
+                     {2801, "Yojouhan Monogatari", {}, 11},
+                     {2802, "Azuma Daioh", {}, 26},
+                     {2803, "Namae wo Bokutachi wa Shiranai.", {}, 11},
+                     {2804, "Hoshi no Kyoukai", {"Welcome to the N.H.K."}, 24},
+                     {2805, "Kaze Bebop", {}, 26},
+                     {2806, "Kumo Edge", {}, 10, 2022, 4, 5},
+                     {2807, "Kumo Edge Season 2", {}, 10, 2024, 4, 5},
+                     {2808, "Byou 5 Senchi", {}, 3, 2007, 4, 3},
+                     {2809, "[Oshi no Hoshi]", {}, 11, 2023},
+                     {2810, "[Oshi no Hoshi] 2nd Season", {}, 13, 2024},
+                     {2811, "Mob Kaze 100", {}, 12},
+                 },
+                 {
+                     {"Yojohan Monogatari - 06.mkv", 2801, 6},
+                     {"Azuma Daiou 26 END.avi", 2802, 26},
+                     {"[G]_Namae_o_Boku-tachi_wa_Shiranai_03_(1920x1080_Blu-ray_FLAC).mkv", 2803, 3},
+                     {"Welcome to the NHK - 24 END [DVD].mkv", 2804, 24},
+                     {"Kaze.Bebop.Session.24.Hard.Luck.DVDRip.XviD-AnK.avi", 2805, 24},
+                     {"Kaze Bebop Session #19 - Wild Horses.avi", 2805, 19},
+                     {"Kumo.Edge.S01.1080p.NF.WEB-DL.DDP5.1.H.264-GRP", 2806, 1},
+                     {"Kumo.Edge.S02.1080p.WEB-DL.x264-GRP", 2807, 1},
+                     {"Mob Kaze 100 S01 1080p BluRay x265 10bit", 2811, 1},
+                     {"Byou 5 Senchi (2007) [BDRip 1920x1080 x264 FLAC].mkv", 2808, 1},
+                     {"[Oshi no Hoshi] S02E08 1080p WEB-DL.mkv", 2810, 8},
                  });
 }
 

@@ -160,11 +160,18 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show.Name.05.4k.mkv", "Show Name", "05", false, false, -1},
         // a season mark is never the episode
         {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name S2 OVA", "01", false, true, -1},
-        {"Show Name S2.mkv", "Show Name S2", "01", false, true, -1},
-        // ranges: the last number
+        {"Show Name S2.mkv", "Show Name S2", "01", false, false, -1}, // a season's: not a film
+        // ranges: the last number of a short one, or of a video file's (it holds them all); a
+        // batch of more episodes gives its first
         {"Show Name - 01-03.mkv", "Show Name", "03", false, false, -1},
         {"Show Name 11~12.mkv", "Show Name", "12", false, false, -1},
         {"Show Name 11 ~ 12.mkv", "Show Name", "12", false, false, -1},
+        {"Show Name - 01-02", "Show Name", "02", false, false, -1},
+        {"Show Name - 01 ~ 12 [1080p]", "Show Name", "01", false, false, -1},
+        {"Show Name 01-12 [BD]", "Show Name", "01", false, false, -1},
+        {"Show Name - 01~04 [1080p].mkv", "Show Name", "04", false, false, -1},
+        {"Show Name - S03E12-E13 [1080p].mkv", "Show Name s3", "13", false, false, -1},
+        {"Show Name S01E01-E12 [1080p]", "Show Name", "01", false, false, -1},
         {"Show 2-05.mkv", "Show 2", "05", false, false, -1},         // widths differ: no range
         {"Show Name - 03-01.mkv", "Show Name 03", "01", false, false, -1}, // falling: no range
         // half episodes
@@ -178,6 +185,47 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Episode 6 - Show Name.mkv", "Show Name", "6", false, false, -1}, // no name before it
         // "!" is part of the name, as in the list's match keys
         {"K-On!! - 02.mkv", "K On!!", "02", false, false, -1},
+        // the counts of CJK names
+        {"Show Name 01話.mp4", "Show Name", "01", false, false, -1},
+        {"【名前】01話.mp4", "名前", "01", false, false, -1},
+        {"【名前】 第2期 第3話.mp4", "名前 第2期", "3", false, false, -1},
+        // words some shows number their episodes with, and a disc or volume before the episode
+        {"Show.Name.Session.24.Hard.Luck.DVDRip.XviD-Grp.avi", "Show Name", "24", false, false, -1},
+        {"Show Name Session #19 - Wild Horses.avi", "Show Name", "19", false, false, -1},
+        {"Show Name - Disc 2 - Layer 05.avi", "Show Name", "05", false, false, -1},
+        {"Show_Name_-_Act_15_[82ABF37A].avi", "Show Name", "15", false, false, -1},
+        {"SHOW_NAME_-_VOLUME_10_[DVD].avi", "SHOW NAME", "10", false, false, -1},
+        {"Show Name 0048 Vol.03 (BDRip 1080i H.264-Hi10P FLAC)", "Show Name 0048", "03", false, false, -1},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+}
+
+// What a download site, a file's copy, a release's tags or a second title add to a name is no part
+// of its title, nor its episode; a number in front of a film's title is the title's.
+TEST_F(ReleaseParser, SitesCopiesAndSecondTitlesAreNoPartOfTheName) {
+    const Expected cases[] = {
+        {"www.site.net_Show_Name_175_[HQ].mp4", "Show Name", "175", false, false, -1},
+        {"www.Site.org_[Grp]_Show_Name_-_08_[76CF9CAC].avi", "Show Name", "08", false, false, -1},
+        {"Show Name - Copy.mkv", "Show Name", "01", false, true, -1},
+        {"Copy of Show Name - 05.avi", "Show Name", "05", false, false, -1},
+        {"Show Name - 05 - Copy (2).mkv", "Show Name", "05", false, false, -1},
+        {"Show Name 10 (1).avi", "Show Name", "10", false, false, -1},
+        {"Show Name 2 (5).avi", "Show Name 2", "5", false, false, -1}, // a title's number and its episode
+        {"Show.Name.KAI.-.01.-.1080p", "Show Name KAI", "01", false, false, -1},
+        {"Show.5.Name.-.02.The.Title.avi", "Show 5 Name", "02", false, false, -1},
+        {"Show Name Ver1.1a - S01E10", "Show Name", "10", false, false, -1},
+        {"【SUB】★【Title Name】", "Title Name", "01", false, true, -1},
+        {"5_meters_per_hour[BD]", "5 meters per hour", "01", false, true, -1},
+        {"[Grp]_5_Meters_per_Hour_(1920x1080_Blu-Ray_FLAC)_[2D426365].mkv", "5 Meters per Hour", "01", false, true,
+         -1},
+        {"[G] Show Name 2 OVA - Sub Title [BD 1080p].mkv", "Show Name 2 OVA Sub Title", "01", false, true, -1},
+        // a title in two scripts: the Latin one
+        {"[G] 中文名 第二季 / Show Name Season 2 - 07", "Show Name Season 2", "07", false, false, -1},
+        {"[G] 中文名 Show Name - 41 [WebRip 1080p][简繁内封字幕].mkv", "Show Name", "41", false, false, -1},
+        {"[G] Show Name - 中文名 - 27 [1080P][CHT].mp4", "Show Name", "27", false, false, -1},
+        {"[G] 86 不存在的戰區 - 09 [1080P].mp4", "86", "09", false, false, -1},
+        {"進撃の巨人 Season 3 - 05.mkv", "進撃の巨人 Season 3", "05", false, false, -1},
     };
     for (const Expected& c : cases)
         expectParses(c);
@@ -234,6 +282,10 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
         {"[G] Koi to Kikai [Reboot] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", "Reboot"},
         {"[G] Koi to Kikai [BD] - 05 [1080p].mkv", "Koi to Kikai", "05", "", "", ""},
         {"[G] Koi to Kikai [Dual Audio] - 05.mkv", "Koi to Kikai", "05", "", "", ""},
+        // release words in brackets are no qualifier, after the title or after the episode
+        {"Koi_Kikai_12.DVD(H.264_DD2.0)", "Koi Kikai", "12", "", "", ""},
+        {"[G]_Koi_to_Kikai_1_-_Sub_Title_(1920x1080_Blu-ray_FLAC)_[5C0F9006].mkv", "Koi to Kikai", "1", "", "", ""},
+        {"[G] Koi to Kikai (BDRip 1080i H.264-Hi10P FLAC) - 03", "Koi to Kikai", "03", "", "", ""},
     };
     for (const auto& c : cases) {
         NameEpSet r;
@@ -365,7 +417,8 @@ TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
     } cases[] = {
         {"Pokémon", "Pokemon"},                // an accented letter compares as its base letter
         {"Mahou Kissa LUMIÈRE", "Mahou Kissa LUMIERE"},
-        {"2 × 3 ÷ 4 ¿Sí?", "2 3 4 Si"},        // other characters below 256 are blanks
+        {"2 × 3 ÷ 4 ¿Sí?", "2 x 3 4 Si"},      // other characters below 256 are blanks, "×" an "x"
+        {"SPY×FAMILY", "SPY x FAMILY"},
         {"  Show:  The -- Movie!  ", "Show The Movie!"},
         {"Tom & Jerry", "Tom & Jerry"},
         {"鋼の錬金術師 FA", "鋼の錬金術師 FA"}, // CJK kept
