@@ -36,6 +36,7 @@
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
@@ -1134,14 +1135,26 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         bool failingService;
         QString apiUrl; // empty: the fake's
         QString line;
+        QString clientId = FakeListService::ClientId;
+        bool browserReachesService = true;
     } cases[] = {
         {"through the browser", false, false, "", signedIn},
         {"with a stored sign-in", true, false, "", signedIn},
         {"the service fails", true, true, "", "Sign-in failed: " + fakeHost + ": HTTP 500 Internal Server Error"},
         {"nothing listens", true, false, "http://" + closedHost + "/v2", "Sign-in failed: " + closedHost + ": Connection refused"},
+        // The field is on the same page: the line points at it.
+        {"no client id", false, false, "",
+         "Sign-in failed: no client id is set: enter the one you registered in the \"Client id\" field above.", ""},
+        // The browser never shows the sign-in page: the program waits no longer than its time limit.
+        {"the browser does not reach the service", false, false, "",
+         "Sign-in failed: no answer came from your web browser in time. Check that it opened the service's sign-in "
+         "page (your connection, a proxy) and that you allowed the sign-in there, then press Sign in again.",
+         FakeListService::ClientId, false},
     };
+    bool browserReachesService = true;
     QNetworkAccessManager nam; // the user's browser: loads what it is told to open
-    RecordingUrlOpener browser([&nam](const QUrl& url) {
+    RecordingUrlOpener browser([&nam, &browserReachesService](const QUrl& url) {
+        if (!browserReachesService) return;
         QNetworkReply* r = nam.get(QNetworkRequest(url));
         QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
     });
@@ -1159,21 +1172,31 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
             });
         std::unique_ptr<TestUtil::ScopedEnv> api;
         if (!c.apiUrl.isEmpty()) api = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_API_URL", c.apiUrl.toUtf8());
+        browserReachesService = c.browserReachesService;
+        std::unique_ptr<TestUtil::ScopedEnv> noId;
+        if (c.clientId.isEmpty()) {
+            noId = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_CLIENT_ID", "");
+            if (!ServiceAddresses::malClientId().isEmpty()) continue; // a build with a client id built in
+        }
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
+        MALApi->mAuth->Timer.setInterval(300); // the sign-in's time limit, shortened
         auto* wizard = new TSettingsWizard();
         wizard->show();
         auto* line = wizard->findChild<QLabel*>("AccountResult");
         ASSERT_NE(line, nullptr);
         EXPECT_FALSE(line->isVisibleTo(wizard)) << "nothing to say before a sign-in";
-        wizard->ClientId->setText(FakeListService::ClientId);
+        wizard->ClientId->setText(c.clientId);
+        const qsizetype asked = dialogs.asked().size();
         wizard->SignIn->click();
         EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text() == c.line; }, 20000)) << line->text().toStdString();
         EXPECT_TRUE(line->isVisibleTo(wizard));
+        // Nothing else to read: no box sends the user elsewhere for what the page holds.
+        EXPECT_EQ(dialogs.asked().size(), asked) << dialogs.asked().last().text.toStdString();
         wizard->close();
         delete std::exchange(MALApi, nullptr);
     }
-    EXPECT_EQ(browser.opened().size(), 1) << "only the sign-in without stored tokens uses the browser";
+    EXPECT_EQ(browser.opened().size(), 2) << "only a sign-in without stored tokens uses the browser";
     delete std::exchange(PlgMangaList, nullptr);
     delete std::exchange(PlgAnimeList, nullptr);
 }

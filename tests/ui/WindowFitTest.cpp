@@ -311,13 +311,6 @@ public:
              true, 2},
             {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
             {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
-        };
-    }
-
-    // Windows that open from a list entry, the playing episode, a chat request or a notice: the
-    // fit table leaves them out; each closes on Escape as its close button does.
-    std::vector<WindowRow> openedFromEntries() {
-        return {
             {"anime data window", [] { return shown(new TAnimeDataWindow(false, 101)); }, [] {}, true},
             {"now playing",
              [this] {
@@ -326,6 +319,13 @@ public:
              },
              [this] { nowPlaying.reset(); }, true},
             {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true},
+        };
+    }
+
+    // Windows that open from a list entry, the playing episode, a chat request or a notice: the
+    // fit table leaves them out; each closes on Escape as its close button does.
+    std::vector<WindowRow> openedFromEntries() {
+        return {
             {"forum comments", [] { return (QWidget*)OpenForumComments(101, 3, 12, "Show Name"); }, [] {}, true},
             {"theme update notice", [] { return (QWidget*)ShowThemeUpdateNotice("2.0", "7"); }, [] {}, true},
             {"wrong recognition report", [] { return shown(new TAnimeDB()); }, [] {}, true},
