@@ -168,11 +168,12 @@ void fitToScreen(QWidget* w) {
     QSize need = w->minimumSize();
     if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
     if (!fits(need)) {
-        if (!fixed && w->layout() && fits(w->layout()->totalMinimumSize())) {
-            // Only the window's own minimum asks for more than the room, not its laid-out content:
-            // that minimum shrinks to the room, and the content is laid out smaller rather than
-            // scrolled as a whole.
+        if (w->layout() && fits(w->layout()->totalMinimumSize())) {
+            // Only the window's own minimum (or fixed) size asks for more than the room, not its
+            // laid-out content: that size shrinks to the room, and the content is laid out smaller
+            // rather than scrolled as a whole (a fixed window stays fixed, at the smaller size).
             w->setMinimumSize(w->minimumSize().boundedTo(room));
+            if (fixed) w->setMaximumSize(w->maximumSize().boundedTo(room));
         } else {
             // The least the content takes: a fixed window's size, else its layout's minimum.
             const QSize content = fixed ? w->size() : need;

@@ -28,6 +28,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QCursor>
+#include <QAction>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -431,7 +433,7 @@ TEST_F(SettingsWindowTest, TheWheelChangesOnlyTheFocusedControl) {
     for (const auto& c : cases) {
         const std::string name = c.control->objectName().toStdString();
         QWidget* page = c.control;
-        while (page && page->parentWidget() != SettingsWindow) page = page->parentWidget();
+        while (page && !SettingsPages().contains(page->objectName())) page = page->parentWidget();
         ASSERT_TRUE(qobject_cast<QGroupBox*>(page)) << name;
         SettingsWindow->SetGroup(static_cast<QGroupBox*>(page));
         SettingsWindow->ButtonApply->setFocus();
@@ -885,6 +887,33 @@ TEST_F(SettingsWindowTest, ResetAllWithoutItsToolKeepsTheProgramRunning) {
     EXPECT_FALSE(shutdownCalled);
     EXPECT_FALSE(NoSaveOnExit);
     AppEntries.shutdown = old;
+}
+
+// The main menu's "Plugins", Escape, then its "Settings", the pointer resting where it was over the
+// System button: the window shows the Plugins page, and neither the hint line nor the keyboard's
+// place speaks of another page; once the pointer moves, the hint of what it points at shows.
+TEST_F(SettingsWindowTest, OpenedAgainTheHintAndTheKeyboardAgreeWithThePageShown) {
+    QAction* plugins = h.window->findChild<QAction*>("Plugins1");
+    QAction* settings = h.window->findChild<QAction*>("Settings1");
+    ASSERT_TRUE(plugins && settings);
+    plugins->trigger();
+    TSettingsWindow* w = SettingsWindow;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto middleOf = [](QWidget* c) { return c->mapToGlobal(c->rect().center()); };
+    QCursor::setPos(middleOf(control<QPushButton>("ButtonSystem")));
+    QTest::keyClick(w, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    settings->trigger();
+    ASSERT_EQ(SettingsWindow, w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(350); // the hint tracker's ticks
+    EXPECT_EQ(w->CurrentGroup->objectName(), "PluginsGroup");
+    EXPECT_EQ(w->CurrentGroup->title(), "Plugins");
+    EXPECT_FALSE(w->HintsLabel->isVisible()) << w->HintsLabel->text().toStdString();
+    EXPECT_EQ(w->focusWidget(), control<QPushButton>("ButtonPlugins"));
+    QCursor::setPos(middleOf(control<QPushButton>("ButtonVisual")));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return w->HintsLabel->isVisible(); }, 2000));
+    EXPECT_EQ(w->HintsLabel->text().toStdString(), "Visual Settings");
 }
 
 TEST_F(SettingsWindowTest, Screenshots) {

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -69,6 +70,8 @@
 #include "ui/PluginLogging.h"
 #include "ui/XFileFolderTools.h"
 #include "ui/XSeasonBrowser.h"
+#include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/main.h"
@@ -200,6 +203,12 @@ QList<QAbstractButton*> endingButtons(QWidget* window) {
     return out;
 }
 
+// Whether `c` is what the window draws at its middle (no other widget drawn over it).
+bool drawnOnTop(const QWidget* c, QWidget* window) {
+    const QWidget* at = window->childAt(c->mapTo(window, c->rect().center()));
+    return at == c || c->isAncestorOf(at);
+}
+
 // All that the checks of every screen find wrong with one window.
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
@@ -215,8 +224,10 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(area.height());
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
-    for (QAbstractButton* b : endingButtons(window))
+    for (QAbstractButton* b : endingButtons(window)) {
         if (!wholeInView(b, window)) out << "ending button out of view: " + describe(b);
+        else if (!drawnOnTop(b, window)) out << "ending button drawn over: " + describe(b);
+    }
     if (wholeExpected)
         for (const QString& s : controlsOutOfView(window)) out << "scrolled or cut: " + s;
     return out;
@@ -429,7 +440,7 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
         env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
         runChild(s, QCoreApplication::applicationFilePath(),
                  {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-                 "[  PASSED  ] 2 tests");
+                 "[  PASSED  ] 3 tests");
     }
 }
 
@@ -531,6 +542,59 @@ TEST(WindowFitChild, OpenEachWindow) {
         }
         ProgramWindows::close(row, before);
     }
+}
+
+// The settings window however it was opened (at its Plugins page by the main menu's "Plugins", at a
+// plug-in's page, by "Settings" after either) and on every page chosen then: the page buttons and
+// Cancel, Apply and Save are drawn whole and in view, and the page shown lies whole in the window,
+// under its own heading (a long page scrolls inside its own place, never the window as a whole).
+TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ScreenFit::fitEveryWindow();
+    ProgramWindows program;
+    const auto wrongWith = [](const QString& heading) {
+        TSettingsWindow* w = SettingsWindow;
+        QStringList out;
+        QList<QWidget*> fixedParts{w->SpeedButton14, w->ButtonApply, w->CloseButton};
+        for (const SettingsPageButton& p : SettingsPageButtons())
+            fixedParts << w->Control<QPushButton>(QLatin1String(p.button));
+        for (QWidget* c : fixedParts) {
+            if (!wholeInView(c, w)) out << "out of view: " + describe(c);
+            else if (!drawnOnTop(c, w)) out << "drawn over: " + describe(c);
+        }
+        QGroupBox* page = w->CurrentGroup;
+        if (!wholeInView(page, w)) out << "page cut: " + describe(page);
+        if (page->title() != heading) out << "page " + page->objectName() + " headed " + page->title();
+        for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
+            if (a->isVisibleTo(w)) out << "the whole window scrolls";
+        return out;
+    };
+    const auto check = [&](const QString& how, const QString& heading) {
+        QCoreApplication::processEvents();
+        const QStringList wrong = wrongWith(heading);
+        EXPECT_TRUE(wrong.isEmpty()) << how.toStdString() << ":\n  " << wrong.join("\n  ").toStdString();
+    };
+    // The main menu's "Plugins", then every page button and every plug-in page.
+    ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
+    check("opened at the Plugins page", SettingsPageHeading("PluginsGroup"));
+    for (const SettingsPageButton& p : SettingsPageButtons()) {
+        SettingsWindow->Control<QPushButton>(QLatin1String(p.button))->click();
+        check(QStringLiteral("then the page button %1").arg(p.button), SettingsPageHeading(QLatin1String(p.page)));
+    }
+    for (const PluginButtonRow& r : PluginButtonRows()) {
+        SettingsWindow->ShowPage("ButtonPlugins", QLatin1String(r.page));
+        check(QStringLiteral("then the page of %1").arg(r.button), SettingsPageHeading(QLatin1String(r.page)));
+    }
+    // Escape, then "Settings": the window as it was left.
+    QTest::keyClick(SettingsWindow, Qt::Key_Escape);
+    ShowSettingsWindow();
+    check("opened again by Settings", SettingsWindow->CurrentGroup->title());
+    delete SettingsWindow;
+    // A plug-in's opener names its page first.
+    ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup");
+    check("opened at a plug-in's page", SettingsPageHeading("IRCAudioGroup"));
+    delete SettingsWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The program's message boxes and questions, shown for real: each shows its whole text and its
