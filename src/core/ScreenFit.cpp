@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QFont>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -58,9 +59,19 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
     if (w->property(kWrapped).toBool()) return 0;
     w->setProperty(kWrapped, true);
     const QList<QWidget*> ending = endingButtons(w);
+    const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<std::pair<QPointer<QWidget>, QFont>> styledFonts;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->testAttribute(Qt::WA_StyleSheet) && !c->isWindow()) styledFonts.append({c, c->font()});
+    // The scroll area and its content are the window's before anything moves into them: what
+    // moves keeps the font and palette it inherits from the window.
+    auto* area = new QScrollArea(w);
+    area->setObjectName(QStringLiteral("ScreenFitScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScreenFitContent"));
-    const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    area->setWidget(content);
     if (QLayout* layout = w->layout()) {
         content->setLayout(layout); // takes the layout and reparents the widgets it manages
     }
@@ -72,13 +83,15 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
         child->setGeometry(place);
         child->setHidden(hidden);
     }
+    // A moved widget with a style sheet of its own would take the application's font on the
+    // move (so Qt resolves it), not the window's it was sized for: it keeps the one it had.
+    for (auto& [styled, font] : styledFonts)
+        if (styled && styled->font() != font) {
+            font.setResolveMask(QFont::AllPropertiesResolved); // the whole font, nothing left to the application's
+            styled->setFont(font);
+        }
     content->setMinimumSize(contentSize);
     content->resize(contentSize);
-    auto* area = new QScrollArea;
-    area->setObjectName(QStringLiteral("ScreenFitScrollArea"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(content);
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);

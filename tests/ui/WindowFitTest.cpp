@@ -260,6 +260,7 @@ public:
     ~ProgramWindows() {
         torrents.reset();
         nowPlaying.reset();
+        dataObject.reset();
         DataRoot = oldData;
         UserDir = oldUser;
         ThemesFolder = oldThemes;
@@ -283,7 +284,7 @@ public:
              true},
             {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, 2},
             {"file and folder tools", [] { FileFolderToolsLoad(); return (QWidget*)FileFolderTools; },
-             [] { FileFolderToolsUnload(); }, true, 1},
+             [] { FileFolderToolsUnload(); }, true, 2},
             // The plug-in makes its window minimised; the tray icon brings it up.
             {"torrents",
              [this] {
@@ -297,7 +298,7 @@ public:
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
              [] { delete EpisodeBookmarks.data(); }, true, 2},
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
-             [] { delete ThemesCenter.data(); }, true},
+             [] { delete ThemesCenter.data(); }, true, 2},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             // "Load Theme" of a theme whose main picture is larger than the screen: the editor
             // takes the picture's size, and stays on the screen.
@@ -322,14 +323,25 @@ public:
              true, 2},
             {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
             {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
-            {"anime data window", [] { return shown(new TAnimeDataWindow(false, 101)); }, [] {}, true},
+            // An entry of the list with everything the service tells about it.
+            {"anime data window",
+             [this] {
+                 loadList();
+                 dataObject = std::make_unique<TAnimeDataObject>(1, false);
+                 fill(*dataObject);
+                 return shown(dataObject->ADataWindow.get());
+             },
+             [this] { dataObject.reset(); freeAnimeList(); }, true},
             {"now playing",
              [this] {
+                 loadList();
                  nowPlaying = std::make_unique<TPlgNowPlaying>();
+                 nowPlaying->NowPlayWindow->SetNowPlaySet(1, "Alpha Saga", 5, true, false, "/anime/Alpha Saga/05.mkv");
+                 fill(*nowPlaying->NowPlayWindow);
                  return shown(nowPlaying->NowPlayWindow->ADataWindow.get());
              },
-             [this] { nowPlaying.reset(); }, true},
-            {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true},
+             [this] { nowPlaying.reset(); freeAnimeList(); }, true},
+            {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true, 2},
         };
     }
 
@@ -344,11 +356,25 @@ public:
         };
     }
 
-    QWidget* shownWithList() {
+    static void loadList() {
         new TPlgAnimeList(); // reads the cache an earlier row left
         if (PlgAnimeList->CurrentAnimes.empty())
             for (auto& a : AnimeFixture::List())
                 if (AnimeTabOfStatus(a->my_status) >= 0) PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+    }
+    // The data window as the service's details fill it.
+    static void fill(TAnimeDataObject& o) {
+        o.LiveInfo.Synopsis = QStringLiteral("A long journey across the northern sea, told over twelve episodes. ")
+                                  .repeated(4);
+        o.LiveInfo.GlobalScore = QStringLiteral("8.12");
+        o.LiveInfo.Members = QStringLiteral("1234567");
+        o.LiveInfo.Genres = QStringLiteral("Action, Adventure, Comedy, Drama, Fantasy, Slice of Life");
+        o.LiveInfo.BroadcastDay = QStringLiteral("saturday");
+        o.LiveInfo.BroadcastTime = QStringLiteral("23:30");
+        o.SetModeMediaFull();
+    }
+    QWidget* shownWithList() {
+        loadList();
         RenderAnimeList();
         SelectAnimeInList(8);
         return shown(h.window);
@@ -387,6 +413,7 @@ public:
     TestUtil::TempDir dir;
     std::unique_ptr<TPlgTorrents> torrents;
     std::unique_ptr<TPlgNowPlaying> nowPlaying;
+    std::unique_ptr<TAnimeDataObject> dataObject;
 
 private:
     QString oldData, oldUser, oldThemes;
