@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -20,6 +21,8 @@ namespace ScreenFit {
 namespace {
 
 const char* const kWrapped = "sorvaneScreenFitWrapped";
+const char* const kOwnSize = "sorvaneScreenFitOwnSize";       // the size before the screen forced a smaller one
+const char* const kFittedSize = "sorvaneScreenFitFittedSize"; // the size the fit gave then
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 
 bool isFittedKind(const QWidget* w) {
@@ -169,12 +172,48 @@ QMargins frameMargins(const QWidget* window) {
     return QMargins(px(6), px(32), px(6), px(6));
 }
 
+namespace {
+
+// The room a window's inside has on its screen: the available area less the frame.
+QSize roomFor(const QWidget* w) {
+    const QRect area = availableArea(w);
+    const QMargins frame = frameMargins(w);
+    return QSize(std::max(1, area.width() - frame.left() - frame.right()),
+                 std::max(1, area.height() - frame.top() - frame.bottom()));
+}
+
+// The fit made the window smaller than `before`: that size is the user's own, unless the window
+// still has the size an earlier fit gave it (then the own size recorded then stays).
+void rememberOwnSize(QWidget* w, QSize before, QSize fitted) {
+    if (before == fitted) return;
+    const QVariant earlier = w->property(kFittedSize);
+    if (!earlier.isValid() || earlier.toSize() != before) w->setProperty(kOwnSize, before);
+    w->setProperty(kFittedSize, fitted);
+}
+
+} // namespace
+
+QSize ownSize(const QWidget* window, QSize current) {
+    if (!window) return current;
+    const QVariant own = window->property(kOwnSize);
+    const QVariant fitted = window->property(kFittedSize);
+    if (!own.isValid() || !fitted.isValid()) return current;
+    const QSize room = roomFor(window);
+    // A direction the user changed since (smaller than the room, not the fitted size) is theirs.
+    const auto pick = [](int now, int fit, int roomLength, int ownLength) {
+        const bool forced = now == fit || now >= roomLength - 2;
+        return forced && ownLength > now ? ownLength : now;
+    };
+    return QSize(pick(current.width(), fitted.toSize().width(), room.width(), own.toSize().width()),
+                 pick(current.height(), fitted.toSize().height(), room.height(), own.toSize().height()));
+}
+
 void fitToScreen(QWidget* w) {
     if (!isFittedKind(w)) return;
     const QRect area = availableArea(w);
     const QMargins frame = frameMargins(w);
-    const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
-                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    const QSize room = roomFor(w);
+    const QSize before = w->size();
 
     const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
     const bool fixed = w->minimumSize() == w->maximumSize();
@@ -202,6 +241,7 @@ void fitToScreen(QWidget* w) {
     }
     const QSize size = w->size().boundedTo(room);
     if (size != w->size()) w->resize(size);
+    if (size.width() < before.width() || size.height() < before.height()) rememberOwnSize(w, before, size);
 
     // Keep the frame inside the area; a window the window manager places is left to it.
     if (!w->testAttribute(Qt::WA_Moved)) return;

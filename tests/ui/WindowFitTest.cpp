@@ -467,7 +467,7 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
         env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
         runChild(s, QCoreApplication::applicationFilePath(),
                  {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-                 "[  PASSED  ] 3 tests");
+                 "[  PASSED  ] 4 tests");
     }
 }
 
@@ -622,6 +622,41 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
     check("opened at a plug-in's page", SettingsPageHeading("IRCAudioGroup"));
     delete SettingsWindow;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The main window restored at the user's 1000 x 620 on each screen: where the screen forces it
+// smaller, its stored placement still says 1000 x 620, so that the next start on a screen with room
+// opens it so; a size the user then gives it by hand is stored as it is.
+TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeNotTheOneTheScreenForced) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ScreenFit::fitEveryWindow();
+    ProgramWindows program;
+    const auto text = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString(); };
+    const auto stored = [&text] {
+        return text(QSize(WindowPlacements::value(TSorvMain::PlacementPath, "Width").toInt(),
+                          WindowPlacements::value(TSorvMain::PlacementPath, "Height").toInt()));
+    };
+    QWidget users;
+    users.setGeometry(100, 80, 1000, 620);
+    WindowPlacements::store(TSorvMain::PlacementPath, &users);
+    program.h.window->RestorePlacement();
+    QWidget* w = program.shownWithList();
+    QCoreApplication::processEvents();
+    const QSize shown = w->size();
+    w->hide();
+    program.h.window->SavePlacement();
+    EXPECT_EQ(stored(), "1000x620") << "shown at " << text(shown);
+    // Shown again (restored from the file): the user narrows it by hand.
+    program.h.window->RestorePlacement();
+    w->show();
+    QCoreApplication::processEvents();
+    w->resize(std::min(w->width(), 560), std::min(w->height(), 330));
+    QCoreApplication::processEvents();
+    const QSize chosen = w->size();
+    program.h.window->SavePlacement();
+    EXPECT_EQ(stored(), text(chosen));
+    w->hide();
+    ProgramWindows::freeAnimeList();
 }
 
 // The program's message boxes and questions, shown for real: each shows its whole text and its
