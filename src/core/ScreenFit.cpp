@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -23,6 +24,7 @@ namespace {
 const char* const kWrapped = "sorvaneScreenFitWrapped";
 const char* const kOwnSize = "sorvaneScreenFitOwnSize";       // the size before the screen forced a smaller one
 const char* const kFittedSize = "sorvaneScreenFitFittedSize"; // the size the fit gave then
+const char* const kFrameUnchecked = "sorvaneScreenFitFrameUnchecked"; // fitted with a guessed frame
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 
 bool isFittedKind(const QWidget* w) {
@@ -140,8 +142,49 @@ public:
                 QCoreApplication::sendEvent(w, &request);
             }
             fitToScreen(w);
+            // Until the window manager has framed it, the frame is a guess (a usual title bar):
+            // once the real frame is known the window is checked again.
+            w->setProperty(kFrameUnchecked, true);
+            awaitFrame(w, 100);
+            return false;
+        }
+        // The first sign that the window manager has framed the window (it moves or sizes it,
+        // activates it, or the window is painted).
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            if (watched->isWidgetType() && watched->property(kFrameUnchecked).toBool())
+                checkFrame(static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+private:
+    // Looks for the real frame every 50 ms while the window is shown, `tries` times at most (the
+    // window manager need not move, size or activate a window it frames).
+    static void awaitFrame(QWidget* w, int tries) {
+        QTimer::singleShot(50, w, [w = QPointer<QWidget>(w), tries] {
+            if (!w || !w->isVisible() || !w->property(kFrameUnchecked).toBool()) return;
+            checkFrame(w);
+            if (w->property(kFrameUnchecked).toBool() && tries > 1) awaitFrame(w, tries - 1);
+        });
+    }
+
+    // The window's real frame, known now, lies inside the area, or the window is fitted again
+    // with it (its place included, wherever the window manager or a placement put it). Done once
+    // per showing: a window the user later drags partly off the screen stays where it is put.
+    static void checkFrame(QWidget* w) {
+        const QWindow* handle = w->windowHandle();
+        if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || w->frameGeometry().isEmpty())
+            return;
+        w->setProperty(kFrameUnchecked, false);
+        if (!isFittedKind(w) || availableArea(w).contains(w->frameGeometry())) return;
+        fitToScreen(w);
     }
 };
 
@@ -243,15 +286,16 @@ void fitToScreen(QWidget* w) {
     if (size != w->size()) w->resize(size);
     if (size.width() < before.width() || size.height() < before.height()) rememberOwnSize(w, before, size);
 
-    // Keep the frame inside the area; a window the window manager places is left to it.
-    if (!w->testAttribute(Qt::WA_Moved)) return;
+    // Keep the frame inside the area; a window the window manager places is left to it until it
+    // has placed and framed it.
+    const QWindow* handle = w->windowHandle();
+    const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
+    if (!w->testAttribute(Qt::WA_Moved) && !framed) return;
     const int frameW = size.width() + frame.left() + frame.right();
     const int frameH = size.height() + frame.top() + frame.bottom();
     // Until the window manager has framed the window, Qt knows no frame: the window's inside stands
     // where a placement put it, and the frame comes above and beside it (the frame is then taken as
     // the reserve).
-    const QWindow* handle = w->windowHandle();
-    const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
     const QPoint inset(frame.left(), frame.top());
     const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));

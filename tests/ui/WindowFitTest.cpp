@@ -280,6 +280,19 @@ public:
                  return shownWithList();
              },
              [this] { h.window->hide(); freeAnimeList(); }, false},
+            // Placed before it was shown (the window manager then takes the place for the frame's),
+            // larger than a small screen: the frame still ends inside the screen.
+            {"a window placed before it was shown",
+             [] {
+                 auto* w = new QWidget;
+                 w->setAttribute(Qt::WA_DeleteOnClose);
+                 w->setWindowTitle(QStringLiteral("Placed"));
+                 w->setMinimumSize(300, 200);
+                 w->move(100, 80);
+                 w->resize(1000, 620);
+                 return shown(w);
+             },
+             [] {}, false, 2},
             {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
              true},
             {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, 2},
@@ -472,19 +485,38 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
 }
 
 // The main window on an X server of each screen's size with a window manager, which frames and
-// places it as on a desktop: a placement kept from a larger screen ends with the frame inside.
+// places it as on a desktop: a placement kept from a larger screen ends with the frame inside. On
+// the small screen also under a window manager whose title bars are taller than usual (a large
+// title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
+// framed the window is then too small, and the window is fitted again with the real one.
 // (scripts/window-shots.sh opens every window of the table this way.)
 TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
-    for (const FitScreen& s : kScreens) {
-        SCOPED_TRACE(screenName(s).toStdString());
+    TestUtil::TempDir tallTitles;
+    tallTitles.write("openbox/rc.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><theme>
+  <font place="ActiveWindow"><name>sans</name><size>26</size></font>
+  <font place="InactiveWindow"><name>sans</name><size>26</size></font>
+</theme></openbox_config>
+)");
+    struct Run {
+        FitScreen screen;
+        QString wmConfig; // the window manager's settings folder; empty: its defaults
+    };
+    std::vector<Run> runs;
+    for (const FitScreen& s : kScreens) runs.push_back({s, {}});
+    runs.push_back({kScreens[2], tallTitles.path()});
+    for (const Run& run : runs) {
+        SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars")).toStdString());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
-        env.insert("SORVANE_WINDOW_FIT_ROWS", "^main window");
+        env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
+        if (!run.wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", run.wmConfig);
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+        const FitScreen& s = run.screen;
         runChild(s, "xvfb-run",
                  {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24").arg(s.width).arg(s.height), "bash",
                   TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
@@ -556,6 +588,9 @@ TEST(WindowFitChild, OpenEachWindow) {
                 << ", frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
                 << w->frameGeometry().width() << "x" << w->frameGeometry().height() << ", window manager: "
                 << windowManagerName().toStdString();
+            // A window fitted again with its real frame is moved and sized by the window manager a
+            // moment later.
+            TestUtil::waitUntil([&] { return screen->geometry().contains(w->frameGeometry()); }, 5000);
             QCoreApplication::processEvents();
         }
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
