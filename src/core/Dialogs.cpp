@@ -1,8 +1,12 @@
 #include "core/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+
+#include "core/AppCore.h"
 
 namespace Dialogs {
 namespace {
@@ -15,14 +19,25 @@ Handler& currentHandler() {
 Reply showReal(const Request& r) {
     Reply reply;
     if (r.kind == Request::Prompt) {
-        bool ok = false;
-        reply.value = QInputDialog::getText(nullptr, r.title, r.text, QLineEdit::Normal, r.value, &ok);
-        reply.answer = ok ? IdOk : IdCancel;
+        QPointer<QInputDialog> box = new QInputDialog(r.parent);
+        box->setWindowTitle(r.title);
+        box->setLabelText(r.text);
+        box->setTextValue(r.value);
+        box->setInputMode(QInputDialog::TextInput);
+        // The answer is read before execAbove frees the box.
+        QObject::connect(box.data(), &QInputDialog::textValueSelected, [&reply](const QString& v) { reply.value = v; });
+        reply.answer = execAbove(box) == QDialog::Accepted ? IdOk : IdCancel;
         return reply;
     }
     if (r.kind == Request::OpenFile || r.kind == Request::SaveFile) {
-        reply.value = r.kind == Request::OpenFile ? QFileDialog::getOpenFileName(nullptr, r.title, r.value, r.filter)
-                                                  : QFileDialog::getSaveFileName(nullptr, r.title, r.value, r.filter);
+        auto* box = new QFileDialog(r.parent, r.title, r.value, r.filter);
+        if (r.kind == Request::SaveFile) {
+            box->setAcceptMode(QFileDialog::AcceptSave);
+        } else {
+            box->setFileMode(QFileDialog::ExistingFile);
+        }
+        QObject::connect(box, &QFileDialog::fileSelected, [&reply](const QString& f) { reply.value = f; });
+        execAbove(box);
         reply.answer = reply.value.isEmpty() ? IdCancel : IdOk;
         return reply;
     }
@@ -41,8 +56,7 @@ Reply showReal(const Request& r) {
     case YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
     default: break;
     }
-    QMessageBox box(icon, r.title, r.text, buttons);
-    switch (box.exec()) {
+    switch (execAbove(new QMessageBox(icon, r.title, r.text, buttons, r.parent))) {
     case QMessageBox::Cancel: reply.answer = IdCancel; break;
     case QMessageBox::Yes: reply.answer = IdYes; break;
     case QMessageBox::No: reply.answer = IdNo; break;
@@ -56,16 +70,35 @@ std::function<void()>& beforeShow() {
     return hook;
 }
 
-Reply dispatch(const Request& r) {
+Reply dispatch(Request r) {
     if (beforeShow()) beforeShow()();
+    r.parent = askingWindow(r.parent);
     const Handler& h = currentHandler();
     return h ? h(r) : showReal(r);
 }
 
 } // namespace
 
-int message(const QString& text, const QString& title, int buttons, int icon) {
+QWidget* askingWindow(QWidget* parent) {
+    if (parent) return parent->window();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (MainFace.window && MainFace.window->isVisible()) return MainFace.window;
+    return nullptr;
+}
+
+int execAbove(QDialog* dialog) {
+    QPointer<QDialog> box = dialog;
+    if (const QWidget* owner = box->parentWidget(); owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const int result = box->exec();
+    delete box.data(); // null when the box went with its parent
+    return result;
+}
+
+int message(QWidget* parent, const QString& text, const QString& title, int buttons, int icon) {
     Request r;
+    r.parent = parent;
     r.kind = Request::Message;
     r.title = title;
     r.text = text;
@@ -74,8 +107,9 @@ int message(const QString& text, const QString& title, int buttons, int icon) {
     return dispatch(r).answer;
 }
 
-bool prompt(const QString& title, const QString& label, QString& value) {
+bool prompt(QWidget* parent, const QString& title, const QString& label, QString& value) {
     Request r;
+    r.parent = parent;
     r.kind = Request::Prompt;
     r.title = title;
     r.text = label;
@@ -86,14 +120,27 @@ bool prompt(const QString& title, const QString& label, QString& value) {
     return true;
 }
 
+int message(const QString& text, const QString& title, int buttons, int icon) {
+    return message(static_cast<QWidget*>(nullptr), text, title, buttons, icon);
+}
+
+bool prompt(const QString& title, const QString& label, QString& value) {
+    return prompt(static_cast<QWidget*>(nullptr), title, label, value);
+}
+
+bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path) {
+    return chooseFile(static_cast<QWidget*>(nullptr), mode, title, filter, path);
+}
+
 std::function<void()> setBeforeShowHook(std::function<void()> hook) {
     std::function<void()> previous = std::move(beforeShow());
     beforeShow() = std::move(hook);
     return previous;
 }
 
-bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path) {
+bool chooseFile(QWidget* parent, Request::Kind mode, const QString& title, const QString& filter, QString& path) {
     Request r;
+    r.parent = parent;
     r.kind = mode == Request::SaveFile ? Request::SaveFile : Request::OpenFile;
     r.title = title;
     r.value = path;

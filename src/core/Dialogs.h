@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
+class QWidget;
+
 namespace Dialogs {
 
 // Button sets, icons and answers keep the values of the classic message-box API.
@@ -20,6 +23,9 @@ struct Request {
     int icon = NoIcon;
     QString value;  // a prompt's initial text, a file chooser's initial path
     QString filter; // a file chooser's name filter ("XML files (*.xml)")
+    // The window that asks: the box is its child and shows above it. A box asked for without a
+    // window belongs to the window the user is in (see askingWindow).
+    QWidget* parent = nullptr;
 };
 
 struct Reply {
@@ -29,15 +35,30 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// Every box belongs to a window: a window asking passes itself (or any widget of it) as `parent`;
+// the forms without one are for code outside windows (see askingWindow).
+
 // Shows a message box; returns the answer (IdOk, IdCancel, IdYes, IdNo).
+int message(QWidget* parent, const QString& text, const QString& title, int buttons = Ok, int icon = NoIcon);
 int message(const QString& text, const QString& title, int buttons = Ok, int icon = NoIcon);
 // Asks for a line of text; returns false when the user cancelled. `value` holds the initial
 // text on entry and the answer on return.
+bool prompt(QWidget* parent, const QString& title, const QString& label, QString& value);
 bool prompt(const QString& title, const QString& label, QString& value);
 
 // Asks for a file to read (OpenFile) or to write (SaveFile); returns false when the user
 // cancelled or chose nothing. `path` holds the initial path on entry and the choice on return.
+bool chooseFile(QWidget* parent, Request::Kind mode, const QString& title, const QString& filter, QString& path);
 bool chooseFile(Request::Kind mode, const QString& title, const QString& filter, QString& path);
+
+// The window a box belongs to: the window of `parent` when one is given; otherwise the window the
+// user is in (the open modal window, else the active one), else the main window while it is shown.
+QWidget* askingWindow(QWidget* parent);
+
+// Runs `dialog`, made with its asking window as parent, modally above that window (a window kept
+// on top keeps its boxes on top too), and frees it. Returns its result; QDialog::Rejected when it
+// went with its parent meanwhile.
+int execAbove(QDialog* dialog);
 
 // Replaces the handler (an empty one restores the real dialogs); returns the previous one.
 Handler setHandler(Handler handler);

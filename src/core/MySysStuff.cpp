@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "core/Dialogs.h"
 #include "platform/FileAssociation.h"
 #include "platform/SystemInfo.h"
 #include "platform/UrlOpener.h"
@@ -203,11 +204,12 @@ bool BrowseForFolder(QString& Folder, const QString& Title, QWidget* Owner, bool
     if (browseHandler) {
         chosen = browseHandler(BrowseStartFolder, Title);
     } else {
-        QFileDialog dialog(Owner, Title, BrowseStartFolder);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        dialog.setOption(QFileDialog::ReadOnly, HideNewFolderButton); // read-only hides "create folder"
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+        auto* dialog = new QFileDialog(Dialogs::askingWindow(Owner), Title, BrowseStartFolder);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        dialog->setOption(QFileDialog::ReadOnly, HideNewFolderButton); // read-only hides "create folder"
+        QObject::connect(dialog, &QFileDialog::fileSelected, [&chosen](const QString& folder) { chosen = folder; });
+        Dialogs::execAbove(dialog);
     }
     if (chosen.isEmpty()) return false;
     Folder = chosen;

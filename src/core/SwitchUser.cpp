@@ -27,7 +27,9 @@ namespace {
 const QString kTitle = QStringLiteral("Sorvane 2");
 const QString kAppFolder = QStringLiteral("Sorvane 2/");
 
-void error(const QString& text) { Dialogs::message(text, kTitle, Dialogs::Ok, Dialogs::IconError); }
+void error(const QString& text, QWidget* parent = nullptr) {
+    Dialogs::message(parent, text, kTitle, Dialogs::Ok, Dialogs::IconError);
+}
 
 // Creates one folder level when missing; true when the folder exists afterwards, also when
 // another process (a second instance starting at the same time) created it first.
@@ -235,19 +237,19 @@ void TSwitchUserDialog::RefreshList() {
 void TSwitchUserDialog::bSwitchClick() {
     if (ComboBox1->currentIndex() < 0) return;
     WriteDefaultUser(ComboBox1->currentText());
-    Dialogs::message(QStringLiteral("Restart Sorvane to login with the new profile"), kTitle);
+    Dialogs::message(this, QStringLiteral("Restart Sorvane to login with the new profile"), kTitle);
     close();
 }
 
 void TSwitchUserDialog::bNewClick() {
     QString name;
-    if (!Dialogs::prompt(QStringLiteral("New Sorvane user profile"), QStringLiteral("Type a name for the new profile"), name)) return;
+    if (!Dialogs::prompt(this, QStringLiteral("New Sorvane user profile"), QStringLiteral("Type a name for the new profile"), name)) return;
     if (!name.isEmpty() && !IsValidProfileName(name)) {
-        error(kBadName);
+        error(kBadName, this);
         return;
     }
     WriteDefaultUser(name);
-    Dialogs::message(QStringLiteral("Restart Sorvane to login with the new profile"), kTitle);
+    Dialogs::message(this, QStringLiteral("Restart Sorvane to login with the new profile"), kTitle);
     close();
 }
 
@@ -255,12 +257,12 @@ void TSwitchUserDialog::bDeleteClick() {
     if (ComboBox1->currentIndex() < 0) return;
     const QString name = ComboBox1->currentText();
     if (name.compare(currentProfileName(), Qt::CaseInsensitive) == 0) {
-        Dialogs::message(QStringLiteral("You cant delete the active profile."), kTitle);
+        Dialogs::message(this, QStringLiteral("You cant delete the active profile."), kTitle);
         return;
     }
     if (!IsValidProfileName(name)) return;
     // The whole profile goes at once, and the first one is preselected: asked first, by name.
-    if (Dialogs::message(QStringLiteral("Delete the profile \"%1\" with all its settings, sign-in, list caches and logs? "
+    if (Dialogs::message(this, QStringLiteral("Delete the profile \"%1\" with all its settings, sign-in, list caches and logs? "
                                         "This cannot be undone.")
                              .arg(name),
                          kTitle, Dialogs::YesNo, Dialogs::IconWarning)

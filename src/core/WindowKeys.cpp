@@ -1,5 +1,6 @@
 #include "core/WindowKeys.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -42,4 +43,11 @@ void CloseOnEscape(QWidget* window, std::function<void()> cancel) {
         if (cancel) cancel();
         else if (w) w->close();
     });
+}
+
+bool IsFirstKeyReceiver(const QWidget* window, const QObject* receiver) {
+    if (!window || !receiver || !receiver->isWidgetType()) return false;
+    if (static_cast<const QWidget*>(receiver)->window() != window) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return receiver == (focus && focus->window() == window ? focus : window);
 }

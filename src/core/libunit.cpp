@@ -1,4 +1,6 @@
 #include "core/libunit.h"
+
+#include <QHash>
 #include "core/SorvaneApplication.h"
 
 #include <QDir>
@@ -276,6 +278,79 @@ void DecodeNumericEntities(QString& s) {
     }
     out += text.mid(i);
     s = std::move(out);
+}
+
+QString DecodedEntitiesOnce(QStringView s) {
+    if (!s.contains(u'&')) return s.toString();
+    static const QHash<QString, QChar> named = [] {
+        QHash<QString, QChar> h;
+        for (size_t i = 0; i < HTMLEntityNames.size(); ++i) {
+            const QStringView n = HTMLEntityNames[i];
+            if (n.startsWith(u'&') && n.endsWith(u';') && HTMLEntityChars[i].size() == 1)
+                h.insert(n.mid(1, n.size() - 2).toString(), HTMLEntityChars[i][0]);
+        }
+        return h;
+    }();
+    const auto isAlnum = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype amp = s.indexOf(u'&', i);
+        if (amp < 0) break;
+        out += s.mid(i, amp - i);
+        i = amp + 1;
+        if (i < s.size() && s[i] == u'#') {
+            // "&#NNN;" or "&#xHHH;"
+            const bool hex = i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X');
+            qsizetype j = i + (hex ? 2 : 1);
+            char32_t code = 0;
+            bool tooBig = false;
+            const qsizetype digitsFrom = j;
+            for (; j < s.size(); ++j) {
+                const char16_t c = s[j].unicode();
+                int d = -1;
+                if (c >= u'0' && c <= u'9') d = c - u'0';
+                else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+                if (d < 0) break;
+                code = tooBig ? code : code * (hex ? 16 : 10) + char32_t(d);
+                tooBig = tooBig || code > 0x10FFFF;
+            }
+            if (j > digitsFrom && j < s.size() && s[j] == u';') {
+                if (tooBig || code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+                    out += QChar(QChar::ReplacementCharacter);
+                else
+                    out += QString::fromUcs4(&code, 1);
+                i = j + 1;
+                continue;
+            }
+            out += u'&';
+            continue;
+        }
+        qsizetype j = i;
+        while (j < s.size() && j - i < 10 && isAlnum(s[j])) ++j;
+        const QString name = s.mid(i, j - i).toString();
+        if (j < s.size() && s[j] == u';') {
+            if (const auto it = named.constFind(name); it != named.cend()) {
+                out += *it;
+                i = j + 1;
+                continue;
+            }
+        } else if ((name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot") &&
+                   (j >= s.size() || (s[j] != u'=' && !isAlnum(s[j])))) {
+            // The few references HTML still reads without their ";", and only where nothing that
+            // could continue a name follows ("Road &amp Friends").
+            out += named.value(name);
+            i = j;
+            continue;
+        }
+        out += u'&';
+    }
+    out += s.mid(i);
+    return out;
 }
 
 // ---- single-byte texts ---------------------------------------------------------------------
@@ -732,7 +807,7 @@ void SaveListViewLog(QTreeWidget* ListView, const QString& FileName) {
     }
     QString error;
     if (!WholeFile::write(FileName, out, &error))
-        Dialogs::message(QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
+        Dialogs::message(ListView, QStringLiteral("Failed to save log: ") + error, QStringLiteral("Sorvane 2"), Dialogs::Ok, Dialogs::IconError);
 }
 
 // ---- proxy set-up ----------------------------------------------------------------------------

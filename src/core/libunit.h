@@ -92,6 +92,13 @@ void DecodeHTMLEntities(QString& s);
 // text is restored to what it was on entry.
 void DecodeNumericEntities(QString& s);
 
+// The text with every character reference decoded in one pass, left to right: named ones of the
+// table ("&amp;", "&eacute;"), decimal "&#39;" and hexadecimal "&#x27;" ones (0, surrogates and
+// numbers past U+10FFFF become U+FFFD), and "&amp", "&lt", "&gt", "&quot" written without their
+// ";" where no letter, digit or "=" follows. What a reference decodes to is never read again
+// ("&amp;lt;" gives "&lt;"); an "&" that starts no known reference stays.
+QString DecodedEntitiesOnce(QStringView s);
+
 // ---- single-byte texts ---------------------------------------------------------------------
 
 // Adds `count` copies of `ch` on the left (keeping a leading "-" in front when `ch` is a digit)

@@ -352,6 +352,16 @@ TButtonLayoutRects CalcButtonLayout(const QRect& client, QSize glyph, QSize capt
 
 // ---- the pop-up ---------------------------------------------------------------------------
 
+QPoint ColorPopupPlace(const QRect& button, QSize popup, const QRect& screen) {
+    QPoint at(button.left() - 1, button.bottom() + 1);
+    // Past the bottom: above the button, unless that leaves the top; then as low as it fits.
+    if (at.y() + popup.height() > screen.bottom() + 1)
+        at.setY(std::max(button.top() - popup.height(), screen.top()));
+    if (at.x() + popup.width() > screen.right() + 1) at.setX(screen.right() + 1 - popup.width());
+    if (at.x() < screen.left()) at.setX(screen.left());
+    return at;
+}
+
 TColorPopup::TColorPopup(TColorPickerButton* owner)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
     setMouseTracking(true);
@@ -649,6 +659,11 @@ void TColorPopup::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
+void TColorPopup::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (owner_->DroppedDown()) owner_->PlacePopup();
+}
+
 void TColorPopup::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     // A pop-up closed by the desktop (a click elsewhere, losing focus) closes without a change.
@@ -686,13 +701,7 @@ void TColorPickerButton::SetDroppedDown(bool value) {
     FDroppedDown = value;
     if (value) {
         FColorPopup->SelectColor(FSelectionColor);
-        const QRect screen = (this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024));
-        QPoint at = mapToGlobal(QPoint(-1, height()));
-        if (at.y() + FColorPopup->height() > screen.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - FColorPopup->height());
-        if (at.x() + FColorPopup->width() > screen.right())
-            at.setX(screen.right() - FColorPopup->width());
-        FColorPopup->move(at);
+        PlacePopup();
         FColorPopup->show();
         FColorPopup->setFocus();
     } else {
@@ -700,6 +709,11 @@ void TColorPickerButton::SetDroppedDown(bool value) {
     }
     emit dropChanged();
     update();
+}
+
+void TColorPickerButton::PlacePopup() {
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    FColorPopup->move(ColorPopupPlace(QRect(mapToGlobal(QPoint(0, 0)), size()), FColorPopup->size(), screen));
 }
 
 void TColorPickerButton::SetDropDownWidth(int value) {

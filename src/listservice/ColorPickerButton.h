@@ -76,6 +76,11 @@ ColorSelection SelectColorCell(quint32 color, bool showSysColors, const QString&
 // only when their texts are not empty; system cells only when shown.
 int MoveColorHover(int hover, int key, bool hasDefault, bool hasCustom, bool showSysColors);
 
+// Where a pop-up of size `popup` lies for a button at `button` (screen coordinates) on a screen
+// whose free area is `screen`: under the button's left edge minus one pixel, above the button
+// when it would leave the screen at the bottom, and moved left (or right) to stay on the screen.
+QPoint ColorPopupPlace(const QRect& button, QSize popup, const QRect& screen);
+
 // "[color=#RRGGBB]" style text of a colour: its red, green and blue bytes in upper-case hex.
 QString ColorRefToHexRGB(quint32 colorRef);
 // The RGB value (COLORREF) a colour stands for: a system colour's value on this desktop, any
@@ -208,6 +213,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    // The custom area makes the pop-up wider and taller: it is placed on the screen again.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     TColorPickerButton* owner_;
@@ -238,6 +245,8 @@ public:
     // The pop-up's spacing around its grid (a negative value becomes 0).
     void SetPopupSpacing(int spacing);
     TColorPopup* Popup() const { return FColorPopup; }
+    // Places the pop-up on the button's screen for its present size (ColorPopupPlace).
+    void PlacePopup();
 
     // The look: a flat button shows its edges only while the mouse is over it (hot) or it is
     // pressed; the colour bar gets an edge of its own; the drop-down arrow its colour.

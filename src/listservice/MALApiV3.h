@@ -92,6 +92,8 @@ public:
     QHash<QString, TAnimeEntry> AList;
     QHash<QString, TMangaEntry> MList;
     QList<RFavEntry> AnimeFavs;
+    // Tells code that waited for an answer whether this client still exists.
+    std::weak_ptr<bool> Alive() const { return alive_; }
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -216,7 +216,7 @@ TForumComments::TForumComments(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     connect(SpeedButton7, &QPushButton::clicked, this, [this] {
         QString url;
-        if (Dialogs::prompt(QStringLiteral("Enter URL"), QStringLiteral("URL:"), url))
+        if (Dialogs::prompt(this, QStringLiteral("Enter URL"), QStringLiteral("URL:"), url))
             WrapSelection(QStringLiteral("[url=") + url + QStringLiteral("]"), QStringLiteral("[/url]"));
     });
     auto colour = [this] {
@@ -302,7 +302,7 @@ bool TForumComments::SendButtonClick() {
         return false;
     ProgressBar1->setValue(1);
     if (!ForumPostAccepted(reply)) {
-        Dialogs::message(QStringLiteral("Send Failed. Tried to post 2 comments within 1 minute?"), windowTitle());
+        Dialogs::message(this, QStringLiteral("Send Failed. Tried to post 2 comments within 1 minute?"), windowTitle());
         if (self)
             ProgressBar1->setValue(ProgressBar1->maximum());
         return false;
@@ -341,7 +341,7 @@ bool TForumComments::SendButtonClick() {
         if (!self)
             return false;
         if (!answer.contains(QLatin1String("Watching")))
-            Dialogs::message(QStringLiteral("Set to Watching failed."), windowTitle());
+            Dialogs::message(this, QStringLiteral("Set to Watching failed."), windowTitle());
         if (!self)
             return false;
         ProgressBar1->setValue(3);

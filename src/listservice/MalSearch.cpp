@@ -356,7 +356,7 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
     connect(SButtonMangaInfo, &QPushButton::clicked, this, [this] { SButtonMangaInfoClick(); });
     connect(SButtonRefresh, &QPushButton::clicked, this, [this] {
         if (MainFace.statusLabel && MainFace.statusLabel->isVisible()) {
-            Dialogs::message(QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
+            Dialogs::message(this, QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
             return;
         }
         SButtonRefresh->setEnabled(false);
@@ -510,7 +510,7 @@ void TMalSearchWindow::MalSearchLVSelectItem(QTreeWidget* list) {
 
 void TMalSearchWindow::SButtonAddClick() {
     if (MainFace.statusLabel && MainFace.statusLabel->isVisible()) {
-        Dialogs::message(QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
+        Dialogs::message(this, QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
         return;
     }
     AddAnimePopup->popup(QCursor::pos());
@@ -518,7 +518,7 @@ void TMalSearchWindow::SButtonAddClick() {
 
 void TMalSearchWindow::SButtonMangaAddClick() {
     if (MainFace.statusLabel && MainFace.statusLabel->isVisible()) {
-        Dialogs::message(QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
+        Dialogs::message(this, QStringLiteral("Application is busy, please try again"), QStringLiteral("Sorvane"));
         return;
     }
     AddMangaPopup->popup(QCursor::pos());

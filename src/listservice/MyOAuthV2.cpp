@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <optional>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
+#include <QRegularExpression>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -233,17 +234,56 @@ bool refusesGrant(const RResponseVars& r) {
 }
 } // namespace
 
+namespace {
+// The time an HTTP date names (RFC 9110: the preferred "Sun, 06 Nov 1994 08:49:37 GMT", and the
+// obsolete "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994", all UTC), or nullopt.
+std::optional<QDateTime> httpDate(const QString& value, int thisYear) {
+    static const QRegularExpression preferred(
+        QStringLiteral(R"(^[A-Za-z]{3}, (\d{1,2}) ([A-Za-z]{3}) (\d{4}) (\d{2}):(\d{2}):(\d{2}) GMT$)"));
+    static const QRegularExpression rfc850(
+        QStringLiteral(R"(^[A-Za-z]{6,9}, (\d{1,2})-([A-Za-z]{3})-(\d{2}) (\d{2}):(\d{2}):(\d{2}) GMT$)"));
+    static const QRegularExpression asctime(
+        QStringLiteral(R"(^[A-Za-z]{3} ([A-Za-z]{3}) (\d{1,2}) (\d{2}):(\d{2}):(\d{2}) (\d{4})$)"));
+    static const QStringList months = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                       QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                       QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                       QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const QString text = value.simplified(); // asctime pads a one-digit day with a blank
+    int day = 0, year = 0, first = 0;
+    QString month;
+    QRegularExpressionMatch m;
+    if ((m = preferred.match(text)).hasMatch()) {
+        day = m.captured(1).toInt(), month = m.captured(2), year = m.captured(3).toInt(), first = 4;
+    } else if ((m = rfc850.match(text)).hasMatch()) {
+        day = m.captured(1).toInt(), month = m.captured(2), first = 4;
+        // A two-digit year more than 50 years ahead is the last past year ending in those digits.
+        year = thisYear / 100 * 100 + m.captured(3).toInt();
+        if (year > thisYear + 50) year -= 100;
+    } else if ((m = asctime.match(text)).hasMatch()) {
+        month = m.captured(1), day = m.captured(2).toInt(), year = m.captured(6).toInt(), first = 3;
+    } else {
+        return std::nullopt;
+    }
+    const int monthNumber = int(months.indexOf(month, 0)) + 1;
+    const QDate date(year, monthNumber, day);
+    const QTime time(m.captured(first).toInt(), m.captured(first + 1).toInt(), m.captured(first + 2).toInt());
+    if (monthNumber < 1 || !date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+} // namespace
+
 qint64 TOA::RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs) {
     const QByteArray v = value.trimmed();
     if (v.isEmpty()) return -1;
+    const bool digits = std::all_of(v.cbegin(), v.cend(), [](char c) { return c >= '0' && c <= '9'; });
     bool number = false;
     const qint64 seconds = v.toLongLong(&number);
-    if (number) return std::max<qint64>(seconds, 0);
-    // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT").
-    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(v), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    if (!when.isValid()) return -1;
-    when.setTimeSpec(Qt::UTC);
-    return std::max<qint64>((when.toMSecsSinceEpoch() - nowUtcMs + 999) / 1000, 0);
+    // A number too long for any integer asks for a pause longer than the longest one kept.
+    if (number || digits) return number ? std::clamp<qint64>(seconds, 0, MaxRetryAfterSeconds) : MaxRetryAfterSeconds;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowUtcMs, Qt::UTC);
+    const std::optional<QDateTime> when = httpDate(QString::fromLatin1(v), now.date().year());
+    if (!when) return -1;
+    return std::clamp<qint64>((when->toMSecsSinceEpoch() - nowUtcMs + 999) / 1000, 0, MaxRetryAfterSeconds);
 }
 
 void TOA::RefreshToken() {
@@ -361,6 +401,7 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
     if (!body.isEmpty() || verb == "POST" || verb == "PUT" || verb == "PATCH")
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (withBearer) request.setRawHeader("Authorization", "Bearer " + Tokens.access_token.toUtf8());
+    SyncHttp::askCompressedAnswers(request, CompressedAnswers);
 
     // Token requests and answers carry secrets: only their size is logged.
     const bool secret = !withBearer;
@@ -384,7 +425,7 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
             if (name.compare("Retry-After", Qt::CaseInsensitive) != 0) continue;
             const qint64 now = nowUtcMs();
             const qint64 seconds = RetryAfterSeconds(value, now);
-            if (seconds > 0) QuietUntilMs = now + std::min(seconds, MaxRetryAfterSeconds) * 1000;
+            if (seconds > 0) QuietUntilMs = now + seconds * 1000;
         }
     }
     debug(QStringLiteral("Answer %1 %2").arg(r.status).arg(Response.ErrorMsg));

@@ -117,6 +117,9 @@ public:
     TAddDebug FAddDebug;
     // Transfer time-out of one request.
     int TransferTimeoutMs = 30000;
+    // Whether answers may come compressed (the caller of a request whose compression the user
+    // chose sets it for that request).
+    bool CompressedAnswers = true;
     // The service asked (an answer 429 or 503 with "Retry-After") not to be asked again before
     // this time (milliseconds since the epoch, UTC): until then no request of this client is sent,
     // each fails at once saying how long is left. A wish beyond MaxRetryAfterSeconds is cut to it.
@@ -134,8 +137,9 @@ public:
     void AllowRefreshNow() { RefreshHeldUntilMs = 0; }
     // The last browser sign-in ended at its time limit: no redirect came back from the browser.
     bool SignInTimedOut() const { return signInTimedOut_; }
-    // The seconds an answer's "Retry-After" asks to wait (a number of seconds or an HTTP date),
-    // -1 when it names none; `nowUtcMs` is the time the answer came.
+    // The seconds an answer's "Retry-After" asks to wait (a number of seconds or an HTTP date in
+    // any of its three forms), at most MaxRetryAfterSeconds; -1 when it names none; `nowUtcMs` is
+    // the time the answer came.
     static qint64 RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs);
 
 private:

@@ -75,7 +75,19 @@ void TagsEditorPluginSignal(int ev, Plugins plug) {
     }
 }
 
-void TagsEditorPluginEvent(int ev, int, int, int, const QString&, const QString&, const QString&) {
+void TagsEditorPluginEvent(int ev, int v1, int, int, const QString&, const QString& st2, const QString&) {
+    switch (ev) {
+    case EvTagsUpdated:
+    case EvMangaTagsUpdated:
+        TagsUpdateAnswered(ev == EvMangaTagsUpdated, v1, true, {});
+        return;
+    case EvTagsUpdateFailed:
+    case EvMangaTagsUpdateFailed:
+        TagsUpdateAnswered(ev == EvMangaTagsUpdateFailed, v1, false, st2);
+        return;
+    default:
+        break;
+    }
     if (ev == EvLoggingOff && TagsEditorForm) {
         TagsEditorForm->TagsListView->clear();
         TagsEditorForm->MangaTagsListView->clear();

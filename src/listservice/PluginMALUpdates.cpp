@@ -259,10 +259,10 @@ void TPlgMALUpdates::PluginEvent(int ev, int v1, int v2, int v3, const QString& 
             deleteEntry(true, v1);
         break;
     case EvUpdateTagsRequest:
-        updateTags(false, v1, st1);
+        updateTags(false, v1, st1, st2);
         break;
     case EvUpdateMangaTagsRequest:
-        updateTags(true, v1, st1);
+        updateTags(true, v1, st1, st2);
         break;
     default:
         // Date requests (6041, 6042, 7042, 7043) change nothing: the service update does not
@@ -561,12 +561,15 @@ void TPlgMALUpdates::deleteEntry(bool manga, int id) {
              QStringLiteral("Deleting not successful"), QStringLiteral("btError"));
 }
 
-void TPlgMALUpdates::updateTags(bool manga, int id, const QString& tags) {
-    if (id < 1 || !MALApi) return;
-    const QString sid = QString::number(id);
-    if (!(manga ? MALApi->Api_UpdateMangaTags(sid, tags) : MALApi->Api_UpdateAnimeTags(sid, tags))) {
-        send(EvTrayNotify, 1, 1, 3500, manga ? QStringLiteral("Manga tags update failed") : QStringLiteral("Anime tags update failed"),
-             QStringLiteral("Updating tags not successful"), QStringLiteral("btError"));
+void TPlgMALUpdates::updateTags(bool manga, int id, const QString& tags, const QString& title) {
+    if (id < 1) return;
+    QString error;
+    if (!UpdateListTags(manga ? 1 : 0, QString::number(id), tags, error)) {
+        // The list keeps its tags; whoever asked learns which entry failed and why.
+        const QString reason = UpdateFailureReason();
+        status(title + QStringLiteral(": tags update FAILED !!") +
+               (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
+        send(manga ? EvMangaTagsUpdateFailed : EvTagsUpdateFailed, id, 0, 0, title, reason);
         return;
     }
     // The list takes the tags as the service keeps them (its answer's array), else as sent.

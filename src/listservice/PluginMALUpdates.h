@@ -81,7 +81,7 @@ private:
     void deleteEntry(bool manga, int id);
     // Sends an entry's tags (the user's text, separated by ","); the list takes them once the
     // service has.
-    void updateTags(bool manga, int id, const QString& tags);
+    void updateTags(bool manga, int id, const QString& tags, const QString& title);
 };
 
 // The instance PlgMALUpdates and the loaded flag PlgMALUpdatesLoaded live with the engine's

@@ -203,31 +203,65 @@ bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r) {
     return true;
 }
 
-bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga) {
+namespace {
+
+// Why the last change was not sent at all (empty when it was sent).
+QString notSentReason;
+
+// The path every change of the user's list takes: only while signed in, with the program busy and
+// the tray and taskbar saying so until the call returns. `send` makes the call.
+template <class Send>
+bool serviceUpdate(Send send) {
+    notSentReason.clear();
     if (!IsLoggedIn())
         return false;
-    bool ok = false;
-    {
-        BusyGuard busy;
-        ServiceCallUi ui(QStringLiteral("Updating..."), QStringLiteral("Updated"));
+    // Without a sign-in the service would refuse the call: nothing is sent, and the user is told
+    // what helps.
+    if (!MALApi || !MALApi->AuthReady) {
+        notSentReason = NotSignedInText();
+        return false;
+    }
+    BusyGuard busy;
+    ServiceCallUi ui(QStringLiteral("Updating..."), QStringLiteral("Updated"));
+    return send();
+}
+
+} // namespace
+
+QString NotSignedInText() { return QStringLiteral("Not signed in: press \"Sign in\" first"); }
+
+bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga) {
+    const bool ok = serviceUpdate([&] {
         // The id becomes part of the request's address: only a number is sent.
         const QString id = (Kind == 1 ? Manga.MalID : Anime.MalID).trimmed();
-        if (MALApi && IsNumeric(id))
-            ok = Kind == 1 ? sendManga(Action, Manga) : sendAnime(Action, Anime);
-    }
+        return MALApi && IsNumeric(id) && (Kind == 1 ? sendManga(Action, Manga) : sendAnime(Action, Anime));
+    });
+    if (!ok)
+        Error = QStringLiteral("Update Failed");
+    return ok;
+}
+
+bool UpdateListTags(int Kind, const QString& Id, const QString& Tags, QString& Error) {
+    const bool ok = serviceUpdate([&] {
+        const QString id = Id.trimmed();
+        return MALApi && IsNumeric(id) &&
+               (Kind == 1 ? MALApi->Api_UpdateMangaTags(id, Tags) : MALApi->Api_UpdateAnimeTags(id, Tags));
+    });
     if (!ok)
         Error = QStringLiteral("Update Failed");
     return ok;
 }
 
 bool UpdateFailureIsPassing() {
-    if (!MALApi)
+    if (!MALApi || !notSentReason.isEmpty())
         return false;
     const int code = MALApi->mAuth->Response.HTTPCode;
     return code == 0 || code == 429 || code >= 500;
 }
 
 QString UpdateFailureReason() {
+    if (!notSentReason.isEmpty())
+        return notSentReason;
     if (!MALApi)
         return {};
     const RResponseVars& r = MALApi->mAuth->Response;

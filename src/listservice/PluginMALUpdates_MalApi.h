@@ -71,8 +71,14 @@ bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r);
 // other action updates it (0 an entry in the list, 1 a new entry). True on success; on failure
 // `Error` is "Update Failed".
 bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga);
+// The tags of one entry (kind as above), alone: the rest of the entry stays as the service holds
+// it. The same path as UpdateListEntry: nothing is sent unless signed in, and the program is busy
+// meanwhile.
+bool UpdateListTags(int Kind, const QString& Id, const QString& Tags, QString& Error);
+// What a change that was not sent because nobody is signed in reports as its reason.
+QString NotSignedInText();
 
-// After a failed UpdateListEntry: whether sending it again later may succeed (no answer, a server
+// After a failed UpdateListEntry or UpdateListTags: whether sending it again later may succeed (no answer, a server
 // error, "too many requests", another request still waiting), and the service's reason for the
 // failure. A refusal (any other answer) stays a refusal however often it is sent.
 bool UpdateFailureIsPassing();

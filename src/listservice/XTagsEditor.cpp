@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <utility>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -228,7 +231,7 @@ void TTagsEditor::EditSelectedRow(bool manga) {
     const QString id = item->text(ColId);
     QString tags = item->text(ColTags);
     QPointer<TTagsEditor> self(this);
-    if (!Dialogs::prompt(QStringLiteral("Edit Tags"), QStringLiteral("Use , to separate them"), tags) || !self)
+    if (!Dialogs::prompt(this, QStringLiteral("Edit Tags"), QStringLiteral("Use , to separate them"), tags) || !self)
         return;
     // The prompt waits for the user: the table may have been refilled meanwhile.
     item = list->topLevelItem(row);
@@ -296,9 +299,25 @@ void fillPage(bool manga) {
         items << item;
     }
     list->addTopLevelItems(items);
+    // The id column holds the longest id whole (it only grows: a width the user chose stays).
+    const QFontMetrics metrics(list->font());
+    int need = list->header()->sectionSizeHint(ColId);
+    for (const TagRow& r : rows)
+        need = std::max(need, metrics.horizontalAdvance(QString::number(r.Id)) + 8); // text margins of a cell
+    if (list->columnWidth(ColId) < need) list->setColumnWidth(ColId, need);
 }
 
+// One "Update All" run of a page: the edits it was asked to send, the entries the service took,
+// and the reason of the last failure.
+struct TagRun {
+    QList<std::pair<int, QString>> edits;
+    QSet<int> taken;
+    QString reason;
+};
+TagRun tagRuns[2];
+
 void endUpdate(bool manga) {
+    TagRun run = std::exchange(tagRuns[manga], TagRun{});
     if (TagsEditorForm) {
         QPushButton* update = manga ? TagsEditorForm->SpeedButton2 : TagsEditorForm->ButtonTagsUpdate;
         QPushButton* refresh = manga ? TagsEditorForm->SpeedButton3 : TagsEditorForm->ButtonTagsRefresh;
@@ -309,8 +328,27 @@ void endUpdate(bool manga) {
         refresh->setEnabled(true);
         f1->setEnabled(true);
         f2->setEnabled(true);
-        status->showMessage(QStringLiteral("Idle."));
         fillPage(manga);
+        // The rows show the tags the list holds now; an edit the service did not take (refused,
+        // not sent, or the run stopped before it) stays in its row, marked, to be sent again.
+        QTreeWidget* list = manga ? TagsEditorForm->MangaTagsListView : TagsEditorForm->TagsListView;
+        int kept = 0;
+        for (const auto& [id, tags] : run.edits) {
+            if (run.taken.contains(id))
+                continue;
+            ++kept;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = list->topLevelItem(i);
+                if (item->text(ColId).toInt() != id)
+                    continue;
+                item->setText(ColTags, tags);
+                item->setText(ColMark, TagMarkText(true));
+                paintRow(item);
+                break;
+            }
+        }
+        status->showMessage(kept == 0 ? QStringLiteral("Idle.")
+                                      : TagsNotUpdatedText(kept, int(run.edits.size()), run.reason));
     }
     ClearTaskbarProgress(false);
 }
@@ -333,7 +371,11 @@ void updateAll(bool manga) {
     SetTaskbarProgressState(1); // indeterminate
 
     const QList<TagRow> rows = form->Rows(manga);
-    const int n = int(std::count_if(rows.cbegin(), rows.cend(), [](const TagRow& r) { return r.Marked; }));
+    tagRuns[manga] = TagRun{};
+    for (const TagRow& r : rows)
+        if (r.Marked)
+            tagRuns[manga].edits.append({r.Id, r.Tags});
+    const int n = int(tagRuns[manga].edits.size());
     int k = 0;
     // The table is read afresh at every step: a handler that runs meanwhile (a list plug-in
     // unloading, the log-off, the window closing) may have emptied or removed it.
@@ -364,6 +406,22 @@ void updateAll(bool manga) {
 }
 
 } // namespace
+
+QString TagsNotUpdatedText(int kept, int marked, const QString& reason) {
+    return QStringLiteral("Tags not updated for %1 of %2 %3%4")
+        .arg(kept)
+        .arg(marked)
+        .arg(marked == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+        .arg(reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason);
+}
+
+void TagsUpdateAnswered(bool manga, int id, bool taken, const QString& reason) {
+    TagRun& run = tagRuns[manga];
+    if (taken)
+        run.taken.insert(id);
+    else if (!reason.isEmpty())
+        run.reason = reason;
+}
 
 void FillAnimeTags() { fillPage(false); }
 void FillMangaTags() { fillPage(true); }

@@ -98,3 +98,8 @@ void UpdateAllAnimeTags();
 void UpdateAllMangaTags();
 void EndAnimeTagUpdate();
 void EndMangaTagUpdate();
+// The service's answer to one tags request of a running "Update All": taken, or refused or not
+// sent with its reason. At the end of the run the rows not taken keep the user's edit.
+void TagsUpdateAnswered(bool manga, int id, bool taken, const QString& reason);
+// The status line after a run in which `kept` of `marked` edits were not taken.
+QString TagsNotUpdatedText(int kept, int marked, const QString& reason);

@@ -74,6 +74,11 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     return r;
 }
 
+void askCompressedAnswers(QNetworkRequest& request, bool wanted) {
+    // Wanted: Qt's own header stays (gzip, deflate, decoded as the answer comes).
+    if (!wanted) request.setRawHeader("Accept-Encoding", "identity");
+}
+
 QString failureText(const QUrl& url, const Result& r) {
     QString where = url.host();
     if (where.isEmpty()) where = url.toString();

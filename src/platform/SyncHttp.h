@@ -40,6 +40,10 @@ bool waiting();
 // middle of a caller's work, such as the shut-down freeing the plug-ins).
 void whenNoneWaits(std::function<void()> work);
 
+// Whether the answer may come compressed: Qt asks for gzip and deflate and decodes them itself;
+// without, the request asks for the answer as it is ("Accept-Encoding: identity").
+void askCompressedAnswers(QNetworkRequest& request, bool wanted);
+
 // A failed answer as a person reads it: the host (and port when one is given) and the reason,
 // e.g. "feeds.example.org: HTTP 503 Service Unavailable" or "127.0.0.1:1: Connection refused".
 QString failureText(const QUrl& url, const Result& result);

@@ -65,7 +65,7 @@ TAnimeDB::TAnimeDB(QWidget* parent) : QDialog(parent) {
 bool TAnimeDB::SendRecognitionReport() {
     if (!ServiceAddresses::hasMakerService()) return false;
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
-        Dialogs::message(QStringLiteral("Please fill in all the details"), windowTitle());
+        Dialogs::message(this, QStringLiteral("Please fill in all the details"), windowTitle());
         return false;
     }
     const QByteArray body = RecognitionReportBody(Edit1->text(), Edit2->text(), Edit3->text());
@@ -87,7 +87,7 @@ bool TAnimeDB::SendRecognitionReport() {
             error = QStringLiteral("%1 %2").arg(r.status).arg(r.reason);
         else if (error.isEmpty())
             error = QStringLiteral("No answer from the report service");
-        Dialogs::message(error, windowTitle(), Dialogs::Ok, Dialogs::IconError);
+        Dialogs::message(this, error, windowTitle(), Dialogs::Ok, Dialogs::IconError);
         return false;
     }
     Edit1->clear();

@@ -105,7 +105,7 @@ qint64 FolderToolRowBackground(bool folderMissing, bool checked, int airingStatu
 
 QString FolderMatchName(const QString& folder) {
     NameEpSet parsed;
-    ParseReleaseName(ExtractLastFolder(folder) + QStringLiteral(" 1.mkv"), parsed);
+    ParseFileName(ExtractLastFolder(folder) + QStringLiteral(" 1.mkv"), parsed);
     QString n = MatchNameOf(parsed);
     n.replace(QLatin1Char('_'), QLatin1Char(' '));
     RemoveEnclosed(n, QStringLiteral("["), QStringLiteral("]"));
@@ -209,7 +209,7 @@ BatchResult RenameFilesFor(const QString& folder, const QStringList& names, cons
     undo.clear();
     for (const QString& n : names) {
         NameEpSet R;
-        ParseReleaseName(n, R);
+        ParseFileName(n, R);
         const int episode = R.Ep.toInt();
         if (episode < 1) {
             res.log.push_back(line({{QStringLiteral("!!! Unable to identify episode: "), Failure}, {n, Source}}));

@@ -56,9 +56,17 @@ QString CleanNetworkName(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     QString out;
     out.reserve(std::min<qsizetype>(name.size() - cut - 1, MaxNetworkNameLength));
-    for (qsizetype i = cut + 1; i < name.size() && out.size() < MaxNetworkNameLength; ++i) {
+    for (qsizetype i = cut + 1; i < name.size();) {
         const QChar c = name.at(i);
-        if (c.category() != QChar::Other_Control) out.append(c);
+        // A character beyond U+FFFF is a pair of UTF-16 units: kept whole or not at all, and half
+        // a pair is no character.
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        if (out.size() + units > MaxNetworkNameLength) break;
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, name.at(i + 1)) : c.unicode();
+        if (!c.isSurrogate() || pair)
+            if (QChar::category(code) != QChar::Other_Control) out.append(QStringView(name).mid(i, units));
+        i += units;
     }
     return out;
 }

@@ -22,7 +22,8 @@ class QUdpSocket;
 bool IsLocalNetworkSource(const QHostAddress& source);
 
 // A received name as it may go on: the part after the last "/" or "\", without control
-// characters, at most MaxNetworkNameLength characters.
+// characters or halves of surrogate pairs, at most MaxNetworkNameLength UTF-16 units (a pair that
+// would not fit whole is left out).
 QString CleanNetworkName(const QString& name);
 inline constexpr int MaxNetworkNameLength = 300;
 

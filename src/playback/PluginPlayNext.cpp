@@ -78,7 +78,7 @@ struct Candidate {
 
     explicit Candidate(const QString& p) : path(p) {
         NameEpSet r;
-        ParseReleaseName(fileNameOf(p), r);
+        ParseFileName(fileNameOf(p), r);
         clean = CleanTitleChars(MatchNameOf(r));
         episode = strToIntDef(r.Ep, 0);
         maxEps = r.MaxEps;
@@ -527,7 +527,7 @@ bool TPlgPlayNext::matchFiles() {
             break;
         }
         NameEpSet parsed;
-        ParseReleaseName(name, parsed);
+        ParseFileName(name, parsed);
         if ((parsed.UnNumbered && MySearch.TA->series_episodes != 1) || strToIntDef(parsed.Ep, -1) != wanted)
             ProcessFiles.removeAt(i);
     }

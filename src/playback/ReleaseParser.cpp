@@ -1313,7 +1313,7 @@ qint32 BracketEpisodeNumber(const QString& name) {
     }
 }
 
-static void normalizeName(QString& s, NameEpSet& r) {
+static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // Full-width brackets are brackets.
     const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
     if (std::any_of(s.cbegin(), s.cend(), fullWidthBracket))
@@ -1327,7 +1327,7 @@ static void normalizeName(QString& s, NameEpSet& r) {
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension
-    if (PlgOpt_Recognition_UsePlayer)
+    if (cutExtension)
         if (const qsizetype dot = extensionDot(s); dot >= 0)
             s.truncate(dot);
 
@@ -1566,11 +1566,13 @@ static void normalizeName(QString& s, NameEpSet& r) {
 }
 
 void NormalizeReleaseName(QString& s, NameEpSet& r) {
-    normalizeName(s, r);
+    normalizeName(s, r, PlgOpt_Recognition_UsePlayer);
     restoreKeptDigits(s);
 }
 
-void ParseReleaseName(const QString& name, NameEpSet& r) {
+// A player's text and a file's name alike; a file name loses its extension whatever the players
+// setting says.
+static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
     r.Year.clear();
     r.EpDecimal.clear();
     r.Version.clear();
@@ -1580,7 +1582,8 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     r.MaxEps = -1;
     r.Ep = QStringLiteral("-1");
     QString n = name;
-    NormalizeReleaseName(n, r);
+    normalizeName(n, r, cutExtension);
+    restoreKeptDigits(n);
     const qsizetype lastBlank = n.lastIndexOf(Blank); // 0-based; the name is what precedes it
     r.Name = lastBlank > 0 ? cleanTitleChars(QStringView(n).left(lastBlank)) : QString();
     // "Watch Show Episode 5 English Sub - Site": a streaming page's title, whose first word is
@@ -1597,6 +1600,10 @@ void ParseReleaseName(const QString& name, NameEpSet& r) {
     if (!r.EpDecimal.isEmpty() && r.EpDecimal.left(r.EpDecimal.indexOf(u'.')).toInt() != r.Ep.toInt())
         r.EpDecimal.clear();
 }
+
+void ParseReleaseName(const QString& name, NameEpSet& r) { parseName(name, r, PlgOpt_Recognition_UsePlayer); }
+
+void ParseFileName(const QString& name, NameEpSet& r) { parseName(name, r, true); }
 
 QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bool withYear) {
     if ((!withQualifier || r.Qualifier.isEmpty()) && (!withVersion || r.Version.isEmpty()) &&

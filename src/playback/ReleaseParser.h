@@ -29,6 +29,9 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVers
 // Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
 // left as the caller set them. Reads the recognition settings at every call.
 void ParseReleaseName(const QString& name, NameEpSet& result);
+// The same for a name that is a file's (a file found on disk, a torrent's title): its extension
+// is cut also while players are not read, when only web titles keep their dots.
+void ParseFileName(const QString& name, NameEpSet& result);
 // The parse of a name whose title is given twice, in two scripts, in bracket groups ("[漆黑之翼][Black
 // Wing][05]"), with the second title as its Name. False (and `result` of no use) for any other name.
 bool ParseAlternativeTitle(const QString& name, NameEpSet& result);

@@ -190,19 +190,32 @@ void AddTorrentDiscardKey(QStringList& list, const QString& key) {
         list.removeAt(1);
 }
 
+namespace {
+
+// The magnet link of a first-site description (HTML): the value of the first "<a href=" that holds
+// one, its references decoded; empty when there is none.
+QString magnetOf(const QString& html) {
+    const qsizetype a = html.indexOf(QStringLiteral("<a href=\"magnet:"));
+    if (a < 0) return {};
+    QString m = html.mid(html.indexOf(QLatin1String("magnet:"), a));
+    const qsizetype end = m.indexOf(QLatin1String("\">"));
+    if (end >= 0) m.truncate(end);
+    return DecodedEntitiesOnce(m);
+}
+
+} // namespace
+
 void ReadTorrentFeed(TLibXML2& xml, const TorrentPack& feed, std::vector<TTRSS>& items, int& firstSiteCount) {
     xml.SetMainNode(QStringLiteral("item"));
     for (quint32 n = 1; n <= xml.Nodes; ++n) {
         if (!xml.LoadNode(n)) continue;
-        QString title = xml.GetItem(QStringLiteral("title"));
-        if (feed.Source == 2) {
-            title.replace(QLatin1String("&#39;"), QLatin1String("'"));
-            title.replace(QLatin1String("&#40;"), QLatin1String("("));
-            title.replace(QLatin1String("&#41;"), QLatin1String(")"));
-        }
+        // Every text is decoded once, here, where it is read: what it holds after that is the
+        // site's text (a title may hold "&", a link "&amp;" in its query).
+        QString title = DecodedEntitiesOnce(xml.GetItem(QStringLiteral("title")));
         title.remove(QLatin1Char('\\'));
         NameEpSet parsed;
-        ParseReleaseName(title, parsed);
+        // A torrent's title is a file's name: its extension goes, whatever the players setting.
+        ParseFileName(title, parsed);
         if (parsed.Name.isEmpty()) continue;
         TTRSS t;
         t.TorrentFilename = title;
@@ -210,9 +223,13 @@ void ReadTorrentFeed(TLibXML2& xml, const TorrentPack& feed, std::vector<TTRSS>&
         t.Episode = parsed.Ep.toInt();
         t.UnNumbered = parsed.UnNumbered;
         t.MaxEps = parsed.MaxEps;
-        QString link = xml.GetItem(QStringLiteral("link"));
+        QString link = DecodedEntitiesOnce(xml.GetItem(QStringLiteral("link")));
         if (feed.Source == 1) {
-            const QString desc = xml.GetItem(QStringLiteral("description"));
+            // The description is HTML, given either inside a CDATA section or with its markup
+            // escaped: escaped markup is decoded first, the HTML's own references where each
+            // part is taken out of it.
+            QString desc = xml.GetItem(QStringLiteral("description"));
+            if (!desc.contains(QLatin1Char('<'))) desc = DecodedEntitiesOnce(desc);
             const QString sizeMark = QStringLiteral("<br />Size: ");
             const qsizetype s = desc.indexOf(sizeMark);
             t.FSize = desc;
@@ -220,14 +237,9 @@ void ReadTorrentFeed(TLibXML2& xml, const TorrentPack& feed, std::vector<TTRSS>&
                 t.FSize = desc.mid(s + sizeMark.size());
                 const qsizetype lt = t.FSize.indexOf(QLatin1Char('<'));
                 if (lt >= 0) t.FSize.truncate(lt);
+                t.FSize = DecodedEntitiesOnce(t.FSize);
             }
-            const qsizetype a = desc.indexOf(QStringLiteral("<a href=\"magnet:"));
-            if (a >= 0) {
-                QString m = desc.mid(desc.indexOf(QLatin1String("magnet:"), a));
-                const qsizetype end = m.indexOf(QLatin1String("\">"));
-                if (end >= 0) m.truncate(end);
-                t.Magnet = m;
-            }
+            t.Magnet = magnetOf(desc);
         } else {
             link.remove(QLatin1String("#38;"));
         }
@@ -446,6 +458,7 @@ TPlgTorrents::TPlgTorrents() {
         if (!TTTaskbarList3->init()) TTTaskbarList3 = nullptr;
     }
     Window = std::make_unique<TTokyoToshoWindow>(this);
+    Window->FollowMainTopMost();
     // Hidden at start only where its tray icon can bring it back.
     if (!(Opt_System_MinimizeTray && Opt_System_MinimizeStartUp && SystemTray::available()))
         Window->showMinimized();
@@ -537,6 +550,8 @@ void TPlgTorrents::PluginEvent(int ev, int, int, int, const QString&, const QStr
     case EvSettingsSaved:
         ResetTorrentsTimer();
         if (ev == EvSettingsSaved && !Opt_System_UseW7Taskbar) ClearTorrentsTaskbarState(true);
+        // The main window's always-on-top state may have changed with the settings.
+        if (ev == EvSettingsSaved && Window) Window->FollowMainTopMost();
         break;
     case EvProxySettingsChanged:
         ApplyProxyToSslClient(TorrentsSocket);
@@ -645,6 +660,7 @@ void TPlgTorrents::DoCheck() {
             QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like "
                            "Gecko) Chrome/49.0.2623.87 Safari/537.36"));
         request.setRawHeader("Referer", ServiceAddresses::makerHome().toUtf8());
+        SyncHttp::askCompressedAnswers(request, Opt_System_UseGzip2);
         const SyncHttp::Result r = SyncHttp::send(TorrentsSocket, request, "GET");
         if (PlgTorrents != this) return; // freed during the wait
         if (r.status < 200 || r.status > 299) {

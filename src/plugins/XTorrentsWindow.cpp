@@ -21,8 +21,10 @@
 #include "core/AppCore.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/TopWnd.h"
 #include "core/WholeText.h"
 #include "core/libunit.h"
+#include "listservice/TAnimeObject.h"
 #include "platform/SystemTray.h"
 #include "plugins/PluginTorrents.h"
 
@@ -164,6 +166,7 @@ TTokyoToshoWindow::TTokyoToshoWindow(TPlgTorrents* plugin) : plugin_(plugin) {
                             this);
     top->addWidget(StatusBar1);
 
+    TopMostWindow1 = new TTopMostWindow(this);
     TrayIcon2 = new SystemTray(this);
     TrayIcon2->setObjectName(QStringLiteral("TrayIcon2"));
     TrayIcon2->setIcon(torrentsTrayPicture());
@@ -204,6 +207,10 @@ TTokyoToshoWindow::~TTokyoToshoWindow() {
     WindowPlacements::store(kPlacement, this);
     WindowPlacements::storeValue(kPlacement, kLogMarkValue, logMark_.isValid() ? logMark_.name() : QString());
     SaveTorrentsLog(ListView2);
+}
+
+void TTokyoToshoWindow::FollowMainTopMost() {
+    TopMostWindow1->SetAlwaysOnTop(MainFace.topMost && MainFace.topMost->AlwaysOnTop());
 }
 
 void TTokyoToshoWindow::setLogExpanded(bool expanded) {
@@ -355,7 +362,14 @@ void TTokyoToshoWindow::closeEvent(QCloseEvent* e) {
 // scaled screen) the two name columns give up the difference, each down to a third of its width,
 // so that the size and link columns stay in view. Widths the user set stay until the cut changes.
 void TTokyoToshoWindow::fitColumns() {
-    static constexpr int widths[6] = {60, 280, 60, 280, 75, 85};
+    int widths[6] = {60, 280, 60, 280, 75, 85};
+    // The type column holds its widest word ("TV", "Special") whole beside the indentation of the
+    // rows under their feed's heading, which the column's width also has to hold.
+    const QFontMetrics metrics(ListView1->font());
+    int typeText = widths[0] - 8; // the style's text margins on both sides of a cell
+    for (const char* type : AnimeTypeNames)
+        typeText = std::max(typeText, metrics.horizontalAdvance(QString::fromLatin1(type)));
+    widths[0] = typeText + 8 + 2 * ListView1->indentation();
     int total = 0;
     for (int w : widths) total += w;
     const int viewWidth = ListView1->viewport()->width();

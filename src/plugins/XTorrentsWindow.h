@@ -19,6 +19,7 @@ class QPushButton;
 class QTreeWidget;
 class QGroupBox;
 class TPlgTorrents;
+class TTopMostWindow;
 
 // The usage line under the buttons.
 extern const char* const TorrentsUsageLine;
@@ -58,6 +59,10 @@ public:
     QLabel* StatusBar1;
     // The window's own notification-area icon; a click brings the window up.
     SystemTray* TrayIcon2;
+    // Keeps the window in the always-on-top band while the main window is in it.
+    TTopMostWindow* TopMostWindow1;
+    // Takes the main window's always-on-top state (at creation and after the settings changed).
+    void FollowMainTopMost();
 
     // The list item showing plug-in row `row` (null when there is none), and the row an item
     // shows (-1 for a group heading).

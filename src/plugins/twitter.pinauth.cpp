@@ -92,7 +92,7 @@ void Ttwitterauth::closeEvent(QCloseEvent* event) {
 
 void Ttwitterauth::Button1Click() {
     if (PlgTwitterLoaded && PlgTwitter && !PlgTwitter->PINEntered(PinEdit->text())) {
-        Dialogs::message(
+        Dialogs::message(this, 
             QStringLiteral("Please paste the PIN that Twitter shows: it is made of digits only."),
             windowTitle(), Dialogs::Ok, Dialogs::IconWarning);
         return;

@@ -203,7 +203,7 @@ void TThemesCenter::fillStep() {
     }
     const QString name = fillNames.at(i);
     if (!QFileInfo::exists(themeFilePath(name))) {
-        Dialogs::message(QStringLiteral("Error, theme not found: ") + name, centreTitle());
+        Dialogs::message(this, QStringLiteral("Error, theme not found: ") + name, centreTitle());
     } else {
         const QString thumb = thumbnailPath(name);
         bool placeholder = false;
@@ -224,7 +224,7 @@ void TThemesCenter::fillStep() {
                                            png.height(), false) &&
                                 fitted.save(&out, "PNG") && WholeFile::write(thumb, bytes);
                 if (!ok) {
-                    Dialogs::message(QStringLiteral("Error, theme corrupted: ") + name +
+                    Dialogs::message(this, QStringLiteral("Error, theme corrupted: ") + name +
                                          QStringLiteral(". Try re-downloading it."),
                                      centreTitle());
                     placeholder = true;
@@ -300,7 +300,7 @@ void TThemesCenter::NImageMouseDown(TSorvImage* tile, Qt::MouseButton button) {
         return;
     }
     if (button != Qt::RightButton) return;
-    if (Dialogs::message(QStringLiteral("Delete Theme: ") + name + QStringLiteral("?"), centreTitle(),
+    if (Dialogs::message(this, QStringLiteral("Delete Theme: ") + name + QStringLiteral("?"), centreTitle(),
                          Dialogs::YesNo, Dialogs::IconQuestion) != Dialogs::IdYes)
         return;
     const QString file = themeFilePath(name);
@@ -308,15 +308,15 @@ void TThemesCenter::NImageMouseDown(TSorvImage* tile, Qt::MouseButton button) {
     QFile::remove(thumbnailPath(name));
     if (QFileInfo::exists(file)) {
         if (ClearReadOnly(file)) {
-            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal for deletion"),
+            Dialogs::message(this, QStringLiteral("File was read-only. Resetted to normal for deletion"),
                              centreTitle());
             QFile::remove(file);
             if (QFileInfo::exists(file)) {
-                Dialogs::message(QStringLiteral("Delete failed. Manual delete required."), centreTitle());
+                Dialogs::message(this, QStringLiteral("Delete failed. Manual delete required."), centreTitle());
                 OpenThemesFolder();
             }
         } else {
-            Dialogs::message(
+            Dialogs::message(this, 
                 QStringLiteral("Error: File is read-only and clearing flags failed. Manual delete required."),
                 centreTitle());
             OpenThemesFolder();

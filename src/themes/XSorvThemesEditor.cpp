@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -189,17 +190,19 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     }
     for (QWidget* c : BoundsControls())
-        c->installEventFilter(this);
+        designControls_.insert(c);
     // The corner is no bounds control of the file (it gives cwidth and cheight) but is designed
     // like one.
-    brightcorner->installEventFilter(this);
-    for (QLabel* l : {StatusLabel, MenuButtonsCaption, StatusLab})
-        l->installEventFilter(this);
+    designControls_.insert(brightcorner);
+    for (QLabel* l : FontLabels())
+        designControls_.insert(l);
+    // The window sees every key press before its controls, and the mouse on its design controls.
+    qApp->installEventFilter(this);
     SelectControl(MainTabs);
     RefreshThemes();
 }
 
-TSorvThemes::~TSorvThemes() = default;
+TSorvThemes::~TSorvThemes() { qApp->removeEventFilter(this); }
 
 void TSorvThemes::buildLeftPanel() {
     Panel1 = named<QWidget>("Panel1", this);
@@ -372,10 +375,12 @@ void TSorvThemes::buildPages() {
     Panel2->setGeometry(116, 270, 150, 25);
     SetAlphaColor(0x808080);
     connect(Button4, &QPushButton::clicked, this, [this] {
-        QColorDialog dialog(colourOf(alphaColor_), this);
-        dialog.setOption(QColorDialog::DontUseNativeDialog);
-        dialog.move(pos()); // at the editor's left and top
-        if (dialog.exec() == QDialog::Accepted) SetAlphaColor(toColorRef(dialog.selectedColor()));
+        auto* dialog = new QColorDialog(colourOf(alphaColor_), this);
+        dialog->setOption(QColorDialog::DontUseNativeDialog);
+        dialog->move(pos()); // at the editor's left and top
+        QColor chosen;
+        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& c) { chosen = c; });
+        if (Dialogs::execAbove(dialog) == QDialog::Accepted && chosen.isValid()) SetAlphaColor(toColorRef(chosen));
     });
     auto* advice =
         new QLabel(QStringLiteral("R/B should be the same. G should not be 0, and\r\ndifferent than R/B "
@@ -458,7 +463,10 @@ void TSorvThemes::buildPages() {
     brightcorner =
         designPanel("brightcorner", QStringLiteral("bottom-right corner"), Panel3, QRect(560, 520, 60, 40));
     brightcorner->hide();
-    const int xs[] = {8, 248, 56, 104, 200, 152, 744, 840, 792};
+    // The top row as the main window has it, the mail, minimise and close buttons after the
+    // search box: all inside the page as the editor first shows it, so that a theme built from
+    // these places shows every button.
+    const int xs[] = {8, 248, 56, 104, 200, 152, 520, 616, 568};
     for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
         auto* d = named<TNImgButton>(ThemeEditorButtons[b].Design, Panel3);
         d->SetPictureNormal(Previews[b]->PictureNormal());
@@ -477,9 +485,12 @@ void TSorvThemes::buildPages() {
     StatusLab = named<QLabel>("StatusLab", Panel3);
     StatusLab->setText(QStringLiteral("Status: Idle"));
     StatusLab->setGeometry(8, 548, 200, 16);
-    auto* surface = new QWidget;
-    Panel3->setParent(surface);
-    PageControl1->addTab(surface, QStringLiteral("Main Window"));
+    // The surface scrolls where the page is smaller than it (a large main picture on a small
+    // screen).
+    SurfaceScroll = named<QScrollArea>("SurfaceScroll", nullptr);
+    SurfaceScroll->setFrameShape(QFrame::NoFrame);
+    SurfaceScroll->setWidget(Panel3);
+    PageControl1->addTab(SurfaceScroll, QStringLiteral("Main Window"));
 
     // Settings Window.
     auto* settingsPage = new QWidget;
@@ -496,7 +507,6 @@ void TSorvThemes::buildPages() {
     ScheduleLabel = named<QLabel>("ScheduleLabel", schedulePage);
     ScheduleLabel->setText(QStringLiteral("Updating in.."));
     ScheduleLabel->setGeometry(220, 10, 150, 16);
-    ScheduleLabel->installEventFilter(this);
     PageControl1->addTab(schedulePage, QStringLiteral("Schedule Popup Window"));
 
     // Tray Menu.
@@ -590,7 +600,8 @@ void TSorvThemes::SizeSelected(TEnhRombButtonPressed dir) {
     showReadouts();
 }
 
-void TSorvThemes::keyPressEvent(QKeyEvent* e) {
+bool TSorvThemes::PreviewKey(QObject* receiver, QKeyEvent* e) {
+    if (!IsFirstKeyReceiver(this, receiver)) return false;
     TEnhRombButtonPressed dir = erbNone;
     switch (e->key()) {
     case Qt::Key_Left:
@@ -606,17 +617,23 @@ void TSorvThemes::keyPressEvent(QKeyEvent* e) {
         dir = erbDown;
         break;
     default:
-        QWidget::keyPressEvent(e);
-        return;
+        return false;
     }
     if (e->modifiers() & Qt::ShiftModifier)
         SizeSelected(dir);
     else
         MoveSelected(dir);
-    e->accept();
+    // The press goes on to the focused control (a text box moves its caret, a list its row),
+    // unless that control would step the design again (a rhombus) or scroll it away.
+    const auto* w = static_cast<const QWidget*>(receiver);
+    return w == this || qobject_cast<const TEnhRombButtons*>(w) || w == SurfaceScroll ||
+           SurfaceScroll->isAncestorOf(w);
 }
 
 bool TSorvThemes::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType())
+        return PreviewKey(watched, static_cast<QKeyEvent*>(e));
+    if (!designControls_.contains(watched)) return false;
     auto* c = qobject_cast<QWidget*>(watched);
     if (!c) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
@@ -672,17 +689,20 @@ void TSorvThemes::controlMouseUp(QWidget* c, QMouseEvent* e) {
     const int label = int(it - labels.begin());
     ThemeFont f = labelFonts_[size_t(label)];
     if (e->button() == Qt::RightButton) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, c->font(), this);
-        if (!ok) return;
+        auto* dialog = new QFontDialog(c->font(), this);
+        QFont chosen;
+        connect(dialog, &QFontDialog::fontSelected, [&chosen](const QFont& font) { chosen = font; });
+        if (Dialogs::execAbove(dialog) != QDialog::Accepted) return;
         f.Name = chosen.family();
         f.Size = chosen.pointSize();
         f.Style = quint8((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
                          (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
         SetLabelFont(label, f); // the label keeps its own colour
     } else if (e->button() == Qt::MiddleButton) {
-        const QColor chosen = QColorDialog::getColor(colourOf(f.Color), this);
-        if (!chosen.isValid()) return;
+        auto* dialog = new QColorDialog(colourOf(f.Color), this);
+        QColor chosen;
+        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& colour) { chosen = colour; });
+        if (Dialogs::execAbove(dialog) != QDialog::Accepted || !chosen.isValid()) return;
         f.Color = toColorRef(chosen);
         SetLabelFont(label, f);
     }
@@ -710,11 +730,11 @@ void TSorvThemes::RadioButtonClick() {
 
 bool TSorvThemes::choosePng(const QString& title, QImage& picture) {
     QString path;
-    if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, title, QStringLiteral("PNG images (*.png)"), path))
+    if (!Dialogs::chooseFile(this, Dialogs::Request::OpenFile, title, QStringLiteral("PNG images (*.png)"), path))
         return false;
     QImage image;
     if (!image.load(path, "PNG")) {
-        Dialogs::message(QStringLiteral("Not a PNG picture: ") + path, editorTitle());
+        Dialogs::message(this, QStringLiteral("Not a PNG picture: ") + path, editorTitle());
         return false;
     }
     picture = image;
@@ -777,7 +797,7 @@ void TSorvThemes::setMainPicture(const QImage& picture) {
 
 void TSorvThemes::LoadMainPicture1Click() {
     if (RadioButton1->isChecked()) {
-        Dialogs::message(QStringLiteral("No main picture supported for theme type 1"), editorTitle());
+        Dialogs::message(this, QStringLiteral("No main picture supported for theme type 1"), editorTitle());
         return;
     }
     QImage p;
@@ -798,7 +818,7 @@ void TSorvThemes::LoadSettingsPicture1Click() {
     if (p.size() == QSize(800, 500))
         IncludeSettingsPicture->setChecked(true);
     else
-        Dialogs::message(QStringLiteral("Error: Settings Picture must be 800x500"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Error: Settings Picture must be 800x500"), editorTitle());
 }
 
 void TSorvThemes::LoadSchedulePicture1Click() {
@@ -822,22 +842,22 @@ void TSorvThemes::LoadMenuPicture1Click() {
         setTrayPicture(p);
         IncludeTrayPicture->setChecked(true);
     } else {
-        Dialogs::message(QStringLiteral("Error: Height must be 222"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Error: Height must be 222"), editorTitle());
     }
 }
 
 void TSorvThemes::ExtractPicture(int which) {
     QString path;
-    if (!Dialogs::chooseFile(Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path))
+    if (!Dialogs::chooseFile(this, Dialogs::Request::SaveFile, QString(), QStringLiteral("PNG (*.png)"), path))
         return;
     QString error;
     if (!WholeFile::write(path, pngBytes(WorkPictures[size_t(which)]), &error))
-        Dialogs::message(error, editorTitle());
+        Dialogs::message(this, error, editorTitle());
 }
 
 void TSorvThemes::SoundButtonClick(int row) {
     QString path;
-    if (Dialogs::chooseFile(Dialogs::Request::OpenFile, QString(), QStringLiteral("MP3 (*.mp3)"), path))
+    if (Dialogs::chooseFile(this, Dialogs::Request::OpenFile, QString(), QStringLiteral("MP3 (*.mp3)"), path))
         Sound[size_t(row)]->setText(path);
 }
 
@@ -894,7 +914,7 @@ ThemeDesign TSorvThemes::CollectDesign(QString* error, bool withSounds) const {
 void TSorvThemes::Button2Click() {
     const QString name = Edit1->text();
     if (const QString problem = ThemeNameProblem(name); !problem.isEmpty()) {
-        Dialogs::message(problem, editorTitle());
+        Dialogs::message(this, problem, editorTitle());
         return;
     }
     // Build is off while it runs and on again however it ends: after a failure the user can
@@ -904,7 +924,7 @@ void TSorvThemes::Button2Click() {
     QString readError;
     const ThemeDesign design = CollectDesign(&readError);
     if (!readError.isEmpty()) { // a sound named in a row cannot be read: build nothing
-        Dialogs::message(readError, editorTitle());
+        Dialogs::message(this, readError, editorTitle());
         return;
     }
     const QByteArray file = BuildThemeFile(design);
@@ -913,16 +933,16 @@ void TSorvThemes::Button2Click() {
     if (QFileInfo::exists(path)) {
         const bool wasReadOnly = !(QFile::permissions(path) & QFileDevice::WriteOwner);
         if (!ClearReadOnly(path)) {
-            Dialogs::message(QStringLiteral("Error: File is read-only and clearing flags failed."),
+            Dialogs::message(this, QStringLiteral("Error: File is read-only and clearing flags failed."),
                              editorTitle());
             return;
         }
         if (wasReadOnly)
-            Dialogs::message(QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
+            Dialogs::message(this, QStringLiteral("File was read-only. Resetted to normal"), editorTitle());
     }
     QString error;
     if (!WholeFile::write(path, file, &error)) {
-        Dialogs::message(error, editorTitle());
+        Dialogs::message(this, error, editorTitle());
         return;
     }
     RefreshThemesList();
@@ -946,7 +966,7 @@ bool TSorvThemes::LoadDesignTheme(const QString& name) {
     ThemeContainer theme;
     const QString path = QDir(ThemesFolder).filePath(name + QLatin1String(ThemeFileExtension));
     if (name.contains(QLatin1Char('/')) || theme.readFile(path) != ThemeReadError::None) {
-        Dialogs::message(QStringLiteral("Theme Loading Failed"), editorTitle());
+        Dialogs::message(this, QStringLiteral("Theme Loading Failed"), editorTitle());
         return false;
     }
     ThemeDesign d = CollectDesign(nullptr, false); // the rows are set from the file below
@@ -1066,7 +1086,7 @@ bool TSorvThemes::Button3Click() {
 
 void TSorvThemes::Button12Click() {
     Button12->setEnabled(false);
-    if (Dialogs::message(QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo,
+    if (Dialogs::message(this, QStringLiteral("Rebuild All?"), editorTitle(), Dialogs::YesNo,
                          Dialogs::IconQuestion) == Dialogs::IdYes) {
         for (int i = 0; i < ThemesList->count(); ++i) {
             ThemesList->setCurrentRow(i);

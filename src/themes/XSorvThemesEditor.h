@@ -4,6 +4,7 @@
 // the sounds, and builds the theme file. It also loads an installed theme back for editing.
 #include <QImage>
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -20,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QTabWidget;
 class QTemporaryDir;
@@ -123,6 +125,7 @@ public:
     std::array<TNImgButton*, 9> Previews{};
     std::array<TNImgButton*, 9> DesignButtons{};
     QWidget* Panel3;
+    QScrollArea* SurfaceScroll; // the "Main Window" page, scrolling Panel3
     QLabel* ThemePicture;
     QFrame *MainTabs, *FiltersIncludeText, *brightcorner, *Bevel1;
     QLabel *StatusLabel, *MenuButtonsCaption, *StatusLab, *ScheduleLabel;
@@ -148,9 +151,12 @@ public:
     std::array<QWidget*, 12> BoundsControls() const;
     std::array<QLabel*, 4> FontLabels() const;
 
+    // The window sees key presses first: an arrow key moves the selected control by a pixel,
+    // with Shift it sizes it, whichever control has the focus. True when the press ends here.
+    bool PreviewKey(QObject* receiver, QKeyEvent* e);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void buildLeftPanel();
@@ -168,6 +174,7 @@ private:
     QString soundFolder();
     bool choosePng(const QString& title, QImage& picture);
 
+    QSet<QObject*> designControls_; // the controls designed with the mouse
     QWidget* selected_ = nullptr;
     bool inReposition = false;
     QPoint oldPos;

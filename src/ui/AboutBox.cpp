@@ -72,6 +72,7 @@ TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     Image1->setCursor(Qt::PointingHandCursor);
     connect(Image1, &QLabel::linkActivated, this,
             [] { OpenMakerPage(ServiceAddresses::DonationsPath); });
+    Image1->setVisible(maker); // the donations page is the maker's too
 
     Button1 = new QPushButton(QStringLiteral("View License Agreement"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

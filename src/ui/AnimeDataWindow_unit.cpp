@@ -692,7 +692,12 @@ bool TAnimeDataObject::LoadExtendedInfo() {
     if (!MALApi) return true;
     TAnimeEntry details;
     const std::weak_ptr<bool> alive = alive_;
-    const bool ok = MALApi->Api_GetAnimeDetails(id, details);
+    // The user chooses whether this answer may come compressed.
+    TMALApi* const api = MALApi;
+    const std::weak_ptr<bool> apiAlive = api->Alive();
+    api->mAuth->CompressedAnswers = Opt_System_UseGzip2;
+    const bool ok = api->Api_GetAnimeDetails(id, details);
+    if (!apiAlive.expired()) api->mAuth->CompressedAnswers = true;
     if (alive.expired()) return false;
     if (!ok) return true;
     LiveInfo = LiveInfoFromApi(details);
@@ -760,7 +765,8 @@ void TAnimeDataObject::SearchTorrentsButtonClick() {
 }
 
 void TAnimeDataObject::ChangeScoreLabelClick() {
-    if (!PlgMALUpdatesLoaded) Dialogs::message(QStringLiteral("MAL Updates plugin is disabled"), QStringLiteral("Sorvane"));
+    if (!PlgMALUpdatesLoaded)
+        Dialogs::message(ADataWindow.get(), QStringLiteral("MAL Updates plugin is disabled"), QStringLiteral("Sorvane"));
     if (!ADataWindow) return;
     TAnimeDataWindow* w = ADataWindow.get();
     w->NPElements_ScoreBox->setCurrentIndex(ThisPlaySet.Score >= 0 && ThisPlaySet.Score <= 10 ? ThisPlaySet.Score : -1);
@@ -800,7 +806,7 @@ void TAnimeDataObject::OpenFolderClick() {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         OpenFolderInExplorer(folder);
     else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QStringLiteral("Sorvane"));
+        Dialogs::message(ADataWindow.get(), QStringLiteral("Directory doesn't exist: ") + folder, QStringLiteral("Sorvane"));
 }
 
 void TAnimeDataObject::SendToIrcButtonClick() {

@@ -967,7 +967,7 @@ void TAnimePanels::SetAnimeFolderClick()
                          this, false))
         return;
     if (!folderExists(folder)) {
-        Dialogs::message(QStringLiteral("Invalid Folder"), QCoreApplication::applicationName());
+        Dialogs::message(this, QStringLiteral("Invalid Folder"), QCoreApplication::applicationName());
         SetOpenFolderGreyed(true);
         MoveAnimeFolder1->setEnabled(false);
         return;
@@ -996,13 +996,13 @@ void TAnimePanels::MoveAnimeFolderClick()
                   QStringLiteral("Plug APanels Move Folder Req"));
         return;
     }
-    Dialogs::message(QStringLiteral("Invalid Folder (either source or destination doesn't exist)"),
+    Dialogs::message(this, QStringLiteral("Invalid Folder (either source or destination doesn't exist)"),
                      QCoreApplication::applicationName());
 }
 
 void TAnimePanels::OpenAnimeFolderClick()
 {
-    OpenEntryFolder(animeFolder(APanelContainerTag));
+    OpenEntryFolder(animeFolder(APanelContainerTag), this);
 }
 
 void TAnimePanels::SetOpenFolderGreyed(bool greyed)
@@ -1040,7 +1040,7 @@ void TAnimePanels::SetAlternateNameClick()
         return;
     const int id = a->series_animedb_id;
     QString name = a->pd_NameOverride;
-    if (!Dialogs::prompt(QStringLiteral("Anime name override (for display and local search)"),
+    if (!Dialogs::prompt(this, QStringLiteral("Anime name override (for display and local search)"),
                          QStringLiteral("Original show name: ") + a->show_title, name))
         return;
     send(EvNameOverrideChanged, id, 0, 0, name, QStringLiteral("EditNameQuery"));
@@ -1049,7 +1049,7 @@ void TAnimePanels::SetAlternateNameClick()
 void TAnimePanels::APanelButtonAnimeInfoWindowClick()
 {
     if (!IsOnline()) {
-        Dialogs::message(QStringLiteral("Not available offline."), QCoreApplication::applicationName());
+        Dialogs::message(this, QStringLiteral("Not available offline."), QCoreApplication::applicationName());
         return;
     }
     send(EvAnimeDataWindowOpen, APanelContainerTag, 0, 0, QString(), QStringLiteral("Plug APanels New AData Window"));

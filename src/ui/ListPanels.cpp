@@ -442,7 +442,7 @@ bool ConfirmEntryDelete(QComboBox* status, int shownIndex, const QString& title,
                         const QString& boxCaption)
 {
     // One arrow key on the focused box lands here: ask before the entry leaves the list.
-    const int answer = Dialogs::message(QStringLiteral("Delete \"%1\" from your %2 list?").arg(title, kind),
+    const int answer = Dialogs::message(status, QStringLiteral("Delete \"%1\" from your %2 list?").arg(title, kind),
                                         boxCaption, Dialogs::YesNo, Dialogs::IconQuestion);
     if (answer == Dialogs::IdYes)
         return true;
@@ -450,12 +450,12 @@ bool ConfirmEntryDelete(QComboBox* status, int shownIndex, const QString& title,
     return false;
 }
 
-void OpenEntryFolder(const QString& folder)
+void OpenEntryFolder(const QString& folder, QWidget* asker)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         OpenFolderInExplorer(folder);
     else
-        Dialogs::message(QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
+        Dialogs::message(asker, QStringLiteral("Directory doesn't exist: ") + folder, QCoreApplication::applicationName());
 }
 
 void SetInfoPanelEntry(const ListPanelParts& p, int id, QLabel* caption, QString text)

@@ -273,8 +273,8 @@ int StatusBoxChoice(const Item (&items)[N], QComboBox* box, int index, int curre
     return ConfirmEntryDelete(box, StatusIndexIn(items, currentStatus), title, kind, boxCaption) ? 0 : -1;
 }
 
-// Opens an entry's folder, or says that it does not exist.
-void OpenEntryFolder(const QString& folder);
+// Opens an entry's folder, or says that it does not exist (a box of `asker`'s window).
+void OpenEntryFolder(const QString& folder, QWidget* asker);
 
 // The widgets of a page that the shared steps below use, and the page's record of the entry the
 // info panel shows (`ShownId`) and of a missing cover (`ImageTag` 1).

@@ -200,11 +200,11 @@ bool FriendsCooldownTick(QPushButton* button)
 void SendTwitterMessageClick()
 {
     if (!IsPluginLoaded(PlugTwitter)) {
-        Dialogs::message(QStringLiteral("Twitter plugin is disabled"), QCoreApplication::applicationName());
+        Dialogs::message(MainFace.window, QStringLiteral("Twitter plugin is disabled"), QCoreApplication::applicationName());
         return;
     }
     QString text;
-    if (!Dialogs::prompt(QCoreApplication::applicationName(), QStringLiteral("Type message to twit"), text))
+    if (!Dialogs::prompt(MainFace.window, QCoreApplication::applicationName(), QStringLiteral("Type message to twit"), text))
         return;
     SendEvent(EvTwitterSendRequest, 0, 0, 0, text, QString(), QString(), QStringLiteral("from main"));
 }
@@ -212,13 +212,13 @@ void SendTwitterMessageClick()
 void NoThemeModeClick()
 {
     ThemeStore = QStringLiteral("No Theme");
-    Dialogs::message(QStringLiteral("Restart required to apply default theme"), QCoreApplication::applicationName());
+    Dialogs::message(MainFace.window, QStringLiteral("Restart required to apply default theme"), QCoreApplication::applicationName());
 }
 
 void OfflineEditEpisodeClick()
 {
     QString text;
-    if (!Dialogs::prompt(QStringLiteral("Offline Edit: Episode (will not sync when api returns)"),
+    if (!Dialogs::prompt(MainFace.window, QStringLiteral("Offline Edit: Episode (will not sync when api returns)"),
                          QStringLiteral("Enter new episode number"), text))
         return;
     bool ok = false;
@@ -234,7 +234,7 @@ void ExportAnimeListClick()
     if (IsPluginLoaded(PlugAnimeList) && PlgAnimeList)
         PlgAnimeList->ExportAnimeXML();
     else
-        Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
+        Dialogs::message(MainFace.window, QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
 void ExportMangaListClick()
@@ -242,7 +242,7 @@ void ExportMangaListClick()
     if (IsPluginLoaded(PlugMangaList) && PlgMangaList)
         PlgMangaList->ExportMangaXML();
     else
-        Dialogs::message(QStringLiteral("MangaList plugin is not enabled."), QCoreApplication::applicationName());
+        Dialogs::message(MainFace.window, QStringLiteral("MangaList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
 void ImportAnimeListClick()
@@ -250,7 +250,7 @@ void ImportAnimeListClick()
     if (IsPluginLoaded(PlugAnimeList) && PlgAnimeList)
         PlgAnimeList->ImportXMLList();
     else
-        Dialogs::message(QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
+        Dialogs::message(MainFace.window, QStringLiteral("AnimeList plugin is not enabled."), QCoreApplication::applicationName());
 }
 
 void LogWindowOfflineModeClick()
@@ -263,7 +263,7 @@ void CheckFriendsClick(TSorvMain* w)
 {
     w->FriendsLV->clear();
     if (!IsPluginLoaded(PlugAnimeList)) {
-        Dialogs::message(QStringLiteral("AnimeList plugin must be enabled"), QCoreApplication::applicationName());
+        Dialogs::message(w, QStringLiteral("AnimeList plugin must be enabled"), QCoreApplication::applicationName());
         return;
     }
     if (PlgNowPlaying)

@@ -64,10 +64,10 @@ QCheckBox* check(const char* name, const char* caption, QWidget* parent, bool ch
 }
 
 // An offline edit: a number sent as a result event without any call to the service.
-void offlineEdit(const QString& title, const QString& prompt, int ev, int id, const char* label)
+void offlineEdit(QWidget* asker, const QString& title, const QString& prompt, int ev, int id, const char* label)
 {
     QString text;
-    if (!Dialogs::prompt(title, prompt, text))
+    if (!Dialogs::prompt(asker, title, prompt, text))
         return;
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -433,7 +433,7 @@ void TMangaPanels::MPanelStatusSelect(int index)
 
 void TMangaPanels::MPanelButtonOpenFolderClick()
 {
-    OpenEntryFolder(PlgMangaList ? PlgMangaList->MangaInfobyID_MangaFolder(MPanelContainerTag) : QString());
+    OpenEntryFolder(PlgMangaList ? PlgMangaList->MangaInfobyID_MangaFolder(MPanelContainerTag) : QString(), this);
 }
 
 void TMangaPanels::JvSpeedButton1Click()
@@ -455,14 +455,14 @@ void TMangaPanels::MCategoryPanelToggle(bool expanded)
 
 void TMangaPanels::OfflineEditChapterClick()
 {
-    offlineEdit(QStringLiteral("Offline Edit: Chapter (will not sync when api returns)"),
+    offlineEdit(this, QStringLiteral("Offline Edit: Chapter (will not sync when api returns)"),
                 QStringLiteral("Enter new chapter number"), EvChapterUpdated, MPanelContainerTag,
                 "Offline Edit Chapter");
 }
 
 void TMangaPanels::OfflineEditVolumeClick()
 {
-    offlineEdit(QStringLiteral("Offline Edit: Volume (will not sync when api returns)"),
+    offlineEdit(this, QStringLiteral("Offline Edit: Volume (will not sync when api returns)"),
                 QStringLiteral("Enter new volume number"), EvVolumeUpdated, MPanelContainerTag,
                 "Offline Edit Volume");
 }

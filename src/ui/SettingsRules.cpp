@@ -17,6 +17,7 @@ struct NameException {
 };
 constexpr NameException kNameExceptions[] = {
     {"Options_System_G15", "Opt_System_G15x"},
+    {"Options_System_UseGzip", "Opt_System_UseGzip2"},
     {"PluginOptions_IRCVideo_IRCOptions", "PlgOpt_IRCVideo_IRCOpt"},
     {"PluginOptions_IRCVideo_IRCString3", "PlgOpt_IRCVideo_IRCString4"},
     {"PluginOptions_Sounds_ThemeLoadError", "PlgOpt_Sounds_ThemeSaveError"},

@@ -42,6 +42,7 @@ constexpr KeyCaption kKeyCaptions[] = {
     {KEY(Opt_System_SSDSafe), "Write settings only at exit (SSD safe)"},
     {KEY(Opt_System_ScrollType), "Scroll the main window by lines"},
     {KEY(Opt_System_ScrollTypeLines), "Lines per mouse-wheel step"},
+    {KEY(Opt_System_UseGzip2), "Ask torrent feeds and anime details for compressed answers"},
     {KEY(Opt_System_DisableSplash), "No splash screen at start-up"},
     {KEY(Opt_Visual_DisableFade), "No fading of this window or of status notices"},
     {KEY(Opt_Visual_DisableSystemFades), "No window fades"},

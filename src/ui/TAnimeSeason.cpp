@@ -5,9 +5,12 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "core/AppCore.h"
+#include "core/MyResample.h"
 #include "core/MyStrStuff.h"
 #include "core/ServiceAddresses.h"
 #include "core/libunit.h"
@@ -217,7 +220,9 @@ void TAnimeSeasons::Fill(bool inList) {
     SeasonLabelSynopsis->setText(View.synopsisText);
     SeasonLabelSynopsis->setToolTip(View.synopsisHint);
     SeasonLabelGenres->setText(View.genresText);
-    SeasonPicture->setToolTip(Details);
+    SeasonPicture->setToolTip(PictureProblem.isEmpty() ? Details
+                              : Details.isEmpty() ? PictureProblem
+                                                  : Details + QLatin1Char('\n') + PictureProblem);
     AiringPic->setVisible(View.airing);
     AddAsCurrent->setEnabled(View.currentEnabled);
     AddAsOnHold->setEnabled(View.onHoldEnabled);
@@ -233,6 +238,24 @@ void TAnimeSeasons::Fill(bool inList) {
 }
 
 bool TAnimeSeasons::InYourList() const { return View.inList; }
+
+void TAnimeSeasons::ShowPicturePlaceholder(const QString& problem) {
+    PictureProblem = problem;
+    static const QPixmap placeholder = QPixmap::fromImage(SeasonPlaceholderPicture());
+    SeasonPicture->setPixmap(placeholder);
+}
+
+QImage SeasonPlaceholderPicture() {
+    QImage picture(SeasonPictureWidth, SeasonPictureHeight, QImage::Format_RGB32);
+    picture.fill(QColor(0xE4, 0xE4, 0xE4));
+    {
+        QPainter painter(&picture);
+        painter.setPen(QColor(0x70, 0x70, 0x70));
+        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("No picture"));
+    }
+    DrawBitmapBorder(picture, QColor(0xA0, 0xA0, 0xA0));
+    return picture;
+}
 
 void TAnimeSeasons::ShowButtons() {
     GroupBox1->show();

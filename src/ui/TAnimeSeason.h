@@ -5,6 +5,7 @@
 // is already in the list; the tile only paints what that returns.
 #include <QColor>
 #include <QFrame>
+#include <QImage>
 #include <QString>
 #include <QTimer>
 
@@ -29,6 +30,9 @@ struct SeasonScheme {
     QColor top, bottom;
 };
 SeasonScheme SeasonSchemeOf(const QString& atype);
+
+// The picture of a tile whose cover could not be loaded: a grey box with a border, saying so.
+QImage SeasonPlaceholderPicture();
 
 // A caption and its value ("Eps: " + "12"), or nothing when the value is not given: a caption is
 // never shown without its value.
@@ -78,6 +82,10 @@ public:
     SeasonAData SData;
     // What else is known of the anime (studios, broadcast, score, members): the picture's hint.
     QString Details;
+    // Why the tile shows the placeholder instead of its picture (empty while it has none).
+    QString PictureProblem;
+    // The placeholder picture, with the reason as part of the picture's hint.
+    void ShowPicturePlaceholder(const QString& problem);
     SeasonTileView View;
 
     QFrame* XiPanel1;

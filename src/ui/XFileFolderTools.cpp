@@ -295,7 +295,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         ListView1->setStyleSheet(on ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
     });
     connect(ClearAllFoldersButton, &QPushButton::clicked, this, [this] {
-        if (Dialogs::message(QStringLiteral("This will clear all the Anime/Folder associations. Please confirm to proceed."),
+        if (Dialogs::message(this, QStringLiteral("This will clear all the Anime/Folder associations. Please confirm to proceed."),
                              windowTitle(), Dialogs::OkCancel, Dialogs::IconQuestion) != Dialogs::IdOk)
             return;
         ClearAllFoldersButton->setEnabled(false);
@@ -375,7 +375,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (!listsLoaded()) {
-            Dialogs::message(kPluginsNeeded, windowTitle());
+            Dialogs::message(this, kPluginsNeeded, windowTitle());
             return;
         }
         QTreeWidgetItem* it = ListView1->currentItem();
@@ -456,7 +456,7 @@ void TFileFolderTools::rowSelectionChanged() {
 
 void TFileFolderTools::FillAnimeList() {
     if (!listsLoaded()) {
-        Dialogs::message(kPluginsNeeded, windowTitle());
+        Dialogs::message(this, kPluginsNeeded, windowTitle());
         return;
     }
     showRows(BuildFolderToolRows(PlgAnimeList->CurrentAnimes, filters()));
@@ -491,14 +491,14 @@ void TFileFolderTools::FindFolders(bool full) {
     if (running_ > 0 || !IsPluginLoaded(PlugAnimeList) || !PlgAnimeList || PlgAnimeList->CurrentAnimes.empty()) return;
     const bool useRoots = UseAnimeRootFolders1->isChecked();
     if (useRoots && PlgPlayNextRootFolders.isEmpty()) {
-        Dialogs::message(QStringLiteral("There are no root Anime folders setup to search. Add them in PlayNext plugin."),
+        Dialogs::message(this, QStringLiteral("There are no root Anime folders setup to search. Add them in PlayNext plugin."),
                          windowTitle());
         return;
     }
     // The tree's folder, when chosen instead: never the program's working folder.
     const QString selected = useRoots ? QString() : CurrentFolder();
     if (!useRoots && (selected.isEmpty() || !QFileInfo(selected).isAbsolute() || !QFileInfo(selected).isDir())) {
-        Dialogs::message(QStringLiteral("You must select a folder on the left to search in."), windowTitle());
+        Dialogs::message(this, QStringLiteral("You must select a folder on the left to search in."), windowTitle());
         return;
     }
     Running_ guard(this);
@@ -587,7 +587,7 @@ void TFileFolderTools::ProposeNewFolders() {
     if (running_ > 0) return;
     const QString base = CurrentFolder();
     if (base.isEmpty() || !QFileInfo(base).isDir()) {
-        Dialogs::message(QStringLiteral("You must select a base folder on the left."), windowTitle());
+        Dialogs::message(this, QStringLiteral("You must select a base folder on the left."), windowTitle());
         return;
     }
     if (!IsPluginLoaded(PlugAnimeList) || !PlgAnimeList || PlgAnimeList->CurrentAnimes.empty()) return;
@@ -795,7 +795,7 @@ bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
             QTreeWidgetItem* it = ListView1->itemAt(d->position().toPoint());
             if (!it || it->text(RowColFolder).isEmpty()) return true;
             if (!QFileInfo(it->text(RowColFolder)).isDir()) {
-                Dialogs::message(QStringLiteral("Error: directory doesn't exist."), windowTitle());
+                Dialogs::message(this, QStringLiteral("Error: directory doesn't exist."), windowTitle());
                 return true;
             }
             MoveSelectedFiles(it->text(RowColFolder));

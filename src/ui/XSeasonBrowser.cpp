@@ -72,10 +72,17 @@ QString noSlashAtEnd(QString s) {
     return s;
 }
 
-bool failed(QNetworkReply* reply, QString& error) {
+// A failed answer's reason as "host: reason" ("cdn.example: Connection refused", "127.0.0.1:5000:
+// HTTP 404 Not Found"); `answered` tells whether an HTTP answer came at all.
+bool failed(QNetworkReply* reply, QString& error, bool* answered = nullptr) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answered) *answered = status > 0;
     if (reply->error() == QNetworkReply::NoError && status == 200) return false;
-    error = reply->error() != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("HTTP %1").arg(status);
+    SyncHttp::Result r;
+    r.status = status;
+    r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    r.errorString = reply->errorString();
+    error = SyncHttp::failureText(reply->url(), r);
     return true;
 }
 
@@ -86,6 +93,32 @@ void networkError(const QString& error, const QString& what) {
 } // namespace
 
 // ---- rules ----------------------------------------------------------------------------------------
+
+QString SeasonLoadEndText(const SeasonPictureFailures& f) {
+    QString text = QStringLiteral("Idle.");
+    if (f.notLoaded > 0)
+        text += QStringLiteral(" %1 %2 could not be loaded (%3).")
+                    .arg(f.notLoaded)
+                    .arg(f.notLoaded == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), f.reason);
+    if (f.unreadable > 0)
+        text += QStringLiteral(" %1 %2 could not be read.")
+                    .arg(f.unreadable)
+                    .arg(f.unreadable == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+    return text;
+}
+
+QString SeasonPictureProblemText(const QString& title) {
+    return QStringLiteral("There is a problem loading the picture for: ") + title +
+           QStringLiteral(". Please report it in the bug tracker (click \"Submit Info\").");
+}
+
+QString SeasonIndexFailedText(const QString& reason) {
+    return QStringLiteral("The list of seasons could not be loaded (") + reason + QStringLiteral(").");
+}
+
+QString SeasonFailedText(const QString& reason) {
+    return QStringLiteral("Error. The season could not be loaded (") + reason + QStringLiteral(").");
+}
 
 QStringList ParseSeasonIndex(const QByteArray& body) {
     QStringList names;
@@ -621,7 +654,8 @@ void TSeasonBrowser::indexDone(QNetworkReply* reply) {
     if (failed(reply, error)) {
         busy_.reset();
         trayDone(QStringLiteral("Season Index Data Error"));
-        status(QStringLiteral("Idle."));
+        // The window says why it offers no season; "Load" stays off, as there is nothing to load.
+        status(SeasonIndexFailedText(error));
         networkError(error, QStringLiteral("Network Error Retrieving Season Index."));
         return;
     }
@@ -699,7 +733,7 @@ void TSeasonBrowser::seasonFailed(const QString& error) {
     const int serial = ++loadSerial_;
     networkError(error, QStringLiteral("Network Error Retrieving Season Info."));
     if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
-    status(QStringLiteral("Error."));
+    status(SeasonFailedText(error));
     ClearWindowTaskbar(false);
     taskbarState(false, 4);
     endLoad();
@@ -778,7 +812,7 @@ void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>&
     if (!QDir().mkpath(DataRoot + QStringLiteral("SeasonData"))) {
         QPointer<TSeasonBrowser> self(this);
         const int serial = ++loadSerial_;
-        Dialogs::message(QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
+        Dialogs::message(this, QStringLiteral("Error accessing AppData season folder"), QStringLiteral("Sorvane"));
         if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
         busy_.reset();
         trayDone(QStringLiteral("Season Data Folder Error"));
@@ -789,6 +823,8 @@ void TSeasonBrowser::showSeason(const SeasonHeader& h, const QList<SeasonAData>&
     }
 
     status(QStringLiteral("Retrieving Data..."));
+    pictureFailures_ = {};
+    hostsDown_.clear();
     ProgressBar->setRange(0, int(SeasonTiles.size()));
     ProgressBar->setValue(0);
     ProgressBar->show();
@@ -809,8 +845,15 @@ void TSeasonBrowser::nextPicture() {
             const QString file = DataRoot + QStringLiteral("SeasonData/") + tile->SData.Filename;
             // A cached file that does not read as a picture is fetched again.
             if (!QFile::exists(file) || !cached.load(file, "JPEG")) {
-                pictureDelay_.start();
-                return;
+                // A host that gave no answer in this load is not asked again.
+                if (!hostsDown_.contains(QUrl(tile->SData.ImgUrl).host())) {
+                    pictureDelay_.start();
+                    return;
+                }
+                pictureFailed(tile, true, pictureFailures_.reason);
+                ++picture_;
+                ProgressBar->setValue(picture_);
+                continue;
             }
             tile->SeasonPicture->setPixmap(QPixmap::fromImage(cached));
         }
@@ -837,7 +880,8 @@ void TSeasonBrowser::pictureDone(QNetworkReply* reply) {
     if (!tile) return;
     QString error;
     QImage picture;
-    const bool fetchFailed = failed(reply, error);
+    bool answered = false;
+    const bool fetchFailed = failed(reply, error, &answered);
     const bool decoded = !fetchFailed && picture.loadFromData(reply->readAll(), "JPEG");
     if (decoded) {
         QImage fitted;
@@ -855,20 +899,21 @@ void TSeasonBrowser::pictureDone(QNetworkReply* reply) {
                 WholeFile::write(DataRoot + QStringLiteral("SeasonData/") + tile->SData.Filename, bytes);
         }
     } else {
-        const QString problem = QStringLiteral("There is a problem loading the picture for: ") + tile->SData.Title +
-                                QStringLiteral(". Please report it in the bug tracker (click \"Submit Info\").");
-        // The message box and the event handlers may close the window or start another load.
-        QPointer<TSeasonBrowser> self(this);
-        const int serial = ++loadSerial_;
-        auto stillLoading = [&] { return self && SeasonBrowser == self && loadSerial_ == serial && busy_; };
-        Dialogs::message(problem, QStringLiteral("Sorvane"));
-        if (!stillLoading()) return;
-        if (fetchFailed) {
-            networkError(error, QStringLiteral("Network Error Retrieving Pictures"));
-            if (!stillLoading()) return;
-        }
+        if (fetchFailed && !answered) hostsDown_.insert(reply->url().host());
+        pictureFailed(tile, fetchFailed, error);
     }
     pictureFinished();
+}
+
+void TSeasonBrowser::pictureFailed(TAnimeSeasons* tile, bool fetchFailed, const QString& error) {
+    // Told once for the whole load when it ends, never one box per picture.
+    tile->ShowPicturePlaceholder(SeasonPictureProblemText(tile->SData.Title));
+    if (!fetchFailed) {
+        ++pictureFailures_.unreadable;
+        return;
+    }
+    ++pictureFailures_.notLoaded;
+    if (pictureFailures_.reason.isEmpty()) pictureFailures_.reason = error;
 }
 
 void TSeasonBrowser::pictureFinished() {
@@ -890,9 +935,13 @@ void TSeasonBrowser::fillTiles() {
     Relayout();
     trayDone(QStringLiteral("Idle"));
     busy_.reset();
-    status(QStringLiteral("Idle."));
+    const SeasonPictureFailures failures = pictureFailures_;
+    status(SeasonLoadEndText(failures));
     ClearWindowTaskbar(false);
     endLoad();
+    // One network error for the pictures of the whole load (its handlers may close the window:
+    // nothing of it is used afterwards).
+    if (failures.notLoaded > 0) networkError(failures.reason, QStringLiteral("Network Error Retrieving Pictures"));
 }
 
 // ---- tiles, filter, layout, wait box ---------------------------------------------------------------
@@ -1033,7 +1082,7 @@ void SeasonBrowserPluginSignal(int ev, Plugins plug) {
 
 void AddSeasonAnime(int id, int status, const QString& title) {
     if (!IsPluginLoaded(PlugAnimeList) || !IsPluginLoaded(PlugMALUpdates)) {
-        Dialogs::message(QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
+        Dialogs::message(SeasonBrowser, QStringLiteral("AnimeList and MalUpdates plugins are needed"), QStringLiteral("Sorvane"));
         return;
     }
     if (SeasonBrowser) SeasonBrowser->ShowWaitBox();

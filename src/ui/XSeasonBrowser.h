@@ -17,6 +17,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -75,6 +76,21 @@ struct SeasonGrid {
     bool operator==(const SeasonGrid&) const = default;
 };
 SeasonGrid SeasonFlowGrid(int tiles, int clientWidth);
+
+// The pictures of a load that failed: those that could not be fetched (with the first reason,
+// "host: reason") and those that came but could not be read.
+struct SeasonPictureFailures {
+    int notLoaded = 0;
+    int unreadable = 0;
+    QString reason;
+};
+// The window's status line after a load: "Idle.", followed by what became of the pictures.
+QString SeasonLoadEndText(const SeasonPictureFailures& f);
+// The tile's note of a picture it could not show.
+QString SeasonPictureProblemText(const QString& title);
+// What the window says when the season list, or a season, could not be loaded.
+QString SeasonIndexFailedText(const QString& reason);
+QString SeasonFailedText(const QString& reason);
 
 // The filter text keeps a tile when its title or its genres contain it, ignoring case.
 bool SeasonFilterKeeps(const SeasonAData& d, const QString& filter);
@@ -215,6 +231,12 @@ private:
     bool trayIconSaved_ = false;
     int picture_ = 0; // the tile whose picture comes next (0-based)
     QTimer pictureDelay_;
+    // The pictures of this load that could not be fetched or read, the first reason, and the
+    // hosts that gave no answer (their other pictures are not asked for again in this load).
+    SeasonPictureFailures pictureFailures_;
+    QSet<QString> hostsDown_;
+    // Marks the tile as having no picture and counts it.
+    void pictureFailed(class TAnimeSeasons* tile, bool fetchFailed, const QString& error);
     // A load asked for while another part of the program was busy.
     QTimer retryTimer_;
     QString pendingSeason_;

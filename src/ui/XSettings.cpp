@@ -759,7 +759,7 @@ void TSettingsWindow::buildTools() {
                 return;
             }
             if (exe.isEmpty()) {
-                Dialogs::message(SettingsText("NoIrcClientRunning"), QCoreApplication::applicationName());
+                Dialogs::message(this, SettingsText("NoIrcClientRunning"), QCoreApplication::applicationName());
                 return;
             }
             QFile ini(QFileInfo(exe).absolutePath() + QStringLiteral("/mirc.ini"));
@@ -770,14 +770,14 @@ void TSettingsWindow::buildTools() {
                 Control<QLineEdit>(edit)->setText(*name);
                 EnableApply();
             } else {
-                Dialogs::message(SettingsText("AutoSettingFailed"), QCoreApplication::applicationName());
+                Dialogs::message(this, SettingsText("AutoSettingFailed"), QCoreApplication::applicationName());
             }
         });
         connect(button(QString::fromLatin1(d.page), d.testButton), &QPushButton::clicked, this, [this, edit] {
             const QString service = Control<QLineEdit>(edit)->text();
             const QString result = SettingsLinks.testDdeConnection ? SettingsLinks.testDdeConnection(service)
                                                                    : SettingsText("IrcLinkMissing");
-            Dialogs::message(result, QCoreApplication::applicationName());
+            Dialogs::message(this, result, QCoreApplication::applicationName());
         });
     }
 
@@ -789,7 +789,7 @@ void TSettingsWindow::buildTools() {
     QListWidget* watched = list(rec, "PluginOptions_Recognition_PlayersList");
     connect(players, &QListWidget::itemDoubleClicked, this, [this, watched](QListWidgetItem* item) {
         if (Win7OrLater && item->text().contains(QLatin1String("WMP 11")))
-            Dialogs::message(SettingsText("SelectWmp12"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("SelectWmp12"), QCoreApplication::applicationName());
         watched->addItem(item->text());
         EnableApply();
     });
@@ -825,7 +825,7 @@ void TSettingsWindow::buildTools() {
             [this, roots] { moveSelected(roots, 1), EnableApply(); });
     connect(button(pn, "SpeedButton27"), &QPushButton::clicked, this, [this] {
         QString file = GetProgramFilesFolder() + QLatin1Char('/');
-        if (!Dialogs::chooseFile(Dialogs::Request::OpenFile, SettingsText("ChoosePlayer"), QString(), file) ||
+        if (!Dialogs::chooseFile(this, Dialogs::Request::OpenFile, SettingsText("ChoosePlayer"), QString(), file) ||
             !QFileInfo(file).isFile())
             return;
         Control<QLineEdit>(QStringLiteral("PluginOptions_PlayNext_CustomPlayNextPlayerPath"))->setText(file);
@@ -851,7 +851,7 @@ void TSettingsWindow::buildTools() {
                 BrowseStartFolder = QFileInfo(folder).isDir() ? folder : QString();
                 if (!BrowseForFolder(folder, SettingsText("PickClientFolder"), this, false)) return;
                 if (const QString why = TorrentClientFolderProblem(folder); !why.isEmpty()) {
-                    Dialogs::message(why, QCoreApplication::applicationName());
+                    Dialogs::message(this, why, QCoreApplication::applicationName());
                     return;
                 }
                 Control<QLineEdit>(QStringLiteral("PluginOptions_Torrents_uTorrentPath"))
@@ -861,7 +861,7 @@ void TSettingsWindow::buildTools() {
     QListWidget* discard = list(tor, "PluginOptions_Torrents_GlobalDiscard_Items");
     connect(button(tor, "SpeedButton24"), &QPushButton::clicked, this, [this, discard] {
         QString word;
-        if (!Dialogs::prompt(SettingsText("AddFilter"), SettingsText("AddFilterText"), word) ||
+        if (!Dialogs::prompt(this, SettingsText("AddFilter"), SettingsText("AddFilterText"), word) ||
             word.isEmpty())
             return;
         discard->addItem(word);
@@ -902,7 +902,7 @@ void TSettingsWindow::buildTools() {
     const auto editSubs = [this](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
         QString values[3] = {item->text(3), item->text(4), item->text(5)};
@@ -916,13 +916,13 @@ void TSettingsWindow::buildTools() {
         };
         for (int i = 0; i < 3; ++i) {
             QString answer = values[i];
-            if (Dialogs::prompt(SettingsText(asks[i].title), SettingsText(asks[i].text), answer))
+            if (Dialogs::prompt(this, SettingsText(asks[i].title), SettingsText(asks[i].text), answer))
                 values[i] = answer;
             values[i] = CleanSubsAnswer(values[i]);
         }
         // The edit waits in the window's copy of the subscriptions until Apply or Save.
         if (!SetSubsLine(SubsDraft, strToIntDef(item->text(0), 0), values[0], values[1], values[2])) {
-            Dialogs::message(SettingsText("SubsUpdateFailed"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("SubsUpdateFailed"), QCoreApplication::applicationName());
             return;
         }
         for (int i = 0; i < 3; ++i)
@@ -933,7 +933,7 @@ void TSettingsWindow::buildTools() {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         if ((item->text(3) + item->text(4) + item->text(5)).isEmpty()) return;
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
         if (SetSubsLine(SubsDraft, strToIntDef(item->text(0), 0), {}, {}, {})) {
@@ -956,10 +956,10 @@ void TSettingsWindow::buildTools() {
     }));
     connect(button(tor, "Button1"), &QPushButton::clicked, this, [this, subs] {
         if (!IsPluginLoaded(PlugTorrents)) {
-            Dialogs::message(SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("TorrentsDisabled"), QCoreApplication::applicationName());
             return;
         }
-        if (Dialogs::message(SettingsText("ClearAllFilters"), QCoreApplication::applicationName(),
+        if (Dialogs::message(this, SettingsText("ClearAllFilters"), QCoreApplication::applicationName(),
                              Dialogs::OkCancel) != Dialogs::IdOk)
             return;
         subs->setEnabled(false);
@@ -983,7 +983,7 @@ void TSettingsWindow::buildTools() {
         const QString file = QString::fromLatin1(row.customFile);
         connect(b, &QPushButton::clicked, this, [this, combo, file] {
             if (!IsPluginLoaded(PlugSounds)) {
-                Dialogs::message(SettingsText("SoundsDisabled"), QCoreApplication::applicationName());
+                Dialogs::message(this, SettingsText("SoundsDisabled"), QCoreApplication::applicationName());
                 return;
             }
             const int sound = Control<QComboBox>(combo)->currentIndex();
@@ -992,9 +992,9 @@ void TSettingsWindow::buildTools() {
                                         sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
         });
     }
-    connect(button(snd, "SpeedButton3"), &QPushButton::clicked, this, [] {
+    connect(button(snd, "SpeedButton3"), &QPushButton::clicked, this, [this] {
         if (!IsPluginLoaded(PlugSounds)) {
-            Dialogs::message(SettingsText("SoundsFolderDisabled"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("SoundsFolderDisabled"), QCoreApplication::applicationName());
             return;
         }
         OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
@@ -1016,7 +1016,7 @@ void TSettingsWindow::buildTools() {
             SendEventCode(EvTwitterAuthRequest);
         }
         else
-            Dialogs::message(SettingsText("EnablePluginFirst"), QCoreApplication::applicationName());
+            Dialogs::message(this, SettingsText("EnablePluginFirst"), QCoreApplication::applicationName());
     });
 
     // The remote-control page (no button leads to it).
@@ -1288,7 +1288,7 @@ void TSettingsWindow::ResetAllClick() {
     SaveSettings(false, 0, false);
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/Sorv2RegistryFix");
     if (!QFileInfo(tool).isExecutable() || !QProcess::startDetached(tool, {})) {
-        Dialogs::message(SettingsText("ResetToolFailed") + tool, QCoreApplication::applicationName());
+        Dialogs::message(this, SettingsText("ResetToolFailed") + tool, QCoreApplication::applicationName());
         return;
     }
     // The plug-ins still write their logs and caches and settle a pending update; the settings

@@ -380,11 +380,11 @@ QStringList TSettingsWizard::TickedPlayers() const {
 void TSettingsWizard::ImportClick() {
     const QString title = QCoreApplication::applicationName();
     if (IsPluginLoaded(NPlugFileFolderTools)) {
-        Dialogs::message(QStringLiteral("File/Folder tools must be closed before proceeding."), title);
+        Dialogs::message(this, QStringLiteral("File/Folder tools must be closed before proceeding."), title);
         return;
     }
     if (LoginState == 0 || LoginState == 1) {
-        Dialogs::message(QStringLiteral("You must log off before proceeding."), title);
+        Dialogs::message(this, QStringLiteral("You must log off before proceeding."), title);
         return;
     }
     const OlderSettingsSource& src = olderSource();
@@ -422,7 +422,7 @@ void TSettingsWizard::ImportClick() {
             const std::optional<int> v =
                 src.readInt ? src.readInt(main, QLatin1String(p.value)) : std::nullopt;
             if (!v) {
-                Dialogs::message(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(p.value)),
+                Dialogs::message(this, QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(p.value)),
                                  title);
                 complete = false;
                 break;
@@ -435,7 +435,7 @@ void TSettingsWizard::ImportClick() {
             if (user)
                 Opt_System_UserBox = *user;
             else {
-                Dialogs::message(QStringLiteral("Invalid data type for 'Opt_System_UserBox'"), title);
+                Dialogs::message(this, QStringLiteral("Invalid data type for 'Opt_System_UserBox'"), title);
                 complete = false;
             }
         }
@@ -481,7 +481,7 @@ void TSettingsWizard::ImportClick() {
         };
         for (int i = 0; i < 3; ++i)
             if (src.keyExists(QLatin1String(kVersionKeys[i])) &&
-                Dialogs::message(QLatin1String(questions[i]), title, Dialogs::YesNo, Dialogs::IconQuestion) ==
+                Dialogs::message(this, QLatin1String(questions[i]), title, Dialogs::YesNo, Dialogs::IconQuestion) ==
                     Dialogs::IdYes &&
                 src.deleteKey)
                 src.deleteKey(QLatin1String(kVersionKeys[i]));
@@ -492,7 +492,7 @@ void TSettingsWizard::ImportClick() {
     }
     SaveSettings(false, 0, true);
     FillFromSettings();
-    Dialogs::message(
+    Dialogs::message(this, 
         QStringLiteral("The most important settings have been imported and converted for Sorvane 2.1+. "
                        "Please check the extended settings throughly after the wizard."),
         title);

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "core/AppCore.h"
+#include "core/WindowKeys.h"
 #include "core/LayeredWindow.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
@@ -842,12 +843,8 @@ void TSorvMain::mouseMoveEvent(QMouseEvent* e) {
 bool TSorvMain::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != this) break;
-        // Key events travel from the focused control up to the window; only the first
-        // delivery counts, so each press is forwarded once and still reaches the control.
-        QWidget* focus = QApplication::focusWidget();
-        if (w != (focus && focus->window() == this ? focus : this)) break;
+        // Each press is forwarded once, and still reaches the control.
+        if (!IsFirstKeyReceiver(this, watched)) break;
         auto* ke = static_cast<QKeyEvent*>(event);
         ForwardMainKeyDown(VirtualKeyFromQtKey(ke->key()), ke->modifiers());
         break;

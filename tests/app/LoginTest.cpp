@@ -684,7 +684,13 @@ TEST(RetryAfter, SecondsOrAnHttpDate) {
     } cases[] = {
         {"120", 120}, {" 7 ", 7}, {"0", 0}, {"-5", 0},
         {"Wed, 21 Oct 2015 07:28:00 GMT", 60}, {"Wed, 21 Oct 2015 07:00:00 GMT", 0},
-        {"", -1}, {"soon", -1}, {"12s", -1},
+        // the two older date forms
+        {"Wednesday, 21-Oct-15 07:29:00 GMT", 120}, {"Wed Oct 21 07:28:30 2015", 90},
+        {"Wed Oct  1 07:28:30 2015", 0},
+        // at most an hour, however long the wait asked for
+        {"7200", 3600}, {"99999999999999999999", 3600}, {"Thu, 22 Oct 2015 07:27:00 GMT", 3600},
+        {"Thursday, 22-Oct-15 07:27:00 GMT", 3600},
+        {"", -1}, {"soon", -1}, {"12s", -1}, {"Wed, 32 Oct 2015 07:28:00 GMT", -1}, {"Wed Foo 21 07:28:30 2015", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(TOA::RetryAfterSeconds(c.value, now), c.seconds) << c.value;
 }

@@ -155,6 +155,28 @@ TEST(EntityDecoding, OnePassAgreesWithTheRuleOnTrickyTexts) {
     }
 }
 
+TEST(EntityDecoding, OnceDecodesEveryFormAndNeverReadsItsOwnOutputAgain) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Road &amp; Friends", "Road & Friends"},
+        {"Road &amp Friends", "Road & Friends"},         // written without its ";"
+        {"a &amp", "a &"},                               // at the end
+        {"&ampfoo &ampx=1 &amp=", "&ampfoo &ampx=1 &amp="}, // a name could go on: left alone
+        {"Kid&#39;s &#40;TV&#41;", "Kid's (TV)"},
+        {"&#x5B;720p&#X5d;", "[720p]"},
+        {"Caf&eacute; &lt;b&gt;", "Caf\u00E9 <b>"},
+        {"&amp;lt; &amp;#38;", "&lt; &#38;"},            // decoded once: the result stays
+        {"&#0; &#xD800; &#1114112;", "\uFFFD \uFFFD \uFFFD"},
+        {"&#; &#x; &#12 &bogus; & &&", "&#; &#x; &#12 &bogus; & &&"},
+        {"&#128512;", "\U0001F600"},
+        {"a=1&b=2", "a=1&b=2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodedEntitiesOnce(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
 TEST(SingleByteTexts, PaddingAndDeleting) {
     struct Case {
         qint64 n;

@@ -110,10 +110,9 @@ TEST(SettingsKeys, SettingsWindowBinding) {
                             // these; no post about music exists
                             "PlgOpt_IRCVideo_IRCApp", "PlgOpt_IRCMusic_IRCApp", "PlgOpt_SysInfo_IRCApp",
                             "PlgOpt_NowPlaying_PublicWatching", "PlgOpt_Twitter_Music",
-                            // one language only; statistics no one receives; compression Qt
-                            // always asks for; a theme switch and list reloads nothing performs
-                            "Sys_Language", "Opt_System_SendOSInfo", "Opt_System_UseGzip2",
-                            "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
+                            // one language only; statistics no one receives; a theme switch and
+                            // list reloads nothing performs
+                            "Sys_Language", "Opt_System_SendOSInfo", "Opt_Visual_ThemeAlpha", "PlgOpt_AnimeList_RefreshTime",
                             "PlgOpt_MangaList_RefreshTime"};
     expected.sort();
     EXPECT_EQ(notShown, expected);

@@ -444,3 +444,51 @@ TEST(ColorPicker, DropChangingMayRefuseAndFieldsAskForTheirHints) {
     EXPECT_EQ(popup->CellHint(3), "Dark Green");
     EXPECT_EQ(cells, (QList<int>{CellCustom, CellDefault}));
 }
+
+// The pop-up lies on the screen's free area however it is placed or sized: under the button,
+// above it when the bottom is near, moved in from either side.
+TEST(ColorPicker, PopupPlaceKeepsItOnTheScreen) {
+    const QRect screen(0, 0, 1280, 1000);
+    const struct {
+        const char* name;
+        QRect button;
+        QSize popup;
+        QPoint at;
+    } cases[] = {
+        {"room below", {100, 100, 45, 22}, {164, 160}, {99, 122}},
+        {"bottom edge: above", {100, 900, 45, 22}, {164, 160}, {99, 740}},
+        {"right edge: moved left", {1250, 100, 45, 22}, {190, 300}, {1090, 122}},
+        {"left edge: moved right", {-20, 100, 45, 22}, {190, 300}, {0, 122}},
+        {"taller than above and below: at the top", {100, 500, 45, 22}, {190, 600}, {99, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = ColorPopupPlace(c.button, c.popup, screen);
+        EXPECT_EQ(at, c.at);
+        EXPECT_TRUE(screen.contains(QRect(at, c.popup))) << at.x() << "," << at.y();
+    }
+}
+
+// Opening the custom area widens the pop-up; beside the screen's right edge it moves left with it,
+// the slider whole.
+TEST(ColorPicker, PopupStaysOnTheScreenWhenItsCustomAreaOpens) {
+    QWidget window;
+    const QRect free = window.screen()->availableGeometry();
+    window.setGeometry(free.right() - 200, free.top() + 50, 200, 100);
+    TColorPickerButton button(&window);
+    button.SetCustomText(QStringLiteral("&More colours..."));
+    button.move(window.width() - button.width(), 10);
+    window.show();
+    button.SetDroppedDown(true);
+    TColorPopup* popup = button.Popup();
+    const QSize closed = popup->size();
+    EXPECT_TRUE(free.contains(popup->geometry()));
+    popup->FHoverIndex = CellCustom;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &enter);
+    ASSERT_TRUE(popup->CustomShown());
+    ASSERT_GT(popup->width(), closed.width());
+    EXPECT_TRUE(free.contains(popup->geometry()))
+        << popup->x() << "," << popup->y() << " " << popup->width() << "x" << popup->height() << " on "
+        << free.width() << "x" << free.height();
+}

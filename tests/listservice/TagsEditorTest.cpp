@@ -186,6 +186,22 @@ TEST_F(TagsEditorWindow, EditsMarkRowsAndARefillDropsThem) {
         EXPECT_FALSE(r.Marked);
 }
 
+// The ID column shows every id whole, on both pages.
+TEST_F(TagsEditorWindow, TheIdColumnShowsEveryIdWhole) {
+    PlgAnimeList->CurrentAnimes.front()->series_animedb_id = 52991;
+    PlgMangaList->CurrentMangas.front()->manga_mangadb_id = 171234;
+    form->show();
+    FillAnimeTags();
+    FillMangaTags();
+    for (QTreeWidget* list : {form->TagsListView, form->MangaTagsListView}) {
+        const QModelIndex cell = list->model()->index(0, 0);
+        const QString id = cell.data().toString();
+        ASSERT_GE(id.size(), 5);
+        EXPECT_GE(list->visualRect(cell).width(), list->fontMetrics().horizontalAdvance(id) + 8)
+            << list->objectName().toStdString();
+    }
+}
+
 TEST_F(TagsEditorWindow, UpdateAllSendsOneRequestPerMarkedRow) {
     // Nothing marked: runs through, sends nothing, ends idle.
     form->ButtonTagsUpdate->click();
@@ -201,12 +217,18 @@ TEST_F(TagsEditorWindow, UpdateAllSendsOneRequestPerMarkedRow) {
     form->EditSelectedRow(false);
     QStringList progress;
     bool lockedWhileRunning = true;
+    // The service takes the first entry's tags and refuses the second's.
     rec.onEvent = [&](Plugins, int ev) {
         if (ev != EvUpdateTagsRequest)
             return;
         progress << form->StatusBar1->currentMessage();
         lockedWhileRunning = lockedWhileRunning && form->ButtonTagsUpdate->text() == "STOP" &&
                              !form->ButtonTagsRefresh->isEnabled() && !form->TagsTagFilter->isEnabled();
+        const RecordingPlugins::Call sent = events(EvUpdateTagsRequest).last();
+        if (sent.v1 == 1)
+            SendEvent(EvTagsUpdated, 1, 0, 0, "one", {}, {});
+        else
+            SendEvent(EvTagsUpdateFailed, sent.v1, 0, 0, sent.st2, "HTTP 400 Bad Request", {});
     };
     form->ButtonTagsUpdate->click();
     const auto sent = events(EvUpdateTagsRequest);
@@ -218,11 +240,21 @@ TEST_F(TagsEditorWindow, UpdateAllSendsOneRequestPerMarkedRow) {
     EXPECT_EQ(sent[1].st1, "four");
     EXPECT_EQ(progress, (QStringList{"Updating Tags... 1/2", "Updating Tags... 2/2"}));
     EXPECT_TRUE(lockedWhileRunning);
-    // The requests change neither the service nor the live list: the rows show the live tags.
-    EXPECT_EQ(form->Rows(false)[0].Tags, "fav rewatch");
+    // The rows show the live list's tags (the list took the first), except the refused edit,
+    // which stays marked with the user's text, and the status line says why.
+    rec.onEvent = nullptr;
+    EXPECT_EQ(form->Rows(false)[0].Tags, "one");
     EXPECT_FALSE(form->Rows(false)[0].Marked);
-    EXPECT_EQ(form->StatusBar1->currentMessage(), "Idle.");
+    EXPECT_EQ(form->Rows(false)[3].Tags, "four");
+    EXPECT_TRUE(form->Rows(false)[3].Marked);
+    EXPECT_EQ(form->TagsListView->topLevelItem(3)->background(1).color(), fromColorRef(4539871));
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "Tags not updated for 1 of 2 entries: HTTP 400 Bad Request");
     EXPECT_TRUE(form->ButtonTagsRefresh->isEnabled());
+    // An edit nobody answered (the update plug-in sent nothing) is kept too.
+    form->ButtonTagsUpdate->click();
+    EXPECT_EQ(form->Rows(false)[3].Tags, "four");
+    EXPECT_TRUE(form->Rows(false)[3].Marked);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "Tags not updated for 1 of 1 entry.");
 
     // The manga page sends its own request.
     select(form->MangaTagsListView, 1);

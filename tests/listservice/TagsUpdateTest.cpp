@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -107,18 +108,45 @@ TEST_F(TagsUpdate, UpdateAllSendsTheTagsAndTheListAndEditorShowThem) {
     EXPECT_EQ(resultsOf({{EvTagsUpdated, Shown::Text}}), QStringList({"6037:fav, to rewatch", "6037:"}));
 }
 
-TEST_F(TagsUpdate, ARefusedUpdateChangesNothingAndSaysSo) {
-    fake.http().route("PATCH", "/v2/anime/{id}/my_list_status", [](const FakeHttpServer::Request&) {
+// Tags take the path of every other update: nothing is sent without a sign-in, the program is busy
+// while a request is out, and an edit the service did not take stays in its row, marked, with the
+// reason on the status line; the list keeps what the service holds.
+TEST_F(TagsUpdate, AnEditNotTakenStaysInItsRowAndTheUserIsToldWhy) {
+    bool busyWhileSent = false;
+    fake.http().route("PATCH", "/v2/anime/{id}/my_list_status", [&](const FakeHttpServer::Request&) {
+        busyWhileSent = Busy;
         return FakeHttpServer::Response::json(400, QJsonObject{{"error", "invalid_parameters"}});
     });
     mark(1, "new");
-    form->ButtonTagsUpdate->click();
-    EXPECT_EQ(patches(2).size(), 1);
-    EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(2), "old");
-    EXPECT_EQ(form->Rows(false)[1].Tags, "old");
-    EXPECT_TRUE(resultsOf({{EvTagsUpdated, Shown::Code}}).isEmpty());
-    EXPECT_TRUE(resultsOf({{EvTrayNotify, Shown::Text}}).contains("17026:Anime tags update failed"));
-    EXPECT_FALSE(Busy);
+    const struct {
+        const char* state;
+        bool signedIn;
+        int patchesSent;
+        const char* told;
+    } cases[] = {
+        // The stored tokens no longer hold a sign-in (the service ended it).
+        {"not signed in", false, 0, "Not signed in: press \"Sign in\" first"},
+        {"signed in, refused", true, 1, "HTTP 400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        core->plugins.clear();
+        api->AuthReady = c.signedIn;
+        const qsizetype before = patches(2).size();
+        form->ButtonTagsUpdate->click();
+        EXPECT_EQ(patches(2).size() - before, c.patchesSent);
+        EXPECT_EQ(busyWhileSent, c.patchesSent > 0);
+        EXPECT_FALSE(Busy);
+        EXPECT_EQ(PlgAnimeList->AnimeInfobyID_my_tags(2), "old");
+        EXPECT_EQ(form->Rows(false)[1].Tags, "new");
+        EXPECT_TRUE(form->Rows(false)[1].Marked);
+        EXPECT_FALSE(form->Rows(false)[0].Marked);
+        EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("Tags not updated for 1 of 1 entry: " +
+                                                                  QString::fromUtf8(c.told)))
+            << form->StatusBar1->currentMessage().toStdString();
+        EXPECT_TRUE(resultsOf({{EvTagsUpdated, Shown::Code}}).isEmpty());
+        EXPECT_EQ(resultsOf({{EvTagsUpdateFailed, Shown::Text}}), QStringList({"6049:Beta"}));
+    }
 }
 
 TEST_F(TagsUpdate, MangaTagsGoToTheMangaEntry) {

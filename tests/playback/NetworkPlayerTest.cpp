@@ -90,6 +90,25 @@ TEST(NetworkPlayerDatagram, ReadsNamesAndNeverAFolder) {
     const QString capped = NetworkMediaFromDatagram(scrambled("/far/away/" + longName));
     EXPECT_EQ(capped.size(), MaxNetworkNameLength);
     EXPECT_TRUE(capped.startsWith("aaaa"));
+
+    // The cut never leaves half of a character beyond U+FFFF; a lone half is dropped.
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QChar high = smile[0];
+    const struct {
+        QString name;
+        QString cleaned;
+    } cuts[] = {
+        {QString(299, 'a') + smile, QString(299, 'a')},
+        {QString(298, 'a') + smile + "b", QString(298, 'a') + smile},
+        {"x" + smile + "y", "x" + smile + "y"},
+        {QString("x") + high + "y" + smile[1], "xy"},
+    };
+    for (const auto& c : cuts) {
+        const QString out = CleanNetworkName(c.name);
+        EXPECT_EQ(out, c.cleaned) << c.name.size();
+        EXPECT_LE(out.size(), MaxNetworkNameLength);
+        EXPECT_FALSE(out.toUtf8().contains("\xEF\xBF\xBD")) << "no half pair survives";
+    }
 }
 
 class NetworkPlayer : public ::testing::Test {

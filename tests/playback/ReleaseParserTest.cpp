@@ -256,6 +256,34 @@ TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
     expectParses({"Show - 2.7", "Show", "2", false, false, -1});
 }
 
+// A file's name (on disk, a torrent's title) loses its extension also while players are not read;
+// a web title keeps its dots.
+TEST_F(ReleaseParser, AFileNameLosesItsExtensionWhateverThePlayerSource) {
+    const struct {
+        const char* name;
+        const char* series;
+        const char* episode;
+    } cases[] = {
+        {"[Grp] Show - 01 [720p].mp4", "Show", "01"},
+        {"Show Name - 12.mkv", "Show Name", "12"},
+        {"[Grp] Show - 03v2 [1080p].3gp", "Show", "03"},
+    };
+    for (const bool players : {false, true}) {
+        PlgOpt_Recognition_UsePlayer = players;
+        for (const auto& c : cases) {
+            NameEpSet r;
+            ParseFileName(QString::fromUtf8(c.name), r);
+            EXPECT_EQ(r.Name, c.series) << c.name << " players " << players;
+            EXPECT_EQ(r.Ep, c.episode) << c.name << " players " << players;
+        }
+    }
+    PlgOpt_Recognition_UsePlayer = false;
+    NameEpSet web;
+    ParseReleaseName("[Grp] Show - 01 [720p].mp4", web);
+    EXPECT_NE(web.Ep, "01") << "a web title's dots stay";
+    PlgOpt_Recognition_UsePlayer = true;
+}
+
 TEST_F(ReleaseParser, BrowserTitles) {
     PlgOpt_Recognition_UsePlayer = false;
     PlgOpt_Recognition_UseWeb = true;

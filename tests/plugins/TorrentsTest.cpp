@@ -22,6 +22,8 @@
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
+#include "core/TopWnd.h"
+#include "listservice/TAnimeObject.h"
 #include "playback/AnimeFixture.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/ThreadCleaner.h"
@@ -169,7 +171,7 @@ TEST_F(Torrents, BothSitesAreReadMatchedAndSetAsideByKeyAndType) {
     EXPECT_EQ(first.ADBIndex, 101);
     EXPECT_EQ(first.Episode, 6);
     EXPECT_EQ(first.FSize, "233.5MB");
-    EXPECT_EQ(first.Magnet, "magnet:?xt=urn:btih:ABC&amp;dn=x");
+    EXPECT_EQ(first.Magnet, "magnet:?xt=urn:btih:ABC&dn=x");
     EXPECT_EQ(first.Extension, "mkv");
     EXPECT_EQ(first.TorrentFilename, "[GroupA] Show Name - 06 [720p].mkv.torrent");
     EXPECT_FALSE(first.Downloaded);
@@ -387,6 +389,72 @@ TEST_F(TorrentDownload, FetchedRowIsRecordedLoggedAndGreyed) {
     EXPECT_EQ(TorrentsLogRows.size(), 1u);
     EXPECT_EQ(PlgTorrentsDownloaded.size(), 1);
     EXPECT_EQ(seen(EvTorrentHandedOff).size(), 1);
+}
+
+// Feed text is decoded once, where it is read: a magnet link reaches the torrent client whole
+// (its name and trackers), whether the description's HTML comes in a CDATA section or escaped; the
+// second site's titles read with every kind of reference, its "&amp" without ";" too; and a
+// title's file extension never joins its name, also while players are not read.
+TEST_F(TorrentDownload, FeedTextIsDecodedOnceWhereItIsRead) {
+    PlgOpt_Torrents_RSSAnimeSuki = true;
+    PlgOpt_Recognition_UsePlayer = false;
+    PlgAnimeList->CurrentAnimes.push_back(AnimeFixture::makeEntry(107, "Road & Friends", {}, 12, 1, 2, 2));
+    const QString magnet = "magnet:?xt=urn:btih:ABC&dn=Show%20Name%2006&tr=udp%3A%2F%2Ft.example%3A80&tr=udp%3A%2F%2Fu.example";
+    QString inHtml = magnet;
+    inHtml.replace("&", "&amp;");
+    QString escapedHtml = inHtml;
+    escapedHtml.replace("&", "&amp;");
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1").replace(
+                        "magnet:?xt=urn:btih:ABC&amp;dn=x", inHtml.toUtf8()) +
+                        ("<item><title>[GroupA] Show Name - 07 [720p].mp4</title><link>https://e/2?a=1&amp;b=2</link>"
+                         "<description>Comment&lt;br /&gt;Size: 1.5&#160;GB&lt;br /&gt;&lt;a href=&quot;" +
+                         escapedHtml + "&quot;&gt;Magnet&lt;/a&gt;</description></item>")
+                            .toUtf8());
+    route();
+    http.route("GET", "/two/", [](const FakeHttpServer::Request& r) {
+        if (r.queryValue("c") != "1_2") return FakeHttpServer::Response::text(200, feed({}));
+        return FakeHttpServer::Response::text(
+            200, feed("<item><title>[GroupB] Road &amp Friends - 03 [720p].mkv</title><link>https://two.example/3</link></item>"
+                      "<item><title>[GroupB] Road &#38; Friends - 04 &#x5B;720p&#x5D;.mkv</title>"
+                      "<link>https://two.example/4</link></item>"));
+    });
+    TPlgTorrents& p = load();
+    p.DoCheck();
+
+    const struct {
+        const char* raw;
+        int anime;
+        int episode;
+        const char* link;
+        QString magnet;
+        const char* size;
+    } rows[] = {
+        {"[GroupA]_Show_Name_-_06_[720p].mkv", 101, 6, "https://e/1", magnet, "233.5MB"},
+        {"[GroupA]_Show_Name_-_07_[720p].mp4", 101, 7, "https://e/2?a=1&b=2", magnet, "1.5\u00A0GB"},
+        {"[GroupB]_Road_&_Friends_-_03_[720p].mkv", 107, 3, "https://two.example/3", "", ""},
+        {"[GroupB]_Road_&_Friends_-_04_[720p].mkv", 107, 4, "https://two.example/4", "", ""},
+    };
+    ASSERT_EQ(p.TokyoStuff2.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const TTRSS& t = p.TokyoStuff2[i];
+        SCOPED_TRACE(rows[i].raw);
+        EXPECT_EQ(t.RawTTName, QString::fromUtf8(rows[i].raw));
+        EXPECT_EQ(t.ADBIndex, rows[i].anime);
+        EXPECT_EQ(t.Episode, rows[i].episode);
+        EXPECT_EQ(t.TorrentURL, rows[i].link);
+        EXPECT_EQ(t.Magnet, rows[i].magnet);
+        EXPECT_EQ(t.FSize, QString::fromUtf8(rows[i].size));
+    }
+
+    // The client gets the magnet link as one argument, as the feed meant it.
+    TestUtil::TempDir client, folder;
+    client.write("qbittorrent", "#!/bin/sh\n");
+    PlgOpt_Torrents_uTorrentSet = true;
+    PlgOpt_Torrents_uTorrentPath = client.path() + "/";
+    list->entry(101).pd_AnimeFolder = folder.path();
+    p.RowFetched(1);
+    ASSERT_EQ(launcher.started().size(), 1);
+    EXPECT_EQ(launcher.started()[0].arguments, (QStringList{"--save-path=" + folder.path(), magnet}));
 }
 
 TEST_F(TorrentDownload, AnAnimeThatLeftTheListIsSetAsideUnfetchedAndTheTaskbarCleared) {
@@ -637,6 +705,65 @@ TEST_F(Torrents, RowsAreFiledUnderCollapsibleFeedTypeGroups) {
     EXPECT_EQ(w.RowItem(0), nullptr);
 }
 
+// The Type column shows each anime type whole beside the rows' indentation under their headings.
+TEST_F(Torrents, TheTypeColumnShowsTheTypeWhole) {
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    route();
+    TPlgTorrents& p = load();
+    TTokyoToshoWindow& w = *p.Window;
+    w.resize(1200, 600);
+    w.show();
+    for (const int type : {1, 4, 6}) {
+        list->entry(101).series_type = type;
+        w.ButtonTorrentCheckClick();
+        ASSERT_EQ(p.Rows.size(), 1u);
+        const QModelIndex cell = w.ListView1->indexFromItem(w.RowItem(0), 0);
+        const QString text = cell.data().toString();
+        EXPECT_EQ(text, AnimeTypeNames[type]);
+        const int need = w.ListView1->fontMetrics().horizontalAdvance(text) + 8;
+        EXPECT_GE(w.ListView1->visualRect(cell).width(), need) << AnimeTypeNames[type];
+    }
+}
+
+// The feeds are asked for compressed answers (which Qt decodes) only while the setting says so.
+TEST_F(Torrents, FeedsAskForCompressedAnswersOnlyWhileTheSettingSaysSo) {
+    serveFirst("1", siteOneItem("[GroupA] Show Name - 06 [720p].mkv", "https://e/1"));
+    route();
+    TPlgTorrents& p = load();
+    for (const bool compressed : {true, false}) {
+        Opt_System_UseGzip2 = compressed;
+        http.clearLog();
+        p.DoCheck();
+        ASSERT_FALSE(http.requests().isEmpty());
+        for (const FakeHttpServer::Request& r : http.requests()) {
+            const QByteArray asked = r.header("Accept-Encoding");
+            EXPECT_EQ(asked.contains("gzip"), compressed) << asked.constData();
+            EXPECT_EQ(asked == "identity", !compressed) << asked.constData();
+        }
+        EXPECT_EQ(p.TokyoStuff2.size(), 1u);
+    }
+}
+
+// The window takes the main window's always-on-top state when it is made and whenever the
+// settings are saved.
+TEST_F(Torrents, TheWindowFollowsTheMainWindowsAlwaysOnTopState) {
+    QWidget main;
+    TTopMostWindow mainTop(&main);
+    TTopMostWindow* const before = MainFace.topMost;
+    MainFace.topMost = &mainTop;
+    mainTop.SetAlwaysOnTop(true);
+    TPlgTorrents& p = load();
+    EXPECT_TRUE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    mainTop.SetAlwaysOnTop(false);
+    SendEventCode(EvSettingsSaved);
+    EXPECT_FALSE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    mainTop.SetAlwaysOnTop(true);
+    SendEventCode(EvSettingsSaved);
+    EXPECT_TRUE(p.Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    plugin.reset();
+    MainFace.topMost = before;
+}
+
 TEST_F(Torrents, TaskbarShowsTheCheckAndAFailedFeed) {
     FakeTaskbar taskbar;
     TaskbarBackend* before = TaskbarProgress::setBackend(&taskbar);
@@ -691,7 +818,6 @@ TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
     ASSERT_TRUE(before.listen());
     ASSERT_TRUE(after.listen());
     EnvVar host("SORVANE_TORRENT_INDEX_URL", "http://torrent-feeds.test/one");
-    PlgOpt_Torrents_RSSHentai = true; // both feeds (the adult one starts unticked)
     auto serve = [](QList<FakeHttpServer::Request>& seen) {
         return [&seen](const FakeHttpServer::Request& r) {
             seen << r;
@@ -713,7 +839,7 @@ TEST_F(Torrents, ProxyChangeReachesTheFeedClient) {
     EXPECT_EQ(p.TorrentsSocket.proxy().user(), "feeder");
     p.DoCheck();
     EXPECT_TRUE(viaBefore.isEmpty());
-    ASSERT_EQ(viaAfter.size(), 2) << "the Anime and Hentai feeds";
+    ASSERT_EQ(viaAfter.size(), 2) << "the Anime and Hentai feeds, both on by default";
     for (const auto& r : viaAfter)
         EXPECT_EQ(r.header("Host"), "torrent-feeds.test");
     EXPECT_EQ(p.TokyoStuff2.size(), 1u);

@@ -16,6 +16,10 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSlider>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QBuffer>
 #include <QFrame>
@@ -26,6 +30,7 @@
 #include "core/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/WidgetPlaces.h"
 #include "themes/ManageTheme.h"
 #include "themes/ThemeFileSupport.h"
 #include "themes/XSorvThemesEditor.h"
@@ -136,6 +141,71 @@ TEST_F(ThemeEditorTest, ArrowKeysMoveAndShiftArrowsResize) {
     emit editor->EnhRombButtons2->OnDownClick();
     emit editor->EnhRombButtons3->OnLeftClick();
     EXPECT_EQ(b->geometry(), QRect(21, 20, 40, 41));
+}
+
+// The window sees an arrow key before the control that has the focus: it moves (with Shift: sizes)
+// the selected control, then the key reaches the focused control unless that control would act on
+// the design again (a rhombus) or scroll it (the design surface).
+TEST_F(ThemeEditorTest, ArrowKeysReachTheWindowBeforeTheFocusedControl) {
+    editor->activateWindow();
+    QApplication::setActiveWindow(editor);
+    editor->Edit1->setText(QStringLiteral("Night"));
+    editor->PageControl1->setCurrentIndex(2); // "Main Window"
+    auto* scroll = editor->findChild<QScrollArea*>();
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QRect expected; // of the main area, from 10,59 600x400
+        int caret;      // the name box's caret afterwards (-1: not asked)
+    } cases[] = {
+        {"Shift+Right on the moving rhombus sizes", editor->EnhRombButtons1, Qt::Key_Right, Qt::ShiftModifier,
+         {10, 59, 601, 400}, -1},
+        {"Right on the sizing rhombus moves", editor->EnhRombButtons2, Qt::Key_Right, Qt::NoModifier,
+         {11, 59, 600, 400}, -1},
+        {"Up on the third rhombus moves", editor->EnhRombButtons3, Qt::Key_Up, Qt::NoModifier, {10, 58, 600, 400}, -1},
+        {"Left in the name box moves, and the caret too", editor->Edit1, Qt::Key_Left, Qt::NoModifier,
+         {9, 59, 600, 400}, 4},
+        {"Shift+Down on the design surface sizes, nothing scrolls", editor->Panel3, Qt::Key_Down, Qt::ShiftModifier,
+         {10, 59, 600, 401}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->MainTabs->setGeometry(10, 59, 600, 400);
+        editor->SelectControl(editor->MainTabs);
+        if (scroll) scroll->verticalScrollBar()->setValue(0);
+        editor->Edit1->setCursorPosition(5);
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, c.key, c.mods);
+        const QRect r = editor->MainTabs->geometry();
+        EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        if (scroll) {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+        }
+        if (c.caret >= 0) {
+            EXPECT_EQ(editor->Edit1->cursorPosition(), c.caret);
+        }
+    }
+}
+
+// The design page shows every control placed on it as the editor first opens.
+TEST_F(ThemeEditorTest, EveryDesignControlIsOnThePageAsTheEditorOpens) {
+    editor->PageControl1->setCurrentIndex(2); // "Main Window"
+    QWidget* page = editor->PageControl1->currentWidget();
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> controls;
+    for (QWidget* c : editor->BoundsControls())
+        if (c != editor->Bevel1) controls.push_back(c); // Bevel1 is on the schedule page
+    for (QLabel* l : {editor->StatusLabel, editor->MenuButtonsCaption, editor->StatusLab})
+        controls.push_back(l);
+    for (QWidget* c : controls) {
+        const QRect place(c->mapTo(page, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(WholeInView(c, page)) << c->objectName().toStdString() << " at " << place.x() << ","
+                                          << place.y() << " " << place.width() << "x" << place.height()
+                                          << " on a page of " << page->width() << "x" << page->height();
+    }
 }
 
 TEST_F(ThemeEditorTest, ShiftDragResizesOnlyTheMainAreaAndTheThumbnailPlace) {

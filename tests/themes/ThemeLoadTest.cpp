@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include "core/AppCore.h"
 #include "core/LayeredWindow.h"
@@ -18,6 +20,7 @@
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "themes/ThemeFileSupport.h"
+#include "themes/XSorvThemesEditor.h"
 #include "ui/XStatusUpdate.h"
 #include "ui/main.h"
 
@@ -416,4 +419,28 @@ TEST_F(ThemeLoadTest, PictureWindowIsSeenOnlyWithTheMainWindow) {
     EXPECT_FALSE(layer->isVisible());
     w->showNormal();
     EXPECT_TRUE(layer->isVisible());
+}
+
+// A theme built from the editor's own places, on a borderless main window as large as the design
+// page the author saw: its close and minimise buttons lie inside the window.
+TEST_F(ThemeLoadTest, ATypeOneThemeBuiltFromTheEditorsPlacesShowsCloseAndMinimize) {
+    QSize page;
+    {
+        TSorvThemes editor;
+        editor.show();
+        editor.PageControl1->setCurrentIndex(2); // "Main Window"
+        page = editor.PageControl1->currentWidget()->size();
+        editor.Edit1->setText(QStringLiteral("Plain"));
+        editor.Button2Click();
+    }
+    w->resize(page);
+    LoadTheme(QStringLiteral("Plain"));
+    ASSERT_EQ(ThemeSet.themetype, 1);
+    ASSERT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    for (QWidget* b : {static_cast<QWidget*>(w->CloseButton), static_cast<QWidget*>(w->MinimizeButton)}) {
+        EXPECT_TRUE(b->isVisibleTo(w)) << b->objectName().toStdString();
+        EXPECT_TRUE(w->rect().contains(b->geometry()))
+            << b->objectName().toStdString() << " at " << b->x() << "," << b->y() << " in " << w->width() << "x"
+            << w->height();
+    }
 }

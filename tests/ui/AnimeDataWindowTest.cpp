@@ -241,6 +241,24 @@ TEST_F(AnimeDataRefresh, PictureOnTheFirstStepExtendedInformationEveryFifth) {
     EXPECT_EQ(quiet.ADataWindow->NPElements_Image->pixmap().size(), QSize(175, 230));
 }
 
+// The details are asked for compressed (Qt decodes them) only while the setting says so; the
+// client's other requests are not touched.
+TEST_F(AnimeDataRefresh, DetailsAskForCompressedAnswersOnlyWhileTheSettingSaysSo) {
+    list.entry(101).series_imageurl.clear();
+    for (const bool compressed : {true, false}) {
+        Opt_System_UseGzip2 = compressed;
+        service.http().clearLog();
+        TAnimeDataObject object(101, false);
+        object.ProcessLivePlay();
+        ASSERT_EQ(detailRequests().size(), 1);
+        const QByteArray asked = detailRequests()[0].header("Accept-Encoding");
+        EXPECT_EQ(asked.contains("gzip"), compressed) << asked.constData();
+        EXPECT_EQ(asked == "identity", !compressed) << asked.constData();
+        EXPECT_EQ(object.LiveInfo.GlobalScore, "8.12");
+        EXPECT_TRUE(api.mAuth->CompressedAnswers);
+    }
+}
+
 TEST_F(AnimeDataRefresh, AnswersOfTheDetailsRequest) {
     LiveInfoSet before;
     before.GlobalScore = "7";

@@ -417,9 +417,10 @@ TEST_F(SeasonWindow, PicturesAreFetchedOnlyFromTheWebAndOnlyOnce) {
     EXPECT_TRUE(pictureRequests().isEmpty());
 }
 
-// A cached file that is no picture is fetched again; a missing or broken picture is reported
-// per tile and the load goes on to its end.
-TEST_F(SeasonWindow, BadPicturesAreReportedAndNeverLeaveTheProgramBusy) {
+// A cached file that is no picture is fetched again; a picture that cannot be fetched or read
+// leaves the placeholder in its tile, with the reason in the picture's hint, and the load goes on
+// to its end, where the window says once what became of the pictures: no message box.
+TEST_F(SeasonWindow, BadPicturesShowThePlaceholderAndAreToldOnceAtTheEnd) {
     seasons["Winter 2025.xml"] =
         seasonXml(animeXml("<MalID>1</MalID><Title>Corrupt Cache</Title><ImgUrl>" + pic("a.jpg") + "</ImgUrl>") +
                   animeXml("<MalID>2</MalID><Title>Gone</Title><ImgUrl>" + pic("missing.jpg") + "</ImgUrl>") +
@@ -438,11 +439,18 @@ TEST_F(SeasonWindow, BadPicturesAreReportedAndNeverLeaveTheProgramBusy) {
     ASSERT_EQ(tileTitles().size(), 4);
     EXPECT_FALSE(SeasonTiles[0]->SeasonPicture->pixmap().isNull());
     EXPECT_FALSE(QImage(DataRoot + "SeasonData/1_a.jpg", "JPEG").isNull()) << "the cache was repaired";
-    EXPECT_EQ(dialogs.texts(),
-              "There is a problem loading the picture for: Gone. Please report it in the bug tracker (click "
-              "\"Submit Info\").\n"
-              "There is a problem loading the picture for: Broken. Please report it in the bug tracker (click "
-              "\"Submit Info\").");
+    const QImage placeholder = SeasonPlaceholderPicture();
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(tileTitles()[i].toStdString());
+        EXPECT_EQ(SeasonTiles[i]->SeasonPicture->pixmap().toImage(), placeholder);
+        EXPECT_TRUE(SeasonTiles[i]->SeasonPicture->toolTip().contains(SeasonPictureProblemText(tileTitles()[i])));
+    }
+    EXPECT_TRUE(SeasonTiles[3]->SeasonPicture->pixmap().isNull()) << "no picture to load: no placeholder";
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(),
+              QString("Idle. 1 picture could not be loaded (127.0.0.1:%1: HTTP 404 Not Found). 1 picture could not "
+                      "be read.")
+                  .arg(maker.http().port()));
     const auto errors = core.events(EvNetworkError);
     ASSERT_EQ(errors.size(), 1) << "a picture that does not decode sends no network error";
     EXPECT_EQ(errors[0].st2, "Network Error Retrieving Pictures");
@@ -451,8 +459,32 @@ TEST_F(SeasonWindow, BadPicturesAreReportedAndNeverLeaveTheProgramBusy) {
     EXPECT_FALSE(SeasonBrowser->PleaseWait->isVisible());
 }
 
+// With the picture host unreachable, a season of 30 titles asks it once, shows 30 placeholders,
+// sends one network error and says so once.
+TEST_F(SeasonWindow, AnUnreachablePictureHostIsAskedOnceAndToldOnce) {
+    QByteArray anime;
+    for (int i = 1; i <= 30; ++i)
+        anime += animeXml(QString("<MalID>%1</MalID><Title>Show %1</Title><ImgUrl>http://127.0.0.1:1/p/%1.jpg</ImgUrl>")
+                              .arg(i));
+    seasons["Winter 2025.xml"] = seasonXml(anime);
+    open();
+    core.plugins.clear();
+    load("Winter 2025");
+    ASSERT_EQ(SeasonTiles.size(), 30);
+    EXPECT_EQ(dialogs.count(), 0);
+    const QImage placeholder = SeasonPlaceholderPicture();
+    for (TAnimeSeasons* t : SeasonTiles) EXPECT_EQ(t->SeasonPicture->pixmap().toImage(), placeholder);
+    const auto errors = core.events(EvNetworkError);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].st1.startsWith("127.0.0.1:1: ")) << errors[0].st1.toStdString();
+    EXPECT_TRUE(SeasonBrowser->SeasonsStatusBar->currentMessage().startsWith(
+        "Idle. 30 pictures could not be loaded (127.0.0.1:1: "))
+        << SeasonBrowser->SeasonsStatusBar->currentMessage().toStdString();
+    EXPECT_FALSE(Busy);
+}
+
 TEST_F(SeasonWindow, NetworkFailuresEndTheLoadAndReportIt) {
-    indexStatus = 500;
+    indexStatus = 404;
     core.plugins.clear();
     ShowSeasonBrowser();
     ASSERT_TRUE(TestUtil::waitUntil([this] { return !core.events(EvNetworkError).isEmpty(); }));
@@ -462,6 +494,11 @@ TEST_F(SeasonWindow, NetworkFailuresEndTheLoadAndReportIt) {
     EXPECT_EQ(errors[0].st2, "Network Error Retrieving Season Index.");
     EXPECT_FALSE(Busy);
     EXPECT_EQ(SeasonBrowser->SeasonsList->count(), 0);
+    // The window says why it offers nothing to load.
+    EXPECT_FALSE(SeasonBrowser->ButtonLoadSeason->isEnabled());
+    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(),
+              QString("The list of seasons could not be loaded (127.0.0.1:%1: HTTP 404 Not Found).")
+                  .arg(maker.http().port()));
 
     // A season the host does not have: the previous tiles are gone, the wait box too.
     core.plugins.clear();
@@ -471,7 +508,9 @@ TEST_F(SeasonWindow, NetworkFailuresEndTheLoadAndReportIt) {
     errors = core.events(EvNetworkError);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].st2, "Network Error Retrieving Season Info.");
-    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(), "Error.");
+    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(),
+              QString("Error. The season could not be loaded (127.0.0.1:%1: HTTP 404 Not Found).")
+                  .arg(maker.http().port()));
     EXPECT_TRUE(SeasonTiles.isEmpty());
     EXPECT_FALSE(SeasonBrowser->PleaseWait->isVisible());
     EXPECT_TRUE(core.taskbar.calls.contains("state 4"));
@@ -822,15 +861,17 @@ TEST_F(ApiSeasonWindow, TheSeasonComesFromTheApiPageByPageWithItsPictures) {
     for (TAnimeSeasons* t : SeasonTiles)
         EXPECT_EQ(t->SeasonLabelRelated->text(), "") << t->SData.Title.toStdString();
 
-    // Pictures: fetched, fitted and cached; the missing one is reported and leaves its tile empty.
+    // Pictures: fetched, fitted and cached; the missing one leaves the placeholder in its tile and
+    // is told once.
     EXPECT_FALSE(SeasonTiles[0]->SeasonPicture->pixmap().isNull());
     EXPECT_EQ(SeasonTiles[0]->SeasonPicture->pixmap().size(), QSize(SeasonPictureWidth, SeasonPictureHeight));
     EXPECT_TRUE(QFile::exists(DataRoot + "SeasonData/107_7.jpg"));
-    EXPECT_TRUE(SeasonTiles[3]->SeasonPicture->pixmap().isNull());
-    EXPECT_TRUE(dialogs.texts().contains("There is a problem loading the picture for: Show 4"));
+    EXPECT_EQ(SeasonTiles[3]->SeasonPicture->pixmap().toImage(), SeasonPlaceholderPicture());
+    EXPECT_TRUE(SeasonTiles[3]->SeasonPicture->toolTip().contains("There is a problem loading the picture for: Show 4"));
+    EXPECT_EQ(dialogs.count(), 0);
     EXPECT_EQ(SeasonTiles[0]->SeasonLabelEps->text(), "Eps: 12");
     EXPECT_TRUE(SeasonTiles[0]->SeasonPicture->toolTip().contains("Studios: Studio A"));
-    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(), "Idle.");
+    EXPECT_TRUE(SeasonBrowser->SeasonsStatusBar->currentMessage().startsWith("Idle. 1 picture could not be loaded ("));
     EXPECT_FALSE(Busy);
 }
 
@@ -870,7 +911,8 @@ TEST_F(ApiSeasonWindow, ARefusedOrForeignPageEndsTheLoadAndSaysSo) {
         SeasonBrowser->LoadChosenSeason();
         ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }, 15000)) << f.what;
         EXPECT_TRUE(SeasonTiles.isEmpty()) << f.what;
-        EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage(), "Error.") << f.what;
+        EXPECT_TRUE(SeasonBrowser->SeasonsStatusBar->currentMessage().startsWith("Error. The season could not be loaded ("))
+            << f.what;
         EXPECT_FALSE(core.plugins.receivers(EvNetworkError).isEmpty()) << f.what;
         EXPECT_FALSE(SeasonBrowser->PleaseWait->isVisible()) << f.what;
         EXPECT_FALSE(Busy) << f.what;

@@ -988,6 +988,15 @@ TEST_F(SettingsWindowTest, MainWindowEntriesOpenTheWindowOnTheirPage) {
     EXPECT_FALSE(box->Label6->isHidden());
     box->close();
     ThemeSet = CompleteThemeSet();
+
+    // The maker's lines and its donations link show only with a maker's host.
+    for (const char* maker : {"", "http://127.0.0.1:1"}) {
+        TestUtil::ScopedEnv env("SORVANE_MAKER_URL", maker);
+        box = ShowAboutBox();
+        for (QLabel* l : {box->Label3, box->Label4, box->Image1})
+            EXPECT_EQ(l->isHidden(), !*maker) << l->objectName().toStdString() << " maker " << maker;
+        box->close();
+    }
 }
 
 // ---- the setup wizard ----
@@ -1242,7 +1251,7 @@ TEST_F(WizardTest, PlayersAreListedByNameAndTheTickedOnesAreWatched) {
         versionShown = versionShown || l->text().contains("Sorvane " + ProgramVersion() + " ~ Basic Initial Settings");
     EXPECT_TRUE(versionShown);
     EXPECT_TRUE(wizard->findChild<QCheckBox*>("usetorrents")->isChecked());
-    EXPECT_FALSE(wizard->findChild<QCheckBox*>("PluginOptions_Torrents_RSSHentai")->isChecked());
+    EXPECT_TRUE(wizard->findChild<QCheckBox*>("PluginOptions_Torrents_RSSHentai")->isChecked());
     // The old sign-in's fields are gone.
     EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_PasswordBox"), nullptr);
     EXPECT_EQ(wizard->findChild<QLineEdit*>("Options_System_UserBox"), nullptr);

@@ -57,6 +57,7 @@
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/WidgetPlaces.h"
 #include "themes/NThemeCenter.h"
 #include "themes/ThemeVCheck.h"
 #include "themes/XSorvThemesEditor.h"
@@ -134,15 +135,6 @@ bool partOfAControl(const QWidget* c, const QWidget* window) {
     return false;
 }
 
-// Whether the window shows all of `c`: neither scrolled away nor cut by an edge.
-bool wholeInView(const QWidget* c, const QWidget* window) {
-    const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
-    QRect seen = whole & window->rect();
-    for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
-        seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    return seen == whole;
-}
-
 QString describe(const QWidget* c) {
     const auto* b = qobject_cast<const QAbstractButton*>(c);
     return QStringLiteral("%1 (%2%3) %4x%5")
@@ -161,7 +153,7 @@ QStringList controlsOutOfView(QWidget* window) {
         if (!control || !c->isVisibleTo(window) || c->size().isEmpty() || partOfAControl(c, window) ||
             insideOwnScrollArea(c, window))
             continue;
-        if (!wholeInView(c, window)) out << describe(c);
+        if (!WholeInView(c, window)) out << describe(c);
     }
     return out;
 }
@@ -225,7 +217,7 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
     for (QAbstractButton* b : endingButtons(window)) {
-        if (!wholeInView(b, window)) out << "ending button out of view: " + describe(b);
+        if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
         else if (!drawnOnTop(b, window)) out << "ending button drawn over: " + describe(b);
     }
     if (wholeExpected)
@@ -409,11 +401,19 @@ public:
             if (!before.contains(t) && t->isVisible() && t->windowType() != Qt::ToolTip) return t;
         return nullptr;
     }
-    // Closes what the row opened and frees every window it left.
+    // Closes what the row opened and frees every window it left that no widget owns. A window
+    // with an owner (a combo box's or a menu's pop-up, a dialog of a window) is the owner's to
+    // free: it is only hidden, since an owner may still hold it (a combo box paints through its
+    // pop-up's view).
     static void close(const WindowRow& row, const QSet<QWidget*>& before) {
         row.close();
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!before.contains(t)) t->deleteLater();
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (before.contains(t)) continue;
+            if (t->parentWidget())
+                t->hide();
+            else
+                t->deleteLater();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QSet<QWidget*> topLevels() {
@@ -621,11 +621,11 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         for (const SettingsPageButton& p : SettingsPageButtons())
             fixedParts << w->Control<QPushButton>(QLatin1String(p.button));
         for (QWidget* c : fixedParts) {
-            if (!wholeInView(c, w)) out << "out of view: " + describe(c);
+            if (!WholeInView(c, w)) out << "out of view: " + describe(c);
             else if (!drawnOnTop(c, w)) out << "drawn over: " + describe(c);
         }
         QGroupBox* page = w->CurrentGroup;
-        if (!wholeInView(page, w)) out << "page cut: " + describe(page);
+        if (!WholeInView(page, w)) out << "page cut: " + describe(page);
         if (page->title() != heading) out << "page " + page->objectName() + " headed " + page->title();
         for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
             if (a->isVisibleTo(w)) out << "the whole window scrolls";
@@ -767,7 +767,7 @@ TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
              page->APanelEpPlus, page->APanelUpdateEpButton, page->APanelPlayButton}) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_GT(place(w).top(), cover.bottom());
-        EXPECT_TRUE(wholeInView(w, window));
+        EXPECT_TRUE(WholeInView(w, window));
     }
     EXPECT_TRUE(squashedControls(window).isEmpty()) << squashedControls(window).join("; ").toStdString();
     window->hide();
