@@ -315,7 +315,7 @@ protected:
 TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
     ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
     server.run("xdotool", {"windowsize", "--sync", main, "1000", "620"});
-    ASSERT_EQ(text(QRect(QPoint(), mainSize())), "0,0 1000x620");
+    ASSERT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620");
     end();
 
     ASSERT_NO_FATAL_FAILURE(begin({1280, 800, 2}));
@@ -323,7 +323,7 @@ TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
     end();
 
     ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
-    EXPECT_EQ(text(QRect(QPoint(), mainSize())), "0,0 1000x620") << "not the user's own size";
+    EXPECT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620") << "not the user's own size";
     server.shot(shots + screen.name() + "-main-window-again.png");
     const QStringList frame = frameOffScreen(main, "the main window");
     EXPECT_TRUE(frame.isEmpty()) << frame.join("; ").toStdString();
