@@ -276,6 +276,12 @@ void fitToColumn(QLabel* l, int right) {
     const int width = qMax(1, qMin(lines.width() + frame + 2, right - l->x()));
     l->resize(width, l->heightForWidth(width));
 }
+
+// The size of the place a label of the window lies in: the window, or the content of the scroll
+// area the window's parts moved into on a screen too small for it.
+QSize placeSize(const QWidget* label) {
+    return label->parentWidget() ? label->parentWidget()->size() : label->size();
+}
 } // namespace
 
 void TAnimeDataWindow::ShowStatistics(const QString& text, const QString& hint) {
@@ -285,30 +291,32 @@ void TAnimeDataWindow::ShowStatistics(const QString& text, const QString& hint) 
     // Lines that would run past the window's bottom lift the block (its caption, the line under
     // it and the lines), at most up to the synopsis; what still does not fit shows in the hint.
     const int designTop = 293, captionToLine = 17, captionToText = 24;
-    const int overflow = designTop + captionToText + NPElements_InfoStats->height() - (height() - 4);
+    const int bottom = placeSize(NPElements_InfoStats).height() - 4;
+    const int overflow = designTop + captionToText + NPElements_InfoStats->height() - bottom;
     const int top = qMax(designTop - qMax(0, overflow), NPElements_Synopsis->geometry().bottom() + 4);
     NPElements_InfoStatsStatic->move(NPElements_InfoStatsStatic->x(), top);
     NPElements_InfoStatsGradient->move(NPElements_InfoStatsGradient->x(), top + captionToLine);
     NPElements_InfoStats->move(NPElements_InfoStats->x(), top + captionToText);
-    const bool cut = NPElements_InfoStats->geometry().bottom() > height() - 4;
-    if (cut) NPElements_InfoStats->resize(NPElements_InfoStats->width(), height() - 4 - NPElements_InfoStats->y());
+    const bool cut = NPElements_InfoStats->geometry().bottom() > bottom;
+    if (cut) NPElements_InfoStats->resize(NPElements_InfoStats->width(), bottom - NPElements_InfoStats->y());
     NPElements_InfoStats->setToolTip(cut ? text + QStringLiteral("\n\n") + hint : hint);
 }
 
 void TAnimeDataWindow::ShowYourDetails(const QString& misc, const QString& score, const QString& airing) {
     NPElements_YourDetailsMisc->setText(misc);
-    fitToColumn(NPElements_YourDetailsMisc, width() - 6);
+    const int right = placeSize(NPElements_YourDetailsMisc).width();
+    fitToColumn(NPElements_YourDetailsMisc, right - 6);
     // The score line starts under its caption, or as far left as the column's line starts when
     // the font is wider than the window was drawn for.
     const int scoreWidth = NPElements_YourDetailsScore->fontMetrics().boundingRect(score).width() + 2;
     NPElements_YourDetailsScore->move(
-        qBound(NPElements_YourDetailsGradient->x(), width() - 4 - scoreWidth, NPElements_YourDetailsStatic->x()),
+        qBound(NPElements_YourDetailsGradient->x(), right - 4 - scoreWidth, NPElements_YourDetailsStatic->x()),
         NPElements_YourDetailsScore->y());
     SetWholeOrElidedText(NPElements_YourDetailsScore, score);
     NPElements_AiringStatus->setText(airing);
     NPElements_AiringStatus->adjustSize();
-    NPElements_AiringStatus->resize(qMin(NPElements_AiringStatus->width(), width() - 20), NPElements_AiringStatus->height());
-    NPElements_AiringStatus->move(width() - NPElements_AiringStatus->width() - 10, NPElements_AiringStatus->y());
+    NPElements_AiringStatus->resize(qMin(NPElements_AiringStatus->width(), right - 20), NPElements_AiringStatus->height());
+    NPElements_AiringStatus->move(right - NPElements_AiringStatus->width() - 10, NPElements_AiringStatus->y());
 }
 
 void TAnimeDataWindow::closeEvent(QCloseEvent* event) {

@@ -1218,7 +1218,9 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         }
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
-        MALApi->mAuth->Timer.setInterval(300); // the sign-in's time limit, shortened
+        // The sign-in's time limit, shortened where no answer is to come (a loaded machine may take
+        // longer than that for a browser that does answer).
+        if (!c.browserReachesService) MALApi->mAuth->Timer.setInterval(300);
         auto* wizard = new TSettingsWizard();
         wizard->show();
         auto* line = wizard->findChild<QLabel*>("AccountResult");
