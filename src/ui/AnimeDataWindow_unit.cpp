@@ -1,5 +1,6 @@
 #include "ui/AnimeDataWindow_unit.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -278,9 +279,16 @@ void fitToColumn(QLabel* l, int right) {
 }
 
 // The size of the place a label of the window lies in: the window, or the content of the scroll
-// area the window's parts moved into on a screen too small for it.
+// area the window's parts moved into on a screen too small for it. That content is as large as
+// the window was drawn for (its least size): the area's view may still be wider until its scroll
+// bar shows.
 QSize placeSize(const QWidget* label) {
-    return label->parentWidget() ? label->parentWidget()->size() : label->size();
+    const QWidget* place = label->parentWidget();
+    if (!place) return label->size();
+    const QWidget* view = place->parentWidget();
+    if (view && qobject_cast<const QAbstractScrollArea*>(view->parentWidget()) && !place->minimumSize().isEmpty())
+        return place->minimumSize();
+    return place->size();
 }
 } // namespace
 

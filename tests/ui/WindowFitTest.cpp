@@ -109,6 +109,14 @@ QStringList cutLabels(const QWidget* window) {
                        .arg(need.height())
                        .arg(box.width())
                        .arg(box.height());
+        // Its text running past the right edge of the widget it lies in is cut there.
+        const QWidget* place = l->parentWidget();
+        const int textEnd = l->x() + ((l->alignment() & Qt::AlignRight) ? box.right() + 1 : box.left() + need.width());
+        if (place && textEnd > place->width() + 1)
+            out << QStringLiteral("%1 \"%2\" ends at %3, past its place's %4")
+                       .arg(l->objectName(), l->text().left(60))
+                       .arg(textEnd)
+                       .arg(place->width());
     }
     return out;
 }
@@ -328,13 +336,16 @@ public:
              true, 2},
             {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
             {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
-            // An entry of the list with everything the service tells about it.
+            // An entry of the list with everything the service tells about it, told once the
+            // window shows (as the service's answer comes after the window opened).
             {"anime data window",
              [this] {
                  loadList();
                  dataObject = std::make_unique<TAnimeDataObject>(1, false);
+                 QWidget* w = shown(dataObject->ADataWindow.get());
+                 QCoreApplication::processEvents();
                  fill(*dataObject);
-                 return shown(dataObject->ADataWindow.get());
+                 return w;
              },
              [this] { dataObject.reset(); freeAnimeList(); }, true},
             {"now playing",
