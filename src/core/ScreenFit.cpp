@@ -4,14 +4,17 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QFont>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -19,6 +22,9 @@ namespace ScreenFit {
 namespace {
 
 const char* const kWrapped = "sorvaneScreenFitWrapped";
+const char* const kOwnSize = "sorvaneScreenFitOwnSize";       // the size before the screen forced a smaller one
+const char* const kFittedSize = "sorvaneScreenFitFittedSize"; // the size the fit gave then
+const char* const kFrameUnchecked = "sorvaneScreenFitFrameUnchecked"; // fitted with a guessed frame
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 
 bool isFittedKind(const QWidget* w) {
@@ -58,9 +64,19 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
     if (w->property(kWrapped).toBool()) return 0;
     w->setProperty(kWrapped, true);
     const QList<QWidget*> ending = endingButtons(w);
+    const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<std::pair<QPointer<QWidget>, QFont>> styledFonts;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->testAttribute(Qt::WA_StyleSheet) && !c->isWindow()) styledFonts.append({c, c->font()});
+    // The scroll area and its content are the window's before anything moves into them: what
+    // moves keeps the font and palette it inherits from the window.
+    auto* area = new QScrollArea(w);
+    area->setObjectName(QStringLiteral("ScreenFitScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ScreenFitContent"));
-    const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    area->setWidget(content);
     if (QLayout* layout = w->layout()) {
         content->setLayout(layout); // takes the layout and reparents the widgets it manages
     }
@@ -72,13 +88,15 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
         child->setGeometry(place);
         child->setHidden(hidden);
     }
+    // A moved widget with a style sheet of its own would take the application's font on the
+    // move (so Qt resolves it), not the window's it was sized for: it keeps the one it had.
+    for (auto& [styled, font] : styledFonts)
+        if (styled && styled->font() != font) {
+            font.setResolveMask(QFont::AllPropertiesResolved); // the whole font, nothing left to the application's
+            styled->setFont(font);
+        }
     content->setMinimumSize(contentSize);
     content->resize(contentSize);
-    auto* area = new QScrollArea;
-    area->setObjectName(QStringLiteral("ScreenFitScrollArea"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(content);
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
@@ -124,8 +142,49 @@ public:
                 QCoreApplication::sendEvent(w, &request);
             }
             fitToScreen(w);
+            // Until the window manager has framed it, the frame is a guess (a usual title bar):
+            // once the real frame is known the window is checked again.
+            w->setProperty(kFrameUnchecked, true);
+            awaitFrame(w, 100);
+            return false;
+        }
+        // The first sign that the window manager has framed the window (it moves or sizes it,
+        // activates it, or the window is painted).
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            if (watched->isWidgetType() && watched->property(kFrameUnchecked).toBool())
+                checkFrame(static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+private:
+    // Looks for the real frame every 50 ms while the window is shown, `tries` times at most (the
+    // window manager need not move, size or activate a window it frames).
+    static void awaitFrame(QWidget* w, int tries) {
+        QTimer::singleShot(50, w, [w = QPointer<QWidget>(w), tries] {
+            if (!w || !w->isVisible() || !w->property(kFrameUnchecked).toBool()) return;
+            checkFrame(w);
+            if (w->property(kFrameUnchecked).toBool() && tries > 1) awaitFrame(w, tries - 1);
+        });
+    }
+
+    // The window's real frame, known now, lies inside the area, or the window is fitted again
+    // with it (its place included, wherever the window manager or a placement put it). Done once
+    // per showing: a window the user later drags partly off the screen stays where it is put.
+    static void checkFrame(QWidget* w) {
+        const QWindow* handle = w->windowHandle();
+        if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || w->frameGeometry().isEmpty())
+            return;
+        w->setProperty(kFrameUnchecked, false);
+        if (!isFittedKind(w) || availableArea(w).contains(w->frameGeometry())) return;
+        fitToScreen(w);
     }
 };
 
@@ -156,23 +215,60 @@ QMargins frameMargins(const QWidget* window) {
     return QMargins(px(6), px(32), px(6), px(6));
 }
 
+namespace {
+
+// The room a window's inside has on its screen: the available area less the frame.
+QSize roomFor(const QWidget* w) {
+    const QRect area = availableArea(w);
+    const QMargins frame = frameMargins(w);
+    return QSize(std::max(1, area.width() - frame.left() - frame.right()),
+                 std::max(1, area.height() - frame.top() - frame.bottom()));
+}
+
+// The fit made the window smaller than `before`: that size is the user's own, unless the window
+// still has the size an earlier fit gave it (then the own size recorded then stays).
+void rememberOwnSize(QWidget* w, QSize before, QSize fitted) {
+    if (before == fitted) return;
+    const QVariant earlier = w->property(kFittedSize);
+    if (!earlier.isValid() || earlier.toSize() != before) w->setProperty(kOwnSize, before);
+    w->setProperty(kFittedSize, fitted);
+}
+
+} // namespace
+
+QSize ownSize(const QWidget* window, QSize current) {
+    if (!window) return current;
+    const QVariant own = window->property(kOwnSize);
+    const QVariant fitted = window->property(kFittedSize);
+    if (!own.isValid() || !fitted.isValid()) return current;
+    const QSize room = roomFor(window);
+    // A direction the user changed since (smaller than the room, not the fitted size) is theirs.
+    const auto pick = [](int now, int fit, int roomLength, int ownLength) {
+        const bool forced = now == fit || now >= roomLength - 2;
+        return forced && ownLength > now ? ownLength : now;
+    };
+    return QSize(pick(current.width(), fitted.toSize().width(), room.width(), own.toSize().width()),
+                 pick(current.height(), fitted.toSize().height(), room.height(), own.toSize().height()));
+}
+
 void fitToScreen(QWidget* w) {
     if (!isFittedKind(w)) return;
     const QRect area = availableArea(w);
     const QMargins frame = frameMargins(w);
-    const QSize room(std::max(1, area.width() - frame.left() - frame.right()),
-                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    const QSize room = roomFor(w);
+    const QSize before = w->size();
 
     const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
     const bool fixed = w->minimumSize() == w->maximumSize();
     QSize need = w->minimumSize();
     if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
     if (!fits(need)) {
-        if (!fixed && w->layout() && fits(w->layout()->totalMinimumSize())) {
-            // Only the window's own minimum asks for more than the room, not its laid-out content:
-            // that minimum shrinks to the room, and the content is laid out smaller rather than
-            // scrolled as a whole.
+        if (w->layout() && fits(w->layout()->totalMinimumSize())) {
+            // Only the window's own minimum (or fixed) size asks for more than the room, not its
+            // laid-out content: that size shrinks to the room, and the content is laid out smaller
+            // rather than scrolled as a whole (a fixed window stays fixed, at the smaller size).
             w->setMinimumSize(w->minimumSize().boundedTo(room));
+            if (fixed) w->setMaximumSize(w->maximumSize().boundedTo(room));
         } else {
             // The least the content takes: a fixed window's size, else its layout's minimum.
             const QSize content = fixed ? w->size() : need;
@@ -188,16 +284,18 @@ void fitToScreen(QWidget* w) {
     }
     const QSize size = w->size().boundedTo(room);
     if (size != w->size()) w->resize(size);
+    if (size.width() < before.width() || size.height() < before.height()) rememberOwnSize(w, before, size);
 
-    // Keep the frame inside the area; a window the window manager places is left to it.
-    if (!w->testAttribute(Qt::WA_Moved)) return;
+    // Keep the frame inside the area; a window the window manager places is left to it until it
+    // has placed and framed it.
+    const QWindow* handle = w->windowHandle();
+    const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
+    if (!w->testAttribute(Qt::WA_Moved) && !framed) return;
     const int frameW = size.width() + frame.left() + frame.right();
     const int frameH = size.height() + frame.top() + frame.bottom();
     // Until the window manager has framed the window, Qt knows no frame: the window's inside stands
     // where a placement put it, and the frame comes above and beside it (the frame is then taken as
     // the reserve).
-    const QWindow* handle = w->windowHandle();
-    const bool framed = handle && handle->isVisible() && !handle->frameMargins().isNull();
     const QPoint inset(frame.left(), frame.top());
     const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));

@@ -22,6 +22,12 @@ QMargins frameMargins(const QWidget* window);
 // position inside it. A maximised, full-screen, frameless or non-window widget is left alone.
 void fitToScreen(QWidget* window);
 
+// The size to keep as the window's own, given its size now (its normal size): where the screen
+// forced it smaller than the user had it (or than its placement was restored), and it still fills
+// the room that way, the user's size in that direction; elsewhere `current`. A placement stored with
+// it opens at the user's size again on a screen with room for it.
+QSize ownSize(const QWidget* window, QSize current);
+
 // Marks a button that ends its window (Save, Apply, Cancel, OK, Close): when the window's content
 // has to scroll, the marked buttons, and every button box, stand in a row below the scrolled part.
 void keepInView(QWidget* button);

@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/ScreenFit.h"
+
 #include "platform/FileAssociation.h"
 #include "platform/MoveFileNoReplace.h"
 #include "platform/WholeFile.h"
@@ -575,6 +577,8 @@ bool store(const QString& path, const QWidget* window, const QMap<QString, QStri
     QRect r = window->normalGeometry();
     if (!r.isValid())
         r = window->geometry();
+    // A size the screen forced is not the user's: theirs is kept for a screen with room for it.
+    r.setSize(ScreenFit::ownSize(window, r.size()));
     QMap<QString, QString> values = {{QStringLiteral("Left"), QString::number(r.x())},
                                      {QStringLiteral("Top"), QString::number(r.y())},
                                      {QStringLiteral("Width"), QString::number(r.width())},

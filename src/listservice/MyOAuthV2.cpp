@@ -97,6 +97,7 @@ void TOA::callback(CallbackReasons reason) {
 
 void TOA::StartAuth() {
     ClearTokens();
+    signInTimedOut_ = false;
     QRandomGenerator* rng = QRandomGenerator::system();
     const int alphabetSize = int(sizeof(PKCEAlphabet)) - 1;
     code_challenge.clear();
@@ -131,6 +132,7 @@ void TOA::StartAuth() {
 
 void TOA::onTimeout() {
     Timer.stop();
+    signInTimedOut_ = true;
     WebSrv.close();
     fail(Response, QStringLiteral("User didn't authorise in time"));
     callback(crAuthTimeout);

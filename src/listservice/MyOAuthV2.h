@@ -135,6 +135,8 @@ public:
     int FirstRefreshPauseMs = 30000;
     int MaxRefreshPauseMs = 600000;
     void AllowRefreshNow() { RefreshHeldUntilMs = 0; }
+    // The last browser sign-in ended at its time limit: no redirect came back from the browser.
+    bool SignInTimedOut() const { return signInTimedOut_; }
     // The seconds an answer's "Retry-After" asks to wait (a number of seconds or an HTTP date in
     // any of its three forms), at most MaxRetryAfterSeconds; -1 when it names none; `nowUtcMs` is
     // the time the answer came.
@@ -142,6 +144,7 @@ public:
 
 private:
     void onTimeout();
+    bool signInTimedOut_ = false;
     std::optional<QByteArray> onRedirect(const QString& path, const QString& query);
     void processRedirect();
     void exchangeCode();

@@ -26,6 +26,7 @@
 #include "listservice/PluginAnimeList.h"
 #include "playback/ReleaseParser.h"
 #include "ui/MainCommands.h"
+#include "ui/ListPanels.h"
 
 namespace {
 
@@ -127,7 +128,6 @@ TAnimeChatWindow::TAnimeChatWindow(QWidget* parent) : QWidget(parent) {
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(45);
     ShowEveryone = new QRadioButton(QStringLiteral("Show everyone"), Panel1);
     ShowEveryone->setObjectName(QStringLiteral("ShowEveryone"));
     ShowEveryone->setChecked(true);
@@ -144,12 +144,15 @@ TAnimeChatWindow::TAnimeChatWindow(QWidget* parent) : QWidget(parent) {
     ShowNonSorv = new QCheckBox(QStringLiteral("Show non-sorv users"), Panel1);
     ShowNonSorv->setObjectName(QStringLiteral("ShowNonSorv"));
     ShowNonSorv->setChecked(true);
-    auto* top = new QHBoxLayout(Panel1);
+    // One row 45 high where the window is wide enough, more rows where it is not: no choice is
+    // ever cut.
+    auto* top = new WrappingRow(Panel1);
+    top->setContentsMargins(9, 12, 9, 12);
+    top->setSpacing(9);
     top->addWidget(ShowEveryone);
     top->addWidget(ShowYourEpisode);
     top->addWidget(HideHigherEpisodes);
     top->addWidget(ShowNonSorv);
-    top->addStretch(1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

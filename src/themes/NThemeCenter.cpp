@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -75,15 +77,27 @@ TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     if (owner) connect(owner, &QObject::destroyed, this, &QObject::deleteLater);
     ThemeThumbsFolder = DataRoot + QStringLiteral("ThemeThumbs/");
 
+    // Laid out as drawn for 834 x 665: the progress bar along the top, the link, the usage line
+    // and Refresh below it, the pages under them. On a smaller screen the pages give way (their
+    // tiles scroll inside them) and Refresh stays in view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(0, 0, 834, 12);
+    ProgressBar1->setFixedHeight(12);
     ProgressBar1->setTextVisible(false);
+    outer->addWidget(ProgressBar1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 2);
+    outer->addLayout(row);
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setText(QStringLiteral("<a href=\"#\" style=\"color:blue\">Get More Themes</a>"));
     Label7->setToolTip(QStringLiteral("Get more themes on the web"));
-    Label7->setGeometry(8, 18, 150, 20);
+    Label7->setMinimumWidth(150);
+    row->addWidget(Label7);
+    row->addSpacing(34);
     connect(Label7, &QLabel::linkActivated, this, [] {
         OpenURL(ServiceAddresses::malWebUrl() + QStringLiteral("/forum/?topicid=13935&") +
                 QLatin1String(ServiceAddresses::ListServiceReferer));
@@ -93,15 +107,16 @@ TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     QPalette rp = Label1->palette();
     rp.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(rp);
-    Label1->setGeometry(200, 18, 400, 20);
+    row->addWidget(Label1, 1);
     BitBtn1 = new QPushButton(QStringLiteral("Refresh"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Refresh"));
-    BitBtn1->setGeometry(740, 14, 86, 26);
+    BitBtn1->setFixedSize(qMax(86, BitBtn1->sizeHint().width()), 26);
+    row->addWidget(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(0, 44, 834, 621);
+    outer->addWidget(PageControl1, 1);
     ThemeScrollBox = new QScrollArea;
     ThemeScrollBox->setObjectName(QStringLiteral("ThemeScrollBox"));
     ThemeScrollBox->setWidgetResizable(false);

@@ -67,6 +67,10 @@ bool allListsCame(const SignInAttempt& a) {
     return (a.anime >= 0 || !IsPluginLoaded(PlugAnimeList)) && (a.manga >= 0 || !IsPluginLoaded(PlugMangaList));
 }
 
+QString noClientIdText() {
+    return SettingsText("AccountNoClientId").arg(SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId")));
+}
+
 // The note over the field: where the client id in use comes from, or that one is needed.
 QString noteText(const QString& entered) {
     if (ServiceAddresses::malClientIdFromEnv()) return SettingsText("AccountClientIdFromEnv");
@@ -138,6 +142,14 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
             showAttempt();
             return;
         }
+        // The field is right above: the line says so, and the field takes the keyboard.
+        if (ServiceAddresses::malClientId(Opt_System_MALClientId).isEmpty()) {
+            a.active = false;
+            a.failure = noClientIdText();
+            showAttempt();
+            clientId->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         showAttempt();
         AppEntries.refreshAfterLogin();
         // With a stored sign-in the lists have come by now; otherwise the browser step is open,
@@ -145,7 +157,7 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
         if (!a.active) return;
         if (!MALApi || MALApi->mAuth->OAData.ClientID.isEmpty()) {
             a.active = false;
-            a.failure = SettingsText("AccountNoClientId");
+            a.failure = noClientIdText();
         } else if (MALApi->AuthReady) {
             a.name = signedInName();
             a.active = !allListsCame(a);
@@ -178,7 +190,11 @@ void AccountBoxEvent(int ev, const QString& st1, const QString& st2) {
     case EvNetworkError:
         // Only the client's own failures: a picture that did not load is no failed sign-in.
         if (!MALApi || MALApi->mAuth->Response.Success) return;
-        a.failure = st2.isEmpty() ? st1 : st2;
+        // No redirect came back within the time limit: say what to look at.
+        if (a.waiting && MALApi->mAuth->SignInTimedOut())
+            a.failure = SettingsText("AccountNoBrowserAnswer");
+        else
+            a.failure = st2.isEmpty() ? st1 : st2;
         a.waiting = false;
         a.active = false;
         break;

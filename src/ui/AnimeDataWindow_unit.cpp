@@ -1,5 +1,6 @@
 #include "ui/AnimeDataWindow_unit.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WholeText.h"
 #include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "listservice/AiringText.h"
@@ -265,6 +267,66 @@ TAnimeDataWindow::TAnimeDataWindow(bool nowPlaying, int animeId) : QWidget(nullp
         w->installEventFilter(this);
 }
 
+namespace {
+// A label of lines placed by hand: its lines wrap within its column, which ends at `right`, and it
+// is as high as they need.
+void fitToColumn(QLabel* l, int right) {
+    l->setWordWrap(true);
+    const QRect lines = l->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, l->text());
+    const int frame = l->width() - l->contentsRect().width();
+    const int width = qMax(1, qMin(lines.width() + frame + 2, right - l->x()));
+    l->resize(width, l->heightForWidth(width));
+}
+
+// The size of the place a label of the window lies in: the window, or the content of the scroll
+// area the window's parts moved into on a screen too small for it. That content is as large as
+// the window was drawn for (its least size): the area's view may still be wider until its scroll
+// bar shows.
+QSize placeSize(const QWidget* label) {
+    const QWidget* place = label->parentWidget();
+    if (!place) return label->size();
+    const QWidget* view = place->parentWidget();
+    if (view && qobject_cast<const QAbstractScrollArea*>(view->parentWidget()) && !place->minimumSize().isEmpty())
+        return place->minimumSize();
+    return place->size();
+}
+} // namespace
+
+void TAnimeDataWindow::ShowStatistics(const QString& text, const QString& hint) {
+    NPElements_InfoStats->setText(text);
+    // Its column ends where your details begin.
+    fitToColumn(NPElements_InfoStats, NPElements_YourDetailsGradient->x() - 4);
+    // Lines that would run past the window's bottom lift the block (its caption, the line under
+    // it and the lines), at most up to the synopsis; what still does not fit shows in the hint.
+    const int designTop = 293, captionToLine = 17, captionToText = 24;
+    const int bottom = placeSize(NPElements_InfoStats).height() - 4;
+    const int overflow = designTop + captionToText + NPElements_InfoStats->height() - bottom;
+    const int top = qMax(designTop - qMax(0, overflow), NPElements_Synopsis->geometry().bottom() + 4);
+    NPElements_InfoStatsStatic->move(NPElements_InfoStatsStatic->x(), top);
+    NPElements_InfoStatsGradient->move(NPElements_InfoStatsGradient->x(), top + captionToLine);
+    NPElements_InfoStats->move(NPElements_InfoStats->x(), top + captionToText);
+    const bool cut = NPElements_InfoStats->geometry().bottom() > bottom;
+    if (cut) NPElements_InfoStats->resize(NPElements_InfoStats->width(), bottom - NPElements_InfoStats->y());
+    NPElements_InfoStats->setToolTip(cut ? text + QStringLiteral("\n\n") + hint : hint);
+}
+
+void TAnimeDataWindow::ShowYourDetails(const QString& misc, const QString& score, const QString& airing) {
+    NPElements_YourDetailsMisc->setText(misc);
+    const int right = placeSize(NPElements_YourDetailsMisc).width();
+    fitToColumn(NPElements_YourDetailsMisc, right - 6);
+    // The score line starts under its caption, or as far left as the column's line starts when
+    // the font is wider than the window was drawn for.
+    const int scoreWidth = NPElements_YourDetailsScore->fontMetrics().boundingRect(score).width() + 2;
+    NPElements_YourDetailsScore->move(
+        qBound(NPElements_YourDetailsGradient->x(), right - 4 - scoreWidth, NPElements_YourDetailsStatic->x()),
+        NPElements_YourDetailsScore->y());
+    SetWholeOrElidedText(NPElements_YourDetailsScore, score);
+    NPElements_AiringStatus->setText(airing);
+    NPElements_AiringStatus->adjustSize();
+    NPElements_AiringStatus->resize(qMin(NPElements_AiringStatus->width(), right - 20), NPElements_AiringStatus->height());
+    NPElements_AiringStatus->move(right - NPElements_AiringStatus->width() - 10, NPElements_AiringStatus->y());
+}
+
 void TAnimeDataWindow::closeEvent(QCloseEvent* event) {
     // The window is owned by its data object: closing only hides it. A list window tells the
     // program, which frees the object (and with it this window) once control is back in the loop.
@@ -467,8 +529,7 @@ void TAnimeDataObject::UpdateBasicInfo() {
     TAnimeDataWindow* w = ADataWindow.get();
     w->NPElements_AnimeName->setText(DataWindowNameCaption(ThisPlaySet, IsNowPlay));
     AdjustNameCaptionLength();
-    w->NPElements_InfoStats->setText(InfoStatsCaption(ThisPlaySet, nullptr));
-    w->NPElements_InfoStats->adjustSize();
+    w->ShowStatistics(InfoStatsCaption(ThisPlaySet, nullptr), QString());
     SetMyInfo();
 }
 
@@ -476,22 +537,14 @@ void TAnimeDataObject::UpdateFullInfo() {
     UpdateBasicInfo();
     TAnimeDataWindow* w = ADataWindow.get();
     w->NPElements_Synopsis->setText(LiveInfo.Synopsis);
-    w->NPElements_InfoStats->setText(InfoStatsCaption(ThisPlaySet, &LiveInfo));
-    w->NPElements_InfoStats->setToolTip(LiveInfo.More);
-    w->NPElements_InfoStats->adjustSize();
+    w->ShowStatistics(InfoStatsCaption(ThisPlaySet, &LiveInfo), LiveInfo.More);
 }
 
 void TAnimeDataObject::SetMyInfo() {
     TAnimeDataWindow* w = ADataWindow.get();
     const AnimeEpSet& r = ThisPlaySet;
     const int watched = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_watched_episodes(r.MyAnimeDB) : 0;
-    w->NPElements_YourDetailsMisc->setText(YourDetailsCaption(r, watched));
-    w->NPElements_YourDetailsMisc->adjustSize();
-    w->NPElements_YourDetailsScore->setText(ScoreCaption(r));
-    w->NPElements_YourDetailsScore->adjustSize();
-    w->NPElements_AiringStatus->setText(r.AAiring);
-    w->NPElements_AiringStatus->adjustSize();
-    w->NPElements_AiringStatus->move(w->width() - w->NPElements_AiringStatus->width() - 10, w->NPElements_AiringStatus->y());
+    w->ShowYourDetails(YourDetailsCaption(r, watched), ScoreCaption(r), r.AAiring);
     w->NPElements_YourDetailsComments->setToolTip(r.Comments);
 }
 

@@ -109,6 +109,14 @@ public:
     std::function<void()> onNameClick, onScoreClick, onFolderClick;
     std::function<void(Qt::MouseButton)> onPlayNextUp;
 
+    // The detail texts as the window shows them: the statistics and your details each wrap
+    // within their column and are as high as their lines (statistics too long for the room
+    // below lift their block, and what still does not fit joins their hint); the score line is
+    // whole or ends in "…" with the whole text as its hint; the airing status keeps to the top
+    // right corner.
+    void ShowStatistics(const QString& text, const QString& hint);
+    void ShowYourDetails(const QString& misc, const QString& score, const QString& airing);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -222,15 +222,23 @@ TAnimePanels::TAnimePanels(QWidget* parent, QLineEdit* filterText)
     APanelLegend = NamedWidget<QWidget>("APanelLegend", this);
     auto* legend = new QHBoxLayout(APanelLegend);
     legend->setContentsMargins(2, 0, 2, 0);
-    // The legend picture explains the row colours of the list.
-    APanelLegendPicture = NamedWidget<QLabel>("APanelLegendPicture", APanelLegend);
+    // The legend picture explains the row colours of the list. Its items wrap onto more rows
+    // where the page is narrow, so that none is cut.
+    APanelLegendPicture = NamedWidget<QWidget>("APanelLegendPicture", APanelLegend);
+    auto* items = new WrappingRow(APanelLegendPicture);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(4);
     QImage legendPicture;
     if (LoadGraphicFromResource(legendPicture, QStringLiteral("LEGEND"), true))
-        APanelLegendPicture->setPixmap(QPixmap::fromImage(legendPicture));
-    legend->addWidget(APanelLegendPicture);
-    legend->addStretch(1);
+        for (const QImage& item : LegendItems(legendPicture)) {
+            auto* l = new QLabel(APanelLegendPicture);
+            l->setObjectName(QStringLiteral("APanelLegendItem"));
+            l->setPixmap(QPixmap::fromImage(item));
+            items->addWidget(l);
+        }
+    legend->addWidget(APanelLegendPicture, 1);
     SpeedButton1 = NamedButton("SpeedButton1", "Hide forever", APanelLegend);
-    legend->addWidget(SpeedButton1);
+    legend->addWidget(SpeedButton1, 0, Qt::AlignTop);
     left->addWidget(APanelLegend);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 
@@ -692,6 +700,36 @@ void TAnimePanels::buildHiddenTabs()
     connect(RelatedManageBlocked, &QPushButton::clicked, this, [this] { RelatedManageBlockedClick(); });
     connect(RelatedVisitButton, &QPushButton::clicked, this, [this] { RelatedVisitClick(); });
     connect(RelatedListView, &QTreeWidget::itemDoubleClicked, this, [this] { RelatedVisitClick(); });
+}
+
+QList<QImage> LegendItems(const QImage& legend, int gap)
+{
+    QList<QImage> out;
+    if (legend.isNull()) return out;
+    const QImage picture = legend.convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = picture.pixel(0, 0);
+    const auto empty = [&](int x) {
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != background) return false;
+        return true;
+    };
+    const int margin = 2;
+    int start = -1, lastFilled = -1;
+    const auto cut = [&] {
+        const int left = std::max(0, start - margin), right = std::min(picture.width() - 1, lastFilled + margin);
+        out << picture.copy(left, 0, right - left + 1, picture.height());
+    };
+    for (int x = 0; x < picture.width(); ++x) {
+        if (empty(x)) continue;
+        if (start >= 0 && x - lastFilled - 1 >= gap) {
+            cut();
+            start = -1;
+        }
+        if (start < 0) start = x;
+        lastFilled = x;
+    }
+    if (start >= 0) cut();
+    return out;
 }
 
 QString AiringStatusText(int count)

@@ -53,6 +53,10 @@ struct AnimePanelsLinks {
     std::function<void(int index)> UnblockRelated;
 };
 
+// The legend picture's items (a swatch and its meaning each), cut apart where a run of the
+// picture's background colour (its top-left pixel's) at least `gap` pixels wide separates them.
+QList<QImage> LegendItems(const QImage& legend, int gap = 10);
+
 // The status line of the airing tab for `count` items.
 QString AiringStatusText(int count);
 extern AnimePanelsLinks AnimePanelsData;
@@ -101,7 +105,7 @@ public:
     QPushButton* RelatedVisitButton;
     bool RelatedShowsBlocked = false; // the list shows the blocked entries
     QWidget* APanelLegend;
-    QLabel* APanelLegendPicture; // the legend picture
+    QWidget* APanelLegendPicture; // the legend picture, its items on as many rows as the width needs
     QPushButton* SpeedButton1;
 
     // Filter bar.

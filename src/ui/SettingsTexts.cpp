@@ -418,7 +418,10 @@ constexpr WindowText kWindowTexts[] = {
     {"AccountEntries", "%1 entries", nullptr},
     {"AccountSignInFailed", "Sign-in failed: %1", nullptr},
     {"AccountLoadFailed", "Then loading failed: %1", nullptr},
-    {"AccountNoClientId", "no client id is set; enter the one you registered.", nullptr},
+    {"AccountNoClientId", "no client id is set: enter the one you registered in the \"%1\" field above.", nullptr},
+    {"AccountNoBrowserAnswer",
+     "no answer came from your web browser in time. Check that it opened the service's sign-in page (your "
+     "connection, a proxy) and that you allowed the sign-in there, then press Sign in again.", nullptr},
     {"AccountBusy", "the program is busy; press Sign in again in a moment.", nullptr},
 };
 

@@ -43,6 +43,7 @@
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
 #include "ui/main.h"
+#include "ui/ListPanels.h"
 
 TFileFolderTools* FileFolderTools = nullptr;
 bool FolderUpdateBatch = false;
@@ -56,19 +57,19 @@ const QString kPluginsNeeded = QStringLiteral("AnimeList and PlayNext plugins mu
 const QStringList kVideoMask = {"*.avi", "*.mpg", "*.mp4", "*.rmvb", "*.mkv", "*.mov", "*.ogm",
                                 "*.divx", "*.vob", "*.wmv", "*.flv", "*.rm", "*.3gp"};
 
-enum Column { ColId = 0, ColName, ColType, ColFolder, ColSeason };
+enum Column { RowColId = 0, RowColName, RowColType, RowColFolder, RowColSeason };
 
 // Colours a row by its entry, its folder and its check, as they stand now.
 void paintRow(QTreeWidgetItem* it) {
-    const int id = it->text(ColId).toInt();
+    const int id = it->text(RowColId).toInt();
     const int status = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_my_status(id) : 0;
     const int airing = PlgAnimeList ? PlgAnimeList->AnimeInfobyID_series_airingstatus(id) : 0;
-    const QString folder = it->text(ColFolder);
+    const QString folder = it->text(RowColFolder);
     const qint64 back = FolderToolRowBackground(!folder.isEmpty() && !QFileInfo(folder).isDir(),
-                                                it->checkState(ColId) == Qt::Checked, airing);
+                                                it->checkState(RowColId) == Qt::Checked, airing);
     const QBrush text(fromColorRef(FolderToolRowTextColor(status)));
     const QBrush fill = back >= 0 ? QBrush(fromColorRef(quint32(back))) : QBrush();
-    for (int c = ColId; c <= ColSeason; ++c) {
+    for (int c = RowColId; c <= RowColSeason; ++c) {
         it->setForeground(c, text);
         it->setBackground(c, fill);
     }
@@ -173,7 +174,9 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     // Right: the anime rows, filters and proposal buttons.
     auto* right = new QWidget;
     auto* rightL = new QVBoxLayout(right);
-    auto* filterRow = new QHBoxLayout;
+    // The filters and the proposal buttons wrap onto more rows where the pane is narrow: every
+    // control stays whole and in view (Cancel above all).
+    auto* filterRow = new WrappingRow(nullptr);
     Anime1Filter = new QLineEdit;
     Anime1Filter->setObjectName(QStringLiteral("Anime1Filter"));
     Anime1Filter->setPlaceholderText(QStringLiteral("Filter by.."));
@@ -201,7 +204,8 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     }
     CheckBox1 = new QCheckBox(QStringLiteral("Grid"));
     ClearAllFoldersButton = new QPushButton(QStringLiteral("Clear All"));
-    filterRow->addWidget(Anime1Filter, 1);
+    Anime1Filter->setMinimumWidth(160);
+    filterRow->addWidget(Anime1Filter);
     for (QWidget* wdg : std::initializer_list<QWidget*>{FilterWatching, FilterOnHold, FilterPtw, FilterCompleted,
                                                        FilterAiring, FilterError, CheckBox1, ClearAllFoldersButton})
         filterRow->addWidget(wdg);
@@ -215,7 +219,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     ListView1->viewport()->installEventFilter(this);
     ListView1->installEventFilter(this);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* propRow = new QHBoxLayout;
+    auto* propRow = new WrappingRow(nullptr);
     BtSelect = new QPushButton(QStringLiteral("Select.."));
     BtFindFolders = new QPushButton(QStringLiteral("Find Folders"));
     BtAcceptUpdates = new QPushButton(QStringLiteral("Accept Updates"));
@@ -310,9 +314,9 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         FillAnimeList();
         for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = ListView1->topLevelItem(i);
-            const QString f = it->text(ColFolder);
+            const QString f = it->text(RowColFolder);
             const bool on = mode == 0 || (mode == 1 && f.isEmpty()) || (mode == 2 && !f.isEmpty() && !QFileInfo(f).isDir());
-            it->setCheckState(ColId, on ? Qt::Checked : Qt::Unchecked);
+            it->setCheckState(RowColId, on ? Qt::Checked : Qt::Unchecked);
         }
     };
     connect(selectAll, &QAction::triggered, this, [checkRows] { checkRows(0); });
@@ -360,10 +364,10 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
         ListView1->viewport()->update();
     });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column == ColId && ListView1->topLevelItemCount() > 0) {
-            const bool on = ListView1->topLevelItem(0)->checkState(ColId) != Qt::Checked;
+        if (column == RowColId && ListView1->topLevelItemCount() > 0) {
+            const bool on = ListView1->topLevelItem(0)->checkState(RowColId) != Qt::Checked;
             for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-                ListView1->topLevelItem(i)->setCheckState(ColId, on ? Qt::Checked : Qt::Unchecked);
+                ListView1->topLevelItem(i)->setCheckState(RowColId, on ? Qt::Checked : Qt::Unchecked);
             return;
         }
         FolderToolsSortColumn = column;
@@ -375,7 +379,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
             return;
         }
         QTreeWidgetItem* it = ListView1->currentItem();
-        if (it && QFileInfo(it->text(ColFolder)).isDir()) GoToFolder(it->text(ColFolder));
+        if (it && QFileInfo(it->text(RowColFolder)).isDir()) GoToFolder(it->text(RowColFolder));
     });
     connect(FoldersTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         const QString path = dirs_->filePath(i);
@@ -417,8 +421,8 @@ std::vector<FolderToolRow> TFileFolderTools::rows() const {
     std::vector<FolderToolRow> out;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = ListView1->topLevelItem(i);
-        out.push_back({it->text(ColId).toInt(), it->text(ColName), it->text(ColType), it->text(ColFolder),
-                       it->text(ColSeason), it->checkState(ColId) == Qt::Checked});
+        out.push_back({it->text(RowColId).toInt(), it->text(RowColName), it->text(RowColType), it->text(RowColFolder),
+                       it->text(RowColSeason), it->checkState(RowColId) == Qt::Checked});
     }
     return out;
 }
@@ -428,7 +432,7 @@ void TFileFolderTools::showRows(const std::vector<FolderToolRow>& rows) {
     ListView1->clear();
     for (const FolderToolRow& r : rows) {
         auto* it = new TextSortedItem(ListView1, {QString::number(r.id), r.name, r.type, r.folder, r.season});
-        it->setCheckState(ColId, r.checked ? Qt::Checked : Qt::Unchecked);
+        it->setCheckState(RowColId, r.checked ? Qt::Checked : Qt::Unchecked);
         paintRow(it);
     }
     ListView1->viewport()->update();
@@ -436,7 +440,7 @@ void TFileFolderTools::showRows(const std::vector<FolderToolRow>& rows) {
 
 int TFileFolderTools::selectedRowId() const {
     const QList<QTreeWidgetItem*> sel = ListView1->selectedItems();
-    return sel.isEmpty() ? 0 : sel.first()->text(ColId).toInt();
+    return sel.isEmpty() ? 0 : sel.first()->text(RowColId).toInt();
 }
 
 void TFileFolderTools::rowSelectionChanged() {
@@ -445,7 +449,7 @@ void TFileFolderTools::rowSelectionChanged() {
         Label3->setText(QStringLiteral("None selected"));
         RenameFiles->setEnabled(false);
     } else {
-        Label3->setText(QLatin1Char('[') + sel.first()->text(ColName) + QLatin1Char(']'));
+        Label3->setText(QLatin1Char('[') + sel.first()->text(RowColName) + QLatin1Char(']'));
         RenameFiles->setEnabled(true);
     }
 }
@@ -741,8 +745,8 @@ void TFileFolderTools::PluginEvent(int ev, int v1, const QString& st1) {
     case EvAnimeFolderUpdated:
         if (FolderUpdateBatch) break;
         for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-            if (ListView1->topLevelItem(i)->text(ColId) == QString::number(v1)) {
-                ListView1->topLevelItem(i)->setText(ColFolder, st1);
+            if (ListView1->topLevelItem(i)->text(RowColId) == QString::number(v1)) {
+                ListView1->topLevelItem(i)->setText(RowColFolder, st1);
                 break;
             }
         break;
@@ -768,8 +772,8 @@ bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         QTreeWidgetItem* it = ListView1->currentItem();
-        if (it && !it->text(ColFolder).isEmpty()) {
-            RequestSetFolder(it->text(ColId).toInt(), QString());
+        if (it && !it->text(RowColFolder).isEmpty()) {
+            RequestSetFolder(it->text(RowColId).toInt(), QString());
             SaveSettings(true, ListPlayNextFolders, true);
         }
         rowSelectionChanged();
@@ -789,12 +793,12 @@ bool TFileFolderTools::eventFilter(QObject* watched, QEvent* event) {
         d->acceptProposedAction();
         if (onRows) {
             QTreeWidgetItem* it = ListView1->itemAt(d->position().toPoint());
-            if (!it || it->text(ColFolder).isEmpty()) return true;
-            if (!QFileInfo(it->text(ColFolder)).isDir()) {
+            if (!it || it->text(RowColFolder).isEmpty()) return true;
+            if (!QFileInfo(it->text(RowColFolder)).isDir()) {
                 Dialogs::message(this, QStringLiteral("Error: directory doesn't exist."), windowTitle());
                 return true;
             }
-            MoveSelectedFiles(it->text(ColFolder));
+            MoveSelectedFiles(it->text(RowColFolder));
         } else {
             const QModelIndex node = FoldersTree->indexAt(d->position().toPoint());
             const int id = selectedRowId();

@@ -249,17 +249,8 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
 
     SettingsBackground = new QLabel(this);
     SettingsBackground->setObjectName(QStringLiteral("SettingsBackground"));
-    SettingsBackground->setGeometry(0, 0, 800, 500);
+    SettingsBackground->setGeometry(0, 0, 800, 500); // follows the window's size (resizeEvent)
     SettingsBackground->setScaledContents(true);
-
-    HintsLabel = new QLabel(this);
-    HintsLabel->setObjectName(QStringLiteral("HintsLabel"));
-    HintsLabel->setGeometry(8, 436, 555, 59);
-    HintsLabel->setWordWrap(true);
-    QFont hf(QStringLiteral("Tahoma"));
-    hf.setPointSize(13);
-    HintsLabel->setFont(hf);
-    HintsLabel->hide();
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -268,22 +259,50 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
 
     TopMostWindow1 = new TTopMostWindow(this);
 
-    int y = 10;
+    // The window's parts in a layout that gives the client 800 x 500 its places: the page buttons
+    // down the left edge (8, 10: 104 x 44 each), the pages beside them (120, 10: 670 x 420), the
+    // hints below them (8, 436: 555 x 59) and Cancel, Apply and Save at the bottom right. On a
+    // screen with less room the pages give way first (each page scrolls inside its own place),
+    // while the page buttons and the three buttons stay whole and in view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 10, 10, 5);
+    outer->setSpacing(6);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(8);
+    outer->addLayout(upper, 1);
+    auto* pageList = new QWidget(this);
+    pageList->setObjectName(QStringLiteral("SettingsPageButtons"));
+    auto* buttons = new QVBoxLayout(pageList);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    upper->addWidget(pageList);
+    pagesPlace_ = new QWidget(this);
+    pagesPlace_->setObjectName(QStringLiteral("SettingsPages"));
+    auto* pages = new QGridLayout(pagesPlace_);
+    pages->setContentsMargins(0, 0, 0, 0);
+    upper->addWidget(pagesPlace_, 1);
+
     for (const SettingsPageButton& p : SettingsPageButtons()) {
-        auto* b = new QPushButton(QString::fromUtf8(p.caption), this);
+        auto* b = new QPushButton(QString::fromUtf8(p.caption), pageList);
         b->setObjectName(QLatin1String(p.button));
         b->setCheckable(true);
         b->setAutoExclusive(true);
-        b->setGeometry(8, y, 104, 44);
         b->setToolTip(QString::fromUtf8(p.hint));
-        y += 48;
+        // 104 x 44 where there is room, never lower than its caption.
+        b->setFixedWidth(104);
+        b->setMinimumHeight(b->sizeHint().height());
+        b->setMaximumHeight(qMax(44, b->sizeHint().height()));
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        buttons->addWidget(b, 1); // grows up to its 44 before the room below the buttons does
         const QString page = QString::fromLatin1(p.page);
         connect(b, &QPushButton::clicked, this, [this, page] { SetGroup(page); });
     }
-    ButtonWizard = new QPushButton(SettingsText("ButtonWizard"), this);
+    ButtonWizard = new QPushButton(SettingsText("ButtonWizard"), pageList);
     ButtonWizard->setObjectName(QStringLiteral("ButtonWizard"));
-    ButtonWizard->setGeometry(8, y, 104, 30);
+    ButtonWizard->setFixedSize(104, 30);
     ButtonWizard->hide();
+    buttons->addWidget(ButtonWizard);
+    buttons->addStretch(1);
     connect(ButtonWizard, &QPushButton::clicked, this, [this] {
         if (!SettingsWizard) {
             SettingsWizard = new TSettingsWizard(this);
@@ -291,21 +310,47 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    SpeedButton14 = new QPushButton(SettingsText("SpeedButton14"), this);
-    SpeedButton14->setObjectName(QStringLiteral("SpeedButton14"));
-    SpeedButton14->setGeometry(575, 455, 68, 32);
-    ButtonApply = new QPushButton(SettingsText("ButtonApply"), this);
-    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-    ButtonApply->setGeometry(648, 455, 68, 32);
+    auto* lower = new QHBoxLayout;
+    lower->setSpacing(5);
+    outer->addLayout(lower);
+    HintsLabel = new QLabel(this);
+    HintsLabel->setObjectName(QStringLiteral("HintsLabel"));
+    HintsLabel->setWordWrap(true);
+    HintsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont hf(QStringLiteral("Tahoma"));
+    hf.setPointSize(13);
+    HintsLabel->setFont(hf);
+    // The label takes the row's room and asks for none: a long hint never pushes the buttons.
+    QSizePolicy hintPolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    hintPolicy.setRetainSizeWhenHidden(true);
+    HintsLabel->setSizePolicy(hintPolicy);
+    HintsLabel->hide();
+    lower->addWidget(HintsLabel, 1);
+    lower->addSpacerItem(new QSpacerItem(7, 59, QSizePolicy::Fixed, QSizePolicy::Preferred)); // the row's height
+    auto* endButtons = new QVBoxLayout;
+    endButtons->setContentsMargins(0, 0, 0, 8);
+    endButtons->addStretch(1);
+    auto* endRow = new QHBoxLayout;
+    endRow->setSpacing(5);
+    endButtons->addLayout(endRow);
+    lower->addLayout(endButtons);
+    const auto endButton = [this, endRow](const char* name) {
+        auto* b = new QPushButton(SettingsText(name), this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(qMax(68, b->fontMetrics().horizontalAdvance(b->text()) + 16), 32);
+        endRow->addWidget(b);
+        return b;
+    };
+    SpeedButton14 = endButton("SpeedButton14");
+    ButtonApply = endButton("ButtonApply");
     ButtonApply->setToolTip(SettingsHint("ButtonApply"));
     ButtonApply->setEnabled(false);
-    CloseButton = new QPushButton(SettingsText("CloseButton"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setGeometry(721, 455, 68, 32);
+    CloseButton = endButton("CloseButton");
     CloseButton->setToolTip(SettingsHint("CloseButton"));
     connect(SpeedButton14, &QPushButton::clicked, this, &TSettingsWindow::CancelClick);
     CloseOnEscape(this, [this] { SpeedButton14->click(); }); // Escape is Cancel
-    // On a screen too small for the window its content scrolls; these stay in view below it.
+    // On a screen too small even for the pages' least room the window's content scrolls; these
+    // stay in view below it.
     for (QWidget* b : {SpeedButton14, ButtonApply, CloseButton})
         ScreenFit::keepInView(b);
     connect(ButtonApply, &QPushButton::clicked, this, &TSettingsWindow::ButtonApplyClick);
@@ -372,10 +417,11 @@ QGroupBox* TSettingsWindow::Group(const QString& name) const {
 
 void TSettingsWindow::buildPages() {
     for (const QString& page : SettingsPages()) {
-        auto* g = new QGroupBox(this);
+        auto* g = new QGroupBox(pagesPlace_);
         g->setObjectName(page);
         g->setTitle(SettingsPageHeading(page));
-        g->setGeometry(120, 10, 670, 420);
+        // Every page in the one place beside the page buttons; only the shown one takes room.
+        static_cast<QGridLayout*>(pagesPlace_->layout())->addWidget(g, 0, 0);
         auto* outer = new QVBoxLayout(g);
         auto* scroll = new QScrollArea(g);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -1085,10 +1131,13 @@ void TSettingsWindow::EnableApply() {
 
 void TSettingsWindow::SetGroup(QGroupBox* group) {
     if (!group) return;
-    const QPoint at = CurrentGroup ? CurrentGroup->pos() : QPoint(120, 10);
-    if (CurrentGroup) CurrentGroup->hide();
-    group->setParent(this);
-    group->move(at);
+    // Every page shows in the pages' place, at the place of the others, whichever way it is
+    // reached (a page button, a plug-in button, an opener naming the page).
+    if (group->parentWidget() != pagesPlace_) {
+        group->setParent(pagesPlace_);
+        static_cast<QGridLayout*>(pagesPlace_->layout())->addWidget(group, 0, 0);
+    }
+    if (CurrentGroup && CurrentGroup != group) CurrentGroup->hide();
     group->show();
     group->raise();
     CurrentGroup = group;
@@ -1097,6 +1146,7 @@ void TSettingsWindow::SetGroup(QGroupBox* group) {
 void TSettingsWindow::ShowPage(const QString& button, const QString& group) {
     if (auto* b = Control<QPushButton>(button)) b->setChecked(true);
     SetGroup(group);
+    focusPageButton();
 }
 
 void TSettingsWindow::SetPluginButtonsColors() {
@@ -1263,16 +1313,44 @@ void TSettingsWindow::ClearHint() {
 }
 
 void TSettingsWindow::timerHint() {
-    QWidget* w = QApplication::widgetAt(QCursor::pos());
+    // A pointer resting where the window appeared points at nothing yet: the hint of whatever
+    // lies under it (another page's button) would read as the caption of the page shown.
+    const QPoint at = QCursor::pos();
+    if (!pointerMoved_) {
+        if (at == pointerAtShow_) {
+            ClearHint();
+            return;
+        }
+        pointerMoved_ = true;
+    }
+    QWidget* w = QApplication::widgetAt(at);
     SetHint(w && isAncestorOf(w) ? w : nullptr);
+}
+
+void TSettingsWindow::focusPageButton() {
+    for (const SettingsPageButton& p : SettingsPageButtons())
+        if (auto* b = Control<QPushButton>(QLatin1String(p.button)); b && b->isChecked()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void TSettingsWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    pointerAtShow_ = QCursor::pos();
+    pointerMoved_ = false;
+    ClearHint();
     Timer2->start();
     if (MainFace.topMost) TopMostWindow1->SetAlwaysOnTop(MainFace.topMost->AlwaysOnTop());
+    // The keyboard starts at the button of the page shown.
+    focusPageButton();
     raise();
     activateWindow();
+}
+
+void TSettingsWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    SettingsBackground->setGeometry(rect());
 }
 
 void TSettingsWindow::closeEvent(QCloseEvent* e) {

@@ -79,6 +79,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
@@ -95,6 +96,11 @@ private:
     void pluginButtonReleased(QPushButton* b, Qt::MouseButton button);
     void timerHint();
 
+    void focusPageButton();
+
+    QWidget* pagesPlace_ = nullptr; // where every page shows
+    QPoint pointerAtShow_;          // where the pointer was when the window was shown
+    bool pointerMoved_ = false;     // it has moved since
     bool filling_ = false;
     bool closingForApply_ = false;
     bool alphaBlend_ = true;

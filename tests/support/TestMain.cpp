@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
     for (const char* var : {"SORVANE_MAL_AUTH_URL", "SORVANE_MAL_API_URL", "SORVANE_MAL_WEB_URL", "SORVANE_MAKER_URL",
                             "SORVANE_TORRENT_INDEX_URL"})
         if (qEnvironmentVariableIsEmpty(var)) qputenv(var, "http://127.0.0.1:1");
+    // The chat's IRC network likewise.
+    if (qEnvironmentVariableIsEmpty("SORVANE_CHAT_IRC_HOST")) {
+        qputenv("SORVANE_CHAT_IRC_HOST", "127.0.0.1");
+        qputenv("SORVANE_CHAT_IRC_PORT", "1");
+    }
 
     SorvaneApplication app(argc, argv);
     if (TestUtil::StartupHook()) TestUtil::StartupHook()();

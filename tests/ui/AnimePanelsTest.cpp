@@ -523,15 +523,52 @@ TEST_F(AnimePanelsTest, PanelMenuEpisodesFolderAndNameOverride)
     UserDir.clear();
 }
 
-TEST(AnimePanelsLegend, ShowsTheLegendPictureOfTheResourceFile)
+// The legend picture of the resource file, item by item (its five swatches with their meanings):
+// however narrow the page, every item shows whole, on as many rows as it takes.
+TEST(AnimePanelsLegend, EveryItemOfTheLegendPictureShowsWholeOnANarrowPage)
 {
     ASSERT_TRUE(LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc"));
-    QWidget host;
-    auto* page = new TAnimePanels(&host);
-    ASSERT_FALSE(page->APanelLegendPicture->pixmap().isNull());
-    EXPECT_GT(page->APanelLegendPicture->pixmap().width(), 100);
-    EXPECT_TRUE(page->APanelLegendPicture->isVisibleTo(page->APanelLegend));
-    delete page;
+    QImage picture;
+    ASSERT_TRUE(LoadGraphicFromResource(picture, QStringLiteral("LEGEND"), true));
+    const QList<QImage> items = LegendItems(picture);
+    ASSERT_EQ(items.size(), 5);
+    // Nothing of the picture is lost: the items together hold every drawn column.
+    int drawn = 0, kept = 0;
+    const QRgb background = picture.pixel(0, 0);
+    const auto drawnColumns = [background](const QImage& img) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (img.pixel(x, y) != background) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    drawn = drawnColumns(picture);
+    for (const QImage& item : items) kept += drawnColumns(item);
+    EXPECT_EQ(kept, drawn);
+
+    for (const int width : {900, 420, 200}) {
+        SCOPED_TRACE(width);
+        QWidget host;
+        auto* page = new TAnimePanels(&host);
+        host.resize(width, 600);
+        page->resize(width, 600);
+        host.show();
+        QCoreApplication::processEvents();
+        const QList<QLabel*> shown = page->APanelLegendPicture->findChildren<QLabel*>("APanelLegendItem");
+        ASSERT_EQ(shown.size(), items.size());
+        const QRect legend = page->APanelLegend->rect();
+        for (QLabel* l : shown) {
+            const QRect at(l->mapTo(page->APanelLegend, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(l->isVisibleTo(page) && legend.contains(at) && at.size() == l->pixmap().size())
+                << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in " << legend.width() << "x"
+                << legend.height();
+        }
+        EXPECT_TRUE(legend.contains(QRect(page->SpeedButton1->pos(), page->SpeedButton1->size())));
+        delete page;
+    }
     FreeResourceModule();
 }
 

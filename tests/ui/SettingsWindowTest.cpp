@@ -28,6 +28,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QCursor>
+#include <QAction>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
@@ -430,7 +433,7 @@ TEST_F(SettingsWindowTest, TheWheelChangesOnlyTheFocusedControl) {
     for (const auto& c : cases) {
         const std::string name = c.control->objectName().toStdString();
         QWidget* page = c.control;
-        while (page && page->parentWidget() != SettingsWindow) page = page->parentWidget();
+        while (page && !SettingsPages().contains(page->objectName())) page = page->parentWidget();
         ASSERT_TRUE(qobject_cast<QGroupBox*>(page)) << name;
         SettingsWindow->SetGroup(static_cast<QGroupBox*>(page));
         SettingsWindow->ButtonApply->setFocus();
@@ -886,6 +889,33 @@ TEST_F(SettingsWindowTest, ResetAllWithoutItsToolKeepsTheProgramRunning) {
     AppEntries.shutdown = old;
 }
 
+// The main menu's "Plugins", Escape, then its "Settings", the pointer resting where it was over the
+// System button: the window shows the Plugins page, and neither the hint line nor the keyboard's
+// place speaks of another page; once the pointer moves, the hint of what it points at shows.
+TEST_F(SettingsWindowTest, OpenedAgainTheHintAndTheKeyboardAgreeWithThePageShown) {
+    QAction* plugins = h.window->findChild<QAction*>("Plugins1");
+    QAction* settings = h.window->findChild<QAction*>("Settings1");
+    ASSERT_TRUE(plugins && settings);
+    plugins->trigger();
+    TSettingsWindow* w = SettingsWindow;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto middleOf = [](QWidget* c) { return c->mapToGlobal(c->rect().center()); };
+    QCursor::setPos(middleOf(control<QPushButton>("ButtonSystem")));
+    QTest::keyClick(w, Qt::Key_Escape);
+    ASSERT_FALSE(w->isVisible());
+    settings->trigger();
+    ASSERT_EQ(SettingsWindow, w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(350); // the hint tracker's ticks
+    EXPECT_EQ(w->CurrentGroup->objectName(), "PluginsGroup");
+    EXPECT_EQ(w->CurrentGroup->title(), "Plugins");
+    EXPECT_FALSE(w->HintsLabel->isVisible()) << w->HintsLabel->text().toStdString();
+    EXPECT_EQ(w->focusWidget(), control<QPushButton>("ButtonPlugins"));
+    QCursor::setPos(middleOf(control<QPushButton>("ButtonVisual")));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return w->HintsLabel->isVisible(); }, 2000));
+    EXPECT_EQ(w->HintsLabel->text().toStdString(), "Visual Settings");
+}
+
 TEST_F(SettingsWindowTest, Screenshots) {
     open();
     const QString dir = TestUtil::binaryDir() + "/screenshots";
@@ -1143,14 +1173,26 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         bool failingService;
         QString apiUrl; // empty: the fake's
         QString line;
+        QString clientId = FakeListService::ClientId;
+        bool browserReachesService = true;
     } cases[] = {
         {"through the browser", false, false, "", signedIn},
         {"with a stored sign-in", true, false, "", signedIn},
         {"the service fails", true, true, "", "Sign-in failed: " + fakeHost + ": HTTP 500 Internal Server Error"},
         {"nothing listens", true, false, "http://" + closedHost + "/v2", "Sign-in failed: " + closedHost + ": Connection refused"},
+        // The field is on the same page: the line points at it.
+        {"no client id", false, false, "",
+         "Sign-in failed: no client id is set: enter the one you registered in the \"Client id\" field above.", ""},
+        // The browser never shows the sign-in page: the program waits no longer than its time limit.
+        {"the browser does not reach the service", false, false, "",
+         "Sign-in failed: no answer came from your web browser in time. Check that it opened the service's sign-in "
+         "page (your connection, a proxy) and that you allowed the sign-in there, then press Sign in again.",
+         FakeListService::ClientId, false},
     };
+    bool browserReachesService = true;
     QNetworkAccessManager nam; // the user's browser: loads what it is told to open
-    RecordingUrlOpener browser([&nam](const QUrl& url) {
+    RecordingUrlOpener browser([&nam, &browserReachesService](const QUrl& url) {
+        if (!browserReachesService) return;
         QNetworkReply* r = nam.get(QNetworkRequest(url));
         QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
     });
@@ -1168,21 +1210,33 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
             });
         std::unique_ptr<TestUtil::ScopedEnv> api;
         if (!c.apiUrl.isEmpty()) api = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_API_URL", c.apiUrl.toUtf8());
+        browserReachesService = c.browserReachesService;
+        std::unique_ptr<TestUtil::ScopedEnv> noId;
+        if (c.clientId.isEmpty()) {
+            noId = std::make_unique<TestUtil::ScopedEnv>("SORVANE_MAL_CLIENT_ID", "");
+            if (!ServiceAddresses::malClientId().isEmpty()) continue; // a build with a client id built in
+        }
         CreateMALApi();
         MALApi->mAuth->ServerPort = "0";
+        // The sign-in's time limit, shortened where no answer is to come (a loaded machine may take
+        // longer than that for a browser that does answer).
+        if (!c.browserReachesService) MALApi->mAuth->Timer.setInterval(300);
         auto* wizard = new TSettingsWizard();
         wizard->show();
         auto* line = wizard->findChild<QLabel*>("AccountResult");
         ASSERT_NE(line, nullptr);
         EXPECT_FALSE(line->isVisibleTo(wizard)) << "nothing to say before a sign-in";
-        wizard->ClientId->setText(FakeListService::ClientId);
+        wizard->ClientId->setText(c.clientId);
+        const qsizetype asked = dialogs.asked().size();
         wizard->SignIn->click();
         EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text() == c.line; }, 20000)) << line->text().toStdString();
         EXPECT_TRUE(line->isVisibleTo(wizard));
+        // Nothing else to read: no box sends the user elsewhere for what the page holds.
+        EXPECT_EQ(dialogs.asked().size(), asked) << dialogs.asked().last().text.toStdString();
         wizard->close();
         delete std::exchange(MALApi, nullptr);
     }
-    EXPECT_EQ(browser.opened().size(), 1) << "only the sign-in without stored tokens uses the browser";
+    EXPECT_EQ(browser.opened().size(), 2) << "only a sign-in without stored tokens uses the browser";
     delete std::exchange(PlgMangaList, nullptr);
     delete std::exchange(PlgAnimeList, nullptr);
 }

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -70,6 +71,8 @@
 #include "ui/PluginLogging.h"
 #include "ui/XFileFolderTools.h"
 #include "ui/XSeasonBrowser.h"
+#include "ui/SettingsRules.h"
+#include "ui/SettingsTexts.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/main.h"
@@ -106,6 +109,14 @@ QStringList cutLabels(const QWidget* window) {
                        .arg(need.height())
                        .arg(box.width())
                        .arg(box.height());
+        // Its text running past the right edge of the widget it lies in is cut there.
+        const QWidget* place = l->parentWidget();
+        const int textEnd = l->x() + ((l->alignment() & Qt::AlignRight) ? box.right() + 1 : box.left() + need.width());
+        if (place && textEnd > place->width() + 1)
+            out << QStringLiteral("%1 \"%2\" ends at %3, past its place's %4")
+                       .arg(l->objectName(), l->text().left(60))
+                       .arg(textEnd)
+                       .arg(place->width());
     }
     return out;
 }
@@ -192,6 +203,12 @@ QList<QAbstractButton*> endingButtons(QWidget* window) {
     return out;
 }
 
+// Whether `c` is what the window draws at its middle (no other widget drawn over it).
+bool drawnOnTop(const QWidget* c, QWidget* window) {
+    const QWidget* at = window->childAt(c->mapTo(window, c->rect().center()));
+    return at == c || c->isAncestorOf(at);
+}
+
 // All that the checks of every screen find wrong with one window.
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
@@ -207,8 +224,10 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(area.height());
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
-    for (QAbstractButton* b : endingButtons(window))
+    for (QAbstractButton* b : endingButtons(window)) {
         if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
+        else if (!drawnOnTop(b, window)) out << "ending button drawn over: " + describe(b);
+    }
     if (wholeExpected)
         for (const QString& s : controlsOutOfView(window)) out << "scrolled or cut: " + s;
     return out;
@@ -241,6 +260,7 @@ public:
     ~ProgramWindows() {
         torrents.reset();
         nowPlaying.reset();
+        dataObject.reset();
         DataRoot = oldData;
         UserDir = oldUser;
         ThemesFolder = oldThemes;
@@ -260,11 +280,24 @@ public:
                  return shownWithList();
              },
              [this] { h.window->hide(); freeAnimeList(); }, false},
+            // Placed before it was shown (the window manager then takes the place for the frame's),
+            // larger than a small screen: the frame still ends inside the screen.
+            {"a window placed before it was shown",
+             [] {
+                 auto* w = new QWidget;
+                 w->setAttribute(Qt::WA_DeleteOnClose);
+                 w->setWindowTitle(QStringLiteral("Placed"));
+                 w->setMinimumSize(300, 200);
+                 w->move(100, 80);
+                 w->resize(1000, 620);
+                 return shown(w);
+             },
+             [] {}, false, 2},
             {"settings", [] { ShowSettingsWindow(); return (QWidget*)SettingsWindow; }, [] { delete SettingsWindow; },
              true},
             {"logs", [] { return shown(new TAnimeLogs()); }, [] {}, true, 2},
             {"file and folder tools", [] { FileFolderToolsLoad(); return (QWidget*)FileFolderTools; },
-             [] { FileFolderToolsUnload(); }, true, 1},
+             [] { FileFolderToolsUnload(); }, true, 2},
             // The plug-in makes its window minimised; the tray icon brings it up.
             {"torrents",
              [this] {
@@ -278,7 +311,7 @@ public:
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
              [] { delete EpisodeBookmarks.data(); }, true, 2},
             {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
-             [] { delete ThemesCenter.data(); }, true},
+             [] { delete ThemesCenter.data(); }, true, 2},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             // "Load Theme" of a theme whose main picture is larger than the screen: the editor
             // takes the picture's size, and stays on the screen.
@@ -303,6 +336,28 @@ public:
              true, 2},
             {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
             {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
+            // An entry of the list with everything the service tells about it, told once the
+            // window shows (as the service's answer comes after the window opened).
+            {"anime data window",
+             [this] {
+                 loadList();
+                 dataObject = std::make_unique<TAnimeDataObject>(1, false);
+                 QWidget* w = shown(dataObject->ADataWindow.get());
+                 QCoreApplication::processEvents();
+                 fill(*dataObject);
+                 return w;
+             },
+             [this] { dataObject.reset(); freeAnimeList(); }, true},
+            {"now playing",
+             [this] {
+                 loadList();
+                 nowPlaying = std::make_unique<TPlgNowPlaying>();
+                 nowPlaying->NowPlayWindow->SetNowPlaySet(1, "Alpha Saga", 5, true, false, "/anime/Alpha Saga/05.mkv");
+                 fill(*nowPlaying->NowPlayWindow);
+                 return shown(nowPlaying->NowPlayWindow->ADataWindow.get());
+             },
+             [this] { nowPlaying.reset(); freeAnimeList(); }, true},
+            {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true, 2},
         };
     }
 
@@ -310,14 +365,6 @@ public:
     // fit table leaves them out; each closes on Escape as its close button does.
     std::vector<WindowRow> openedFromEntries() {
         return {
-            {"anime data window", [] { return shown(new TAnimeDataWindow(false, 101)); }, [] {}, true},
-            {"now playing",
-             [this] {
-                 nowPlaying = std::make_unique<TPlgNowPlaying>();
-                 return shown(nowPlaying->NowPlayWindow->ADataWindow.get());
-             },
-             [this] { nowPlaying.reset(); }, true},
-            {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true},
             {"forum comments", [] { return (QWidget*)OpenForumComments(101, 3, 12, "Show Name"); }, [] {}, true},
             {"theme update notice", [] { return (QWidget*)ShowThemeUpdateNotice("2.0", "7"); }, [] {}, true},
             {"wrong recognition report", [] { return shown(new TAnimeDB()); }, [] {}, true},
@@ -325,11 +372,25 @@ public:
         };
     }
 
-    QWidget* shownWithList() {
+    static void loadList() {
         new TPlgAnimeList(); // reads the cache an earlier row left
         if (PlgAnimeList->CurrentAnimes.empty())
             for (auto& a : AnimeFixture::List())
                 if (AnimeTabOfStatus(a->my_status) >= 0) PlgAnimeList->CurrentAnimes.push_back(std::move(a));
+    }
+    // The data window as the service's details fill it.
+    static void fill(TAnimeDataObject& o) {
+        o.LiveInfo.Synopsis = QStringLiteral("A long journey across the northern sea, told over twelve episodes. ")
+                                  .repeated(4);
+        o.LiveInfo.GlobalScore = QStringLiteral("8.12");
+        o.LiveInfo.Members = QStringLiteral("1234567");
+        o.LiveInfo.Genres = QStringLiteral("Action, Adventure, Comedy, Drama, Fantasy, Slice of Life");
+        o.LiveInfo.BroadcastDay = QStringLiteral("saturday");
+        o.LiveInfo.BroadcastTime = QStringLiteral("23:30");
+        o.SetModeMediaFull();
+    }
+    QWidget* shownWithList() {
+        loadList();
         RenderAnimeList();
         SelectAnimeInList(8);
         return shown(h.window);
@@ -376,6 +437,7 @@ public:
     TestUtil::TempDir dir;
     std::unique_ptr<TPlgTorrents> torrents;
     std::unique_ptr<TPlgNowPlaying> nowPlaying;
+    std::unique_ptr<TAnimeDataObject> dataObject;
 
 private:
     QString oldData, oldUser, oldThemes;
@@ -429,24 +491,43 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
         env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
         runChild(s, QCoreApplication::applicationFilePath(),
                  {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-                 "[  PASSED  ] 2 tests");
+                 "[  PASSED  ] 4 tests");
     }
 }
 
 // The main window on an X server of each screen's size with a window manager, which frames and
-// places it as on a desktop: a placement kept from a larger screen ends with the frame inside.
+// places it as on a desktop: a placement kept from a larger screen ends with the frame inside. On
+// the small screen also under a window manager whose title bars are taller than usual (a large
+// title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
+// framed the window is then too small, and the window is fitted again with the real one.
 // (scripts/window-shots.sh opens every window of the table this way.)
 TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
-    for (const FitScreen& s : kScreens) {
-        SCOPED_TRACE(screenName(s).toStdString());
+    TestUtil::TempDir tallTitles;
+    tallTitles.write("openbox/rc.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><theme>
+  <font place="ActiveWindow"><name>sans</name><size>26</size></font>
+  <font place="InactiveWindow"><name>sans</name><size>26</size></font>
+</theme></openbox_config>
+)");
+    struct Run {
+        FitScreen screen;
+        QString wmConfig; // the window manager's settings folder; empty: its defaults
+    };
+    std::vector<Run> runs;
+    for (const FitScreen& s : kScreens) runs.push_back({s, {}});
+    runs.push_back({kScreens[2], tallTitles.path()});
+    for (const Run& run : runs) {
+        SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars")).toStdString());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
-        env.insert("SORVANE_WINDOW_FIT_ROWS", "^main window");
+        env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
+        if (!run.wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", run.wmConfig);
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+        const FitScreen& s = run.screen;
         runChild(s, "xvfb-run",
                  {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24").arg(s.width).arg(s.height), "bash",
                   TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
@@ -518,6 +599,9 @@ TEST(WindowFitChild, OpenEachWindow) {
                 << ", frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
                 << w->frameGeometry().width() << "x" << w->frameGeometry().height() << ", window manager: "
                 << windowManagerName().toStdString();
+            // A window fitted again with its real frame is moved and sized by the window manager a
+            // moment later.
+            TestUtil::waitUntil([&] { return screen->geometry().contains(w->frameGeometry()); }, 5000);
             QCoreApplication::processEvents();
         }
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
@@ -531,6 +615,94 @@ TEST(WindowFitChild, OpenEachWindow) {
         }
         ProgramWindows::close(row, before);
     }
+}
+
+// The settings window however it was opened (at its Plugins page by the main menu's "Plugins", at a
+// plug-in's page, by "Settings" after either) and on every page chosen then: the page buttons and
+// Cancel, Apply and Save are drawn whole and in view, and the page shown lies whole in the window,
+// under its own heading (a long page scrolls inside its own place, never the window as a whole).
+TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ScreenFit::fitEveryWindow();
+    ProgramWindows program;
+    const auto wrongWith = [](const QString& heading) {
+        TSettingsWindow* w = SettingsWindow;
+        QStringList out;
+        QList<QWidget*> fixedParts{w->SpeedButton14, w->ButtonApply, w->CloseButton};
+        for (const SettingsPageButton& p : SettingsPageButtons())
+            fixedParts << w->Control<QPushButton>(QLatin1String(p.button));
+        for (QWidget* c : fixedParts) {
+            if (!WholeInView(c, w)) out << "out of view: " + describe(c);
+            else if (!drawnOnTop(c, w)) out << "drawn over: " + describe(c);
+        }
+        QGroupBox* page = w->CurrentGroup;
+        if (!WholeInView(page, w)) out << "page cut: " + describe(page);
+        if (page->title() != heading) out << "page " + page->objectName() + " headed " + page->title();
+        for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
+            if (a->isVisibleTo(w)) out << "the whole window scrolls";
+        return out;
+    };
+    const auto check = [&](const QString& how, const QString& heading) {
+        QCoreApplication::processEvents();
+        const QStringList wrong = wrongWith(heading);
+        EXPECT_TRUE(wrong.isEmpty()) << how.toStdString() << ":\n  " << wrong.join("\n  ").toStdString();
+    };
+    // The main menu's "Plugins", then every page button and every plug-in page.
+    ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
+    check("opened at the Plugins page", SettingsPageHeading("PluginsGroup"));
+    for (const SettingsPageButton& p : SettingsPageButtons()) {
+        SettingsWindow->Control<QPushButton>(QLatin1String(p.button))->click();
+        check(QStringLiteral("then the page button %1").arg(p.button), SettingsPageHeading(QLatin1String(p.page)));
+    }
+    for (const PluginButtonRow& r : PluginButtonRows()) {
+        SettingsWindow->ShowPage("ButtonPlugins", QLatin1String(r.page));
+        check(QStringLiteral("then the page of %1").arg(r.button), SettingsPageHeading(QLatin1String(r.page)));
+    }
+    // Escape, then "Settings": the window as it was left.
+    QTest::keyClick(SettingsWindow, Qt::Key_Escape);
+    ShowSettingsWindow();
+    check("opened again by Settings", SettingsWindow->CurrentGroup->title());
+    delete SettingsWindow;
+    // A plug-in's opener names its page first.
+    ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup");
+    check("opened at a plug-in's page", SettingsPageHeading("IRCAudioGroup"));
+    delete SettingsWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The main window restored at the user's 1000 x 620 on each screen: where the screen forces it
+// smaller, its stored placement still says 1000 x 620, so that the next start on a screen with room
+// opens it so; a size the user then gives it by hand is stored as it is.
+TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeNotTheOneTheScreenForced) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ScreenFit::fitEveryWindow();
+    ProgramWindows program;
+    const auto text = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString(); };
+    const auto stored = [&text] {
+        return text(QSize(WindowPlacements::value(TSorvMain::PlacementPath, "Width").toInt(),
+                          WindowPlacements::value(TSorvMain::PlacementPath, "Height").toInt()));
+    };
+    QWidget users;
+    users.setGeometry(100, 80, 1000, 620);
+    WindowPlacements::store(TSorvMain::PlacementPath, &users);
+    program.h.window->RestorePlacement();
+    QWidget* w = program.shownWithList();
+    QCoreApplication::processEvents();
+    const QSize shown = w->size();
+    w->hide();
+    program.h.window->SavePlacement();
+    EXPECT_EQ(stored(), "1000x620") << "shown at " << text(shown);
+    // Shown again (restored from the file): the user narrows it by hand.
+    program.h.window->RestorePlacement();
+    w->show();
+    QCoreApplication::processEvents();
+    w->resize(std::min(w->width(), 560), std::min(w->height(), 330));
+    QCoreApplication::processEvents();
+    const QSize chosen = w->size();
+    program.h.window->SavePlacement();
+    EXPECT_EQ(stored(), text(chosen));
+    w->hide();
+    ProgramWindows::freeAnimeList();
 }
 
 // The program's message boxes and questions, shown for real: each shows its whole text and its

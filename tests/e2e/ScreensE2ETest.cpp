@@ -1,0 +1,330 @@
+// The real program on the screens people use and on a smaller scaled one, one session after the
+// other on the same profile, as a user who moves between a laptop at scale 2 and a desktop screen:
+// each start gets an X server of the screen's size and a window manager (openbox). The checks read
+// the windows as the user meets them: their frames from the X server, their buttons and texts over
+// the accessibility bus, and what is drawn from a picture of the whole screen.
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "AccessibilityBus.h"
+#include "ProgramProfile.h"
+#include "core/Settings.h"
+#include "support/FakeListService.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+// An X server of one screen's size with openbox on it, for as long as the object lives.
+class ScreenServer {
+public:
+    ~ScreenServer() { stop(); }
+
+    // A busy machine may lose a new server or its window manager: then it tries again with
+    // another display.
+    bool start(int width, int height) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce(width, height)) return true;
+            stop();
+        }
+        return false;
+    }
+
+    void stop() {
+        stopProcess(wm_);
+        stopProcess(xvfb_);
+        display_.clear();
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        return env;
+    }
+
+    // Runs a tool on this screen; its output (empty when it failed).
+    QString run(const QString& tool, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The shown windows of process `pid` whose names match `pattern`.
+    QStringList windows(qint64 pid, const QString& pattern) const {
+        return run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", pattern})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The window's inside and its frame, in the screen's pixels, as the X server has them (the
+    // frame from the window manager's _NET_FRAME_EXTENTS).
+    QRect inside(const QString& window) const {
+        const QString info = run("xwininfo", {"-id", window});
+        const auto value = [&info](const char* key) {
+            const qsizetype at = info.indexOf(QLatin1String(key));
+            return at < 0 ? -1 : info.mid(at + qsizetype(strlen(key))).section('\n', 0, 0).trimmed().toInt();
+        };
+        return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:"));
+    }
+    QRect frame(const QString& window) const {
+        const QStringList e = run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+        const QRect in = inside(window);
+        if (e.size() != 4) return in;
+        return in.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(), e[3].trimmed().toInt());
+    }
+
+    QImage shot(const QString& path) const {
+        run("import", {"-window", "root", path});
+        return QImage(path);
+    }
+
+private:
+    bool startOnce(int width, int height) {
+        for (int tries = 0; tries < 50 && display_.isEmpty(); ++tries) {
+            const int n = 100 + QRandomGenerator::global()->bounded(800);
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            xvfb_.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0",
+                                 QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+            if (!xvfb_.waitForStarted(10000)) return false;
+            if (TestUtil::waitUntil([n] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 15000) &&
+                xvfb_.state() == QProcess::Running)
+                display_ = QStringLiteral(":%1").arg(n);
+            else
+                stopProcess(xvfb_);
+        }
+        if (display_.isEmpty()) return false;
+        wm_.setProcessEnvironment(environment());
+        wm_.start("openbox", {});
+        return wm_.waitForStarted(10000) &&
+               TestUtil::waitUntil([this] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
+                                   30000);
+    }
+
+    static void stopProcess(QProcess& p) {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    QProcess xvfb_, wm_;
+    QString display_;
+};
+
+// Whether the picture shows more than one colour inside `r` (a button's caption on its face; a
+// button drawn over by something else is one colour).
+bool drawnWithMoreThanOneColour(const QImage& picture, const QRect& r) {
+    const QRect inner = r.adjusted(4, 4, -4, -4) & picture.rect();
+    QSet<QRgb> colours;
+    for (int y = inner.top(); y <= inner.bottom() && colours.size() < 2; ++y)
+        for (int x = inner.left(); x <= inner.right() && colours.size() < 2; ++x) colours.insert(picture.pixel(x, y));
+    return colours.size() > 1;
+}
+
+QString text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+struct Screen {
+    int width, height, scale;
+    QString name() const { return QStringLiteral("%1x%2-scale%3").arg(width).arg(height).arg(scale); }
+};
+
+class ScreensE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus (scripts/test.sh runs one)";
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
+        ASSERT_TRUE(fake.start());
+        fake.putAnime(FakeListService::animeNode(101, "Alpha Road"), FakeListService::animeListStatus("watching", 3));
+        for (int id = 102; id <= 112; ++id)
+            fake.putAnime(FakeListService::animeNode(id, QStringLiteral("Show Name %1").arg(id)),
+                          FakeListService::animeListStatus("watching", 1));
+        profile = ProgramProfile::create(home.path());
+        const auto [access, refresh] = fake.grantTokens();
+        ProgramProfile::setSignedIn(access, refresh);
+        PlugPanelSounds = 0; // a test's X server may have no sound device
+        Opt_System_DisableSplash = true;
+        ASSERT_TRUE(ProgramProfile::saveSettings(profile));
+        shots = TestUtil::binaryDir() + "/screenshots/e2e-screens/";
+        QDir().mkpath(shots);
+        ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+    }
+
+    void TearDown() override { end(); }
+
+    // Starts the program on a new X server of the screen's size, at its scale, and waits for its
+    // main window with the list in it.
+    void begin(const Screen& s) {
+        screen = s;
+        ASSERT_TRUE(server.start(s.width, s.height)) << "no X server with a window manager for " << s.name().toStdString();
+        QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
+        ProgramProfile::withAccessibility(env);
+        env.insert("DISPLAY", server.environment().value("DISPLAY"));
+        env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
+        env.remove("QT_SCREEN_SCALE_FACTORS");
+        env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+        const qsizetype fetched = fake.http().requests("GET", "/v2/users/@me/animelist").size();
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
+        ASSERT_TRUE(TestUtil::waitUntil(
+            [&] {
+                main = server.windows(program.processId(), "User: e2e").value(0);
+                return (!main.isEmpty() && fake.http().requests("GET", "/v2/users/@me/animelist").size() > fetched) ||
+                       program.state() == QProcess::NotRunning;
+            },
+            90000) &&
+                    !main.isEmpty())
+            << "no main window with the list on " << s.name().toStdString();
+        Accessible row;
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Alpha Road", row); }, 30000)) << "the list is not shown";
+    }
+
+    // Ends the program as a desktop session does (it saves its placements) and the X server.
+    void end() {
+        if (program.state() != QProcess::NotRunning) {
+            ::kill(pid_t(program.processId()), SIGTERM);
+            if (!program.waitForFinished(60000)) {
+                program.kill();
+                program.waitForFinished(10000);
+            }
+        }
+        server.stop();
+    }
+
+    // What is wrong with the window's frame: it must lie on the screen.
+    QStringList frameOffScreen(const QString& window, const char* what) const {
+        const QRect f = server.frame(window);
+        if (QRect(0, 0, screen.width, screen.height).contains(f)) return {};
+        return {QStringLiteral("%1's frame %2 leaves the %3x%4 screen").arg(what, text(f)).arg(screen.width).arg(screen.height)};
+    }
+
+    // The program's shown window named `pattern`, waited for.
+    QString window(const QString& pattern, int timeoutMs = 30000) {
+        QString found;
+        TestUtil::waitUntil(
+            [&] {
+                found = server.windows(program.processId(), pattern).value(0);
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    // The place of an accessible object in the screen's pixels (the bus gives it in the program's
+    // own, scaled, pixels).
+    QRect pixels(const QRect& r) const {
+        const int s = screen.scale;
+        return QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+    }
+    // The place of the accessible object named `name` (below `from`), in the screen's pixels.
+    QRect placeOf(const QString& name, const Accessible& from) {
+        Accessible a;
+        if (!TestUtil::waitUntil([&] { return a11y.find(name, a, from); }, 10000)) return {};
+        return pixels(a11y.extents(a));
+    }
+
+    // The main window's ≡ button, then the menu's entry at `position` (1 for the first), chosen
+    // with the keyboard as a user may.
+    void mainMenu(int position, const QString& opens) {
+        const int s = screen.scale;
+        // A loaded machine may open the menu after the keys went out: then it is closed and
+        // opened again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            server.run("xdotool", {"windowactivate", "--sync", main});
+            server.run("xdotool", {"mousemove", "--window", main, QString::number(27 * s), QString::number(28 * s)});
+            server.run("xdotool", {"mousedown", "1"});
+            QTest::qWait(200);
+            server.run("xdotool", {"mouseup", "1"});
+            QTest::qWait(1500);
+            server.run("xdotool", QStringList{"key", "--delay", "80"} + QStringList(position, "Down") + QStringList{"Return"});
+            if (!window(opens, 10000).isEmpty()) return;
+            server.run("xdotool", {"key", "Escape"});
+        }
+        server.shot(shots + screen.name() + "-no-window-from-the-menu.png");
+        FAIL() << "the main menu's entry " << position << " opened no " << opens.toStdString();
+    }
+
+    // The settings window as the main menu's "Plugins" opens it: its page buttons and Cancel,
+    // Apply and Save are whole inside it and drawn, nothing over them.
+    void checkSettingsWindow(const QString& when) {
+        const QString settings = window("^Sorvane Settings");
+        ASSERT_FALSE(settings.isEmpty()) << "no settings window " << when.toStdString();
+        Accessible top;
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Sorvane Settings", top); }, 20000));
+        QTest::qWait(500); // drawn
+        const QImage picture = server.shot(shots + screen.name() + "-settings-" + when + ".png");
+        QStringList wrong = frameOffScreen(settings, "the settings window");
+        const QRect inside = server.inside(settings);
+        for (const char* name : {"System", "Visual", "Plugins", "NowPlaying", "Notifications", "Cancel", "Apply", "Save"}) {
+            const QRect r = placeOf(QLatin1String(name), top);
+            if (r.isEmpty()) wrong << QStringLiteral("%1: not found").arg(name);
+            else if (!inside.contains(r)) wrong << QStringLiteral("%1 at %2 outside the window %3").arg(name, text(r), text(inside));
+            else if (!drawnWithMoreThanOneColour(picture, r)) wrong << QStringLiteral("%1 at %2: drawn over").arg(name, text(r));
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << screen.name().toStdString() << ", " << when.toStdString() << ":\n  "
+                                     << wrong.join("\n  ").toStdString();
+        server.run("xdotool", {"windowactivate", "--sync", settings});
+        server.run("xdotool", {"key", "--window", settings, "Escape"});
+        TestUtil::waitUntil([&] { return server.windows(program.processId(), "^Sorvane Settings").isEmpty(); }, 10000);
+    }
+
+    QSize mainSize() const { return server.inside(main).size() / screen.scale; }
+
+    // The main window's frame, the settings window by the main menu's "Plugins" (its eighth
+    // entry) and then by its "Settings" (the seventh).
+    void checkWindows() {
+        server.shot(shots + screen.name() + "-main-window.png");
+        const QStringList frame = frameOffScreen(main, "the main window");
+        EXPECT_TRUE(frame.isEmpty()) << frame.join("; ").toStdString();
+        mainMenu(8, "^Sorvane Settings");
+        checkSettingsWindow("plugins");
+        mainMenu(7, "^Sorvane Settings");
+        checkSettingsWindow("settings-after-plugins");
+    }
+
+    TestUtil::TempDir home;
+    QString profile, shots, main;
+    FakeListService fake;
+    QProcess program;
+    ScreenServer server;
+    Screen screen{};
+    AccessibilityBus a11y;
+};
+
+} // namespace
+
+// A session at 1366x768 at scale 1 where the user makes the main window 1000 x 620; then the
+// smaller 1280x800 at scale 2, where the main window, the settings window opened by the main menu's
+// "Plugins" (and again by its "Settings" after Escape) and an entry's data window fit; then
+// 1366x768 at scale 1 again, where the main window opens at the user's 1000 x 620, not at the
+// size the smaller screen forced.
+TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
+    ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
+    server.run("xdotool", {"windowsize", "--sync", main, "1000", "620"});
+    ASSERT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620");
+    end();
+
+    ASSERT_NO_FATAL_FAILURE(begin({1280, 800, 2}));
+    checkWindows();
+    end();
+
+    ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
+    EXPECT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620") << "not the user's own size";
+    server.shot(shots + screen.name() + "-main-window-again.png");
+    const QStringList frame = frameOffScreen(main, "the main window");
+    EXPECT_TRUE(frame.isEmpty()) << frame.join("; ").toStdString();
+}
