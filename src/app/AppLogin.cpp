@@ -68,10 +68,12 @@ const QString kUnreachable = QStringLiteral("list service unreachable");
 bool roundFailed = false;
 
 void networkError(CallbackReasons Reason) {
+    roundFailed = true;
+    // A request that the quit ended did not fail: nothing is reported on the way out.
+    if (SorvaneApplication::quitPending() || ShuttingDown) return;
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     const bool unanswered = MALApi && code == 0 && !MALApi->mAuth->Response.RequestURL.isEmpty();
-    roundFailed = true;
     // The balloon's title says what happened; its text names host and reason (an HTTP status
     // with the service's words, or the system's own reason when no answer came).
     SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"),

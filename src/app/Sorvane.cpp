@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <QUrl>
+#include <cstdio>
 
 #include "app/AppLogin.h"
 #include "app/AppReactions.h"
@@ -40,6 +41,7 @@
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WholeFile.h"
+#include "platform/WindowCloseRequests.h"
 #include "ui/XSettings.h"
 #include "ui/MangaPanels.h"
 #include "ui/XSettingsWizard.h"
@@ -277,6 +279,18 @@ void SessionSaveRequested() {
     sessionQuerySaved = SaveSettings(false, 0, true);
 }
 
+namespace {
+
+// Shows the main window; the splash leaves the screen first. Two windows of the program's title
+// never stand side by side: a desktop tool or a person closing "the program's window" must meet
+// the main window, never the splash (which a window manager may not close at all).
+void showMainWindow() {
+    if (InitSplash) InitSplash->hide();
+    SorvMain->show();
+}
+
+} // namespace
+
 QString NoPlayerWatchedText() {
     return QStringLiteral("No media player is watched, so nothing is recognised: tick yours in Settings > Anime "
                           "Recognition.");
@@ -303,8 +317,11 @@ bool ProgramStart(const QString& resourceModulePath) {
     sessionQuerySaved = false;
     // SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that they
     // end it at once, as any early exit does.
-    TerminationSignals::install([](int) {
-        if (!CoreInitialized) HaltProgram(0);
+    TerminationSignals::install([](int signal) {
+        if (!CoreInitialized) {
+            std::fprintf(stderr, "Sorvane: ended by signal %d before its start was complete; nothing was saved.\n", signal);
+            HaltProgram(0);
+        }
         AppShutdown();
     });
     // Every early end gives the signals back.
@@ -397,6 +414,13 @@ bool ProgramStart(const QString& resourceModulePath) {
                                  InstallThemeFile(file);
                          }});
 
+    // The desktop's close of the main window ends the program even while a message box, a
+    // prompt or a modal window is open (Qt alone would drop it then): the open questions end as
+    // their Cancel would.
+    WindowCloseRequests::routeBlockedClose(SorvMain, [] {
+        if (SorvMain && !ShuttingDown) SorvMain->CloseButtonClick();
+    });
+
     if (InitSplash) InitSplash->Pump(); // the splash fades in while the program starts
 
     // 15: the tray menu's default side picture.
@@ -417,13 +441,16 @@ bool ProgramStart(const QString& resourceModulePath) {
     // all: without one, nothing is ever recognised.
     // A cancelled wizard leaves the profile not set up: it comes back at the next start.
     const bool wizardDue = !preInitExisted || !System_WizardUsed;
-    if (wizardDue) {
-        if (InitSplash) InitSplash->hide(); // the splash never covers the wizard
-        System_WizardUsed = !FirstStartWizard || FirstStartWizard();
-    }
+    // The first start's questions are asked over the main window: closing it quits the program
+    // (the questions end as their Cancel would), as at any other moment.
+    if ((wizardDue || !System_JoinedClub) && !Opt_System_MinimizeStartUp) showMainWindow();
+    if (wizardDue)
+        System_WizardUsed = !FirstStartWizard || (!SorvaneApplication::quitPending() && FirstStartWizard());
 
-    // 18: on a profile's first start, the invitation to the program's club.
-    if (!System_JoinedClub &&
+    // 18: on a profile's first start, the invitation to the program's club. A quit on the way
+    // asks nothing more: the question waits for the next start.
+    const bool clubAsked = !System_JoinedClub && !SorvaneApplication::quitPending();
+    if (clubAsked &&
         Dialogs::message(QStringLiteral("Please consider joining the Sorvane club in MAL. Click No if you are already there."),
                          QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
         OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QString::number(ServiceAddresses::MakerClubId));
@@ -442,18 +469,18 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     // 23: the pre-init file, so that the club question is asked once per profile. A damaged
     // file (the question came back) is written anew.
-    if (wizardDue || !System_JoinedClub) WritePreInit(System_WizardUsed);
+    if (wizardDue || clubAsked) WritePreInit(System_WizardUsed, System_JoinedClub || clubAsked);
 
     // 24: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {
         AppMinimized = true;
         if (!SystemTray::available()) SorvMain->showMinimized();
     } else {
-        SorvMain->show();
+        showMainWindow();
     }
 
-    // 25: auto-login.
-    if (Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) AutoLogin();
+    // 25: auto-login, unless the program is already on its way out.
+    if ((Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) && !SorvaneApplication::quitPending()) AutoLogin();
     // Nothing is recognised while no player is watched: the main window says so.
     if (PlgRecognitionPlayers.isEmpty()) SetStatusBarText(NoPlayerWatchedText());
 

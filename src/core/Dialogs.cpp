@@ -5,8 +5,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdio>
 
 #include "core/AppCore.h"
+#include "core/SorvaneApplication.h"
 
 namespace Dialogs {
 namespace {
@@ -70,14 +72,39 @@ std::function<void()>& beforeShow() {
     return hook;
 }
 
+bool quitting() { return SorvaneApplication::quitPending() || ShuttingDown; }
+
 Reply dispatch(Request r) {
+    if (quitting()) {
+        // No one is asked on the way out; what would have been said is not lost.
+        if (r.kind == Request::Message)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(r.title), qPrintable(r.text));
+        return cancelReply(r);
+    }
     if (beforeShow()) beforeShow()();
     r.parent = askingWindow(r.parent);
     const Handler& h = currentHandler();
-    return h ? h(r) : showReal(r);
+    const Reply reply = h ? h(r) : showReal(r);
+    // A quit that came while the box was open ended it: whatever it returned, nothing is done.
+    return quitting() ? cancelReply(r) : reply;
 }
 
 } // namespace
+
+Reply cancelReply(const Request& r) {
+    Reply reply;
+    if (r.kind != Request::Message) {
+        reply.answer = IdCancel;
+        return reply;
+    }
+    switch (r.buttons) {
+    case OkCancel:
+    case YesNoCancel: reply.answer = IdCancel; break;
+    case YesNo: reply.answer = IdNo; break;
+    default: reply.answer = IdOk; break;
+    }
+    return reply;
+}
 
 QWidget* askingWindow(QWidget* parent) {
     if (parent) return parent->window();

@@ -35,6 +35,15 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+// The answer the box's Cancel (or Escape) gives.
+Reply cancelReply(const Request& request);
+
+// While the program is quitting (a quit is pending or the shut-down runs) nothing is asked: a box
+// is not shown (a message's text goes to the standard error instead) and the answer is the one
+// its Cancel would give, the same as for a box that the quit ended while it was open: IdCancel
+// where the box has Cancel, IdNo for Yes/No, IdOk for a plain message; a prompt or a file choice
+// is cancelled.
+
 // Every box belongs to a window: a window asking passes itself (or any widget of it) as `parent`;
 // the forms without one are for code outside windows (see askingWindow).
 

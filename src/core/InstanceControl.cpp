@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QObject>
+#include <cstdio>
 
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
@@ -64,11 +65,26 @@ bool CheckSingleInstance(bool AllowMultiple) {
     // A start with a theme file, or one that may not run beside the first, brings the first
     // instance to the front; a theme file is handed over and this instance ends.
     const bool raise = !InstanceParam.isEmpty() || !AllowMultiple;
-    if (raise && InstanceMapping->sendActivate(true, applicationTitle(), InstanceParam) && !InstanceParam.isEmpty())
-        mustEnd = true;
+    const bool answered = raise && InstanceMapping->sendActivate(true, applicationTitle(), InstanceParam);
+    if (answered && !InstanceParam.isEmpty()) mustEnd = true;
     // Staying beside the first: able to take the guard over when the first ends.
-    if (!mustEnd) InstanceMapping->registerAsLater();
-    return mustEnd;
+    if (!mustEnd) {
+        InstanceMapping->registerAsLater();
+        return false;
+    }
+    // A start that ends here says why: the running one came to the front, or it did not answer.
+    if (answered) {
+        std::fprintf(stderr, "Sorvane is already running: it was brought to the front%s; this start ends.\n",
+                     InstanceParam.isEmpty() ? "" : " and handed the theme file");
+    } else {
+        const qint64 pid = InstanceMapping->holderPid();
+        const QString why = QStringLiteral("Sorvane is already running for this user%1, but it does not answer. This "
+                                           "start ends: close or end the running Sorvane, then start it again.")
+                                .arg(pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString());
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        Dialogs::message(why, QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
+    }
+    return true;
 }
 
 void ReleaseInstanceGuard() {

@@ -459,9 +459,11 @@ bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
     return true;
 }
 
-void WritePreInit(bool wizardUsed) {
-    writeSettingsFile(QStringLiteral("PreInit"),
-                      wizardUsed ? "System_JoinedClub=1\r\nSystem_WizardUsed=1\r\n" : "System_JoinedClub=1\r\n", nullptr);
+void WritePreInit(bool wizardUsed, bool clubAsked) {
+    QByteArray text;
+    if (clubAsked) text += "System_JoinedClub=1\r\n";
+    if (wizardUsed) text += "System_WizardUsed=1\r\n";
+    writeSettingsFile(QStringLiteral("PreInit"), text, nullptr);
 }
 
 void RefreshThemesList() {

@@ -97,9 +97,10 @@ bool SaveSettingsFileNow();
 // "System_JoinedClub=1" or "System_WizardUsed=1" (whole line, case ignored). Without the file,
 // `joinedClub` and `wizardUsed` are left as the caller set them. Returns whether it exists.
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
-// Writes "PreInit" with the club line on, and the wizard line on when `wizardUsed` (start-up does
-// so when it is missing or damaged, and after the setup wizard ran).
-void WritePreInit(bool wizardUsed = true);
+// Writes "PreInit" with the club line on when `clubAsked` (the club question was asked), and the
+// wizard line on when `wizardUsed` (start-up does so when it is missing or damaged, and after the
+// setup wizard ran).
+void WritePreInit(bool wizardUsed = true, bool clubAsked = true);
 
 // Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder
 // lists them, each name without its extension.

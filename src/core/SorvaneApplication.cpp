@@ -1,11 +1,15 @@
 #include "core/SorvaneApplication.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <exception>
 
 #include "core/Dialogs.h"
+#include "platform/SyncHttp.h"
 
 namespace {
 // The thread the application object was made on. Kept outside the object: another thread's
@@ -14,6 +18,19 @@ std::atomic<QThread*> mainThread{nullptr};
 bool quitRequested = false;
 
 SorvaneApplication* theApp() { return dynamic_cast<SorvaneApplication*>(QCoreApplication::instance()); }
+
+// Ends what keeps a nested event loop waiting for a person: pop-up menus, then the modal windows
+// from the innermost out. A window that refuses to end stops the sweep (never a busy loop).
+void endOpenQuestions() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) break;
+    }
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        SorvaneApplication::endAsCancel(modal);
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+}
 } // namespace
 
 QString ProgramVersion() {
@@ -26,6 +43,7 @@ QString ProgramVersion() {
 SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     mainThread.store(QThread::currentThread());
     quitRequested = false;
+    SyncHttp::stopAll(false);
     setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 }
 
@@ -45,10 +63,26 @@ void SorvaneApplication::showException(const QString& message) {
     Dialogs::message(message, applicationName(), Dialogs::Ok, Dialogs::IconError);
 }
 
+void SorvaneApplication::endAsCancel(QWidget* window) {
+    if (!window) return;
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
 bool SorvaneApplication::notify(QObject* receiver, QEvent* event) {
     // Only the main thread's deliveries count; other threads have their own loops.
     if (QThread::currentThread() != mainThread.load())
         return QApplication::notify(receiver, event);
+
+    // A question that opens while a quit is pending is ended once its window is up: its own
+    // loop (a dialog's exec) must be running for the end to return from it.
+    if (quitRequested && event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(receiver);
+        if (window->isWindow() && window->isModal())
+            QMetaObject::invokeMethod(window, [window] { endAsCancel(window); }, Qt::QueuedConnection);
+    }
 
     bool result = false;
     ++depth_;
@@ -111,10 +145,17 @@ bool SorvaneApplication::atTopLevel() {
 void SorvaneApplication::requestQuit(std::function<void()> shutdown) {
     if (quitRequested) return;
     quitRequested = true;
+    // Nothing may keep control away from the top level: requests being waited for end, none
+    // starts, and every open question is answered as its Cancel would.
+    SyncHttp::stopAll(true);
+    endOpenQuestions();
     // Pending until it has run: work it starts winds down too.
     auto run = [shutdown = std::move(shutdown)] {
         struct Done {
-            ~Done() { quitRequested = false; }
+            ~Done() {
+                quitRequested = false;
+                SyncHttp::stopAll(false);
+            }
         } done;
         shutdown();
     };

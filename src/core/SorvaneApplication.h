@@ -32,6 +32,10 @@ public:
     // that no handler still on the stack resumes on freed objects. From the request on,
     // quitPending() is true and work that pumps events winds down. Asked again while pending,
     // nothing more happens. At the top level it runs at once.
+    // Nothing may hold the way back there: the request ends every open question (pop-up menus,
+    // message boxes, prompts, modal windows, innermost first) as its Cancel would, ends every
+    // network request being waited for (SyncHttp::stopAll) and refuses new ones; a modal window
+    // shown while the quit is pending is ended the same way as soon as it shows.
     static void requestQuit(std::function<void()> shutdown);
     static bool quitPending();
 
@@ -53,6 +57,9 @@ public:
 
     // The message shown for an exception that escaped an event handler.
     static void showException(const QString& message);
+
+    // Ends `window` as its Cancel would: a dialog is rejected, any other window closed.
+    static void endAsCancel(QWidget* window);
 
 private:
     void runQueued();

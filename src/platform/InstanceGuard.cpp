@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/socket.h>
@@ -35,6 +38,24 @@ bool peerIsSameUser(QLocalSocket* socket) {
     socklen_t len = sizeof cred;
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == geteuid();
+}
+
+// A lock file that no running process holds: its holder ended without removing it (killed, or
+// the file system full when it tried). The lock's own stale check cannot always tell: it trusts
+// the process id written inside (unreadable in a damaged file, or taken by a later process of
+// the same name), and its removal needs a helper file that a full file system refuses. Every
+// holder keeps the file locked (flock) while it runs, and the system drops that lock when the
+// holder dies. A file younger than a few seconds may belong to an instance starting right now,
+// between creating the file and locking it: it is left alone.
+bool abandonedLockFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.lastModified().msecsTo(QDateTime::currentDateTime()) < 3000) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free) ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return free;
 }
 
 } // namespace
@@ -97,6 +118,13 @@ InstanceGuard::~InstanceGuard() {
     if (server_) server_->close();
 }
 
+qint64 InstanceGuard::holderPid() const {
+    if (folder_.isEmpty()) return 0;
+    qint64 pid = 0;
+    QString host, app;
+    return QLockFile(path(QStringLiteral(".lock"))).getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
 QString InstanceGuard::path(const QString& suffix) const { return folder_ + QLatin1Char('/') + name_ + suffix; }
 
 bool InstanceGuard::listenOn(const QString& socketPath) {
@@ -119,7 +147,11 @@ int InstanceGuard::acquireIn(const QString& folder, QString* why) {
     folder_ = folder;
     lock_ = std::make_unique<QLockFile>(path(QStringLiteral(".lock")));
     lock_->setStaleLockTime(0); // only a dead holder makes the lock stale, never its age
-    if (lock_->tryLock(0)) {
+    bool locked = lock_->tryLock(0);
+    if (!locked && lock_->error() == QLockFile::LockFailedError && abandonedLockFile(path(QStringLiteral(".lock")))
+        && QFile::remove(path(QStringLiteral(".lock"))))
+        locked = lock_->tryLock(0);
+    if (locked) {
         if (listenOn(path(QStringLiteral(".sock")))) {
             first_ = true;
             return 1;

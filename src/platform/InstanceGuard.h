@@ -45,6 +45,8 @@ public:
     bool unavailable() const { return unavailable_; }
     // Why the folders tried could not hold a guard.
     QString unavailableReason() const { return reason_; }
+    // The process id the guard's lock names as its holder; 0 when it names none.
+    qint64 holderPid() const;
     // The folder the guard lives in (empty before `acquire`, or without a guard).
     QString folder() const { return folder_; }
 

@@ -12,6 +12,12 @@ namespace {
 
 int waits = 0;
 std::vector<std::function<void()>> afterWaits;
+// The replies being waited for, innermost last.
+std::vector<QPointer<QNetworkReply>> inFlight;
+bool stopping = false;
+const char* const StoppedProperty = "sorvaneStopped";
+
+QString stoppedText() { return QStringLiteral("Request cancelled: the program is ending"); }
 
 void runAfterWaits() {
     // Another wait may have begun before this ran (a caller making its next request): its end
@@ -26,6 +32,20 @@ void runAfterWaits() {
 
 bool waiting() { return waits > 0; }
 
+void stopAll(bool stop) {
+    stopping = stop;
+    if (!stop) return;
+    // Aborting finishes the reply, which ends its wait once control is back in that loop.
+    const std::vector<QPointer<QNetworkReply>> replies = inFlight;
+    for (const QPointer<QNetworkReply>& reply : replies) {
+        if (!reply || reply->isFinished()) continue;
+        reply->setProperty(StoppedProperty, true);
+        reply->abort();
+    }
+}
+
+bool stopped() { return stopping; }
+
 void whenNoneWaits(std::function<void()> work) {
     if (waits == 0) return work();
     afterWaits.push_back(std::move(work));
@@ -33,6 +53,12 @@ void whenNoneWaits(std::function<void()> work) {
 
 Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
             int transferTimeoutMs) {
+    if (stopping) {
+        Result r;
+        r.error = QNetworkReply::OperationCanceledError;
+        r.errorString = stoppedText();
+        return r;
+    }
     request.setTransferTimeout(transferTimeoutMs > 0 ? transferTimeoutMs : DefaultTransferTimeoutMs);
     QNetworkReply* raw = nullptr;
     if (verb == "GET" && body.isEmpty())
@@ -49,7 +75,9 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
         // The manager may be destroyed by code running inside the wait; its replies go with it.
         QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
         ++waits;
+        inFlight.push_back(reply);
         loop.exec();
+        std::erase_if(inFlight, [&](const QPointer<QNetworkReply>& r) { return !r || r == reply; });
         // The work put off meanwhile runs once the caller is back in the event loop.
         if (--waits == 0 && !afterWaits.empty()) QTimer::singleShot(0, &runAfterWaits);
     }
@@ -65,8 +93,10 @@ Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByte
     if (reply->isOpen()) r.body = reply->readAll();
     r.error = reply->error();
     r.errorString = reply->errorString();
-    // Only the transfer time-out cancels a reply that still exists: say so.
-    if (r.error == QNetworkReply::OperationCanceledError && r.status == 0)
+    // Only the transfer time-out and a stop cancel a reply that still exists: say which.
+    if (reply->property(StoppedProperty).toBool())
+        r.errorString = stoppedText();
+    else if (r.error == QNetworkReply::OperationCanceledError && r.status == 0)
         r.errorString = QStringLiteral("No answer within %1 seconds").arg(request.transferTimeout() / 1000.0);
     r.location = reply->rawHeader("Location");
     r.headers = reply->rawHeaderPairs();

@@ -32,6 +32,13 @@ constexpr int DefaultTransferTimeoutMs = 30000;
 Result send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
             const QByteArray& body = {}, int transferTimeoutMs = DefaultTransferTimeoutMs);
 
+// Stops every request: each wait in progress ends now with OperationCanceledError (the caller
+// resumes as after a failure), and while `stop` holds every new request fails at once, unsent.
+// The program's quit uses it so that nothing holds the way out; `stopAll(false)` lets requests
+// through again.
+void stopAll(bool stop = true);
+bool stopped();
+
 // Whether a caller is waiting for an answer: code up the stack resumes once it comes, and must
 // find its objects still there.
 bool waiting();

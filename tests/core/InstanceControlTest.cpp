@@ -1,10 +1,15 @@
 // The single-instance guard with real processes: a small program around the guard is started
 // several times in this test's own runtime folder.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <utime.h>
 
 #include "support/TestUtil.h"
 
@@ -98,6 +103,56 @@ TEST(InstanceGuard, AfterTheFirstIsKilledTheNextStartIsFirst) {
     Probe next({});
     EXPECT_TRUE(next.saw("first"));
     EXPECT_TRUE(next.saw("stays"));
+}
+
+TEST(InstanceGuard, ALockThatNoRunningProcessHoldsNeverEndsTheNextStart) {
+    // A holder killed while it could not write (a full disk) or whose process id went to another
+    // process leaves a lock its own check cannot call stale: the next start must still be first.
+    const QString lock = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Sorvane2.lock";
+    QProcess other; // a live process of another program, named in the lock as its holder
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"unreadable", QByteArray("\0\0\0garbage", 10)},
+        {"names a live process", QByteArray::number(other.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto& c : cases) {
+        auto first = std::make_unique<Probe>(QStringList{});
+        ASSERT_TRUE(first->saw("stays")) << c.name;
+        first->killHard();
+        first.reset();
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.name;
+        f.write(c.content);
+        f.close();
+        const utimbuf minuteAgo{time(nullptr) - 60, time(nullptr) - 60};
+        ASSERT_EQ(::utime(QFile::encodeName(lock).constData(), &minuteAgo), 0);
+        Probe next({});
+        EXPECT_TRUE(next.saw("first")) << c.name;
+        EXPECT_TRUE(next.saw("stays")) << c.name;
+        next.quit();
+        EXPECT_TRUE(next.ended()) << c.name;
+    }
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+TEST(InstanceGuard, AFirstInstanceThatDoesNotAnswerIsToldBeforeTheStartEnds) {
+    // The guard is held by a live process that never answers (here: this test).
+    QLockFile held(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Sorvane2.lock");
+    ASSERT_TRUE(held.tryLock(0));
+    Probe next({});
+    EXPECT_TRUE(next.saw("later"));
+    EXPECT_TRUE(next.saw("ends"));
+    EXPECT_TRUE(next.ended());
+    const QStringList told = next.lines().filter("message:");
+    ASSERT_EQ(told.size(), 1) << next.lines().join('|').toStdString();
+    EXPECT_TRUE(told[0].contains(QString("is already running for this user (process %1), but it does not answer")
+                                     .arg(QCoreApplication::applicationPid())))
+        << told[0].toStdString();
 }
 
 TEST(InstanceGuard, WhenTheFirstEndsARunningLaterInstanceTakesOver) {

@@ -1,13 +1,18 @@
 // A quit asked for at any moment runs once, back at the top-level event loop: never inside a
 // handler that is still on the stack, however the handler lets events run meanwhile.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/Dialogs.h"
 #include "core/SorvaneApplication.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -88,4 +93,61 @@ TEST(QuitRequest, WaitsForTheProgramsStartToEnd) {
     }
     ASSERT_TRUE(TestUtil::waitUntil([&] { return order.contains("quit"); }, 5000));
     EXPECT_EQ(order, QStringList({"start ends", "quit"}));
+}
+
+TEST(QuitRequest, EndsEveryOpenQuestionAsItsCancelWouldAndAsksNothingMore) {
+    // Real boxes, each asked from a handler (a click); the quit comes while the box is open. A
+    // prompt may sit over a modal window of its own (Manage Users > New User): both end.
+    const struct {
+        const char* name;
+        Dialogs::Request::Kind kind;
+        int buttons;
+        bool overModalWindow;
+        int cancelAnswer;
+    } cases[] = {
+        {"message", Dialogs::Request::Message, Dialogs::Ok, false, Dialogs::IdOk},
+        {"OK or Cancel", Dialogs::Request::Message, Dialogs::OkCancel, false, Dialogs::IdCancel},
+        {"Yes or No", Dialogs::Request::Message, Dialogs::YesNo, false, Dialogs::IdNo},
+        {"Yes, No or Cancel", Dialogs::Request::Message, Dialogs::YesNoCancel, false, Dialogs::IdCancel},
+        {"prompt over a modal window", Dialogs::Request::Prompt, 0, true, Dialogs::IdCancel},
+    };
+    for (const auto& c : cases) {
+        int answer = -1, askedAfter = -1;
+        bool quitRan = false, windowOpenAtQuit = false, laterDialogRejected = false;
+        QPointer<QDialog> window;
+        runAsHandler(
+            [&] {
+                if (c.overModalWindow) {
+                    window = new QDialog;
+                    window->setAttribute(Qt::WA_DeleteOnClose);
+                    window->setWindowModality(Qt::ApplicationModal);
+                    window->show();
+                }
+                QTimer::singleShot(200, qApp, [&] {
+                    windowOpenAtQuit = QApplication::activeModalWidget() != nullptr;
+                    SorvaneApplication::requestQuit([&] { quitRan = true; });
+                });
+                if (c.kind == Dialogs::Request::Prompt) {
+                    QString text = "typed";
+                    answer = Dialogs::prompt("New profile", "Name", text) ? Dialogs::IdOk : Dialogs::IdCancel;
+                } else {
+                    answer = Dialogs::message("Go on?", "Test", c.buttons);
+                }
+                // On the way out nothing more is asked: neither a box nor a window of one's own.
+                ScriptedDialogs script({Dialogs::IdYes, "answered"});
+                askedAfter = Dialogs::message("Another question?", "Test", Dialogs::YesNo);
+                EXPECT_EQ(script.count(), 0) << c.name;
+                QDialog later;
+                later.setModal(true);
+                laterDialogRejected = later.exec() == QDialog::Rejected;
+            },
+            [&] { return quitRan; });
+        EXPECT_TRUE(windowOpenAtQuit) << c.name;
+        EXPECT_EQ(answer, c.cancelAnswer) << c.name;
+        EXPECT_EQ(askedAfter, Dialogs::IdNo) << c.name;
+        EXPECT_TRUE(laterDialogRejected) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << c.name << ": the modal window was not closed";
+    }
 }

@@ -1,6 +1,7 @@
 // A minimal program around the single-instance guard, started by the guard's tests as real
 // processes. Arguments: [--allow] [--title T] [theme file]. It prints one line per event on
-// standard output ("first", "later", "ends", "stays", "raised", "param:<path>", "tookover")
+// standard output ("first", "later", "ends", "stays", "raised", "param:<path>", "tookover",
+// "message:<text>" for a message box, answered at once)
 // and, when it stays, runs until a line arrives on standard input, then releases the guard.
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "platform/InstanceGuard.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     const int t = args.indexOf(QStringLiteral("--title"));
     QGuiApplication::setApplicationDisplayName(t > 0 ? args.value(t + 1) : QStringLiteral("Sorvane 2 [User: a]"));
 
+    Dialogs::setHandler([](const Dialogs::Request& r) {
+        say(QStringLiteral("message:") + r.text);
+        return Dialogs::Reply{};
+    });
     const bool mustEnd = CheckSingleInstance(allow);
     say(SecondInstance ? QStringLiteral("later") : QStringLiteral("first"));
     if (mustEnd) {

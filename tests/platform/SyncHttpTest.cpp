@@ -1,4 +1,5 @@
 // The synchronous request helper against a real loopback server: answers, decoding, time-outs.
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QTimer>
@@ -8,6 +9,19 @@
 #include "support/FakeHttpServer.h"
 
 using Response = FakeHttpServer::Response;
+
+namespace {
+
+// A route whose answer `body` comes `delayMs` after the request.
+void routeLate(FakeHttpServer& http, const QString& path, const QByteArray& body, int delayMs) {
+    http.route("GET", path, [body, delayMs](const FakeHttpServer::Request&) {
+        Response r = Response::text(200, body);
+        r.delayMs = delayMs;
+        return r;
+    });
+}
+
+} // namespace
 
 TEST(SyncHttp, SendsMethodAndBodyAndReturnsTheAnswer) {
     FakeHttpServer http;
@@ -44,11 +58,7 @@ TEST(SyncHttp, CompressedAnswersAreDecodedWithoutAHandSetHeader) {
 
 TEST(SyncHttp, StalledTransferTimesOutAndTimersRunDuringTheWait) {
     FakeHttpServer http;
-    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
-        Response r = Response::text(200, "late");
-        r.delayMs = 3000;
-        return r;
-    });
+    routeLate(http, "/slow", "late", 3000);
     ASSERT_TRUE(http.listen());
     QNetworkAccessManager nam;
     bool timerRan = false;
@@ -79,11 +89,7 @@ TEST(SyncHttp, WorkAskedDuringAWaitRunsOnceTheCallerHasReturned) {
     // work that must not run under the caller (the shut-down freeing it): it runs after the
     // caller's last request has returned, from the event loop, once.
     FakeHttpServer http;
-    http.route("GET", "/slow", [](const FakeHttpServer::Request&) {
-        Response r = Response::text(200, "late");
-        r.delayMs = 200;
-        return r;
-    });
+    routeLate(http, "/slow", "late", 200);
     ASSERT_TRUE(http.listen());
     QNetworkAccessManager nam;
     QStringList order;
@@ -107,4 +113,38 @@ TEST(SyncHttp, WorkAskedDuringAWaitRunsOnceTheCallerHasReturned) {
     bool ran = false;
     SyncHttp::whenNoneWaits([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+TEST(SyncHttp, StoppingEndsEveryWaitAtOnceAndSendsNothingUntilLetGo) {
+    // Two callers wait, one inside the other's wait (a timer's request during a sign-in): both
+    // resume as soon as everything is stopped, though the service would answer only in a minute.
+    FakeHttpServer http;
+    routeLate(http, "/stalled", "too late", 60000);
+    http.route("GET", "/quick", [](const FakeHttpServer::Request&) { return Response::text(200, "at once"); });
+    ASSERT_TRUE(http.listen());
+    QNetworkAccessManager nam;
+    const QNetworkRequest stalled(QUrl(http.baseUrl() + "/stalled"));
+    SyncHttp::Result inner;
+    QTimer::singleShot(50, [&] {
+        QTimer::singleShot(100, [] { SyncHttp::stopAll(); });
+        inner = SyncHttp::send(nam, stalled, "GET");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const SyncHttp::Result outer = SyncHttp::send(nam, stalled, "GET");
+    EXPECT_LT(clock.elapsed(), 10000);
+    for (const SyncHttp::Result& r : {inner, outer}) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.error, QNetworkReply::OperationCanceledError);
+        EXPECT_EQ(r.errorString, "Request cancelled: the program is ending");
+    }
+    EXPECT_FALSE(SyncHttp::waiting());
+
+    // Stopped, a new request fails at once without reaching the service; let go, it goes out.
+    const int asked = http.requests().size();
+    const QNetworkRequest quick(QUrl(http.baseUrl() + "/quick"));
+    EXPECT_EQ(SyncHttp::send(nam, quick, "GET").error, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(http.requests().size(), asked);
+    SyncHttp::stopAll(false);
+    EXPECT_EQ(SyncHttp::send(nam, quick, "GET").body, "at once");
 }
