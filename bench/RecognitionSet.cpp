@@ -13,7 +13,10 @@
 // matchers) against its set's list grown to 5,000 entries, and prints the median and the slowest
 // names (the least of 20 runs each, so a busy machine inflates little); under callgrind
 // (--collect-atstart=no) each name's last 19 runs are dumped apart, for instruction counts.
-//   bench_RecognitionSet [--verbose] [--parse] [--time] [set.tsv...] [--list LIST --names NAMES]
+// --all prints every name's answer (not only the misses), for comparing two builds of the
+// matchers; --grown answers against the list grown to 5,000 entries, as --time measures.
+//   bench_RecognitionSet [--verbose] [--all] [--grown] [--parse] [--time] [set.tsv...]
+//                        [--list LIST --names NAMES]
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetDefaults();
-    bool verbose = false, parseOnly = false, timed = false;
+    bool verbose = false, parseOnly = false, timed = false, all = false, grown = false;
     std::vector<Set> sets;
     const QStringList args = app.arguments().mid(1);
     QString listPath, namesPath;
@@ -146,6 +149,8 @@ int main(int argc, char** argv) {
         if (a == QLatin1String("--verbose")) verbose = true;
         else if (a == QLatin1String("--parse")) parseOnly = true;
         else if (a == QLatin1String("--time")) timed = true;
+        else if (a == QLatin1String("--all")) verbose = all = true;
+        else if (a == QLatin1String("--grown")) grown = true;
         else if (a == QLatin1String("--list")) listPath = args.value(++i);
         else if (a == QLatin1String("--names")) namesPath = args.value(++i);
         else if (!readSet(a, sets.emplace_back())) return 2;
@@ -188,7 +193,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     int total = 0, held = 0, found = 0, wrongShow = 0, wrongEpisode = 0, falseMatch = 0;
-    for (const Set& set : sets) {
+    for (Set& set : sets) {
+        if (const int own = int(set.list.size()); grown && own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
         const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
         for (const Expected& e : set.names) {
             const QString media = fileNameOf(e.media);
@@ -213,7 +219,7 @@ int main(int argc, char** argv) {
             } else if (e.id != 0) {
                 verdict = e.alsoRight.contains(0) ? "missed (ok)" : "missed";
             }
-            if (verbose && qstrcmp(verdict, "ok") != 0) {
+            if (verbose && (all || qstrcmp(verdict, "ok") != 0)) {
                 // the parts the parse kept apart from the name, where it has any
                 QString parts;
                 for (const auto& [label, part] : {std::pair{"year", &r.Year}, std::pair{"version", &r.Version},

@@ -1,7 +1,9 @@
 #include "playback/PluginRecognition.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -737,18 +739,23 @@ bool titleHoldsYear(const TAnime& e, int year) {
 } // namespace
 
 const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    return rangeSlot(a).entries;
+}
+
+const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
     // (the round's year is a filter of the range as well: the walks of a round share it)
     const RangeKey key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID,
                                          roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_);
     for (const RangeSlot& slot : ranges_)
-        if (slot.key == key) return slot.entries;
+        if (slot.key == key) return slot;
     RangeSlot& slot = ranges_[nextRange_];
     nextRange_ = (nextRange_ + 1) % ranges_.size();
     std::vector<const TAnime*>& range_ = slot.entries;
     range_.clear();
+    slot.inRange.assign(entries_->size(), 0);
     if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
-    for (const auto& p : *entries_) {
-        const TAnime& e = *p;
+    for (size_t at = 0; at < entries_->size(); ++at) {
+        const TAnime& e = *(*entries_)[at];
         if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
         if (yearTitlesOnly_ && !titleHoldsYear(e, roundYear_.value_or(0))) continue;
         if (!a.FolderMode) {
@@ -761,10 +768,11 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
         }
         if (startedInAnotherYear(e)) continue;
         range_.push_back(&e);
+        slot.inRange[at] = 1;
         if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
     }
     slot.key = key;
-    return range_;
+    return slot;
 }
 
 const TAnime* TitleMatcher::entryOf(int id) const {
@@ -1033,6 +1041,7 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
         for (RangeSlot& slot : ranges_) // the list may have changed while a box was open
             slot.key.reset();
+        keyIndex_.reset();
     }
     return result;
 }
@@ -1113,6 +1122,187 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     return result.value_or(-1);
 }
 
+// The list's title keys indexed for the word comparison of a name with each of them
+// (MatchWordLists): a key of one word matches a name of one word equal to it; keys and names of
+// more words match when they share two words, or, as many words each, when one's joined text
+// holds the other's; a key and a name of one word against more match when their joined texts are
+// the same. So the keys a name may match are those holding one of its words, those of its word
+// count, and those of its joined text: the index finds them by word, by word count and by joined
+// text, and a round compares only them. A key kept without its word list is compared as text: its
+// entry is always a candidate. The index keeps shared copies of the key lists it was made from; a
+// key list changed or replaced since then no longer shares their data, and the index is made
+// anew (an entry added, removed, renamed or given other synonyms, or another list loaded).
+class TitleKeyIndex {
+public:
+    using Entries = TitleMatcher::Entries;
+    explicit TitleKeyIndex(const Entries& entries);
+    // The index of the list's keys as they are now: the one made last for the list while it still
+    // describes it, otherwise a new one.
+    static std::shared_ptr<const TitleKeyIndex> of(const Entries& entries);
+    bool describes(const Entries& entries) const;
+    // The positions in the list, ascending, of the entries whose name key (with `synonyms`, one of
+    // whose synonym keys) may match the name's words.
+    void candidates(bool synonyms, const PreparedWords& name, std::vector<qsizetype>& out) const {
+        (synonyms ? synonyms_ : names_).candidates(name, out);
+    }
+
+private:
+    struct Key {
+        qsizetype at, words, joined;
+        quint64 chars, pairs;
+    };
+    struct Side {
+        std::vector<Key> keys;
+        QHash<QString, std::vector<qsizetype>> byWord;   // the keys holding the word, each once
+        QHash<QString, std::vector<qsizetype>> byJoined; // the keys of the joined text
+        std::vector<std::vector<qsizetype>> byCount;     // by word count, keys joined to 10 or more
+        std::vector<qsizetype> always;                   // positions of keys compared as text
+        size_t listSize = 0;
+        void add(qsizetype at, const QStringList& words);
+        void candidates(const PreparedWords& name, std::vector<qsizetype>& out) const;
+    };
+    Side names_, synonyms_;
+    const Entries* list_;
+    std::vector<QStringList> nameKeys_;
+    std::vector<QList<QStringList>> synonymKeys_;
+    std::vector<qsizetype> synonymCounts_;
+};
+
+namespace {
+// A mark of each pair of neighbouring characters of a text, ASCII letters folded to lower case as
+// the containment test of the word comparison folds them: a text within another has no pair mark
+// that the other lacks.
+quint64 pairMarks(QStringView text) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    quint64 m = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const quint64 pair = quint64(fold(text[i].unicode())) << 16 | fold(text[i + 1].unicode());
+        m |= quint64(1) << ((pair * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    return m;
+}
+} // namespace
+
+void TitleKeyIndex::Side::add(qsizetype at, const QStringList& words) {
+    const qsizetype id = qsizetype(keys.size());
+    const QString joined = words.join(QString());
+    keys.push_back({at, words.size(), joined.size(), charMarks(joined), pairMarks(joined)});
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.indexOf(words[i]) < i) continue; // (a word the key holds twice is listed once)
+        byWord[words[i]].push_back(id);
+    }
+    byJoined[joined].push_back(id);
+    if (words.size() > 1 && joined.size() >= 10) {
+        if (byCount.size() <= size_t(words.size())) byCount.resize(words.size() + 1);
+        byCount[words.size()].push_back(id);
+    }
+}
+
+void TitleKeyIndex::Side::candidates(const PreparedWords& name, std::vector<qsizetype>& out) const {
+    out = always;
+    const QStringList& words = name.words();
+    const qsizetype nb = words.size(), jb = name.joinedSize();
+    if (nb > 0 && jb > 0) {
+        // The words the name shares with each key, a word the name holds twice counting twice
+        // (two are enough).
+        std::vector<quint8> shared(keys.size(), 0);
+        std::vector<qsizetype> touched;
+        for (qsizetype i = 0; i < nb; ++i) {
+            if (words.indexOf(words[i]) < i) continue;
+            const auto found = byWord.constFind(words[i]);
+            if (found == byWord.cend()) continue;
+            const int times = int(words.count(words[i]));
+            for (qsizetype id : *found) {
+                if (shared[id] == 0) touched.push_back(id);
+                shared[id] = quint8(std::min(2, shared[id] + times));
+            }
+        }
+        for (qsizetype id : touched) {
+            const Key& k = keys[id];
+            if ((k.words == 1 && nb == 1) || (k.words > 1 && nb > 1 && shared[id] >= 2)) out.push_back(k.at);
+        }
+        // (a joined text within another has no character or pair mark that the other lacks)
+        if (nb > 1 && jb >= 10 && size_t(nb) < byCount.size()) {
+            const quint64 chars = name.chars(), pairs = pairMarks(name.joined());
+            const auto within = [](quint64 inner, quint64 outer) { return (inner & ~outer) == 0; };
+            for (qsizetype id : byCount[nb]) {
+                const Key& k = keys[id];
+                if ((k.joined <= jb && within(k.chars, chars) && within(k.pairs, pairs)) ||
+                    (jb <= k.joined && within(chars, k.chars) && within(pairs, k.pairs)))
+                    out.push_back(k.at);
+            }
+        }
+        if (const auto found = byJoined.constFind(name.joined().toString()); found != byJoined.cend())
+            for (qsizetype id : *found) {
+                const Key& k = keys[id];
+                if (!(k.words > 1 && nb > 1) && !(k.words == 1 && nb == 1)) out.push_back(k.at);
+            }
+    }
+    if (out.size() < 64) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return;
+    }
+    // (many: put in order by the list's positions)
+    std::vector<char> taken(listSize, 0);
+    for (const qsizetype at : out)
+        taken[size_t(at)] = 1;
+    out.clear();
+    for (size_t at = 0; at < listSize; ++at)
+        if (taken[at]) out.push_back(qsizetype(at));
+}
+
+TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
+    names_.listSize = synonyms_.listSize = entries.size();
+    nameKeys_.reserve(entries.size());
+    synonymKeys_.reserve(entries.size());
+    synonymCounts_.reserve(entries.size());
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const TAnime& e = *entries[at];
+        nameKeys_.push_back(e.process_name_4chars_delimited);
+        synonymKeys_.push_back(e.process_series_synonym_4chars_delimited);
+        synonymCounts_.push_back(e.process_series_synonym_4chars.size());
+        if (e.process_name_4chars_delimited.isEmpty()) names_.always.push_back(qsizetype(at));
+        else names_.add(qsizetype(at), e.process_name_4chars_delimited);
+        const QList<QStringList>& synonymWords = e.process_series_synonym_4chars_delimited;
+        for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
+            if (i >= synonymWords.size() || synonymWords[i].isEmpty()) synonyms_.always.push_back(qsizetype(at));
+            else synonyms_.add(qsizetype(at), synonymWords[i]);
+        }
+    }
+}
+
+bool TitleKeyIndex::describes(const Entries& entries) const {
+    if (list_ != &entries || entries.size() != nameKeys_.size()) return false;
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const TAnime& e = *entries[at];
+        if (e.process_name_4chars_delimited.constData() != nameKeys_[at].constData() ||
+            e.process_name_4chars_delimited.size() != nameKeys_[at].size() ||
+            e.process_series_synonym_4chars_delimited.constData() != synonymKeys_[at].constData() ||
+            e.process_series_synonym_4chars_delimited.size() != synonymKeys_[at].size() ||
+            e.process_series_synonym_4chars.size() != synonymCounts_[at])
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const TitleKeyIndex> TitleKeyIndex::of(const Entries& entries) {
+    // (the lists a session matches against: the anime list, its hidden entries, a test's lists)
+    static QMutex lock;
+    static std::array<std::shared_ptr<const TitleKeyIndex>, 4> made;
+    static size_t next = 0;
+    const QMutexLocker locked(&lock);
+    for (auto& index : made) {
+        if (!index || index->list_ != &entries) continue;
+        if (!index->describes(entries)) index = std::make_shared<const TitleKeyIndex>(entries);
+        return index;
+    }
+    auto& slot = made[next];
+    next = (next + 1) % made.size();
+    slot = std::make_shared<const TitleKeyIndex>(entries);
+    return slot;
+}
+
 int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                              const QAbstractItemView* FIDs) const {
     outOfRange_ = false;
@@ -1148,7 +1338,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     };
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
-    walk(a, [&](const TAnime& e) {
+    const auto visit = [&](const TAnime& e) {
         const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
                                 const QString& fullKey, const QString& title, qsizetype titleIndex) {
             // A match by containment leaves the count as it was: it starts at 0 for every key,
@@ -1212,7 +1402,19 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 return true;
         }
         return false;
-    });
+    };
+    if (PNList || a.SingleIDCheck) {
+        walk(a, visit);
+    } else {
+        // Only the entries whose keys may match the name's words are compared, in list order: an
+        // entry whose keys cannot match adds no candidate.
+        if (!keyIndex_) keyIndex_ = TitleKeyIndex::of(*entries_);
+        const RangeSlot& slot = rangeSlot(a);
+        std::vector<qsizetype> at;
+        keyIndex_->candidates(synonyms, preparedName, at);
+        for (const qsizetype i : at)
+            if (slot.inRange[size_t(i)] && visit(*(*entries_)[size_t(i)])) break;
+    }
     if (watched) return -2;
     if (candidates.empty()) return -1;
     const Candidate* picked = nullptr;

@@ -22,6 +22,7 @@
 
 class QAbstractItemView;
 class TAnime;
+class TitleKeyIndex;
 
 // Reads an id tag "[MID#<anime id>#<episode>#]" from a name into TagID, AnimeID and Ep. Ep is
 // "-1" when the name holds no tag or the tag has no episode (which then counts as no tag).
@@ -262,6 +263,9 @@ private:
     // poll runs several matchers (and season spellings) with the same filters: the range is made
     // once for them.
     const std::vector<const TAnime*>& range(const Args& a) const;
+    // The same range, with a flag for each position of the list telling whether its entry is in it.
+    struct RangeSlot;
+    const RangeSlot& rangeSlot(const Args& a) const;
     // The entry of the id, in the whole list; null when none.
     const TAnime* entryOf(int id) const;
     // True when an entry may be taken for a name in place of the one it fits: the status filters
@@ -282,7 +286,11 @@ private:
     struct RangeSlot {
         std::optional<RangeKey> key;
         std::vector<const TAnime*> entries;
+        std::vector<char> inRange; // by position in the list
     };
+    // The index of the list's title key words, found (or made) at the first word comparison and
+    // kept for the matcher's life.
+    mutable std::shared_ptr<const TitleKeyIndex> keyIndex_;
     mutable std::array<RangeSlot, 4> ranges_;
     mutable size_t nextRange_ = 0;
     mutable bool outOfRange_ = false;

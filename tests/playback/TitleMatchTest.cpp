@@ -342,6 +342,53 @@ TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
     EXPECT_GT(answers.size(), 10u);
 }
 
+// The word matchers find an entry's keys through an index of the list made once for the list's
+// keys: every change of the keys that a matcher made afterwards reads (a title renamed, synonyms
+// given, an entry added or removed, another list loaded in the same place) is seen by it, and a
+// name the list no longer holds is not found.
+TEST(TitleMatchers, WordMatchersSeeEveryChangeOfTheListKeys) {
+    TitleMatcher::Entries list;
+    for (int i = 0; i < 30; ++i)
+        list.push_back(AnimeFixture::makeEntry(100 + i, QStringLiteral("Filler Words Number %1").arg(i)));
+    list.push_back(AnimeFixture::makeEntry(7, QStringLiteral("Kurogane Hanabira Tsukiyo")));
+    const auto m3 = [&](const char* name) {
+        // (a matcher per round, as the program makes one)
+        return TitleMatcher(&list, {}).Match3(QString::fromUtf8(name), -1, 1, -1, nullptr, false, false, false, 0,
+                                              nullptr);
+    };
+    const auto m4 = [&](const char* name) {
+        return TitleMatcher(&list, {}).Match4(QString::fromUtf8(name), -1, 1, -1, nullptr, false, false, false, 0,
+                                              nullptr);
+    };
+    ASSERT_EQ(m3("Kurogane Hanabira Tsukiyo"), 7);
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), -1);
+
+    TAnime& entry = *list.back();
+    entry.show_title = QStringLiteral("Shirogane Kazeyomi Yoru");
+    entry.BuildNameKeys();
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), 7) << "renamed";
+    EXPECT_EQ(m3("Kurogane Hanabira Tsukiyo"), -1) << "renamed";
+
+    entry.series_synonym = {QStringLiteral("Midnight Garden Letters")};
+    entry.data_hassynonym = true;
+    entry.BuildSynonymKeys();
+    EXPECT_EQ(m4("Midnight Garden Letters"), 7) << "synonym given";
+
+    list.insert(list.begin() + 3, AnimeFixture::makeEntry(8, QStringLiteral("Aozora Umibe Sentaku")));
+    EXPECT_EQ(m3("Aozora Umibe Sentaku"), 8) << "added";
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), 7) << "after an added entry";
+
+    list.erase(list.begin() + 3);
+    EXPECT_EQ(m3("Aozora Umibe Sentaku"), -1) << "removed";
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), 7) << "after a removed entry";
+
+    TitleMatcher::Entries other;
+    other.push_back(AnimeFixture::makeEntry(9, QStringLiteral("Hoshikuzu Tegami Kissaten")));
+    list = std::move(other);
+    EXPECT_EQ(m3("Hoshikuzu Tegami Kissaten"), 9) << "another list";
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), -1) << "another list";
+}
+
 // One poll's matching, parse included, at the four recognition levels.
 TEST(RecognitionRound, LevelsDecideWhichMatchersRun) {
     const TitleMatcher::Entries list = fixtureList();
