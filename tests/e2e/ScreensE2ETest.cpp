@@ -3,6 +3,7 @@
 // each start gets an X server of the screen's size and a window manager (openbox). The checks read
 // the windows as the user meets them: their frames from the X server, their buttons and texts over
 // the accessibility bus, and what is drawn from a picture of the whole screen.
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "AccessibilityBus.h"
@@ -82,9 +84,14 @@ public:
         return in.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(), e[3].trimmed().toInt());
     }
 
+    // The picture is taken into a file of this run's own and then renamed over `path`, so runs of
+    // the same build side by side never read each other's half-written picture.
     QImage shot(const QString& path) const {
-        run("import", {"-window", "root", path});
-        return QImage(path);
+        const QString own = path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+        run("import", {"-window", "root", own});
+        const QImage picture(own);
+        std::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData());
+        return picture;
     }
 
 private:
