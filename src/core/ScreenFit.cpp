@@ -155,7 +155,9 @@ public:
         case QEvent::Resize:
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
-            if (watched->isWidgetType() && watched->property(kFrameUnchecked).toBool())
+            // Only windows are awaited: child widgets' moves and sizes pass at the cost of one test.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                watched->property(kFrameUnchecked).toBool())
                 checkFrame(static_cast<QWidget*>(watched));
             break;
         default:
