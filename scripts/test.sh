@@ -9,6 +9,6 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)"
 jobs=$(nproc)
 # A random first display number keeps runs that start at the same moment off each other's server.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" \
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" \
   dbus-run-session -- bash scripts/with-wm.sh \
   ctest --preset asan -j "$jobs" --output-on-failure "$@"

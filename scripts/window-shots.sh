@@ -22,7 +22,7 @@ for screen in "1366 768 1" "2560 1600 2" "1280 800 2 small"; do
   # The window list is the fit test's; its child opens the windows one after the other.
   SORVANE_WINDOW_FIT_CHILD="${1}x${2}${4:+ $4}" SORVANE_WINDOW_FIT_ROOT_SHOTS="$out/$name" QT_SCALE_FACTOR=$3 \
     ASAN_OPTIONS=detect_leaks=0 \
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${1}x${2}x24" dbus-run-session -- \
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${1}x${2}x24 -noreset" dbus-run-session -- \
     bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow' || status=$?
   ls "$out/$name"
 done

@@ -4,18 +4,23 @@
 set -u
 wm_pid=""
 if [ -n "${DISPLAY:-}" ] && command -v openbox >/dev/null 2>&1; then
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  # wait (bounded; a loaded machine is slow) until the window manager has claimed the screen
+  wm_log=$(mktemp)
+  # Wait (bounded; a loaded machine is slow) until the window manager has claimed the screen. An
+  # X server that resets when its last client leaves refuses connections for a moment: an openbox
+  # that could not open the display then is started again.
   claimed=""
   for _ in $(seq 1 300); do
+    if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+      openbox >"$wm_log" 2>&1 &
+      wm_pid=$!
+    fi
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then claimed=1; break; fi
-    kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$claimed" ] || echo "with-wm.sh: openbox has not claimed $DISPLAY" >&2
+  [ -n "$claimed" ] || echo "with-wm.sh: openbox has not claimed $DISPLAY: $(cat "$wm_log")" >&2
 fi
 "$@"
 rc=$?
 [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+[ -n "${wm_log:-}" ] && rm -f "$wm_log"
 exit $rc

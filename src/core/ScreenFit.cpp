@@ -182,10 +182,9 @@ private:
     // per showing: a window the user later drags partly off the screen stays where it is put.
     static void checkFrame(QWidget* w) {
         const QWindow* handle = w->windowHandle();
-        if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || w->frameGeometry().isEmpty())
-            return;
+        if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || frameGeometry(w).isEmpty()) return;
         w->setProperty(kFrameUnchecked, false);
-        if (!isFittedKind(w) || availableArea(w).contains(w->frameGeometry())) return;
+        if (!isFittedKind(w) || availableArea(w).contains(frameGeometry(w))) return;
         fitToScreen(w);
     }
 };
@@ -202,6 +201,14 @@ QRect availableArea(const QWidget* window) {
     }
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+QRect frameGeometry(const QWidget* window) {
+    if (!window) return {};
+    if (const QWindow* handle = window->windowHandle();
+        handle && handle->isVisible() && !handle->frameMargins().isNull())
+        return handle->frameGeometry();
+    return window->frameGeometry();
 }
 
 QMargins frameMargins(const QWidget* window) {
@@ -299,16 +306,20 @@ void fitToScreen(QWidget* w) {
     // where a placement put it, and the frame comes above and beside it (the frame is then taken as
     // the reserve).
     const QPoint inset(frame.left(), frame.top());
-    const QPoint at = framed ? w->pos() : w->geometry().topLeft() - inset; // the frame's top-left
+    const QPoint at = framed ? frameGeometry(w).topLeft() : w->geometry().topLeft() - inset; // the frame's top-left
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
     const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
     if (QPoint(x, y) == at) return;
-    // A move places the frame's top-left where Qt knows the frame, or where the window has no
-    // native window yet (the window manager then puts the frame there); a native window whose
-    // frame Qt does not know yet is placed by its inside.
-    const bool frameKnown = w->geometry().topLeft() != w->pos();
-    const bool created = w->testAttribute(Qt::WA_WState_Created);
-    w->move(frameKnown || !created ? QPoint(x, y) : QPoint(x, y) + inset);
+    // A window without a native window yet is placed by its frame (the window manager then puts
+    // the frame there). A native window's inside goes inside the frame `inset`: QWidget::move places
+    // it at the point given plus the frame Qt has on record, which is none until Qt knows the frame
+    // and may lag behind the real one, so that record is taken off again.
+    if (!w->testAttribute(Qt::WA_WState_Created)) {
+        w->move(x, y);
+        return;
+    }
+    const QPoint recorded = w->geometry().topLeft() - w->pos();
+    w->move(QPoint(x, y) + inset - recorded);
 }
 
 void keepInView(QWidget* button) {

@@ -18,6 +18,11 @@ QRect availableArea(const QWidget* window);
 // reserve for a usual title bar and border.
 QMargins frameMargins(const QWidget* window);
 
+// The window's frame on the screen, as the window system has it once the window is mapped and
+// framed (Qt's own copy of a window's frame can stay behind: it was seen empty on a loaded machine
+// at a scale above 1), otherwise QWidget::frameGeometry.
+QRect frameGeometry(const QWidget* window);
+
 // Fits one top-level window to `availableArea`: size (frame included) no larger than the area,
 // position inside it. A maximised, full-screen, frameless or non-window widget is left alone.
 void fitToScreen(QWidget* window);

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "core/LayeredWindow.h"
+#include "core/ScreenFit.h"
 #include "core/TopWnd.h"
 #include "themes/ManageTheme.h"
 #include "ui/main.h"
@@ -71,7 +72,7 @@ void TThemeAlphaWindow::ProcessAlphaBackground(const QImage& b, QIODevice& m) {
     if (isMain || MainForm->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         MainForm->resize(b.size());
     } else {
-        const QSize frame = MainForm->frameGeometry().size() - MainForm->size();
+        const QSize frame = ScreenFit::frameGeometry(MainForm).size() - MainForm->size();
         MainForm->resize(b.size() - frame);
     }
 
@@ -95,7 +96,7 @@ void TThemeAlphaWindow::FollowMainForm() {
     if (MainForm == SorvMain && ThemeSet.themetype != 1)
         move(MainForm->mapToGlobal(QPoint(0, 0)));
     else
-        move(MainForm->frameGeometry().topLeft());
+        move(ScreenFit::frameGeometry(MainForm).topLeft());
 }
 
 void TThemeAlphaWindow::FormClick() {

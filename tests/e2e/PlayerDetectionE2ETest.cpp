@@ -105,7 +105,7 @@ protected:
                 continue;
             const QString display = QString(":%1").arg(number);
             QProcess& x =
-                start("Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp"}, QString());
+                start("Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"}, QString());
             if (TestUtil::waitUntil(
                     [&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)); }, 10000))
                 return display;

@@ -102,7 +102,7 @@ private:
                 QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             xvfb_.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0",
-                                 QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+                                 QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp", "-noreset"});
             if (!xvfb_.waitForStarted(10000)) return false;
             if (TestUtil::waitUntil([n] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 15000) &&
                 xvfb_.state() == QProcess::Running)

@@ -213,7 +213,8 @@ bool drawnOnTop(const QWidget* c, QWidget* window) {
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
     const QRect area = window->screen()->geometry();
-    const QRect frame = window->frameGeometry();
+    // The frame as the window system has it (Qt's widget copy of it may lag behind).
+    const QRect frame = window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
     if (!area.contains(frame))
         out << QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
                    .arg(frame.x())
@@ -529,7 +530,7 @@ TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
         const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
         const FitScreen& s = run.screen;
         runChild(s, "xvfb-run",
-                 {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24").arg(s.width).arg(s.height), "bash",
+                 {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height), "bash",
                   TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
                   "xcb", "--gtest_filter=WindowFitChild.OpenEachWindow"},
                  env, "[  PASSED  ] 1 test");
@@ -557,6 +558,13 @@ QString windowManagerName() {
     if (!xprop.waitForFinished(5000)) return "unknown";
     const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     return out.contains("window id") ? out.trimmed() : QStringLiteral("none");
+}
+
+std::string rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+std::string marginsText(const QMargins& m) {
+    return QStringLiteral("%1/%2/%3/%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()).toStdString();
 }
 
 TEST(WindowFitChild, OpenEachWindow) {
@@ -590,18 +598,17 @@ TEST(WindowFitChild, OpenEachWindow) {
             // A loaded machine may take its time; the message says what was missing.
             EXPECT_TRUE(TestUtil::waitUntil(
                 [&] {
-                    return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
-                           !w->frameGeometry().isEmpty();
+                    return handle && handle->isExposed() && !handle->frameMargins().isNull();
                 },
                 30000))
                 << row.name << " was not framed: exposed " << (handle && handle->isExposed()) << ", margins "
-                << (handle ? handle->frameMargins().left() : -1) << "/" << (handle ? handle->frameMargins().top() : -1)
-                << ", frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
-                << w->frameGeometry().width() << "x" << w->frameGeometry().height() << ", window manager: "
+                << (handle ? marginsText(handle->frameMargins()) : "none") << ", window " << rectText(w->geometry())
+                << ", widget's frame " << rectText(w->frameGeometry()) << ", native window "
+                << (handle ? rectText(handle->geometry()) : "none") << ", window manager: "
                 << windowManagerName().toStdString();
             // A window fitted again with its real frame is moved and sized by the window manager a
             // moment later.
-            TestUtil::waitUntil([&] { return screen->geometry().contains(w->frameGeometry()); }, 5000);
+            TestUtil::waitUntil([&] { return screen->geometry().contains(handle->frameGeometry()); }, 5000);
             QCoreApplication::processEvents();
         }
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
