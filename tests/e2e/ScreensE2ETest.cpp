@@ -284,12 +284,36 @@ protected:
         }
         EXPECT_TRUE(wrong.isEmpty()) << screen.name().toStdString() << ", " << when.toStdString() << ":\n  "
                                      << wrong.join("\n  ").toStdString();
+        // Pressed and let go as the keyboard does: the key to one window by name, once that window
+        // closes on the press, is let go to the window then focused only as a sent event, and the X
+        // server repeats the Escape it still holds down into the next window opened.
         server.run("xdotool", {"windowactivate", "--sync", settings});
-        server.run("xdotool", {"key", "--window", settings, "Escape"});
+        server.run("xdotool", {"key", "Escape"});
         TestUtil::waitUntil([&] { return server.windows(program.processId(), "^Sorvane Settings").isEmpty(); }, 10000);
     }
 
     QSize mainSize() const { return server.inside(main).size() / screen.scale; }
+
+    // The entry "Alpha Road" chosen in the list with the mouse, then its data window opened by the
+    // entry panel's "Info": the window opens, stays open, and its frame lies on the screen.
+    void checkDataWindow() {
+        Accessible row;
+        ASSERT_TRUE(a11y.find("Alpha Road", row));
+        const QRect r = pixels(a11y.extents(row));
+        server.run("xdotool", {"windowactivate", "--sync", main});
+        server.run("xdotool", {"mousemove", QString::number(r.center().x()), QString::number(r.center().y()), "click", "1"});
+        Accessible panel;
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Info", panel); }, 20000)) << "no Info button";
+        ASSERT_TRUE(a11y.press(panel)) << "Info not pressed";
+        const QString data = window("^Alpha Road");
+        ASSERT_FALSE(data.isEmpty()) << "no data window from Info";
+        QTest::qWait(4000);
+        EXPECT_TRUE(server.windows(program.processId(), "^Alpha Road").contains(data))
+            << "the data window closed by itself";
+        server.shot(shots + screen.name() + "-data-window.png");
+        const QStringList wrong = frameOffScreen(data, "the data window");
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
+    }
 
     // The main window's frame, the settings window by the main menu's "Plugins" (its eighth
     // entry) and then by its "Settings" (the seventh).
@@ -301,6 +325,7 @@ protected:
         checkSettingsWindow("plugins");
         mainMenu(7, "^Sorvane Settings");
         checkSettingsWindow("settings-after-plugins");
+        checkDataWindow();
     }
 
     TestUtil::TempDir home;
