@@ -148,6 +148,9 @@ QString HandedOverThemeFile(const QString& param) {
 
 namespace {
 
+// The connection label's width on a window with room for it.
+constexpr int kStatusLabelWidth = 200;
+
 template <class W, class... A>
 W* named(const char* name, A&&... args) {
     W* w = new W(std::forward<A>(args)...);
@@ -301,7 +304,7 @@ void TSorvMain::buildTopArea() {
 
     StatusLabel = named<QLabel>("StatusLabel", QStringLiteral("Idle"), this);
     StatusLabel->setStyleSheet(QStringLiteral("color: #FF0000;"));
-    StatusLabel->setGeometry(520, 20, 200, 20);
+    StatusLabel->setGeometry(520, 20, kStatusLabelWidth, 20);
     StatusLab = named<QLabel>("StatusLab", QStringLiteral("Status: Idle"), this);
     StatusLab->setGeometry(8, 525, 500, 20);
     FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", this);
@@ -775,6 +778,10 @@ void TSorvMain::FormResize() {
     // (the whole text in its tool tip) rather than running on under the field.
     const int statusRoom = FiltersIncludeText->x() - 4 - StatusLab->x();
     if (statusRoom > 0 && StatusLab->width() > statusRoom) StatusLab->resize(statusRoom, StatusLab->height());
+    // The connection label likewise ends at the window's edge, and has its width back on a wider
+    // window.
+    const int labelRoom = width() - 4 - StatusLabel->x();
+    if (labelRoom > 0) StatusLabel->resize(std::min(kStatusLabelWidth, labelRoom), StatusLabel->height());
 }
 
 void TSorvMain::resizeEvent(QResizeEvent* e) {

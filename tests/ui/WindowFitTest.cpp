@@ -394,6 +394,8 @@ public:
         loadList();
         RenderAnimeList();
         SelectAnimeInList(8);
+        // The connection label with the longest text a list fetch shows on it.
+        SetStatusLabel(QStringLiteral("Retrieving Manga List.."), 0, false, QString());
         return shown(h.window);
     }
     static void freeAnimeList() {
