@@ -244,12 +244,10 @@ void TSorvThemes::buildLeftPanel() {
     // they are.
     auto [panel, content] = scrolledPlace("Panel1");
     panel->setParent(this);
-    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Panel1 = panel;
     Panel1->setGeometry(0, 0, LeftPanelWidth, height());
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    column->setContentsMargins(8, 8, 3, 8);
 
     LeftLabel = named<QLabel>("LeftLabel", content);
     TopLabel = named<QLabel>("TopLabel", content);

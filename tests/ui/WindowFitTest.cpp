@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QCheckBox>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -199,7 +201,13 @@ QStringList controlsCutByTheirPlace(QWidget* window) {
             r.translate(w->pos());
             const auto* area = qobject_cast<const QAbstractScrollArea*>(p ? p->parentWidget() : nullptr);
             const bool scrolled = area && area->viewport() == p;
-            if (!scrolled && !p->rect().contains(r)) {
+            // Scrolled content reaches past the viewport only in a direction that has a scroll bar.
+            const QRect inContent = r.translated(-w->pos());
+            const bool cutAcross = scrolled && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                   (inContent.left() < 0 || inContent.right() >= p->width());
+            const bool cutDown = scrolled && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                 (inContent.top() < 0 || inContent.bottom() >= p->height());
+            if ((!scrolled && !p->rect().contains(r)) || cutAcross || cutDown) {
                 out << describe(c) + QStringLiteral(" cut by %1 (%2) %3x%4")
                                          .arg(p->objectName(), QString::fromLatin1(p->metaObject()->className()))
                                          .arg(p->width())
@@ -567,9 +575,13 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_WINDOW_FIT_SHOTS",
                    TestUtil::binaryDir() + "/screenshots/fit-" + QString(font).replace(' ', '-') + "-" + name);
+        QElapsedTimer took;
+        took.start();
         runChild(s, font, QCoreApplication::applicationFilePath(),
                  {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
                  "[  PASSED  ] 4 tests");
+        // What each font costs the test run (the table runs on every screen under every font).
+        std::printf("%s under %s: %lld ms\n", qPrintable(name), font, took.elapsed());
       }
     }
 }
