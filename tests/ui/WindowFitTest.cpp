@@ -560,31 +560,50 @@ QString screenName(const FitScreen& s) {
 }
 
 // Runs this program again on each screen under each font, the child test opening every window.
-TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
-    TestUtil::TempDir dir;
-    for (const char* font : kFonts) {
-      for (const FitScreen& s : kScreens) {
-        const QString name = screenName(s);
-        SCOPED_TRACE((name + " under " + font).toStdString());
-        const QString screen = dir.write(
-            name + ".json",
-            QStringLiteral(R"({"screens":[{"name":"fit","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
-                .arg(s.width)
-                .arg(s.height)
-                .toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SORVANE_WINDOW_FIT_SHOTS",
-                   TestUtil::binaryDir() + "/screenshots/fit-" + QString(font).replace(' ', '-') + "-" + name);
-        QElapsedTimer took;
-        took.start();
-        runChild(s, font, QCoreApplication::applicationFilePath(),
-                 {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-                 "[  PASSED  ] 4 tests");
-        // What each font costs the test run (the table runs on every screen under every font).
-        std::printf("%s under %s: %lld ms\n", qPrintable(name), font, took.elapsed());
-      }
-    }
+// One screen under one font: a test of its own, so that the table's runs go side by side.
+struct FitRun {
+    const char* font;
+    FitScreen screen;
+};
+std::vector<FitRun> everyFontOnEveryScreen() {
+    std::vector<FitRun> out;
+    for (const char* font : kFonts)
+        for (const FitScreen& s : kScreens) out.push_back({font, s});
+    return out;
 }
+std::string fitRunName(const ::testing::TestParamInfo<FitRun>& info) {
+    return (QString(info.param.font).remove(' ') + "_" + screenName(info.param.screen).replace('-', '_')).toStdString();
+}
+
+void PrintTo(const FitRun& r, std::ostream* os) { *os << r.font << " on " << screenName(r.screen).toStdString(); }
+
+class WindowFitUnderFont : public ::testing::TestWithParam<FitRun> {};
+
+TEST_P(WindowFitUnderFont, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
+    const FitRun& run = GetParam();
+    const FitScreen& s = run.screen;
+    TestUtil::TempDir dir;
+    const QString name = screenName(s);
+    const QString screen = dir.write(
+        name + ".json",
+        QStringLiteral(R"({"screens":[{"name":"fit","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+            .arg(s.width)
+            .arg(s.height)
+            .toUtf8());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SORVANE_WINDOW_FIT_SHOTS",
+               TestUtil::binaryDir() + "/screenshots/fit-" + QString(run.font).replace(' ', '-') + "-" + name);
+    QElapsedTimer took;
+    took.start();
+    runChild(s, run.font, QCoreApplication::applicationFilePath(),
+             {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
+             "[  PASSED  ] 4 tests");
+    // What each screen and font cost the test run.
+    std::printf("%s under %s: %lld ms\n", qPrintable(name), run.font, took.elapsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitUnderFont, ::testing::ValuesIn(everyFontOnEveryScreen()),
+                         fitRunName);
 
 // The main window on an X server of each screen's size with a window manager, which frames and
 // places it as on a desktop: a placement kept from a larger screen ends with the frame inside. On
@@ -592,7 +611,9 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
 // title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
 // framed the window is then too small, and the window is fitted again with the real one.
 // (scripts/window-shots.sh opens every window of the table this way.)
-TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
+class WindowFitFramedUnderFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowFitFramedUnderFont, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
     TestUtil::TempDir tallTitles;
@@ -608,9 +629,8 @@ TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
         const char* font;
     };
     std::vector<Run> runs;
-    for (const char* font : kFonts)
-        for (const FitScreen& s : kScreens) runs.push_back({s, {}, font});
-    runs.push_back({kScreens[2], tallTitles.path(), kFonts[1]});
+    for (const FitScreen& s : kScreens) runs.push_back({s, {}, GetParam()});
+    runs.push_back({kScreens[2], tallTitles.path(), GetParam()});
     for (const Run& run : runs) {
         SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars") + " under " +
                       run.font)
@@ -630,6 +650,11 @@ TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
                  env, "[  PASSED  ] 1 test");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowFitFramedUnderFont, ::testing::ValuesIn(kFonts),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString(info.param).remove(' ').toStdString();
+                         });
 
 // The screen the parent chose: "<width>x<height>[ small]" in device pixels.
 struct ChildScreen {
