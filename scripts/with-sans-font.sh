@@ -6,15 +6,29 @@
 # Fails without running the command when fontconfig does not then give <family> (not installed:
 # scripts/setup-deps.sh installs the fonts the tests use).
 # Usage: scripts/with-sans-font.sh <family> <command> [arguments...]
+#        scripts/with-sans-font.sh --config <family> <folder>
+#   (the second form only writes <folder>/fonts.conf, checks it and prints its path, for a program
+#   that starts the command itself and sets FONTCONFIG_FILE to it)
 set -eu
-[ $# -ge 2 ] || { echo "usage: $0 <family> <command> [arguments...]" >&2; exit 2; }
+keep=""
+if [ "${1:-}" = "--config" ]; then
+  [ $# -eq 3 ] || { echo "usage: $0 --config <family> <folder>" >&2; exit 2; }
+  keep=$3
+  set -- "$2"
+fi
+[ $# -ge 2 ] || [ -n "$keep" ] || { echo "usage: $0 <family> <command> [arguments...]" >&2; exit 2; }
 family=$1
 shift
 case $family in
   *[\<\>\&\"]*) echo "$0: not a font family name: $family" >&2; exit 2 ;;
 esac
-dir=$(mktemp -d "${TMPDIR:-/tmp}/sans-font.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"
+  dir=$(cd "$keep" && pwd)
+else
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/sans-font.XXXXXX")
+  trap 'rm -rf "$dir"' EXIT
+fi
 system=${FONTCONFIG_FILE:-/etc/fonts/fonts.conf}
 cat >"$dir/fonts.conf" <<EOF
 <?xml version="1.0"?>
@@ -37,6 +51,10 @@ for request in 'sans\-serif' 'Sans Serif' ':'; do
     exit 1
   fi
 done
+if [ -n "$keep" ]; then
+  echo "$FONTCONFIG_FILE"
+  exit 0
+fi
 # Not exec: the folder goes when the command ends.
 status=0
 "$@" || status=$?
