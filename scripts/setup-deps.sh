@@ -33,6 +33,9 @@ PACKAGES=(
   ca-certificates shared-mime-info desktop-file-utils tzdata
   # Japanese, Chinese and Korean titles drawn as letters, not boxes
   fonts-noto-cjk
+  # the window tests lay every window out under both of these sans fonts (the default of many
+  # desktops), whichever the machine prefers
+  fonts-dejavu-core fonts-noto-core
 )
 
 missing=()

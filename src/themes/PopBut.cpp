@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 TPopupButton::TPopupButton(QWidget* parent) : QWidget(parent) {
     resize(120, 23);
     setFocusPolicy(Qt::StrongFocus);
@@ -16,6 +18,7 @@ TPopupButton::TPopupButton(QWidget* parent) : QWidget(parent) {
 void TPopupButton::SetCaption(const QString& caption) {
     caption_ = caption;
     updateShortcut();
+    updateGeometry();
     update();
 }
 
@@ -89,6 +92,14 @@ void TPopupButton::focusOutEvent(QFocusEvent* e) {
 void TPopupButton::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange) update();
+}
+
+QSize TPopupButton::sizeHint() const {
+    // The caption starts 6 pixels in and leaves 26 for the arrow (see paintEvent); pressed, it
+    // moves a pixel. Above and below it the frame and the focus mark.
+    const QFontMetrics fm(font());
+    const int text = fm.size(Qt::TextShowMnemonic, caption_).width();
+    return QSize(6 + text + 1 + 26, std::max(23, fm.height() + 8));
 }
 
 void TPopupButton::paintEvent(QPaintEvent*) {

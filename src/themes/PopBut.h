@@ -20,6 +20,10 @@ public:
     void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
     bool MDown() const { return MDown_; }
 
+    // Room for the caption in the button's font, the arrow and the frame.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 signals:
     void OnClick();
     void OnMouseDown(Qt::MouseButton button);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,10 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 #include "core/AppCore.h"
 #include "core/WindowKeys.h"
@@ -66,15 +72,21 @@ template <typename T> T* named(const char* name, QWidget* parent) {
     return w;
 }
 
+// A design panel: a raised frame whose caption fills its inside, however the author sizes it.
 QFrame* designPanel(const char* name, const QString& caption, QWidget* parent, const QRect& r) {
     auto* f = named<QFrame>(name, parent);
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setAutoFillBackground(true);
     auto* text = new QLabel(caption, f);
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    text->move(4, 4);
-    text->resize(r.width() - 8, 40);
+    // Laid out, yet the frame keeps the size the design gives it (a frame placed by hand takes no
+    // least size from its layout).
+    auto* inside = new QVBoxLayout(f);
+    inside->setContentsMargins(2, 1, 2, 1);
+    inside->addWidget(text);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     f->setGeometry(r);
     return f;
 }
@@ -204,36 +216,78 @@ TSorvThemes::TSorvThemes(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 TSorvThemes::~TSorvThemes() { qApp->removeEventFilter(this); }
 
-void TSorvThemes::buildLeftPanel() {
-    Panel1 = named<QWidget>("Panel1", this);
-    Panel1->setGeometry(0, 0, LeftPanelWidth, height());
-    LeftLabel = named<QLabel>("LeftLabel", Panel1);
-    TopLabel = named<QLabel>("TopLabel", Panel1);
-    WidthLabel = named<QLabel>("WidthLabel", Panel1);
-    HeightLabel = named<QLabel>("HeightLabel", Panel1);
-    int y = 8;
-    for (QLabel* l : {LeftLabel, TopLabel, WidthLabel, HeightLabel}) {
-        l->setGeometry(8, y, 120, 16);
-        y += 18;
-    }
-    auto* hint = new QLabel(
-        QStringLiteral("Hint for text: \nRight-Click = set font; \nMiddle-Click = set color"), Panel1);
-    hint->setGeometry(140, 8, 250, 50);
+namespace {
 
-    EnhRombButtons1 = named<TEnhRombButtons>("EnhRombButtons1", Panel1);
-    EnhRombButtons2 = named<TEnhRombButtons>("EnhRombButtons2", Panel1);
-    EnhRombButtons3 = named<TEnhRombButtons>("EnhRombButtons3", Panel1);
+// A page or panel whose parts take the room their font needs and scroll inside their place where
+// the window is smaller than that: the scroll area (named `name`) and the widget that holds them.
+std::pair<QScrollArea*, QWidget*> scrolledPlace(const char* name) {
+    auto* area = named<QScrollArea>(name, nullptr);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    area->setWidget(content);
+    return {area, content};
+}
+
+// A control of a given width (its least, so that captions and typed text have the room the window
+// was designed with) and the height its font asks for.
+template <typename W> W* sized(W* w, int width) {
+    w->setMinimumWidth(width);
+    w->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return w;
+}
+
+} // namespace
+
+void TSorvThemes::buildLeftPanel() {
+    // The left panel keeps its width; its parts scroll up and down where the window is lower than
+    // they are.
+    auto [panel, content] = scrolledPlace("Panel1");
+    panel->setParent(this);
+    Panel1 = panel;
+    Panel1->setGeometry(0, 0, LeftPanelWidth, height());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 3, 8);
+
+    LeftLabel = named<QLabel>("LeftLabel", content);
+    TopLabel = named<QLabel>("TopLabel", content);
+    WidthLabel = named<QLabel>("WidthLabel", content);
+    HeightLabel = named<QLabel>("HeightLabel", content);
+    auto* readouts = new QVBoxLayout;
+    readouts->setSpacing(2);
+    for (QLabel* l : {LeftLabel, TopLabel, WidthLabel, HeightLabel}) {
+        l->setMinimumWidth(120);
+        readouts->addWidget(l);
+    }
+    readouts->addStretch(1);
+    auto* hint = new QLabel(
+        QStringLiteral("Hint for text: \nRight-Click = set font; \nMiddle-Click = set color"), content);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* top = new QHBoxLayout;
+    top->addLayout(readouts);
+    top->addSpacing(12);
+    top->addWidget(hint, 1);
+    column->addLayout(top);
+
+    EnhRombButtons1 = named<TEnhRombButtons>("EnhRombButtons1", content);
+    EnhRombButtons2 = named<TEnhRombButtons>("EnhRombButtons2", content);
+    EnhRombButtons3 = named<TEnhRombButtons>("EnhRombButtons3", content);
     const struct {
         TEnhRombButtons* r;
         const char* caption;
-        int x;
-    } rombi[] = {{EnhRombButtons1, "Single Object Move/Resize", 8},
-                 {EnhRombButtons2, "", 138},
-                 {EnhRombButtons3, "Move all Objects at once", 268}};
+    } rombi[] = {{EnhRombButtons1, "Single Object Move/Resize"},
+                 {EnhRombButtons2, ""},
+                 {EnhRombButtons3, "Move all Objects at once"}};
+    auto* rombRow = new QHBoxLayout;
+    rombRow->setSpacing(10);
     for (const auto& r : rombi) {
-        r.r->setGeometry(r.x, 100, 120, 120);
+        r.r->setFixedSize(120, 120);
         r.r->setToolTip(QLatin1String(r.caption));
+        rombRow->addWidget(r.r);
     }
+    rombRow->addStretch(1);
+    column->addSpacing(8);
+    column->addLayout(rombRow);
     connect(EnhRombButtons1, &TEnhRombButtons::OnLeftClick, this, [this] { MoveSelected(erbLeft); });
     connect(EnhRombButtons1, &TEnhRombButtons::OnRightClick, this, [this] { MoveSelected(erbRight); });
     connect(EnhRombButtons1, &TEnhRombButtons::OnUpClick, this, [this] { MoveSelected(erbUp); });
@@ -268,45 +322,55 @@ void TSorvThemes::buildLeftPanel() {
     }
     PicturesMenu->addSeparator();
     PicturesMenu->addAction(QStringLiteral("Menu = 222 height"))->setEnabled(false);
-    PopupButton1 = named<TPopupButton>("PopupButton1", Panel1);
+    PopupButton1 = named<TPopupButton>("PopupButton1", content);
     PopupButton1->SetCaption(QStringLiteral("Load/Extract &Pictures"));
     PopupButton1->SetPopupMenu(PicturesMenu);
-    PopupButton1->setGeometry(8, 230, 180, 23);
+    column->addSpacing(8);
+    column->addWidget(sized(PopupButton1, 180), 0, Qt::AlignLeft);
 
-    auto* listCaption = new QLabel(QStringLiteral("Available Themes"), Panel1);
-    listCaption->setGeometry(8, 262, 200, 16);
-    ThemesList = named<QListWidget>("ThemesList", Panel1);
-    ThemesList->setGeometry(8, 280, 260, 200);
-    BitBtn1 = named<QPushButton>("BitBtn1", Panel1);
+    auto* listCaption = new QLabel(QStringLiteral("Available Themes"), content);
+    column->addSpacing(4);
+    column->addWidget(listCaption);
+    ThemesList = named<QListWidget>("ThemesList", content);
+    ThemesList->setFixedSize(260, 200);
+    BitBtn1 = named<QPushButton>("BitBtn1", content);
     BitBtn1->setText(QStringLiteral("Refresh"));
-    BitBtn1->setGeometry(276, 280, 120, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1->setEnabled(false);
         RefreshThemes();
         BitBtn1->setEnabled(true);
     });
-    Button3 = named<QPushButton>("Button3", Panel1);
+    Button3 = named<QPushButton>("Button3", content);
     Button3->setText(QStringLiteral("Load Theme"));
-    Button3->setGeometry(276, 310, 120, 25);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    Edit1 = named<QLineEdit>("Edit1", Panel1);
+    Button12 = named<QPushButton>("Button12", content);
+    Button12->setText(QStringLiteral("Batch Rebuild"));
+    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    Edit1 = named<QLineEdit>("Edit1", content);
     Edit1->setToolTip(QStringLiteral("Forbidden: space [ ] ( )"));
     Edit1->setPlaceholderText(QStringLiteral("Type a theme name"));
-    Edit1->setGeometry(8, 490, 260, 23);
-    Button2 = named<QPushButton>("Button2", Panel1);
+    Button2 = named<QPushButton>("Button2", content);
     Button2->setText(QStringLiteral("Build"));
-    Button2->setGeometry(276, 489, 120, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    Button12 = named<QPushButton>("Button12", Panel1);
-    Button12->setText(QStringLiteral("Batch Rebuild"));
-    Button12->setGeometry(276, 340, 120, 25);
-    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
-    SkipLoadButtons = named<QCheckBox>("SkipLoadButtons", Panel1);
+    auto* themes = new QGridLayout;
+    themes->setHorizontalSpacing(8);
+    auto* listButtons = new QVBoxLayout;
+    for (QPushButton* b : {BitBtn1, Button3, Button12})
+        listButtons->addWidget(sized(b, 120));
+    listButtons->addStretch(1);
+    themes->addWidget(ThemesList, 0, 0);
+    themes->addLayout(listButtons, 0, 1);
+    themes->addWidget(sized(Edit1, 260), 1, 0);
+    themes->addWidget(sized(Button2, 120), 1, 1);
+    themes->setColumnStretch(2, 1);
+    column->addLayout(themes);
+    SkipLoadButtons = named<QCheckBox>("SkipLoadButtons", content);
     SkipLoadButtons->setText(QStringLiteral("Keep default button graphics on load"));
     SkipLoadButtons->setToolTip(QStringLiteral(
         "Enable this if you want to reset the buttons graphics to their default ones when you load a theme"));
-    SkipLoadButtons->setGeometry(8, 520, 390, 20);
-    Button1 = named<QPushButton>("Button1", Panel1);
+    column->addWidget(SkipLoadButtons);
+    column->addStretch(1);
+    Button1 = named<QPushButton>("Button1", content);
     Button1->setText(QStringLiteral("Load all"));
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -322,7 +386,10 @@ void TSorvThemes::buildPages() {
     PageControl1->setGeometry(LeftPanelWidth + 21, 0, width() - LeftPanelWidth - 21, height());
 
     // Theme Settings.
-    auto* settings = new QWidget;
+    auto [settingsPlace, settings] = scrolledPlace("ThemeSettingsPage");
+    auto* column = new QVBoxLayout(settings);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(2);
     RadioButton1 = named<QRadioButton>("RadioButton1", settings);
     RadioButton1->setText(QStringLiteral("Normal glass window, resizable list"));
     RadioButton2 = named<QRadioButton>("RadioButton2", settings);
@@ -330,23 +397,26 @@ void TSorvThemes::buildPages() {
     RadioButton3 = named<QRadioButton>("RadioButton3", settings);
     RadioButton3->setText(QStringLiteral("Themed window with normal border/buttons"));
     RadioButton2->setChecked(true);
-    int y = 8;
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-        r->setGeometry(8, y, 340, 20);
-        y += 22;
+        column->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this] { RadioButtonClick(); });
     }
     Label14 = named<QLabel>("Label14", settings);
-    Label14->setGeometry(8, 80, 200, 16);
     TrackBar3 = named<QSlider>("TrackBar3", settings);
     TrackBar3->setOrientation(Qt::Horizontal);
     TrackBar3->setRange(25, 255);
     TrackBar3->setValue(128);
-    TrackBar3->setGeometry(8, 98, 300, 22);
     auto* alphaCaption = new QLabel(QStringLiteral("Transparency (25-255)"), settings);
-    alphaCaption->setGeometry(316, 98, 200, 20);
     Label14->setText(QString::number(TrackBar3->value()));
     connect(TrackBar3, &QSlider::valueChanged, this, [this](int v) { Label14->setText(QString::number(v)); });
+    column->addSpacing(6);
+    column->addWidget(Label14);
+    auto* alphaRow = new QHBoxLayout;
+    alphaRow->addWidget(sized(TrackBar3, 300));
+    alphaRow->addWidget(alphaCaption);
+    alphaRow->addStretch(1);
+    column->addLayout(alphaRow);
+    column->addSpacing(6);
     ForceTransparentPanels = named<QCheckBox>("ForceTransparentPanels", settings);
     ForceTransparentPanels->setText(QStringLiteral("Force Transparent List"));
     IncludeMainPicture = named<QCheckBox>("IncludeMainPicture", settings);
@@ -359,69 +429,81 @@ void TSorvThemes::buildPages() {
     IncludeTrayPicture->setText(QStringLiteral("Custom Tray Menu Picture"));
     DisableGlow = named<QCheckBox>("DisableGlow", settings);
     DisableGlow->setText(QStringLiteral("Disable glow in text labels"));
-    y = 128;
     for (QCheckBox* c : {ForceTransparentPanels, IncludeMainPicture, IncludeSettingsPicture,
-                         IncludeSchedulePicture, IncludeTrayPicture, DisableGlow}) {
-        c->setGeometry(8, y, 300, 20);
-        y += 22;
-    }
+                         IncludeSchedulePicture, IncludeTrayPicture, DisableGlow})
+        column->addWidget(c);
     Button4 = named<QPushButton>("Button4", settings);
     Button4->setText(QStringLiteral("Alpha Color"));
-    Button4->setGeometry(8, 270, 100, 25);
     Panel2 = named<QLabel>("Panel2", settings);
     Panel2->setText(QStringLiteral("Transparent Color"));
     Panel2->setAlignment(Qt::AlignCenter);
     Panel2->setAutoFillBackground(true);
-    Panel2->setGeometry(116, 270, 150, 25);
     SetAlphaColor(0x808080);
     connect(Button4, &QPushButton::clicked, this, [this] {
-        auto* dialog = new QColorDialog(colourOf(alphaColor_), this);
-        dialog->setOption(QColorDialog::DontUseNativeDialog);
-        dialog->move(pos()); // at the editor's left and top
-        QColor chosen;
-        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& c) { chosen = c; });
-        if (Dialogs::execAbove(dialog) == QDialog::Accepted && chosen.isValid()) SetAlphaColor(toColorRef(chosen));
+        if (const std::optional<QColor> chosen = ColorDialog1Execute(colourOf(alphaColor_)))
+            SetAlphaColor(toColorRef(*chosen));
     });
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(sized(Button4, 100));
+    Panel2->setMinimumWidth(150);
+    colourRow->addWidget(Panel2);
+    colourRow->addStretch(1);
+    column->addSpacing(6);
+    column->addLayout(colourRow);
     auto* advice =
         new QLabel(QStringLiteral("R/B should be the same. G should not be 0, and\r\ndifferent than R/B "
                                   "example: 30,10,30\r\nThis color should not exist in the main picture"),
                    settings);
-    advice->setGeometry(8, 300, 400, 50);
+    column->addWidget(advice);
     auto* versionCaption = new QLabel(QStringLiteral("Version"), settings);
-    versionCaption->setGeometry(8, 360, 60, 20);
     Edit2 = named<QLineEdit>("Edit2", settings);
     Edit2->setText(QStringLiteral("1"));
-    Edit2->setGeometry(70, 360, 80, 22);
     auto* commentsCaption = new QLabel(QStringLiteral("Comments"), settings);
-    commentsCaption->setGeometry(2, 388, 66, 20); // wide enough for the whole word
     Edit3 = named<QLineEdit>("Edit3", settings);
-    Edit3->setGeometry(70, 388, 400, 22);
+    auto* fields = new QGridLayout;
+    fields->setVerticalSpacing(4);
+    fields->addWidget(versionCaption, 0, 0);
+    fields->addWidget(sized(Edit2, 80), 0, 1, Qt::AlignLeft);
+    fields->addWidget(commentsCaption, 1, 0);
+    fields->addWidget(sized(Edit3, 400), 1, 1, Qt::AlignLeft);
+    fields->setColumnStretch(2, 1);
+    column->addSpacing(6);
+    column->addLayout(fields);
     auto* versionNote = new QLabel(
         QStringLiteral("Version must be exactly the same when you are asked in the upload form."), settings);
-    versionNote->setGeometry(8, 414, 500, 20);
+    column->addWidget(versionNote);
     Button18 = named<QPushButton>("Button18", settings);
     Button18->setText(QStringLiteral("Test Schedule Status Window\r\n(build and load first)"));
-    Button18->setGeometry(8, 440, 220, 44);
     connect(Button18, &QPushButton::clicked, this, [] {
         SendEvent(EvShowStatusWindow, 0, 0, 0, QStringLiteral("testing"), QString(), QString(),
                   QStringLiteral("Themes Editor Req Status Window"));
     });
+    column->addSpacing(6);
+    column->addWidget(sized(Button18, 220), 0, Qt::AlignLeft);
     auto* tips = new QPlainTextEdit(settings);
     tips->setReadOnly(true);
     tips->setPlainText(QStringLiteral(
         "Build the theme, then load it from the main menu to see it on the main window.\n"
         "Pictures must be PNG files; the alpha colour marks the see-through parts of the main picture."));
-    tips->setGeometry(8, 492, 500, 60);
+    // Room for its two lines (and a third where one wraps).
+    tips->setFixedSize(500, 3 * tips->fontMetrics().lineSpacing() + 2 * tips->frameWidth() + 8);
+    column->addSpacing(4);
+    column->addWidget(tips);
     Label2 = named<QLabel>("Label2", settings);
     Label2->setText(QStringLiteral("<a href=\"#\">Upload your themes on the web site. Find the themes folder "
                                    "through the main menu.</a>"));
-    Label2->setGeometry(8, 560, 600, 20);
     connect(Label2, &QLabel::linkActivated, this,
             [] { OpenMakerPage(ServiceAddresses::ThemesPagePath); });
-    PageControl1->addTab(settings, QStringLiteral("Theme Settings"));
+    column->addWidget(Label2);
+    column->addStretch(1);
+    PageControl1->addTab(settingsPlace, QStringLiteral("Theme Settings"));
 
     // Buttons.
-    auto* buttons = new QWidget;
+    auto [buttonsPlace, buttons] = scrolledPlace("ButtonsPage");
+    auto* buttonRows = new QGridLayout(buttons);
+    buttonRows->setContentsMargins(8, 8, 8, 8);
+    buttonRows->setVerticalSpacing(10);
+    buttonRows->setHorizontalSpacing(12);
     for (size_t b = 0; b < ThemeEditorButtons.size(); ++b) {
         const ThemeEditorButton& def = ThemeEditorButtons[b];
         const QString sign = QString(QLatin1Char(def.Label[0]));
@@ -430,14 +512,15 @@ void TSorvThemes::buildPages() {
         p->SetPictureHover(DefaultButtonTile(QColor(0x52, 0x7F, 0xC8), sign));
         p->SetPictureDown(DefaultButtonTile(QColor(0x25, 0x40, 0x70), sign));
         p->SetPictureSelected(DefaultButtonTile(QColor(0x25, 0x40, 0x70), sign));
-        p->setGeometry(8, 8 + int(b) * 50, 40, 40);
+        p->setFixedSize(40, 40);
         Previews[b] = p;
         static constexpr const char* loaders[] = {"Button5",  "Button9",  "Button10", "Button11", "Button13",
                                                   "Button14", "Button15", "Button16", "Button17"};
         auto* load = named<QPushButton>(loaders[b], buttons);
         load->setText(QStringLiteral("Load ") + QLatin1String(def.Label));
-        load->setGeometry(60, 16 + int(b) * 50, 140, 25);
         connect(load, &QPushButton::clicked, this, [this, b] { LoadButtonPictures(int(b)); });
+        buttonRows->addWidget(p, int(b), 0);
+        buttonRows->addWidget(sized(load, 140), int(b), 1, Qt::AlignVCenter);
     }
     auto* buttonsNote = new QLabel(
         QStringLiteral(
@@ -445,8 +528,12 @@ void TSorvThemes::buildPages() {
             "normal, hover, down (pressed). In some cases a 4th picture is needed (Selected)"),
         buttons);
     buttonsNote->setWordWrap(true);
-    buttonsNote->setGeometry(220, 8, 400, 60);
-    PageControl1->addTab(buttons, QStringLiteral("Buttons"));
+    buttonsNote->setMinimumWidth(300);
+    buttonsNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    buttonRows->addWidget(buttonsNote, 0, 2, 3, 1, Qt::AlignTop);
+    buttonRows->setColumnStretch(2, 1);
+    buttonRows->setRowStretch(int(ThemeEditorButtons.size()), 1);
+    PageControl1->addTab(buttonsPlace, QStringLiteral("Buttons"));
 
     // Main Window: the design surface.
     Panel3 = named<QWidget>("Panel3", nullptr);
@@ -492,14 +579,17 @@ void TSorvThemes::buildPages() {
     SurfaceScroll->setWidget(Panel3);
     PageControl1->addTab(SurfaceScroll, QStringLiteral("Main Window"));
 
-    // Settings Window.
-    auto* settingsPage = new QWidget;
+    // Settings Window. The pictures' pages hold their picture's place (and the schedule's design
+    // controls) and scroll where the window is smaller.
+    auto [settingsPicturePlace, settingsPage] = scrolledPlace("SettingsWindowPage");
+    settingsPage->setMinimumSize(800, 500);
     SettingsPicture = named<QLabel>("SettingsPicture", settingsPage);
     SettingsPicture->setGeometry(0, 0, 800, 500);
-    PageControl1->addTab(settingsPage, QStringLiteral("Settings Window (800x500)"));
+    PageControl1->addTab(settingsPicturePlace, QStringLiteral("Settings Window (800x500)"));
 
     // Schedule Popup Window.
-    auto* schedulePage = new QWidget;
+    auto [schedulePlace, schedulePage] = scrolledPlace("SchedulePage");
+    schedulePage->setMinimumSize(600, 400);
     SchedulePicture = named<QLabel>("SchedulePicture", schedulePage);
     SchedulePicture->setGeometry(0, 0, 600, 400);
     Bevel1 = designPanel("Bevel1", QStringLiteral("Top-Left corner for Vista live thumb"), schedulePage,
@@ -507,10 +597,11 @@ void TSorvThemes::buildPages() {
     ScheduleLabel = named<QLabel>("ScheduleLabel", schedulePage);
     ScheduleLabel->setText(QStringLiteral("Updating in.."));
     ScheduleLabel->setGeometry(220, 10, 150, 16);
-    PageControl1->addTab(schedulePage, QStringLiteral("Schedule Popup Window"));
+    PageControl1->addTab(schedulePlace, QStringLiteral("Schedule Popup Window"));
 
     // Tray Menu.
-    auto* trayPage = new QWidget;
+    auto [trayPlace, trayPage] = scrolledPlace("TrayMenuPage");
+    trayPage->setMinimumSize(300, 222);
     MenuPicture = named<QLabel>("MenuPicture", trayPage);
     MenuPicture->setGeometry(0, 0, 300, 222);
     MenuPicture->setToolTip(QStringLiteral("Right-click to test"));
@@ -521,25 +612,34 @@ void TSorvThemes::buildPages() {
     MenuPicture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MenuPicture, &QLabel::customContextMenuRequested, this,
             [this](const QPoint& p) { BcBarPopupMenu1->popup(MenuPicture->mapToGlobal(p)); });
-    PageControl1->addTab(trayPage, QStringLiteral("Tray Menu"));
+    PageControl1->addTab(trayPlace, QStringLiteral("Tray Menu"));
 
     // Sounds.
-    auto* soundsPage = new QWidget;
+    auto [soundsPlace, soundsPage] = scrolledPlace("SoundsPage");
+    auto* soundRows = new QGridLayout(soundsPage);
+    soundRows->setContentsMargins(8, 8, 8, 8);
+    soundRows->setVerticalSpacing(6);
     static constexpr const char* rows[] = {
         "Login/Network error", "New torrents available", "Update error",
         "Update required",     "File not found",         "Startup",
         "Theme install error", "New theme installed",    "Media not found"};
     for (int i = 0; i < 9; ++i) {
         auto* caption = new QLabel(QLatin1String(rows[i]), soundsPage);
-        caption->setGeometry(8, 10 + i * 30, 150, 22);
+        caption->setMinimumWidth(150);
         Sound[size_t(i)] = new QLineEdit(soundsPage);
         Sound[size_t(i)]->setObjectName(QStringLiteral("Sound%1").arg(i + 1));
-        Sound[size_t(i)]->setGeometry(160, 10 + i * 30, 400, 22);
         auto* browse = new QPushButton(QStringLiteral("..."), soundsPage);
-        browse->setGeometry(566, 10 + i * 30, 30, 22);
         connect(browse, &QPushButton::clicked, this, [this, i] { SoundButtonClick(i); });
+        soundRows->addWidget(caption, i, 0);
+        soundRows->addWidget(sized(Sound[size_t(i)], 400), i, 1);
+        // As narrow as the design has it, yet as wide as its caption and as high as its font asks.
+        browse->setFixedWidth(std::max(30, browse->fontMetrics().horizontalAdvance(browse->text()) + 14));
+        browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        soundRows->addWidget(browse, i, 2);
     }
-    PageControl1->addTab(soundsPage, QStringLiteral("Sounds"));
+    soundRows->setColumnStretch(3, 1);
+    soundRows->setRowStretch(9, 1);
+    PageControl1->addTab(soundsPlace, QStringLiteral("Sounds"));
 
     const ThemeFont base{font().family(), 8, 0, 0};
     for (int i = 0; i < 4; ++i)
@@ -699,13 +799,27 @@ void TSorvThemes::controlMouseUp(QWidget* c, QMouseEvent* e) {
                          (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
         SetLabelFont(label, f); // the label keeps its own colour
     } else if (e->button() == Qt::MiddleButton) {
-        auto* dialog = new QColorDialog(colourOf(f.Color), this);
-        QColor chosen;
-        connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& colour) { chosen = colour; });
-        if (Dialogs::execAbove(dialog) != QDialog::Accepted || !chosen.isValid()) return;
-        f.Color = toColorRef(chosen);
+        const std::optional<QColor> chosen = ColorDialog1Execute(colourOf(f.Color));
+        if (!chosen) return;
+        f.Color = toColorRef(*chosen);
         SetLabelFont(label, f);
     }
+}
+
+void TSorvThemes::ColorDialog1Show(QWidget* dialog) {
+    // Its frame where the editor's frame begins.
+    dialog->move(ScreenFit::frameGeometry(this).topLeft());
+}
+
+std::optional<QColor> TSorvThemes::ColorDialog1Execute(const QColor& initial) {
+    auto* dialog = new QColorDialog(initial, this);
+    dialog->setObjectName(QStringLiteral("ColorDialog1"));
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    ColorDialog1Show(dialog);
+    QColor chosen;
+    connect(dialog, &QColorDialog::colorSelected, [&chosen](const QColor& c) { chosen = c; });
+    if (Dialogs::execAbove(dialog) != QDialog::Accepted || !chosen.isValid()) return std::nullopt;
+    return chosen;
 }
 
 void TSorvThemes::Button26Click() {
@@ -714,12 +828,25 @@ void TSorvThemes::Button26Click() {
         Button26->setText(QStringLiteral("<<"));
         Button26->move(LeftPanelWidth, Button26->y());
         Panel1->resize(LeftPanelWidth, Panel1->height());
+        Panel1->show();
     } else {
         Panel1->resize(0, Panel1->height());
+        Panel1->hide(); // nothing of it takes the keyboard while it is folded away
         Button26->setText(QStringLiteral(">>"));
         Button26->move(0, Button26->y());
         PageControl1->move(20, PageControl1->y());
     }
+    placeParts();
+}
+
+void TSorvThemes::placeParts() {
+    Panel1->resize(Panel1->width(), height());
+    PageControl1->setGeometry(PageControl1->x(), 0, std::max(0, width() - PageControl1->x()), height());
+}
+
+void TSorvThemes::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeParts();
 }
 
 void TSorvThemes::RadioButtonClick() {
@@ -780,7 +907,6 @@ void TSorvThemes::fitToMainPicture(int extraW, int extraH) {
     const QSize s = WorkPictures[0].size();
     Panel3->resize(s.width() + extraW, s.height() + extraH);
     Panel3->setMinimumSize(Panel3->size());
-    PageControl1->resize(s.width() + extraW, s.height() + extraH);
 }
 
 void TSorvThemes::resizeEditor(QSize size) {

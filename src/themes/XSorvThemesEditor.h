@@ -2,6 +2,7 @@
 // The theme editor: a design surface on which a theme author places the main window's parts
 // over a background picture, picks the button pictures, the other pictures, the label fonts and
 // the sounds, and builds the theme file. It also loads an installed theme back for editing.
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QSet>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "themes/ERombBtn.h"
 #include "themes/ManageTheme.h"
@@ -100,6 +102,10 @@ public:
     void SizeSelected(TEnhRombButtonPressed dir);
     void Button26Click();
     void RadioButtonClick();
+    // The colour dialog of the alpha colour and of the labels' text: opened at the editor's left
+    // and top; the chosen colour, nothing when it was cancelled.
+    std::optional<QColor> ColorDialog1Execute(const QColor& initial);
+    void ColorDialog1Show(QWidget* dialog);
 
     // ---- Controls (named as in the window's design) ----
     QWidget* Panel1;
@@ -157,10 +163,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void buildLeftPanel();
     void buildPages();
+    // The left panel, its toggle and the pages fill the window's height; the pages take the width
+    // the left panel leaves.
+    void placeParts();
     void showReadouts();
     void controlMouseDown(QWidget* c, QMouseEvent* e);
     void controlMouseMove(QWidget* c, QMouseEvent* e);

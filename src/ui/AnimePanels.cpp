@@ -676,8 +676,11 @@ void TAnimePanels::buildHiddenTabs()
     RelatedManageBlocked = NamedButton("RelatedManageBlocked", "Manage entries you previously blocked", TabRelated);
     RelatedManageBlocked->setCheckable(true);
     RelatedVisitButton = NamedButton("RelatedVisitButton", "Visit MAL info page", TabRelated);
-    auto* tools = new QHBoxLayout;
-    tools->addWidget(RelatedFilters, 1);
+    // The filter and the buttons wrap onto more rows where the page is narrower than their
+    // captions in the user's font: every button stays whole and in view.
+    auto* tools = new WrappingRow(nullptr);
+    RelatedFilters->setMinimumWidth(160);
+    tools->addWidget(RelatedFilters);
     for (QPushButton* b : {RelatedAddButton, RelatedBlockButton, RelatedUnblockButton, RelatedManageBlocked,
                            RelatedVisitButton})
         tools->addWidget(b);

@@ -134,6 +134,9 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     auto* split = new QSplitter(page1);
     auto* left = new QWidget;
     auto* leftL = new QVBoxLayout(left);
+    // The page's frame and the splitter's handle part the columns: no margins of their own above
+    // and below, so that the window fits a small screen at scale 2 in the taller fonts too.
+    leftL->setContentsMargins(0, 0, 4, 0);
     RootAnimeFolders = new QComboBox;
     FoldersTree = new QTreeView;
     dirs_ = new QFileSystemModel(this);
@@ -174,6 +177,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     // Right: the anime rows, filters and proposal buttons.
     auto* right = new QWidget;
     auto* rightL = new QVBoxLayout(right);
+    rightL->setContentsMargins(4, 0, 0, 0);
     // The filters and the proposal buttons wrap onto more rows where the pane is narrow: every
     // control stays whole and in view (Cancel above all).
     auto* filterRow = new WrappingRow(nullptr);
@@ -238,6 +242,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     split->addWidget(left);
     split->addWidget(right);
     auto* p1 = new QVBoxLayout(page1);
+    p1->setContentsMargins(4, 4, 4, 4);
     p1->addWidget(split);
 
     // Popups.

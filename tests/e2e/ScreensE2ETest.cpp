@@ -2,7 +2,9 @@
 // other on the same profile, as a user who moves between a laptop at scale 2 and a desktop screen:
 // each start gets an X server of the screen's size and a window manager (openbox). The checks read
 // the windows as the user meets them: their frames from the X server, their buttons and texts over
-// the accessibility bus, and what is drawn from a picture of the whole screen.
+// the accessibility bus, and what is drawn from a picture of the whole screen. The program draws in
+// Noto Sans, the taller of the sans fonts desktops commonly use, whatever the machine prefers (the
+// window tests lay every window out under it and under DejaVu Sans).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -170,6 +172,12 @@ protected:
         shots = TestUtil::binaryDir() + "/screenshots/e2e-screens/";
         QDir().mkpath(shots);
         ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+        QProcess fonts;
+        fonts.start("bash", {TestUtil::sourceDir() + "/scripts/with-sans-font.sh", "--config", "Noto Sans",
+                             home.path() + "/fonts"});
+        ASSERT_TRUE(fonts.waitForFinished(60000) && fonts.exitCode() == 0)
+            << "no Noto Sans: " << fonts.readAllStandardError().toStdString();
+        fontConfig = QString::fromLocal8Bit(fonts.readAllStandardOutput()).trimmed();
     }
 
     void TearDown() override { end(); }
@@ -182,6 +190,7 @@ protected:
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
         ProgramProfile::withAccessibility(env);
         env.insert("DISPLAY", server.environment().value("DISPLAY"));
+        env.insert("FONTCONFIG_FILE", fontConfig);
         env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
         env.remove("QT_SCREEN_SCALE_FACTORS");
         env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
@@ -330,6 +339,7 @@ protected:
 
     TestUtil::TempDir home;
     QString profile, shots, main;
+    QString fontConfig; // the fontconfig file giving Noto Sans as the sans font
     FakeListService fake;
     QProcess program;
     ScreenServer server;

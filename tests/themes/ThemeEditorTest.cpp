@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QBuffer>
 #include <QFrame>
+#include <QColorDialog>
+#include <QTimer>
 
 #include "core/AppCore.h"
 #include "core/ImgButton.h"
@@ -205,6 +207,58 @@ TEST_F(ThemeEditorTest, EveryDesignControlIsOnThePageAsTheEditorOpens) {
         EXPECT_TRUE(WholeInView(c, page)) << c->objectName().toStdString() << " at " << place.x() << ","
                                           << place.y() << " " << place.width() << "x" << place.height()
                                           << " on a page of " << page->width() << "x" << page->height();
+    }
+}
+
+// The colour dialog, opened by "Alpha Color" or by a middle click on a label of the design, opens at
+// the editor's left and top; the colour chosen there becomes the theme's key colour or the label's.
+TEST_F(ThemeEditorTest, TheColourDialogOpensAtTheEditorsLeftAndTop) {
+    editor->move(137, 91);
+    QCoreApplication::processEvents();
+    const QPoint editorCorner = ScreenFit::frameGeometry(editor).topLeft();
+    const struct Opener {
+        const char* name;
+        std::function<void()> open;
+        std::function<QColor()> colour; // what the chosen colour went to
+    } openers[] = {
+        {"Alpha Color", [&] { editor->Button4->click(); }, [&] { return fromColorRef(quint32(editor->AlphaColor())); }},
+        {"StatusLabel",
+         [&] { mouse(editor->StatusLabel, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
+         [&] { return fromColorRef(quint32(editor->LabelFont(0).Color)); }},
+        {"MenuButtonsCaption",
+         [&] { mouse(editor->MenuButtonsCaption, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
+         [&] { return fromColorRef(quint32(editor->LabelFont(1).Color)); }},
+        {"StatusLab",
+         [&] { mouse(editor->StatusLab, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
+         [&] { return fromColorRef(quint32(editor->LabelFont(2).Color)); }},
+        {"ScheduleLabel",
+         [&] { mouse(editor->ScheduleLabel, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
+         [&] { return fromColorRef(quint32(editor->LabelFont(3).Color)); }},
+    };
+    int n = 0;
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        const QColor pick(30 + n, 10, 30 + n);
+        ++n;
+        QPoint shownAt(-1, -1);
+        bool seen = false;
+        // Reads where the dialog shows, then picks a colour in it.
+        std::function<void()> look = [&] {
+            auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) {
+                QTimer::singleShot(10, look);
+                return;
+            }
+            seen = true;
+            shownAt = ScreenFit::frameGeometry(d).topLeft();
+            d->setCurrentColor(pick);
+            d->accept();
+        };
+        QTimer::singleShot(0, look);
+        o.open();
+        ASSERT_TRUE(seen) << "no colour dialog";
+        EXPECT_EQ(shownAt, editorCorner) << shownAt.x() << "," << shownAt.y();
+        EXPECT_EQ(o.colour(), pick);
     }
 }
 

@@ -4,12 +4,15 @@
 // squashed below its own size, and the buttons that end a window stay in view. The scale must be set
 // before the application object exists, so each screen runs this program again as a child on the
 // offscreen platform; the child opens the windows one after the other, then the program's message
-// boxes. Escape closes each window that has a Cancel or Close as Cancel does.
+// boxes. Escape closes each window that has a Cancel or Close as Cancel does. Each screen is tried
+// under each of the sans fonts desktops commonly use, chosen by the test (not the machine's own).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QImage>
 #include <QListWidget>
@@ -36,6 +39,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -59,6 +63,7 @@
 #include "support/TestUtil.h"
 #include "support/WidgetPlaces.h"
 #include "themes/NThemeCenter.h"
+#include "themes/PopBut.h"
 #include "themes/ThemeVCheck.h"
 #include "themes/XSorvThemesEditor.h"
 #include "ui/AboutBox.h"
@@ -80,6 +85,20 @@
 namespace {
 
 const char* const kChildVar = "SORVANE_WINDOW_FIT_CHILD";
+// The sans font the parent chose for the child (scripts/with-sans-font.sh makes it fontconfig's).
+const char* const kFontVar = "SORVANE_WINDOW_FIT_FONT";
+
+// The sans fonts every window is tried under: their letters differ in height and width (Noto Sans
+// needs a few pixels more per line than DejaVu Sans), and either is the default of many desktops.
+const char* const kFonts[] = {"DejaVu Sans", "Noto Sans"};
+
+// A child runs with the font its parent chose; a failure says what the child had instead.
+void expectChosenFont() {
+    const QString chosen = qEnvironmentVariable(kFontVar);
+    if (chosen.isEmpty()) return;
+    ASSERT_EQ(QFontInfo(QApplication::font()).family().toStdString(), chosen.toStdString())
+        << "the application's font " << QApplication::font().toString().toStdString();
+}
 
 // Labels whose text does not fit their box, as "name: text".
 QStringList cutLabels(const QWidget* window) {
@@ -123,7 +142,8 @@ QStringList cutLabels(const QWidget* window) {
 
 bool isControl(const QWidget* c) {
     return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
-           qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c);
+           qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+           qobject_cast<const TPopupButton*>(c);
 }
 
 // Inside a scroll area of the window's own design (a long settings page), not the one that scrolls
@@ -163,6 +183,65 @@ QStringList controlsOutOfView(QWidget* window) {
             continue;
         if (!WholeInView(c, window)) out << describe(c);
     }
+    return out;
+}
+
+// Controls and texts that the user can never see whole, however the window and its scroll areas are
+// scrolled: cut by the edge of a widget they lie in that does not scroll (a page larger than its
+// place, a control placed past its panel's edge), as "name (kind)". A scroll area's content may be
+// larger than the scroll area: the scroll bars reach every part of it.
+QStringList controlsCutByTheirPlace(QWidget* window) {
+    QStringList out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        const bool control = isControl(c) || (qobject_cast<QLabel*>(c) && !static_cast<QLabel*>(c)->text().isEmpty());
+        if (!control || !c->isVisibleTo(window) || c->size().isEmpty() || partOfAControl(c, window)) continue;
+        QRect r = c->rect();
+        const QWidget* w = c;
+        for (const QWidget* p = c->parentWidget(); p; w = p, p = p->parentWidget()) {
+            r.translate(w->pos());
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(p ? p->parentWidget() : nullptr);
+            const bool scrolled = area && area->viewport() == p;
+            // Scrolled content reaches past the viewport only in a direction that has a scroll bar.
+            const QRect inContent = r.translated(-w->pos());
+            const bool cutAcross = scrolled && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                   (inContent.left() < 0 || inContent.right() >= p->width());
+            const bool cutDown = scrolled && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                 (inContent.top() < 0 || inContent.bottom() >= p->height());
+            if ((!scrolled && !p->rect().contains(r)) || cutAcross || cutDown) {
+                out << describe(c) + QStringLiteral(" cut by %1 (%2) %3x%4")
+                                         .arg(p->objectName(), QString::fromLatin1(p->metaObject()->className()))
+                                         .arg(p->width())
+                                         .arg(p->height());
+                break;
+            }
+            if (p == window) break;
+            // Inside a scroll area what counts from here on is the scroll area's own place.
+            if (scrolled) {
+                r = area->rect();
+                w = area;
+                p = area;
+                if (p == window) break;
+            }
+        }
+    }
+    return out;
+}
+
+// Every page of every tab widget of the window shown in turn: what `check` finds on each, after
+// the page's name.
+QStringList onEveryTabPage(QWidget* window, const std::function<QStringList(QWidget*)>& check) {
+    QStringList out;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(window)) continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const QString& s : check(window)) out << QStringLiteral("page \"%1\": %2").arg(tabs->tabText(i), s);
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    if (window->findChildren<QTabWidget*>().isEmpty()) out << check(window);
     return out;
 }
 
@@ -224,6 +303,7 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(area.width())
                    .arg(area.height());
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
+    for (const QString& s : onEveryTabPage(window, controlsCutByTheirPlace)) out << "out of reach: " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
     for (QAbstractButton* b : endingButtons(window)) {
         if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
@@ -454,18 +534,19 @@ struct FitScreen {
 };
 const FitScreen kScreens[] = {{1366, 768, 1, false}, {2560, 1600, 2, false}, {1280, 800, 2, true}};
 
-// Runs `command` (this program as a child, or a wrapper starting it) for screen `s`; `passed` is the
-// summary line the child must end with.
-void runChild(const FitScreen& s, const QString& program, const QStringList& arguments,
+// Runs `command` (this program as a child, or a wrapper starting it) for screen `s`, with `font` as
+// the sans font; `passed` is the summary line the child must end with.
+void runChild(const FitScreen& s, const QString& font, const QString& program, const QStringList& arguments,
               QProcessEnvironment env, const char* passed) {
     env.insert(kChildVar, QStringLiteral("%1x%2%3").arg(s.width).arg(s.height).arg(s.small ? " small" : ""));
+    env.insert(kFontVar, font);
     env.insert("QT_SCALE_FACTOR", QString::number(s.scale));
     env.remove("QT_SCREEN_SCALE_FACTORS");
     env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(program, arguments);
+    child.start("bash", QStringList{TestUtil::sourceDir() + "/scripts/with-sans-font.sh", font, program} + arguments);
     ASSERT_TRUE(child.waitForStarted(30000));
     ASSERT_TRUE(child.waitForFinished(200000));
     const QString output = QString::fromLocal8Bit(child.readAll());
@@ -478,25 +559,51 @@ QString screenName(const FitScreen& s) {
     return QStringLiteral("%1x%2-scale%3").arg(s.width).arg(s.height).arg(s.scale);
 }
 
-// Runs this program again on each screen, the child test opening every window.
-TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
-    TestUtil::TempDir dir;
-    for (const FitScreen& s : kScreens) {
-        const QString name = screenName(s);
-        SCOPED_TRACE(name.toStdString());
-        const QString screen = dir.write(
-            name + ".json",
-            QStringLiteral(R"({"screens":[{"name":"fit","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
-                .arg(s.width)
-                .arg(s.height)
-                .toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SORVANE_WINDOW_FIT_SHOTS", TestUtil::binaryDir() + "/screenshots/fit-" + name);
-        runChild(s, QCoreApplication::applicationFilePath(),
-                 {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-                 "[  PASSED  ] 4 tests");
-    }
+// Runs this program again on each screen under each font, the child test opening every window.
+// One screen under one font: a test of its own, so that the table's runs go side by side.
+struct FitRun {
+    const char* font;
+    FitScreen screen;
+};
+std::vector<FitRun> everyFontOnEveryScreen() {
+    std::vector<FitRun> out;
+    for (const char* font : kFonts)
+        for (const FitScreen& s : kScreens) out.push_back({font, s});
+    return out;
 }
+std::string fitRunName(const ::testing::TestParamInfo<FitRun>& info) {
+    return (QString(info.param.font).remove(' ') + "_" + screenName(info.param.screen).replace('-', '_')).toStdString();
+}
+
+void PrintTo(const FitRun& r, std::ostream* os) { *os << r.font << " on " << screenName(r.screen).toStdString(); }
+
+class WindowFitUnderFont : public ::testing::TestWithParam<FitRun> {};
+
+TEST_P(WindowFitUnderFont, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne) {
+    const FitRun& run = GetParam();
+    const FitScreen& s = run.screen;
+    TestUtil::TempDir dir;
+    const QString name = screenName(s);
+    const QString screen = dir.write(
+        name + ".json",
+        QStringLiteral(R"({"screens":[{"name":"fit","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+            .arg(s.width)
+            .arg(s.height)
+            .toUtf8());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SORVANE_WINDOW_FIT_SHOTS",
+               TestUtil::binaryDir() + "/screenshots/fit-" + QString(run.font).replace(' ', '-') + "-" + name);
+    QElapsedTimer took;
+    took.start();
+    runChild(s, run.font, QCoreApplication::applicationFilePath(),
+             {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
+             "[  PASSED  ] 4 tests");
+    // What each screen and font cost the test run.
+    std::printf("%s under %s: %lld ms\n", qPrintable(name), run.font, took.elapsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitUnderFont, ::testing::ValuesIn(everyFontOnEveryScreen()),
+                         fitRunName);
 
 // The main window on an X server of each screen's size with a window manager, which frames and
 // places it as on a desktop: a placement kept from a larger screen ends with the frame inside. On
@@ -504,7 +611,9 @@ TEST(WindowFit, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnASmallerOne)
 // title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
 // framed the window is then too small, and the window is fitted again with the real one.
 // (scripts/window-shots.sh opens every window of the table this way.)
-TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
+class WindowFitFramedUnderFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowFitFramedUnderFont, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
     TestUtil::TempDir tallTitles;
@@ -517,12 +626,15 @@ TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
     struct Run {
         FitScreen screen;
         QString wmConfig; // the window manager's settings folder; empty: its defaults
+        const char* font;
     };
     std::vector<Run> runs;
-    for (const FitScreen& s : kScreens) runs.push_back({s, {}});
-    runs.push_back({kScreens[2], tallTitles.path()});
+    for (const FitScreen& s : kScreens) runs.push_back({s, {}, GetParam()});
+    runs.push_back({kScreens[2], tallTitles.path(), GetParam()});
     for (const Run& run : runs) {
-        SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars")).toStdString());
+        SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars") + " under " +
+                      run.font)
+                         .toStdString());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
         env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
@@ -531,13 +643,18 @@ TEST(WindowFit, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
         env.remove("QT_QPA_PLATFORM");
         const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
         const FitScreen& s = run.screen;
-        runChild(s, "xvfb-run",
+        runChild(s, run.font, "xvfb-run",
                  {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height), "bash",
                   TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
                   "xcb", "--gtest_filter=WindowFitChild.OpenEachWindow"},
                  env, "[  PASSED  ] 1 test");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowFitFramedUnderFont, ::testing::ValuesIn(kFonts),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString(info.param).remove(' ').toStdString();
+                         });
 
 // The screen the parent chose: "<width>x<height>[ small]" in device pixels.
 struct ChildScreen {
@@ -571,6 +688,7 @@ std::string marginsText(const QMargins& m) {
 
 TEST(WindowFitChild, OpenEachWindow) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
     const QRect area = screen->geometry();
@@ -632,6 +750,7 @@ TEST(WindowFitChild, OpenEachWindow) {
 // under its own heading (a long page scrolls inside its own place, never the window as a whole).
 TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     ScreenFit::fitEveryWindow();
     ProgramWindows program;
     const auto wrongWith = [](const QString& heading) {
@@ -684,6 +803,7 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
 // opens it so; a size the user then gives it by hand is stored as it is.
 TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeNotTheOneTheScreenForced) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     ScreenFit::fitEveryWindow();
     ProgramWindows program;
     const auto text = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString(); };
@@ -718,6 +838,7 @@ TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeNotTheOneTheScreenForced) {
 // buttons, without scroll bars, inside the screen.
 TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     ScreenFit::fitEveryWindow();
     const QString longPath = QDir::homePath() + "/.local/share/Sorvane 2/Users/someone/Settings/SettingsExtended.xml";
     const struct {
