@@ -1031,10 +1031,11 @@ TEST_F(WizardTest, EnterGoesThroughEveryPageAndSavesWhatWasTyped) {
     EXPECT_TRUE(RunSetupWizard());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SettingsWizard, nullptr);
-    // Only the pages that do something here, numbered among themselves.
-    EXPECT_EQ(titles, (QStringList{"1 / 7: MAL Account and Login Options", "2 / 7: Anime List", "3 / 7: Media Player",
-                                   "4 / 7: IRC Broadcast", "5 / 7: Torrents", "6 / 7: PlayNext Root Anime Folders",
-                                   "7 / 7: Basic Setup is Complete!"}));
+    // All ten pages, those that cannot be used here too.
+    EXPECT_EQ(titles, (QStringList{"1 / 10: Import Settings", "2 / 10: MAL Account and Login Options",
+                                   "3 / 10: Anime List", "4 / 10: Media Player", "5 / 10: Privacy",
+                                   "6 / 10: IRC Broadcast", "7 / 10: MSN Messenger Playing Title", "8 / 10: Torrents",
+                                   "9 / 10: PlayNext Root Anime Folders", "10 / 10: Basic Setup is Complete!"}));
     EXPECT_TRUE(focusOnClientId);
     EXPECT_EQ(Opt_System_MALClientId, "my-client-id");
     EXPECT_EQ(PlgRecognitionPlayers, QStringList{"11# VLC (all versions)"}) << "the watched player stays ticked";
@@ -1050,7 +1051,11 @@ TEST_F(WizardTest, EscapeAndCancelLeaveEverythingAsItWas) {
         QTimer::singleShot(0, [how] {
             TSettingsWizard* w = SettingsWizard;
             if (!w) return;
-            QTest::keyClicks(w->focusWidget(), "typed-id");
+            if (QByteArray(how) != "Escape on the first page") {
+                press(w, Qt::Key_Return);
+                EXPECT_EQ(w->WizardStep, 2);
+                QTest::keyClicks(w->focusWidget(), "typed-id");
+            }
             if (QByteArray(how) == "Cancel") return w->Cancel->click();
             if (QByteArray(how) == "Escape on a later page") {
                 press(w, Qt::Key_Return);
@@ -1077,12 +1082,12 @@ QKeySequence accessKey(const QString& caption) {
 // with it presses the button wherever the keyboard's focus is, and types nothing into the client
 // id field.
 TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
-    OlderSettingsSource src; // older settings found: the import page is shown too
+    OlderSettingsSource src; // older settings found: the import page can be used too
     src.keyExists = [](const QString& key) { return key == "Sorvane1"; };
     const OlderSettingsSource old = SetOlderSettingsSource(src);
     auto* wizard = new TSettingsWizard();
     wizard->show();
-    for (int step : wizard->ShownSteps) {
+    for (int step = 1; step <= WizardSteps; ++step) {
         wizard->ShowStep(step);
         SCOPED_TRACE(wizard->Label16->text().toStdString());
         QMap<QKeySequence, QString> taken; // by the page's buttons and the labels naming a field
@@ -1126,6 +1131,8 @@ TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
                 return TestUtil::waitUntil([&] { return !w || !w->isVisible() || w->Label16->text() != before; },
                                            5000);
             };
+            alt(w->focusWidget(), Qt::Key_N);
+            steps << w->Label16->text();
             QTest::keyClicks(w->ClientId, "typed-id");
             alt(w->ClientId, Qt::Key_N);
             typed = w->ClientId->text();
@@ -1148,7 +1155,8 @@ TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(SettingsWizard, nullptr);
         EXPECT_EQ(typed.toStdString(), "typed-id");
-        EXPECT_EQ(steps.join(" | ").toStdString(), "2 / 7: Anime List | 1 / 7: MAL Account and Login Options");
+        EXPECT_EQ(steps.join(" | ").toStdString(),
+                  "2 / 10: MAL Account and Login Options | 3 / 10: Anime List | 2 / 10: MAL Account and Login Options");
         EXPECT_EQ(Opt_System_MALClientId.toStdString(), cancel ? "" : "typed-id");
     }
 }
@@ -1223,6 +1231,7 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         if (!c.browserReachesService) MALApi->mAuth->Timer.setInterval(300);
         auto* wizard = new TSettingsWizard();
         wizard->show();
+        wizard->ShowStep(2);
         auto* line = wizard->findChild<QLabel*>("AccountResult");
         ASSERT_NE(line, nullptr);
         EXPECT_FALSE(line->isVisibleTo(wizard)) << "nothing to say before a sign-in";
