@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -333,7 +332,7 @@ void TSettingsWizard::showEvent(QShowEvent* e) {
 bool TSettingsWizard::eventFilter(QObject* watched, QEvent* e) {
     // A page's content changed its size (a result line appeared, a text grew).
     if (e->type() == QEvent::LayoutRequest && isVisible() && watched == sheetArea(WizardStep)->widget())
-        QTimer::singleShot(0, this, &TSettingsWizard::fitPageHeight);
+        fitPageHeight();
     return QDialog::eventFilter(watched, e);
 }
 

@@ -1161,6 +1161,101 @@ TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
     }
 }
 
+// The account page by keyboard: Alt+I takes the keys to the client id field; Tab stops only where
+// the focus shows (no link label); and "Sign in" without a client id leaves the keys in the field,
+// where the next typed text goes.
+TEST_F(WizardTest, TheKeyboardFindsTheClientIdField) {
+    TestUtil::ScopedEnv noId("SORVANE_MAL_CLIENT_ID", "");
+    if (!ServiceAddresses::malClientId().isEmpty()) GTEST_SKIP() << "a build with a client id built in";
+    auto* wizard = new TSettingsWizard();
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    press(wizard, Qt::Key_Return);
+    ASSERT_EQ(wizard->WizardStep, 2);
+    // Alt+I from anywhere on the page.
+    wizard->Next->setFocus();
+    QTest::keyClick(wizard->Next, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return wizard->focusWidget() == wizard->ClientId; }, 5000))
+        << "Alt+I left the keys on " << wizard->focusWidget()->objectName().toStdString();
+    // Once round the Tab order from the field.
+    wizard->ClientId->setFocus();
+    QStringList stops;
+    for (int guard = 0; guard < 20; ++guard) {
+        press(wizard, Qt::Key_Tab);
+        QWidget* at = wizard->focusWidget();
+        if (at == wizard->ClientId) break;
+        stops << at->objectName();
+        EXPECT_FALSE(qobject_cast<QLabel*>(at) || qobject_cast<QScrollArea*>(at))
+            << at->objectName().toStdString() << " takes a Tab stop and shows no focus";
+    }
+    EXPECT_EQ(stops.join(' ').toStdString(), "AccountSignIn Options_System_AutoLogin Cancel Previous Next");
+    // "Sign in" pressed with the keyboard and no client id.
+    wizard->SignIn->setFocus();
+    press(wizard, Qt::Key_Space);
+    auto* line = wizard->findChild<QLabel*>("AccountResult");
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return line->isVisible(); }, 5000));
+    EXPECT_TRUE(line->text().contains("no client id is set")) << line->text().toStdString();
+    EXPECT_EQ(wizard->focusWidget(), wizard->ClientId);
+    QTest::keyClicks(wizard->focusWidget(), "typed-id");
+    EXPECT_EQ(wizard->ClientId->text(), "typed-id");
+    wizard->close();
+}
+
+// The pages that cannot be used here (the import with nothing to import, privacy, Messenger) show
+// their controls greyed under one line saying why; the others can be used. Older settings found
+// make the import usable. Saving leaves what the greyed pages show as it was.
+TEST_F(WizardTest, PagesThatCannotBeUsedHereShowTheirControlsGreyedAndSayWhy) {
+    RecordingPlugins plugins({PlugMSNVideo});
+    plugins.load(PlugMSNVideo);
+    Opt_System_SendOSInfo = false;
+    PlgOpt_NowPlaying_PublicWatching = true;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older settings found" : "nothing to import");
+        OlderSettingsSource src;
+        if (older) src.keyExists = [](const QString& key) { return key == "Software\\Sorvane2"; };
+        const OlderSettingsSource old = SetOlderSettingsSource(src);
+        auto* wizard = new TSettingsWizard();
+        wizard->show();
+        for (int step = 1; step <= WizardSteps; ++step) {
+            wizard->ShowStep(step);
+            SCOPED_TRACE(wizard->Label16->text().toStdString());
+            const char* why = WizardPageUnusableText(step, older);
+            QWidget* page = wizard->Pages->currentWidget();
+            auto* line = page->findChild<QLabel*>(QStringLiteral("Unusable%1").arg(step));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->isVisibleTo(wizard), why != nullptr);
+            if (why) {
+                EXPECT_EQ(line->text(), QString::fromUtf8(why));
+                EXPECT_TRUE(line->isEnabled()) << "the reason itself is not greyed";
+                EXPECT_EQ(wizard->focusWidget(), wizard->Next) << "Enter goes on from a page that cannot be used";
+            }
+            int controls = 0;
+            for (QWidget* c : page->findChildren<QWidget*>()) {
+                if (!(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QListWidget*>(c)))
+                    continue;
+                ++controls;
+                EXPECT_TRUE(c->isVisibleTo(wizard)) << c->objectName().toStdString();
+                // The import's own buttons follow what was found (the Sorvane 2.0x settings only).
+                const bool ownOff = c == wizard->RadioButton1 || c == wizard->RadioButton2;
+                EXPECT_EQ(c->isEnabled(), !why && !ownOff) << c->objectName().toStdString();
+            }
+            if (step != WizardSteps) {
+                EXPECT_GT(controls, 0) << "a page without controls";
+            }
+        }
+        EXPECT_TRUE(wizard->findChild<QCheckBox*>("PluginOptions_MSNVideo_MSNInfo")->isChecked());
+        EXPECT_FALSE(wizard->findChild<QCheckBox*>("Options_System_SendOSInfo")->isChecked());
+        EXPECT_TRUE(wizard->findChild<QCheckBox*>("PluginOptions_NowPlaying_PublicWatching")->isChecked());
+        wizard->SaveAndClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetOlderSettingsSource(old);
+        EXPECT_TRUE(IsPluginLoaded(PlugMSNVideo));
+        EXPECT_FALSE(Opt_System_SendOSInfo);
+        EXPECT_TRUE(PlgOpt_NowPlaying_PublicWatching);
+    }
+}
+
 // "Sign in" on the account page says there who signed in and how many entries came, or why it
 // failed: the host asked and its reason. Through the browser, with a stored sign-in, against a
 // failing service and where nothing listens.
