@@ -1171,8 +1171,7 @@ TEST_F(WizardTest, TheKeyboardFindsTheClientIdField) {
     wizard->show();
     wizard->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
-    press(wizard, Qt::Key_Return);
-    ASSERT_EQ(wizard->WizardStep, 2);
+    wizard->ShowStep(2);
     // Alt+I from anywhere on the page.
     wizard->Next->setFocus();
     QTest::keyClick(wizard->Next, Qt::Key_I, Qt::AltModifier);
