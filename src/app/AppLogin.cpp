@@ -14,6 +14,7 @@
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
 #include "platform/SyncHttp.h"
+#include "ui/SettingsTexts.h"
 #include "ui/main.h"
 
 namespace {
@@ -71,6 +72,16 @@ void networkError(CallbackReasons Reason) {
     roundFailed = true;
     // A request that the quit ended did not fail: nothing is reported on the way out.
     if (SorvaneApplication::quitPending() || ShuttingDown) return;
+    // The browser step ended at its time limit: no network failed, the user's browser never came
+    // back. Told in the account box's words, as a failed sign-in.
+    if (Reason == crAuthTimeout && MALApi && MALApi->mAuth->SignInTimedOut()) {
+        const QString why = SettingsText("AccountNoBrowserAnswer");
+        SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Sign-in failed"), why.left(1).toUpper() + why.mid(1),
+                  QString());
+        SetConnectionState(2);
+        ShowStatusFailure(callKind(Reason), SettingsText("AccountSignInFailed").arg(why));
+        return;
+    }
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     const bool unanswered = MALApi && code == 0 && !MALApi->mAuth->Response.RequestURL.isEmpty();

@@ -1,7 +1,10 @@
 #include "ui/AccountBox.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
@@ -51,6 +54,19 @@ QString attemptText(const SignInAttempt& a) {
     return parts.join(QLatin1Char(' '));
 }
 
+// Scrolls the line into view where its box lies in a scrolled page, once the page has been laid
+// out with the line's new text.
+void revealLine(QLabel* line) {
+    QTimer::singleShot(0, line, [line] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* p = line->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(line)) {
+                area->ensureWidgetVisible(line, 0, 0);
+                break;
+            }
+    });
+}
+
 void showAttempt() {
     SignInAttempt& a = attempt();
     const QString text = attemptText(a);
@@ -59,6 +75,7 @@ void showAttempt() {
         line->setText(text);
         line->setStyleSheet(a.failure.isEmpty() ? QString() : QStringLiteral("color: #C00000"));
         line->show();
+        if (line->isVisible()) revealLine(line);
     }
 }
 
@@ -110,7 +127,10 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
                                 .arg(api.toHtmlEscaped(), SettingsText("AccountApiPage").toHtmlEscaped()));
     link->setObjectName(QStringLiteral("AccountApiLink"));
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A link in a label shows no focus: it is for the mouse and stays out of the Tab order (the
+    // address beside it says where it leads).
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    link->setFocusPolicy(Qt::NoFocus);
     QObject::connect(link, &QLabel::linkActivated, link, [](const QString& url) { OpenURL(url); });
     parts.apiPage = row("AccountApiPage", link, api);
 
@@ -143,22 +163,21 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
             return;
         }
         // The field is right above: the line says so, and the field takes the keyboard.
-        if (ServiceAddresses::malClientId(Opt_System_MALClientId).isEmpty()) {
+        const QPointer<QLineEdit> field = clientId;
+        const auto clientIdMissing = [&a, field] {
             a.active = false;
             a.failure = noClientIdText();
             showAttempt();
-            clientId->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+            if (field) field->setFocus(Qt::OtherFocusReason);
+        };
+        if (ServiceAddresses::malClientId(Opt_System_MALClientId).isEmpty()) return clientIdMissing();
         showAttempt();
         AppEntries.refreshAfterLogin();
         // With a stored sign-in the lists have come by now; otherwise the browser step is open,
         // or nothing was sent for want of a client id.
         if (!a.active) return;
-        if (!MALApi || MALApi->mAuth->OAData.ClientID.isEmpty()) {
-            a.active = false;
-            a.failure = noClientIdText();
-        } else if (MALApi->AuthReady) {
+        if (!MALApi || MALApi->mAuth->OAData.ClientID.isEmpty()) return clientIdMissing();
+        if (MALApi->AuthReady) {
             a.name = signedInName();
             a.active = !allListsCame(a);
         } else {

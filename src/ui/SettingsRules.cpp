@@ -479,14 +479,7 @@ const QList<SoundTestRow>& SoundTestRows() {
     return rows;
 }
 
-QList<int> WizardShownSteps(bool olderSettingsFound) {
-    QList<int> steps;
-    for (int step = 1; step <= WizardSteps; ++step)
-        if ((step != 1 || olderSettingsFound) && step != 5 && step != 7) steps << step;
-    return steps;
-}
-
-WizardStepView WizardStepViewOf(int step, const QList<int>& shown) {
+WizardStepView WizardStepViewOf(int step) {
     static const char* const titles[WizardSteps] = {
         "Import Settings",
         "MAL Account and Login Options",
@@ -500,12 +493,20 @@ WizardStepView WizardStepViewOf(int step, const QList<int>& shown) {
         "Basic Setup is Complete!",
     };
     step = qBound(1, step, WizardSteps);
-    const qsizetype place = shown.indexOf(step);
     WizardStepView v;
-    v.title = QStringLiteral("%1 / %2: ").arg(place + 1).arg(shown.size()) + QString::fromLatin1(titles[step - 1]);
-    v.previousEnabled = place > 0;
-    v.nextCaption = place == shown.size() - 1 ? QStringLiteral("SAVE") : QStringLiteral("Next");
+    v.title = QStringLiteral("%1 / %2: ").arg(step).arg(WizardSteps) + QString::fromLatin1(titles[step - 1]);
+    v.previousEnabled = step > 1;
+    v.nextCaption = step == WizardSteps ? QStringLiteral("SAVE") : QStringLiteral("Next");
     return v;
+}
+
+const char* WizardPageUnusableText(int step, bool olderSettingsFound) {
+    switch (step) {
+    case 1: return olderSettingsFound ? nullptr : SettingsTextChars("WizardNoOlderSettings");
+    case 5: return SettingsTextChars("WizardPrivacyUnused");
+    case 7: return SettingsTextChars("WizardNoMessenger");
+    default: return nullptr;
+    }
 }
 
 QList<WizardPlayerRow> WizardPlayerRows(const QStringList& watched,

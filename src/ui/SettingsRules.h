@@ -137,12 +137,13 @@ struct WizardStepView {
     bool previousEnabled = false;
     QString nextCaption;
 };
-// The steps the wizard goes through: the import page only when an older version's settings
-// were found, and never the pages that do nothing here (privacy, Messenger).
-QList<int> WizardShownSteps(bool olderSettingsFound);
-// Step `step` among `shown`: its title numbered by its place among them ("2 / 7: Anime List"),
-// "Previous" off on the first, "SAVE" on the last.
-WizardStepView WizardStepViewOf(int step, const QList<int>& shown);
+// Step `step` of the ten: its title numbered among them ("4 / 10: Media Player"), "Previous" off
+// on the first, "SAVE" on the last.
+WizardStepView WizardStepViewOf(int step);
+// Why the controls of step `step` cannot be used here, in one line (the page shows them greyed
+// under it), or nullptr for a page that works: the import when no older version's settings were
+// found (always, on this system), the privacy choices and the Messenger line.
+const char* WizardPageUnusableText(int step, bool olderSettingsFound);
 
 // One row of the wizard's player list: the player's name, the entry the recognition's player
 // list stores for it ("24# MPV"), and whether it starts ticked.

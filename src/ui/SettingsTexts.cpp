@@ -423,6 +423,14 @@ constexpr WindowText kWindowTexts[] = {
      "no answer came from your web browser in time. Check that it opened the service's sign-in page (your "
      "connection, a proxy) and that you allowed the sign-in there, then press Sign in again.", nullptr},
     {"AccountBusy", "the program is busy; press Sign in again in a moment.", nullptr},
+    // The setup wizard's pages that cannot be used here: the line under the page's title.
+    {"WizardNoOlderSettings",
+     "Older versions kept their settings in the Windows registry, which this system does not have: there is "
+     "nothing to import.", nullptr},
+    {"WizardPrivacyUnused",
+     "This version sends nobody what you watch or your system's version: these choices do nothing here.", nullptr},
+    {"WizardNoMessenger",
+     "The playing title goes to MSN Messenger on Windows, which does not run on this system.", nullptr},
 };
 
 // The choices of the sound combo boxes: no sound, the built-in sounds, the custom file.

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
+#include "core/ScreenFit.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
 #include "core/libunit.h"
@@ -80,6 +82,17 @@ QString accessKeyed(const QString& caption) {
     return QLatin1Char('&') + caption;
 }
 
+// A caption with `key` as its access key: the letter where a word starts with it, else its first
+// occurrence (case ignored).
+QString accessKeyed(QString caption, QChar key) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < caption.size() && at < 0; ++i)
+        if ((i == 0 || caption[i - 1] == QLatin1Char(' ')) && caption[i].toLower() == key.toLower()) at = i;
+    if (at < 0) at = caption.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at >= 0) caption.insert(at, QLatin1Char('&'));
+    return caption;
+}
+
 } // namespace
 
 OlderSettingsSource SetOlderSettingsSource(OlderSettingsSource source) {
@@ -134,10 +147,12 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
         p->layout()->addWidget(c);
         return c;
     };
-    auto edit = [](QWidget* p, const char* name, const char* caption) {
-        p->layout()->addWidget(new QLabel(QString::fromUtf8(caption), p));
+    auto edit = [](QWidget* p, const char* name, const QString& caption) {
+        auto* label = new QLabel(caption, p);
+        p->layout()->addWidget(label);
         auto* e = new QLineEdit(p);
         e->setObjectName(QLatin1String(name));
+        label->setBuddy(e);
         p->layout()->addWidget(e);
         return e;
     };
@@ -147,12 +162,35 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
         p->layout()->addWidget(l);
         return l;
     };
+    // Each page scrolls up and down inside its place when the window cannot grow enough for it;
+    // the scroll area itself takes no keyboard focus (the focused control is scrolled into view).
     for (int step = 1; step <= WizardSteps; ++step) {
-        auto* p = new QWidget(Pages);
-        p->setObjectName(QStringLiteral("TabSheet%1").arg(step));
-        auto* l = new QVBoxLayout(p);
+        auto* area = new QScrollArea(Pages);
+        area->setObjectName(QStringLiteral("PageArea%1").arg(step));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFocusPolicy(Qt::NoFocus);
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("TabSheet%1").arg(step));
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setAlignment(Qt::AlignTop);
+        auto* unusable = new QLabel(sheet);
+        unusable->setObjectName(QStringLiteral("Unusable%1").arg(step));
+        unusable->setWordWrap(true);
+        unusable->hide();
+        sheetLayout->addWidget(unusable);
+        unusableLines_ << unusable;
+        auto* controls = new QWidget(sheet);
+        controls->setObjectName(QStringLiteral("TabSheet%1Controls").arg(step));
+        auto* l = new QVBoxLayout(controls);
+        l->setContentsMargins(0, 0, 0, 0);
         l->setAlignment(Qt::AlignTop);
-        Pages->addWidget(p);
+        sheetLayout->addWidget(controls);
+        area->setWidget(sheet);
+        area->viewport()->setAutoFillBackground(false);
+        sheet->installEventFilter(this);
+        Pages->addWidget(area);
     }
 
     // 1: import.
@@ -177,8 +215,9 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
 
     // 2: account: the client id, where to register one, "Sign in" and auto-login.
     p = page(2);
-    const QString idCaption = SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId"));
-    ClientId = edit(p, "Options_System_MALClientId", idCaption.toUtf8().constData());
+    // Alt+I takes the keyboard to the client id field from anywhere on the page.
+    ClientId = edit(p, "Options_System_MALClientId",
+                    accessKeyed(SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId")), QLatin1Char('i')));
     SignIn = BuildAccountBox(p, ClientId, [p](QWidget* w) { p->layout()->addWidget(w); }).signIn;
     check(p, "Options_System_AutoLogin", "")->setText(SettingsKeyCaption(QStringLiteral("Opt_System_AutoLogin")));
 
@@ -200,6 +239,7 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     // 5: privacy.
     p = page(5);
     check(p, "PluginOptions_NowPlaying_PublicWatching", "Allow others to see what I'm watching");
+    check(p, "Options_System_SendOSInfo", "Send OS Version for stats");
 
     // 6: IRC.
     p = page(6);
@@ -211,8 +251,8 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
         r->setObjectName(QLatin1String(name));
         p->layout()->addWidget(r);
     }
-    edit(p, "PluginOptions_IRCVideo_IRCVideoChannels", "Channels");
-    edit(p, "PluginOptions_IRCVideo_IRCDDE", "IRC client's service name");
+    edit(p, "PluginOptions_IRCVideo_IRCVideoChannels", QStringLiteral("Channels"));
+    edit(p, "PluginOptions_IRCVideo_IRCDDE", QStringLiteral("IRC client's service name"));
 
     // 7: Messenger.
     p = page(7);
@@ -276,8 +316,43 @@ TSettingsWizard::~TSettingsWizard() {
     if (SettingsWizard == this) SettingsWizard = nullptr;
 }
 
+QScrollArea* TSettingsWizard::sheetArea(int step) {
+    return static_cast<QScrollArea*>(Pages->widget(step - 1));
+}
+
 QWidget* TSettingsWizard::page(int step) {
-    return Pages->widget(step - 1);
+    return sheetArea(step)->widget()->findChild<QWidget*>(QStringLiteral("TabSheet%1Controls").arg(step));
+}
+
+void TSettingsWizard::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    fitPageHeight();
+}
+
+bool TSettingsWizard::eventFilter(QObject* watched, QEvent* e) {
+    // A page's content changed its size (a result line appeared, a text grew).
+    if (e->type() == QEvent::LayoutRequest && isVisible() && watched == sheetArea(WizardStep)->widget())
+        fitPageHeight();
+    return QDialog::eventFilter(watched, e);
+}
+
+void TSettingsWizard::fitPageHeight() {
+    if (!isVisible()) return;
+    layout()->activate();
+    QScrollArea* area = sheetArea(WizardStep);
+    QWidget* sheet = area->widget();
+    if (QLayout* l = sheet->layout()) l->activate();
+    // The height the page needs at the width it has without a scroll bar.
+    const int width = area->width();
+    const int needed = sheet->hasHeightForWidth() ? sheet->heightForWidth(width) : sheet->sizeHint().height();
+    const int missing = needed - area->height();
+    if (missing <= 0) return;
+    const QMargins frame = ScreenFit::frameMargins(this);
+    const int room = ScreenFit::availableArea(this).height() - frame.top() - frame.bottom();
+    const int height = std::min(this->height() + missing, std::max(room, minimumHeight()));
+    if (height <= this->height()) return;
+    setFixedHeight(height);
+    ScreenFit::fitToScreen(this);
 }
 
 void TSettingsWizard::mouseMoveEvent(QMouseEvent* e) {
@@ -295,8 +370,13 @@ void TSettingsWizard::FillFromSettings() {
         any = any || found;
     }
     Button1->setEnabled(any);
-
-    ShownSteps = WizardShownSteps(any);
+    // A page that cannot be used here shows its controls greyed, under the reason.
+    for (int step = 1; step <= WizardSteps; ++step) {
+        const char* why = WizardPageUnusableText(step, any);
+        unusableLines_[step - 1]->setText(why ? QString::fromUtf8(why) : QString());
+        unusableLines_[step - 1]->setVisible(why != nullptr);
+        page(step)->setEnabled(why == nullptr);
+    }
 
     copySettingsIntoControls(this);
     ListBox4->clear();
@@ -314,42 +394,38 @@ void TSettingsWizard::FillFromSettings() {
     findChild<QCheckBox*>(QStringLiteral("usetorrents"))->setChecked(IsPluginLoaded(PlugTorrents));
     RootFolders->clear();
     RootFolders->addItems(PlgPlayNextRootFolders);
-    ShowStep(ShownSteps.first());
+    ShowStep(1);
 }
 
 void TSettingsWizard::ShowStep(int step) {
-    // A step left out shows the next one that is shown.
-    step = qBound(1, step, WizardSteps);
-    while (!ShownSteps.contains(step) && step < WizardSteps)
-        ++step;
-    WizardStep = step;
-    const WizardStepView view = WizardStepViewOf(WizardStep, ShownSteps);
+    WizardStep = qBound(1, step, WizardSteps);
+    const WizardStepView view = WizardStepViewOf(WizardStep);
     Label16->setText(view.title);
     Previous->setEnabled(view.previousEnabled);
     Next->setText(accessKeyed(view.nextCaption));
     Pages->setCurrentIndex(WizardStep - 1);
+    sheetArea(WizardStep)->verticalScrollBar()->setValue(0);
     // The page's first field takes the keys (the client id on the account page); Enter still
-    // means Next.
+    // means Next. A page that cannot be used leaves them on Next.
     QWidget* first = nullptr;
-    for (QWidget* w : Pages->currentWidget()->findChildren<QWidget*>())
+    for (QWidget* w : page(WizardStep)->findChildren<QWidget*>())
         if (!qobject_cast<QLabel*>(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
             first = w;
             break;
         }
     (first ? first : static_cast<QWidget*>(Next))->setFocus(Qt::OtherFocusReason);
+    fitPageHeight();
 }
 
 void TSettingsWizard::NextClick() {
-    const qsizetype at = ShownSteps.indexOf(WizardStep);
-    if (at + 1 >= ShownSteps.size())
+    if (WizardStep >= WizardSteps)
         SaveAndClose();
     else
-        ShowStep(ShownSteps[at + 1]);
+        ShowStep(WizardStep + 1);
 }
 
 void TSettingsWizard::PreviousClick() {
-    const qsizetype at = ShownSteps.indexOf(WizardStep);
-    if (at > 0) ShowStep(ShownSteps[at - 1]);
+    if (WizardStep > 1) ShowStep(WizardStep - 1);
 }
 
 void TSettingsWizard::SaveAndClose() {

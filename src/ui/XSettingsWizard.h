@@ -1,8 +1,10 @@
 #pragma once
-// The setup wizard: pages of basic settings (the sign-in, lists to show, the players to watch, IRC
-// and torrents plug-ins, play-next root folders), and the import of an older version's settings
-// (its page only when some were found). Enter means Next (SAVE on the last page), Escape Cancel;
-// Alt with the first letter presses Next (SAVE), Previous or Cancel.
+// The setup wizard: ten pages of basic settings (the import of an older version's settings, the
+// sign-in, lists to show, the players to watch, privacy, IRC, Messenger and torrents plug-ins,
+// play-next root folders). A page whose controls cannot be used here shows them greyed, under one
+// line saying why. A page taller than the window makes the window taller while the screen has
+// room, and scrolls beyond that. Enter means Next (SAVE on the last page), Escape Cancel; Alt with
+// the first letter presses Next (SAVE), Previous or Cancel.
 // Its controls are named after their keys like the settings window's, and are filled and read
 // back through the key table.
 #include <QDialog>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <functional>
 #include <optional>
@@ -49,7 +52,6 @@ public:
     QPushButton* SignIn;
     QListWidget* RootFolders; // PluginOptions_PlayNext_AnimeRoot
     int WizardStep = 1;
-    QList<int> ShownSteps; // the steps gone through, in order
 
     void ShowStep(int step);
     void NextClick();
@@ -64,9 +66,19 @@ public:
 protected:
     // A left-button drag on the window's background moves it (also in Linux mode).
     void mouseMoveEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The widget holding step `step`'s controls (greyed as a whole when the page cannot be used).
     QWidget* page(int step);
+    // The scrolled sheet of step `step`: the line saying why the page cannot be used, and the
+    // page's controls.
+    QScrollArea* sheetArea(int step);
+    // Makes the window taller when the shown page needs more height than its place has, up to
+    // the room its screen has; the page scrolls beyond that. Never makes it smaller while shown.
+    void fitPageHeight();
+    QList<QLabel*> unusableLines_; // per step
 };
 
 // The open wizard, or nullptr.

@@ -8,6 +8,7 @@
 
 #include "app/AppLogin.h"
 #include "core/AppCore.h"
+#include "core/WholeText.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/MALApiV3.h"
@@ -90,6 +91,36 @@ TEST_F(UserTexts, SignInFailuresSayWhatHappenedInWords) {
         ASSERT_FALSE(h.balloons.isEmpty()) << press;
         expectShownPlain(press);
     }
+}
+
+// A browser sign-in that nobody answers in time failed for want of the user's browser, not of the
+// network: the connection label and the notification say so in the words the account box uses.
+TEST_F(UserTexts, ABrowserThatNeverAnswersIsNoNetworkError) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    new TPlgNotifications();
+    struct Unload {
+        ~Unload() {
+            delete std::exchange(PlgNotifications, nullptr);
+            delete std::exchange(MALApi, nullptr);
+        }
+    } unload;
+    CreateMALApi(); // no stored sign-in: the browser is asked, and never comes back
+    MALApi->mAuth->ServerPort = "0";
+    MALApi->mAuth->Timer.setInterval(300);
+    h.window->DoLogin();
+    ASSERT_EQ(opener.opened().size(), 1);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !h.balloons.isEmpty(); }, 20000)) << "nothing was told";
+    const QString why = SettingsText("AccountNoBrowserAnswer");
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel).toStdString(), SettingsText("AccountSignInFailed").arg(why).toStdString());
+    ASSERT_EQ(h.balloons.size(), 1);
+    EXPECT_EQ(h.balloons.first().title.toStdString(), "Sign-in failed");
+    EXPECT_EQ(h.balloons.first().text.toStdString(), (why.left(1).toUpper() + why.mid(1)).toStdString());
+    for (const QString& shown : {WholeTextOf(h.window->StatusLabel), h.balloons.first().title, h.balloons.first().text,
+                                 TrayIcon ? TrayIcon->toolTip() : QString()})
+        EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive) || shown.contains("authorise"))
+            << shown.toStdString();
+    expectShownPlain("a browser that never answers");
 }
 
 TEST_F(UserTexts, WindowsOpenedWithoutTheMakersServiceSayItInWords) {

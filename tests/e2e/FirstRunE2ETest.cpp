@@ -1,6 +1,7 @@
 // A new user's first hour, in the real program: a fresh profile, no client id in the environment
 // or the build. The setup wizard is gone through with the keyboard only (Enter on every page);
-// on its account page the user types the client id and presses "Sign in" (Alt+S), which signs in
+// Enter leaves the import page (nothing to import here) for the account page, where the keyboard
+// is in the client id field; the user types the client id and presses "Sign in" (Alt+S), which signs in
 // to a loopback fake of the list service through the user's browser; the page then says who signed
 // in and what came, and Alt+N and Alt+P move between the pages. mpv then plays an episode of
 // a show in the fetched list: the program recognises it and counts down to the list's update,
@@ -157,10 +158,12 @@ protected:
 } // namespace
 
 TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognisedEpisode) {
-    // The wizard's first page is the account page; its client id field has the keys.
+    // The wizard's first page is the import, greyed: Enter goes on to the account page, whose
+    // client id field has the keys.
     const QString wizard = window("^Setup Wizard");
     ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
     ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
+    keys(wizard, {"Return"});
     ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
     keys(wizard, {"alt+s"}); // "Sign in"
 
@@ -205,9 +208,9 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     // Alt+N goes on from the client id field without typing into it; Alt+P comes back.
     keys(wizard, {"alt+n", "alt+p"});
 
-    // Enter on each of the wizard's seven pages (no older settings: no import page), from the
-    // account page to SAVE; the players as the wizard found them on the machine.
-    keys(wizard, QStringList(7, "Return"));
+    // Enter on each of the wizard's pages from the account page (its second of ten) to SAVE; the
+    // players as the wizard found them on the machine.
+    keys(wizard, QStringList(9, "Return"));
     if (!TestUtil::waitUntil([&] { return shown("^Setup Wizard").isEmpty(); }, 20000)) {
         screenshot("wizard-left-open");
         FAIL() << "Enter never reached the end of the wizard";

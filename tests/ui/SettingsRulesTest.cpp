@@ -289,21 +289,29 @@ TEST(SubscriptionAnswers, CommasAndFieldMarkers) {
         EXPECT_EQ(CleanSubsAnswer(c.in), c.want) << c.in;
 }
 
-TEST(Wizard, StepsAndButtons) {
-    // The import page only when older settings were found; privacy and Messenger never.
-    EXPECT_EQ(WizardShownSteps(false), (QList<int>{2, 3, 4, 6, 8, 9, 10}));
-    EXPECT_EQ(WizardShownSteps(true), (QList<int>{1, 2, 3, 4, 6, 8, 9, 10}));
+TEST(Wizard, TenStepsAndThePagesThatCannotBeUsedHere) {
+    // Every step is gone through and numbered among all ten.
+    for (int step = 1; step <= WizardSteps; ++step) {
+        const WizardStepView v = WizardStepViewOf(step);
+        EXPECT_TRUE(v.title.startsWith(QStringLiteral("%1 / 10: ").arg(step))) << v.title.toStdString();
+        EXPECT_EQ(v.previousEnabled, step != 1) << step;
+        EXPECT_EQ(v.nextCaption, step == 10 ? "SAVE" : "Next") << step;
+    }
+    EXPECT_EQ(WizardStepViewOf(1).title, "1 / 10: Import Settings");
+    EXPECT_EQ(WizardStepViewOf(4).title, "4 / 10: Media Player");
+    EXPECT_EQ(WizardStepViewOf(10).title, "10 / 10: Basic Setup is Complete!");
+    // The import without older settings, privacy and Messenger say why they cannot be used; the
+    // import works when older settings were found.
     for (const bool older : {false, true}) {
-        const QList<int> shown = WizardShownSteps(older);
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            const WizardStepView v = WizardStepViewOf(shown[i], shown);
-            EXPECT_TRUE(v.title.startsWith(QStringLiteral("%1 / %2: ").arg(i + 1).arg(shown.size()))) << v.title.toStdString();
-            EXPECT_EQ(v.previousEnabled, i != 0) << shown[i];
-            EXPECT_EQ(v.nextCaption, i == shown.size() - 1 ? "SAVE" : "Next") << shown[i];
+        for (int step = 1; step <= WizardSteps; ++step) {
+            const bool unusable = (step == 1 && !older) || step == 5 || step == 7;
+            const char* why = WizardPageUnusableText(step, older);
+            EXPECT_EQ(why != nullptr, unusable) << step << " older " << older;
+            if (why) {
+                EXPECT_FALSE(QString::fromUtf8(why).contains(QLatin1Char(10))) << why;
+            }
         }
     }
-    EXPECT_EQ(WizardStepViewOf(4, WizardShownSteps(false)).title, "3 / 7: Media Player");
-    EXPECT_EQ(WizardStepViewOf(10, WizardShownSteps(true)).title, "8 / 8: Basic Setup is Complete!");
 }
 
 TEST(Wizard, PlayersOfThisSystemComeFirstAndTheInstalledOnesAreTicked) {

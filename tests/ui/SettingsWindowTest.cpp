@@ -1031,10 +1031,11 @@ TEST_F(WizardTest, EnterGoesThroughEveryPageAndSavesWhatWasTyped) {
     EXPECT_TRUE(RunSetupWizard());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(SettingsWizard, nullptr);
-    // Only the pages that do something here, numbered among themselves.
-    EXPECT_EQ(titles, (QStringList{"1 / 7: MAL Account and Login Options", "2 / 7: Anime List", "3 / 7: Media Player",
-                                   "4 / 7: IRC Broadcast", "5 / 7: Torrents", "6 / 7: PlayNext Root Anime Folders",
-                                   "7 / 7: Basic Setup is Complete!"}));
+    // All ten pages, those that cannot be used here too.
+    EXPECT_EQ(titles, (QStringList{"1 / 10: Import Settings", "2 / 10: MAL Account and Login Options",
+                                   "3 / 10: Anime List", "4 / 10: Media Player", "5 / 10: Privacy",
+                                   "6 / 10: IRC Broadcast", "7 / 10: MSN Messenger Playing Title", "8 / 10: Torrents",
+                                   "9 / 10: PlayNext Root Anime Folders", "10 / 10: Basic Setup is Complete!"}));
     EXPECT_TRUE(focusOnClientId);
     EXPECT_EQ(Opt_System_MALClientId, "my-client-id");
     EXPECT_EQ(PlgRecognitionPlayers, QStringList{"11# VLC (all versions)"}) << "the watched player stays ticked";
@@ -1050,7 +1051,11 @@ TEST_F(WizardTest, EscapeAndCancelLeaveEverythingAsItWas) {
         QTimer::singleShot(0, [how] {
             TSettingsWizard* w = SettingsWizard;
             if (!w) return;
-            QTest::keyClicks(w->focusWidget(), "typed-id");
+            if (QByteArray(how) != "Escape on the first page") {
+                press(w, Qt::Key_Return);
+                EXPECT_EQ(w->WizardStep, 2);
+                QTest::keyClicks(w->focusWidget(), "typed-id");
+            }
             if (QByteArray(how) == "Cancel") return w->Cancel->click();
             if (QByteArray(how) == "Escape on a later page") {
                 press(w, Qt::Key_Return);
@@ -1077,12 +1082,12 @@ QKeySequence accessKey(const QString& caption) {
 // with it presses the button wherever the keyboard's focus is, and types nothing into the client
 // id field.
 TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
-    OlderSettingsSource src; // older settings found: the import page is shown too
+    OlderSettingsSource src; // older settings found: the import page can be used too
     src.keyExists = [](const QString& key) { return key == "Sorvane1"; };
     const OlderSettingsSource old = SetOlderSettingsSource(src);
     auto* wizard = new TSettingsWizard();
     wizard->show();
-    for (int step : wizard->ShownSteps) {
+    for (int step = 1; step <= WizardSteps; ++step) {
         wizard->ShowStep(step);
         SCOPED_TRACE(wizard->Label16->text().toStdString());
         QMap<QKeySequence, QString> taken; // by the page's buttons and the labels naming a field
@@ -1126,6 +1131,8 @@ TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
                 return TestUtil::waitUntil([&] { return !w || !w->isVisible() || w->Label16->text() != before; },
                                            5000);
             };
+            alt(w->focusWidget(), Qt::Key_N);
+            steps << w->Label16->text();
             QTest::keyClicks(w->ClientId, "typed-id");
             alt(w->ClientId, Qt::Key_N);
             typed = w->ClientId->text();
@@ -1148,8 +1155,103 @@ TEST_F(WizardTest, TheBottomButtonsHaveAccessKeysThatNoControlOnAPageTakes) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(SettingsWizard, nullptr);
         EXPECT_EQ(typed.toStdString(), "typed-id");
-        EXPECT_EQ(steps.join(" | ").toStdString(), "2 / 7: Anime List | 1 / 7: MAL Account and Login Options");
+        EXPECT_EQ(steps.join(" | ").toStdString(),
+                  "2 / 10: MAL Account and Login Options | 3 / 10: Anime List | 2 / 10: MAL Account and Login Options");
         EXPECT_EQ(Opt_System_MALClientId.toStdString(), cancel ? "" : "typed-id");
+    }
+}
+
+// The account page by keyboard: Alt+I takes the keys to the client id field; Tab stops only where
+// the focus shows (no link label); and "Sign in" without a client id leaves the keys in the field,
+// where the next typed text goes.
+TEST_F(WizardTest, TheKeyboardFindsTheClientIdField) {
+    TestUtil::ScopedEnv noId("SORVANE_MAL_CLIENT_ID", "");
+    if (!ServiceAddresses::malClientId().isEmpty()) GTEST_SKIP() << "a build with a client id built in";
+    auto* wizard = new TSettingsWizard();
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    wizard->ShowStep(2);
+    // Alt+I from anywhere on the page.
+    wizard->Next->setFocus();
+    QTest::keyClick(wizard->Next, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return wizard->focusWidget() == wizard->ClientId; }, 5000))
+        << "Alt+I left the keys on " << wizard->focusWidget()->objectName().toStdString();
+    // Once round the Tab order from the field.
+    wizard->ClientId->setFocus();
+    QStringList stops;
+    for (int guard = 0; guard < 20; ++guard) {
+        press(wizard, Qt::Key_Tab);
+        QWidget* at = wizard->focusWidget();
+        if (at == wizard->ClientId) break;
+        stops << at->objectName();
+        EXPECT_FALSE(qobject_cast<QLabel*>(at) || qobject_cast<QScrollArea*>(at))
+            << at->objectName().toStdString() << " takes a Tab stop and shows no focus";
+    }
+    EXPECT_EQ(stops.join(' ').toStdString(), "AccountSignIn Options_System_AutoLogin Cancel Previous Next");
+    // "Sign in" pressed with the keyboard and no client id.
+    wizard->SignIn->setFocus();
+    press(wizard, Qt::Key_Space);
+    auto* line = wizard->findChild<QLabel*>("AccountResult");
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return line->isVisible(); }, 5000));
+    EXPECT_TRUE(line->text().contains("no client id is set")) << line->text().toStdString();
+    EXPECT_EQ(wizard->focusWidget(), wizard->ClientId);
+    QTest::keyClicks(wizard->focusWidget(), "typed-id");
+    EXPECT_EQ(wizard->ClientId->text(), "typed-id");
+    wizard->close();
+}
+
+// The pages that cannot be used here (the import with nothing to import, privacy, Messenger) show
+// their controls greyed under one line saying why; the others can be used. Older settings found
+// make the import usable. Saving leaves what the greyed pages show as it was.
+TEST_F(WizardTest, PagesThatCannotBeUsedHereShowTheirControlsGreyedAndSayWhy) {
+    RecordingPlugins plugins({PlugMSNVideo});
+    plugins.load(PlugMSNVideo);
+    Opt_System_SendOSInfo = false;
+    PlgOpt_NowPlaying_PublicWatching = true;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older settings found" : "nothing to import");
+        OlderSettingsSource src;
+        if (older) src.keyExists = [](const QString& key) { return key == "Software\\Sorvane2"; };
+        const OlderSettingsSource old = SetOlderSettingsSource(src);
+        auto* wizard = new TSettingsWizard();
+        wizard->show();
+        for (int step = 1; step <= WizardSteps; ++step) {
+            wizard->ShowStep(step);
+            SCOPED_TRACE(wizard->Label16->text().toStdString());
+            const char* why = WizardPageUnusableText(step, older);
+            QWidget* page = wizard->Pages->currentWidget();
+            auto* line = page->findChild<QLabel*>(QStringLiteral("Unusable%1").arg(step));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->isVisibleTo(wizard), why != nullptr);
+            if (why) {
+                EXPECT_EQ(line->text(), QString::fromUtf8(why));
+                EXPECT_TRUE(line->isEnabled()) << "the reason itself is not greyed";
+                EXPECT_EQ(wizard->focusWidget(), wizard->Next) << "Enter goes on from a page that cannot be used";
+            }
+            int controls = 0;
+            for (QWidget* c : page->findChildren<QWidget*>()) {
+                if (!(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QListWidget*>(c)))
+                    continue;
+                ++controls;
+                EXPECT_TRUE(c->isVisibleTo(wizard)) << c->objectName().toStdString();
+                // The import's own buttons follow what was found (the Sorvane 2.0x settings only).
+                const bool ownOff = c == wizard->RadioButton1 || c == wizard->RadioButton2;
+                EXPECT_EQ(c->isEnabled(), !why && !ownOff) << c->objectName().toStdString();
+            }
+            if (step != WizardSteps) {
+                EXPECT_GT(controls, 0) << "a page without controls";
+            }
+        }
+        EXPECT_TRUE(wizard->findChild<QCheckBox*>("PluginOptions_MSNVideo_MSNInfo")->isChecked());
+        EXPECT_FALSE(wizard->findChild<QCheckBox*>("Options_System_SendOSInfo")->isChecked());
+        EXPECT_TRUE(wizard->findChild<QCheckBox*>("PluginOptions_NowPlaying_PublicWatching")->isChecked());
+        wizard->SaveAndClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetOlderSettingsSource(old);
+        EXPECT_TRUE(IsPluginLoaded(PlugMSNVideo));
+        EXPECT_FALSE(Opt_System_SendOSInfo);
+        EXPECT_TRUE(PlgOpt_NowPlaying_PublicWatching);
     }
 }
 
@@ -1223,6 +1325,7 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         if (!c.browserReachesService) MALApi->mAuth->Timer.setInterval(300);
         auto* wizard = new TSettingsWizard();
         wizard->show();
+        wizard->ShowStep(2);
         auto* line = wizard->findChild<QLabel*>("AccountResult");
         ASSERT_NE(line, nullptr);
         EXPECT_FALSE(line->isVisibleTo(wizard)) << "nothing to say before a sign-in";

@@ -417,6 +417,21 @@ public:
              true, 2},
             {"about", [] { return (QWidget*)ShowAboutBox(); }, [] {}, true, 2},
             {"wizard", [] { return shown(new TSettingsWizard()); }, [] {}, true, 2},
+            // The account page once a sign-in ended without an answer from the browser: the help
+            // above and the long result line are whole.
+            {"wizard account page with a sign-in result",
+             [] {
+                 auto* w = new TSettingsWizard();
+                 shown(w);
+                 w->ShowStep(2);
+                 auto* line = w->findChild<QLabel*>(QStringLiteral("AccountResult"));
+                 if (!line) return (QWidget*)nullptr;
+                 line->setText(SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer")));
+                 line->show();
+                 for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+                 return (QWidget*)w;
+             },
+             [] {}, true, 2},
             // An entry of the list with everything the service tells about it, told once the
             // window shows (as the service's answer comes after the window opened).
             {"anime data window",
