@@ -85,7 +85,8 @@ Reply dispatch(Request r) {
         // No one is asked on the way out; what would have been said is not lost.
         if (r.kind == Request::Message) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(r.title), qPrintable(r.text));
-            if (r.buttons == Ok && !untold().contains(r.text)) untold() << r.text;
+            // What the shut-down itself reports (its saves) is kept to be told later.
+            if (ShuttingDown && r.buttons == Ok && !untold().contains(r.text)) untold() << r.text;
         }
         return cancelReply(r);
     }

@@ -70,8 +70,8 @@ QWidget* askingWindow(QWidget* parent);
 // went with its parent meanwhile.
 int execAbove(QDialog* dialog);
 
-// The plain messages (an OK alone) that were not shown because the program was quitting, in the
-// order they came, and forgets them: what the program's end had to say (a save that failed) is told
+// The plain messages (an OK alone) that the shut-down reported and that were not shown because the
+// program was ending, in the order they came, and forgets them: what the program's end had to say (a save that failed) is told
 // at the next start.
 QStringList takeUntoldMessages();
 
