@@ -312,7 +312,8 @@ bool ProgramStart(const QString& resourceModulePath) {
     AppTitle = QStringLiteral("Sorvane v") + ProgramVersion();
     if (ServiceAddresses::hasMakerService())
         AppTitle += QStringLiteral(" - ") + QUrl(ServiceAddresses::makerUrl()).host();
-    QGuiApplication::setApplicationDisplayName(AppTitle);
+    // The title is the main window's caption alone. It is not the application's display name:
+    // the window system's plug-in would append that to every other window's caption.
     NoSaveOnExit = false;
     sessionQuerySaved = false;
     // SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that they
@@ -344,7 +345,6 @@ bool ProgramStart(const QString& resourceModulePath) {
         ReleaseInstanceGuard();
         return false;
     }
-    AppTitle = QGuiApplication::applicationDisplayName(); // now with the profile
 
     // 7: the data root must take a file.
     if (QString error; !WriteTestPasses(error)) {
@@ -478,6 +478,10 @@ bool ProgramStart(const QString& resourceModulePath) {
     } else {
         showMainWindow();
     }
+    // What the last end could not save (a full disk) is told once.
+    if (!SorvaneApplication::quitPending())
+        if (const QString note = TakeExitNote(); !note.isEmpty())
+            Dialogs::message(note, QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
 
     // 25: auto-login, unless the program is already on its way out.
     if ((Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) && !SorvaneApplication::quitPending()) AutoLogin();
@@ -513,6 +517,8 @@ void ProgramEnd() {
     if (!NoSaveOnExit) SaveSettings(false, 0, true);
     FreeSettingsLists();
     SetAutorun();
+    // The end asks nothing: what it could not save is told at the next start.
+    WriteExitNote(Dialogs::takeUntoldMessages());
     ReleaseInstanceGuard();
     if (G15Active) StopG15();
     FreeRetiredPlugins();

@@ -7,13 +7,27 @@
 
 #include "core/AppCore.h"
 #include "core/SorvaneApplication.h"
+#include "platform/WindowCloseRequests.h"
 #include "ui/main.h"
 
 TInitSplash* InitSplash = nullptr;
 
+namespace {
+
+// The splash's close is the main window's, run once the start is over.
+void closeAsTheMainWindow() {
+    SorvaneApplication::runAtTopLevel([] {
+        if (SorvMain && CoreInitialized && !ShuttingDown) SorvMain->CloseButtonClick();
+    });
+}
+
+} // namespace
+
 TInitSplash::TInitSplash()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("InitSplash"));
+    // The desktop lists the splash by the program's title, as the main window that follows it.
+    setWindowTitle(AppTitle);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setStyleSheet(QStringLiteral("background: white;"));
     Timer1 = new QTimer(this);
@@ -45,6 +59,9 @@ void TInitSplash::LoadSplash(const QImage& picture) {
     fLayer->SetOnTop(false);
     fLayer->Update(0);
     show();
+    // The splash goes at the end of the start, maybe before the window system's messages sent to
+    // it meanwhile are read: its close is taken from the X connection whenever it comes.
+    WindowCloseRequests::routeEveryClose(this, closeAsTheMainWindow);
     fLayer->FadeTo(255);
 }
 
@@ -69,7 +86,5 @@ void TInitSplash::Finish() {
 
 void TInitSplash::closeEvent(QCloseEvent* e) {
     e->ignore();
-    SorvaneApplication::runAtTopLevel([] {
-        if (SorvMain && CoreInitialized && !ShuttingDown) SorvMain->CloseButtonClick();
-    });
+    closeAsTheMainWindow();
 }

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
+#include <utility>
 
 #include "core/AppCore.h"
 #include "core/SorvaneApplication.h"
@@ -74,11 +75,19 @@ std::function<void()>& beforeShow() {
 
 bool quitting() { return SorvaneApplication::quitPending() || ShuttingDown; }
 
+QStringList& untold() {
+    static QStringList messages;
+    return messages;
+}
+
 Reply dispatch(Request r) {
     if (quitting()) {
         // No one is asked on the way out; what would have been said is not lost.
-        if (r.kind == Request::Message)
+        if (r.kind == Request::Message) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(r.title), qPrintable(r.text));
+            // What the shut-down itself reports (its saves) is kept to be told later.
+            if (ShuttingDown && r.buttons == Ok && !untold().contains(r.text)) untold() << r.text;
+        }
         return cancelReply(r);
     }
     if (beforeShow()) beforeShow()();
@@ -90,6 +99,8 @@ Reply dispatch(Request r) {
 }
 
 } // namespace
+
+QStringList takeUntoldMessages() { return std::exchange(untold(), {}); }
 
 Reply cancelReply(const Request& r) {
     Reply reply;

@@ -3,6 +3,7 @@
 // handler they show real Qt dialogs; tests install a handler that answers from a script, so no
 // test ever blocks on a modal box.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -68,6 +69,11 @@ QWidget* askingWindow(QWidget* parent);
 // on top keeps its boxes on top too), and frees it. Returns its result; QDialog::Rejected when it
 // went with its parent meanwhile.
 int execAbove(QDialog* dialog);
+
+// The plain messages (an OK alone) that the shut-down reported and that were not shown because the
+// program was ending, in the order they came, and forgets them: what the program's end had to say (a save that failed) is told
+// at the next start.
+QStringList takeUntoldMessages();
 
 // Replaces the handler (an empty one restores the real dialogs); returns the previous one.
 Handler setHandler(Handler handler);

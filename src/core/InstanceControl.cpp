@@ -4,6 +4,7 @@
 #include <QObject>
 #include <cstdio>
 
+#include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
 #include "platform/InstanceGuard.h"
@@ -19,7 +20,7 @@ InstanceReceiver receiver;
 bool pendingRestore = false;
 bool pendingParam = false;
 
-QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+QString applicationTitle() { return AppTitle; }
 
 void deliver() {
     if (pendingRestore && receiver.restore) {

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cstdlib>
 
 namespace ScreenFit {
 namespace {
@@ -24,6 +25,8 @@ namespace {
 const char* const kWrapped = "sorvaneScreenFitWrapped";
 const char* const kOwnSize = "sorvaneScreenFitOwnSize";       // the size before the screen forced a smaller one
 const char* const kFittedSize = "sorvaneScreenFitFittedSize"; // the size the fit gave then
+const char* const kOwnPos = "sorvaneScreenFitOwnPos";         // the inside's place before the screen moved it
+const char* const kFittedPos = "sorvaneScreenFitFittedPos";   // the place the fit gave it then
 const char* const kFrameUnchecked = "sorvaneScreenFitFrameUnchecked"; // fitted with a guessed frame
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 
@@ -243,7 +246,41 @@ void rememberOwnSize(QWidget* w, QSize before, QSize fitted) {
     w->setProperty(kFittedSize, fitted);
 }
 
+// How far a window may stand from the place a fit gave it and still be where the fit put it: the
+// window manager may put the frame, not the inside, at the place asked for, and the frame the fit
+// took may have been the usual one rather than the window's own.
+QSize placeSlack(const QWidget* w) {
+    const QMargins frame = frameMargins(w);
+    return QSize(frame.left() + frame.right() + 2, frame.top() + frame.bottom() + 2);
+}
+
+// The fit moved the window's inside from `before` to `fitted`: `before` is the user's own place,
+// unless the window still stood where an earlier fit put it (then the place recorded then stays).
+void rememberOwnPosition(QWidget* w, QPoint before, QPoint fitted) {
+    if (before == fitted) return;
+    const QVariant earlier = w->property(kFittedPos);
+    const QSize slack = placeSlack(w);
+    const bool whereFitted = earlier.isValid() && std::abs(earlier.toPoint().x() - before.x()) <= slack.width() &&
+                             std::abs(earlier.toPoint().y() - before.y()) <= slack.height();
+    if (!whereFitted) w->setProperty(kOwnPos, before);
+    w->setProperty(kFittedPos, fitted);
+}
+
 } // namespace
+
+QPoint ownPosition(const QWidget* window, QPoint current) {
+    if (!window) return current;
+    const QVariant own = window->property(kOwnPos);
+    const QVariant fitted = window->property(kFittedPos);
+    if (!own.isValid() || !fitted.isValid()) return current;
+    const QSize slack = placeSlack(window);
+    // A direction in which the window stands elsewhere now was moved by the user since.
+    const auto pick = [](int now, int fit, int slackLength, int ownLength) {
+        return std::abs(now - fit) <= slackLength ? ownLength : now;
+    };
+    return QPoint(pick(current.x(), fitted.toPoint().x(), slack.width(), own.toPoint().x()),
+                  pick(current.y(), fitted.toPoint().y(), slack.height(), own.toPoint().y()));
+}
 
 QSize ownSize(const QWidget* window, QSize current) {
     if (!window) return current;
@@ -310,6 +347,9 @@ void fitToScreen(QWidget* w) {
     const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - frameW));
     const int y = std::clamp(at.y(), area.top(), std::max(area.top(), area.top() + area.height() - frameH));
     if (QPoint(x, y) == at) return;
+    // The place the user had (or a placement gave) is remembered, as the size is.
+    const QPoint insideBefore = framed ? at + inset : w->geometry().topLeft();
+    rememberOwnPosition(w, insideBefore, QPoint(x, y) + inset);
     // A window without a native window yet is placed by its frame (the window manager then puts
     // the frame there). A native window's inside goes inside the frame `inset`: QWidget::move places
     // it at the point given plus the frame Qt has on record, which is none until Qt knows the frame

@@ -33,6 +33,12 @@ void fitToScreen(QWidget* window);
 // it opens at the user's size again on a screen with room for it.
 QSize ownSize(const QWidget* window, QSize current);
 
+// The place to keep as the window's own (its inside's top-left, as `current`): where the screen
+// moved it from where the user had it (or its placement put it), and it still stands where the fit
+// put it, the user's place in that direction; elsewhere `current`. A placement stored with it opens
+// at the user's place again on a screen with room for it.
+QPoint ownPosition(const QWidget* window, QPoint current);
+
 // Marks a button that ends its window (Save, Apply, Cancel, OK, Close): when the window's content
 // has to scroll, the marked buttons, and every button box, stand in a row below the scrolled part.
 void keepInView(QWidget* button);

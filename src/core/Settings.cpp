@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cstdio>
 #include <iterator>
 
 #include "core/AppCore.h"
@@ -193,7 +194,8 @@ const SideList kSideListFiles[] = {
 
 QStringList SettingsFileMasks() {
     QStringList masks{QStringLiteral("SettingsExtended.xml"), QStringLiteral("SettingsExtended.xml.unreadable-*"),
-                      QStringLiteral("Settings.xml"), QStringLiteral("PreInit")};
+                      QStringLiteral("Settings.xml"), QStringLiteral("PreInit"), QStringLiteral("LastExitNote"),
+                      QStringLiteral("LastExitNote.reserve")};
     for (const SideList& s : kSideListFiles)
         masks << QLatin1String(s.file);
     return masks;
@@ -468,6 +470,53 @@ void WritePreInit(bool wizardUsed, bool clubAsked) {
     writeSettingsFile(QStringLiteral("PreInit"), text, nullptr);
 }
 
+namespace {
+
+const char* const kExitNote = "LastExitNote";
+const char* const kExitNoteReserve = "LastExitNote.reserve";
+// The room kept for the note; the note's text is cut to fit in it with its temporary name.
+constexpr qsizetype kExitNoteRoom = 8192;
+
+} // namespace
+
+bool WriteExitNote(const QStringList& untold) {
+    if (untold.isEmpty())
+        return true;
+    QString text = QStringLiteral("As Sorvane last ended (%1), it could not save everything:\n\n")
+                       .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    text += untold.join(QLatin1Char('\n'));
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kExitNoteRoom - 512) {
+        bytes.truncate(kExitNoteRoom - 512);
+        // Not in the middle of a character.
+        while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80) bytes.chop(1);
+        if (!bytes.isEmpty() && uchar(bytes.back()) >= 0xC0) bytes.chop(1);
+        bytes += "\n…";
+    }
+    // The reserve's room goes to the note.
+    QFile::remove(SettingsFolder() + QLatin1String(kExitNoteReserve));
+    QString error;
+    if (writeSettingsFile(QLatin1String(kExitNote), bytes, &error))
+        return true;
+    std::fprintf(stderr, "Sorvane: the note of what could not be saved was not written either: %s\n", qPrintable(error));
+    return false;
+}
+
+QString TakeExitNote() {
+    const QString note = SettingsFolder() + QLatin1String(kExitNote);
+    QString text;
+    QFile file(note);
+    if (file.open(QIODevice::ReadOnly)) {
+        text = QString::fromUtf8(file.read(kExitNoteRoom)).trimmed();
+        file.close();
+        QFile::remove(note);
+    }
+    const QString reserve = SettingsFolder() + QLatin1String(kExitNoteReserve);
+    if (!QFileInfo(reserve).isFile() || QFileInfo(reserve).size() != kExitNoteRoom)
+        writeSettingsFile(QLatin1String(kExitNoteReserve), QByteArray(kExitNoteRoom, '\n'), nullptr);
+    return text;
+}
+
 void RefreshThemesList() {
     ThemesList.clear();
     if (ThemesFolder.isEmpty())
@@ -577,8 +626,10 @@ bool store(const QString& path, const QWidget* window, const QMap<QString, QStri
     QRect r = window->normalGeometry();
     if (!r.isValid())
         r = window->geometry();
-    // A size the screen forced is not the user's: theirs is kept for a screen with room for it.
+    // A size or a place the screen forced is not the user's: theirs is kept for a screen with room
+    // for it.
     r.setSize(ScreenFit::ownSize(window, r.size()));
+    r.moveTopLeft(ScreenFit::ownPosition(window, r.topLeft()));
     QMap<QString, QString> values = {{QStringLiteral("Left"), QString::number(r.x())},
                                      {QStringLiteral("Top"), QString::number(r.y())},
                                      {QStringLiteral("Width"), QString::number(r.width())},

@@ -65,7 +65,8 @@ void PluginStateChanged(int ev, Plugins plug);
 QString SettingsFolder();
 // Name masks ("*" wild) of every file the store keeps in a settings folder: the settings file
 // (which holds the tokens and the password) and its kept-aside unreadable copies, the window
-// placements, "PreInit" and the side lists. What "Reset All" removes.
+// placements, "PreInit", the side lists, and the note of an exit that could not save everything
+// with its reserve. What "Reset All" removes.
 QStringList SettingsFileMasks();
 
 // Reads SettingsExtended.xml and the side lists. A missing file, section or key leaves defaults
@@ -101,6 +102,17 @@ bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
 // wizard line on when `wizardUsed` (start-up does so when it is missing or damaged, and after the
 // setup wizard ran).
 void WritePreInit(bool wizardUsed = true, bool clubAsked = true);
+
+// What the program's end could not save, told at the next start. The note "LastExitNote" in the
+// settings folder holds the text to tell. So that it can be written on a full disk, the file
+// "LastExitNote.reserve" keeps room for it from the start before: the reserve goes first, and the
+// note takes its place.
+// Writes the note telling `untold` (the messages of the failed saves); false when even the note
+// could not be written (the messages have gone to the standard error already).
+bool WriteExitNote(const QStringList& untold);
+// The text of the note the last end left, removed once read (empty when there is none); the
+// reserve is made again when it is missing.
+QString TakeExitNote();
 
 // Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder
 // lists them, each name without its extension.

@@ -167,8 +167,7 @@ bool ChooseUserProfile(const std::function<bool()>& mayAsk) {
     }
 
     UserDir = profileFolder(name) + QLatin1Char('/');
-    QGuiApplication::setApplicationDisplayName(QGuiApplication::applicationDisplayName() + QStringLiteral(" [User: ") + name
-                                               + QLatin1Char(']'));
+    AppTitle += QStringLiteral(" [User: ") + name + QLatin1Char(']');
     // The settings hold the sign-in tokens: only the user may enter the folder.
     const QString settings = UserDir + QStringLiteral("Settings");
     if (!ensureFolder(settings)) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <xcb/xcb.h>
 
 namespace {
@@ -27,13 +28,20 @@ public:
     std::function<void()> onClose;
     xcb_atom_t protocols = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    // Native windows whose every close is routed, by id: the id outlives its widget.
+    std::map<xcb_window_t, std::function<void()>> everyClose;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || !window || !onClose || deleteWindow == XCB_ATOM_NONE) return false;
+        if (type != "xcb_generic_event_t" || deleteWindow == XCB_ATOM_NONE) return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (m->format != 32 || m->type != protocols || m->data.data32[0] != deleteWindow) return false;
+        if (const auto routed = everyClose.find(m->window); routed != everyClose.end()) {
+            QMetaObject::invokeMethod(qApp, routed->second, Qt::QueuedConnection);
+            return true;
+        }
+        if (!window || !onClose) return false;
         if (!window->internalWinId() || m->window != xcb_window_t(window->internalWinId())) return false;
         if (!WindowCloseRequests::blockedByModal(window)) return false;
         // Run from the loop, as any close is, never inside the platform's event reading.
@@ -53,18 +61,35 @@ bool blockedByModal(const QWidget* window) {
     return window && modal && modal != window->windowHandle();
 }
 
-void routeBlockedClose(QWidget* window, std::function<void()> onClose) {
+namespace {
+
+// The filter on Qt's X connection, installed at the first use; nullptr without X11.
+CloseFilter* installedFilter() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return;
+    if (!c) return nullptr;
     if (!filter) {
         filter = new CloseFilter;
         filter->protocols = internAtom(c, "WM_PROTOCOLS");
         filter->deleteWindow = internAtom(c, "WM_DELETE_WINDOW");
         qApp->installNativeEventFilter(filter);
     }
-    filter->window = window;
-    filter->onClose = std::move(onClose);
+    return filter;
+}
+
+} // namespace
+
+void routeBlockedClose(QWidget* window, std::function<void()> onClose) {
+    CloseFilter* f = installedFilter();
+    if (!f) return;
+    f->window = window;
+    f->onClose = std::move(onClose);
+}
+
+void routeEveryClose(QWidget* window, std::function<void()> onClose) {
+    CloseFilter* f = installedFilter();
+    if (!f || !window) return;
+    f->everyClose[xcb_window_t(window->winId())] = std::move(onClose);
 }
 
 } // namespace WindowCloseRequests

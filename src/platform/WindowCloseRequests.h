@@ -15,6 +15,13 @@ namespace WindowCloseRequests {
 // usual). One window at a time; nullptr stops it.
 void routeBlockedClose(QWidget* window, std::function<void()> onClose);
 
+// From now on, every window manager's close of `window`'s native window runs `onClose` from the
+// event loop, however late the message is read: while a modal window blocks it, after the window
+// was hidden, even after it was freed. For a window that stands for another while it shows (the
+// start's splash for the main window): a close sent to it in its last moments is not lost with it.
+// Several windows may be routed so; without an X11 platform it does nothing.
+void routeEveryClose(QWidget* window, std::function<void()> onClose);
+
 // Whether the close message Qt would drop for `window` now, because a modal window blocks it.
 bool blockedByModal(const QWidget* window);
 

@@ -17,7 +17,7 @@
 TAboutWindow::TAboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(AppTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : AppTitle);
+    setWindowTitle(AppTitle);
     setFixedSize(533, 400);
     setWindowOpacity(240 / 255.0);
     setAutoFillBackground(true);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,7 +113,6 @@ protected:
         SetHaltHandler(nullptr);
         DataRoot.clear();
         UserDir.clear();
-        QGuiApplication::setApplicationDisplayName(QString());
     }
     [[noreturn]] static void throwHalt(int code) { throw code; }
 
@@ -584,3 +584,48 @@ TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
     }
     SystemTray::setAvailableOverride(-1);
 }
+
+// The disk fills during a session (here: files may not grow past 16 KiB, the settings file takes
+// about 18): the exit save fails without asking anything, the settings file keeps what was saved
+// before, and the next start tells once what could not be saved and why.
+TEST_F(Startup, AnExitSaveThatFailsIsToldOnceAtTheNextStart) {
+    const QString settings = dataRoot + "Users/Hana/Settings/";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Hana");
+        ASSERT_TRUE(start(resources));
+        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192);
+        ASSERT_TRUE(SaveSettings(false, 0, true));
+        Opt_System_UserBox = "changed in the session";
+        const int asked = dialogs.count();
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit full = old;
+        full.rlim_cur = 16 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        AppShutdown();
+        ProgramEnd();
+        setrlimit(RLIMIT_FSIZE, &old);
+        started = false;
+        EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
+    }
+    EXPECT_FALSE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("changed in the session"));
+    EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>"));
+    {
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(start(resources));
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+        const QString told = dialogs.asked()[0].text;
+        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+        EXPECT_TRUE(told.contains(settings + "SettingsExtended.xml: File too large")) << told.toStdString();
+        EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
+        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192) << "the reserve is made again";
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
+}
+

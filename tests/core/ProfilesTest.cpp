@@ -22,14 +22,14 @@ namespace {
 class Profiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        title = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName("Sorvane 2");
+        title = AppTitle;
+        AppTitle = "Sorvane 2";
         InitDataFolders(dir.file("sorvaneportable"));
         root = dir.file("AppData/");
         ASSERT_EQ(DataRoot, root);
     }
     void TearDown() override {
-        QGuiApplication::setApplicationDisplayName(title);
+        AppTitle = title;
         DataRoot.clear();
         UserDir.clear();
     }
@@ -125,7 +125,7 @@ TEST_F(Profiles, StartStatesOfDefuser) {
         QFile::remove(root + "defuser");
         if (c.defuser) dir.write("AppData/defuser", c.defuser);
         if (c.existing) QDir().mkpath(root + "Users/" + c.existing);
-        QGuiApplication::setApplicationDisplayName("Sorvane 2");
+        AppTitle = "Sorvane 2";
 
         ScriptedDialogs dialogs;
         const QString typed = c.asks && QString(c.prefilled).isEmpty() ? "alice" : QString(c.prefilled);
@@ -139,7 +139,7 @@ TEST_F(Profiles, StartStatesOfDefuser) {
             EXPECT_EQ(readAll(root + "defuser"), chosen.toUtf8() + "\r\n");
         }
         EXPECT_EQ(UserDir, root + "Users/" + chosen + "/");
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Sorvane 2 [User: " + chosen + "]");
+        EXPECT_EQ(AppTitle, "Sorvane 2 [User: " + chosen + "]");
         struct stat st {};
         ASSERT_EQ(stat(QFile::encodeName(UserDir + "Settings").constData(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -4,11 +4,15 @@
 // nothing more is asked, and the exit save is written within two seconds of the quit (the session
 // kills what is still there a few seconds later) before the program ends with code 0.
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "AccessibilityBus.h"
 #include "ProgramProfile.h"
@@ -19,9 +23,38 @@
 
 namespace {
 
+// Sends `window` the message by which a window manager passes on a task bar's close
+// (WM_DELETE_WINDOW), and waits until the X server has taken it.
+bool sendDeleteWindow(const QString& window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window.toUInt();
+    e.type = atom("WM_PROTOCOLS");
+    e.data.data32[0] = atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+    const bool sent = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return sent;
+}
+
 // What the program is doing when the quit comes.
 enum class State {
     MainWindowAppears, // the main window has just appeared (the start's splash before it)
+    SplashShown,       // the start's splash is up: the quit is sent to it
     StalledFetch,      // "Sign in" pressed, the list's pages stalled on the service
     StalledFetchAtStart, // the same from the start's own sign-in (the start is still running)
     MessageBox,        // a message box open ("Twitter plugin is disabled")
@@ -84,6 +117,23 @@ protected:
         return found;
     }
 
+    // The start's splash, once shown.
+    QString splashWindow() {
+        QString found;
+        TestUtil::waitUntil(
+            [&] {
+                QString out;
+                if (xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
+                             "^Sorvane v"},
+                            &out))
+                    for (const QString& w : out.split('\n', Qt::SkipEmptyParts))
+                        if (isSplash(w)) found = w;
+                return !found.isEmpty() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return found;
+    }
+
     // Starts the program on a new profile under `home`, set up for `state`.
     void start(const TestUtil::TempDir& home, State state) {
         const bool signedIn = state == State::StalledFetch || state == State::StalledFetchAtStart;
@@ -96,7 +146,7 @@ protected:
             }
             Opt_System_AutoLogin = state == State::StalledFetchAtStart;
             // The start's splash shows where the main window is to appear right after it.
-            Opt_System_DisableSplash = state != State::MainWindowAppears;
+            Opt_System_DisableSplash = state != State::MainWindowAppears && state != State::SplashShown;
             ASSERT_TRUE(ProgramProfile::saveSettings(profile));
         }
         QProcessEnvironment env = ProgramProfile::environment(home.path(), !signedIn);
@@ -154,6 +204,7 @@ protected:
         AccessibilityBus a11y;
         switch (state) {
         case State::MainWindowAppears:
+        case State::SplashShown:
         case State::PastFileSizeLimit:
             return true;
         case State::StalledFetch:
@@ -198,14 +249,16 @@ protected:
         TestUtil::TempDir home;
         const int requestsBefore = listRequests();
         start(home, row.state);
-        const QString window = mainWindow();
-        ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+        const QString window = row.state == State::SplashShown ? splashWindow() : mainWindow();
+        ASSERT_FALSE(window.isEmpty()) << "no window appeared";
         ASSERT_TRUE(enter(row.state, window, requestsBefore));
         ASSERT_EQ(program.state(), QProcess::Running);
 
         const QDateTime quitAt = QDateTime::currentDateTime();
         if (row.bySignal)
             ::kill(pid_t(program.processId()), SIGTERM);
+        else if (row.state == State::SplashShown)
+            ASSERT_TRUE(sendDeleteWindow(window)); // the window manager closes no splash itself
         else
             QProcess::execute("wmctrl", {"-i", "-c", window});
         ASSERT_TRUE(TestUtil::waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000))
@@ -222,13 +275,36 @@ protected:
                                                                                   : "Settings/SettingsExtended.xml");
         const qint64 savedAfterMs = quitAt.msecsTo(QFileInfo(exitSave).lastModified());
         EXPECT_GE(savedAfterMs, 0) << "no exit save";
-        EXPECT_LE(savedAfterMs, 2000) << "the quit was held";
+        // A quit sent to the splash waits for the start to end, as every quit during it does.
+        if (row.state != State::SplashShown) EXPECT_LE(savedAfterMs, 2000) << "the quit was held";
         // A question that the quit ended acted on nothing: the profile stays, and the wizard that
         // was not saved comes back at the next start.
         EXPECT_EQ(TestUtil::readAll(home.path() + "/data/Sorvane 2/defuser"), "e2e\r\n");
         if (row.state == State::Wizard) {
             EXPECT_FALSE(TestUtil::readAll(profile + "Settings/PreInit").contains("System_WizardUsed=1"));
         }
+        if (row.state == State::PastFileSizeLimit) tellsWhatWasNotSaved(home);
+    }
+
+    // The end past the file-size limit asked nothing; the next start (with room) tells once, in a
+    // box of its own, what could not be saved and why.
+    void tellsWhatWasNotSaved(const TestUtil::TempDir& home) {
+        const QString note = profile + "Settings/LastExitNote";
+        EXPECT_TRUE(TestUtil::readAll(note).contains("SettingsExtended.xml: File too large")) << TestUtil::readAll(note).toStdString();
+        ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), true), TestUtil::binaryDir()));
+        QString box;
+        TestUtil::waitUntil(
+            [&] {
+                xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
+                         "^Sorvane$"},
+                        &box);
+                return !box.isEmpty() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        EXPECT_FALSE(box.isEmpty()) << "nothing told at the next start";
+        EXPECT_FALSE(QFile::exists(note)) << "the note is told once";
+        ::kill(pid_t(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(60000));
     }
 
     QString profile;
@@ -265,3 +341,11 @@ TEST_F(QuitE2E, WithAQuestionOpen) {
         {"setup wizard, close", State::Wizard, false},
     });
 }
+
+// The splash gets the close a task bar's close sends while the program starts: the program ends as
+// the main window's close ends it. Repeated, as the close may be read at any moment of the start's
+// end.
+TEST_F(QuitE2E, CloseSentToTheSplash) {
+    for (int i = 0; i < 5; ++i) quitEach({{"close of the splash", State::SplashShown, false}});
+}
+

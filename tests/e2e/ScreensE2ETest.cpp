@@ -349,15 +349,17 @@ protected:
 
 } // namespace
 
-// A session at 1366x768 at scale 1 where the user makes the main window 1000 x 620; then the
-// smaller 1280x800 at scale 2, where the main window, the settings window opened by the main menu's
-// "Plugins" (and again by its "Settings" after Escape) and an entry's data window fit; then
-// 1366x768 at scale 1 again, where the main window opens at the user's 1000 x 620, not at the
-// size the smaller screen forced.
+// A session at 1366x768 at scale 1 where the user makes the main window 1000 x 620 and puts it
+// at 196,117; then the smaller 1280x800 at scale 2, where the main window, the settings window
+// opened by the main menu's "Plugins" (and again by its "Settings" after Escape) and an entry's
+// data window fit; then 1366x768 at scale 1 again, where the main window opens at the user's
+// 1000 x 620 and place, not at the size and place the smaller screen forced.
 TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
     ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
     server.run("xdotool", {"windowsize", "--sync", main, "1000", "620"});
+    server.run("xdotool", {"windowmove", "--sync", main, "196", "117"});
     ASSERT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620");
+    const QPoint users = server.inside(main).topLeft();
     end();
 
     ASSERT_NO_FATAL_FAILURE(begin({1280, 800, 2}));
@@ -366,6 +368,8 @@ TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
 
     ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}));
     EXPECT_EQ(text(QRect(QPoint(), mainSize())).toStdString(), "0,0 1000x620") << "not the user's own size";
+    EXPECT_EQ(text(QRect(server.inside(main).topLeft(), QSize())).toStdString(), text(QRect(users, QSize())).toStdString())
+        << "not the user's own place";
     server.shot(shots + screen.name() + "-main-window-again.png");
     const QStringList frame = frameOffScreen(main, "the main window");
     EXPECT_TRUE(frame.isEmpty()) << frame.join("; ").toStdString();

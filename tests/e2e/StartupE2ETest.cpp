@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <csignal>
 #include <memory>
@@ -167,4 +168,75 @@ TEST_F(ProgramE2E, TenInstancesStartedTogetherLeaveOneWindowAndNoMessage) {
     ::kill(pid_t(first->processId()), SIGTERM);
     ASSERT_TRUE(first->waitForFinished(60000)) << "the program did not end";
     EXPECT_EQ(first->exitCode(), 0);
+}
+
+namespace {
+
+// A window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME); empty when none.
+QString windowTitle(const QString& window) {
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        QProcess p;
+        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        p.start("xprop", {"-id", window, "-notype", property});
+        p.waitForFinished(5000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        const qsizetype open = out.indexOf('"');
+        if (open >= 0 && out.endsWith('"')) return out.mid(open + 1, out.size() - open - 2);
+    }
+    return {};
+}
+
+// The shown windows of process `pid` whose titles match `pattern`.
+QStringList shownWindows(qint64 pid, const QString& pattern) {
+    QProcess x;
+    x.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", pattern});
+    x.waitForFinished(10000);
+    return QString::fromUtf8(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A new profile's first start: the main window, the setup wizard over it and then the club
+// question each bear their own caption as the title the desktop lists, and nothing after it.
+TEST(ProgramTitlesE2E, EachWindowIsTitledByItsOwnCaption) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (scripts/test.sh runs one)";
+    for (const char* tool : {"xdotool", "xprop"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
+    TestUtil::TempDir home;
+    ProgramProfile::create(home.path(), false);
+    QProcess program;
+    ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), true), TestUtil::binaryDir()));
+    const qint64 pid = program.processId();
+    // The first window whose title starts with `prefix`, and that title.
+    const auto titleOf = [&](const QString& prefix) {
+        QString title;
+        TestUtil::waitUntil(
+            [&] {
+                for (const QString& w : shownWindows(pid, "^" + QRegularExpression::escape(prefix))) title = windowTitle(w);
+                return !title.isEmpty() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return title;
+    };
+    const QString wizard = titleOf("Setup Wizard");
+    EXPECT_EQ(wizard.toStdString(), "Setup Wizard ^ Sorvane");
+    const QString main = titleOf("Sorvane v");
+    EXPECT_TRUE(QRegularExpression("^Sorvane v[0-9.]+ - 127\\.0\\.0\\.1 \\[User: e2e\\]$").match(main).hasMatch())
+        << main.toStdString();
+    // The wizard ends as its Cancel; the club question follows.
+    const QString wizardWindow = shownWindows(pid, "^Setup Wizard").value(0);
+    ASSERT_FALSE(wizardWindow.isEmpty());
+    QProcess::execute("xdotool", {"windowactivate", "--sync", wizardWindow});
+    QProcess::execute("xdotool", {"key", "Escape"});
+    QString club;
+    TestUtil::waitUntil(
+        [&] {
+            for (const QString& w : shownWindows(pid, "^Sorvane"))
+                if (const QString t = windowTitle(w); !t.startsWith("Sorvane v")) club = t;
+            return !club.isEmpty() || program.state() == QProcess::NotRunning;
+        },
+        60000);
+    EXPECT_EQ(club.toStdString(), "Sorvane");
+    ::kill(pid_t(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(60000));
 }

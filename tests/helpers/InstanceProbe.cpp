@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/InstanceControl.h"
 #include "platform/InstanceGuard.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const bool allow = args.contains(QStringLiteral("--allow"));
     const int t = args.indexOf(QStringLiteral("--title"));
-    QGuiApplication::setApplicationDisplayName(t > 0 ? args.value(t + 1) : QStringLiteral("Sorvane 2 [User: a]"));
+    AppTitle = t > 0 ? args.value(t + 1) : QStringLiteral("Sorvane 2 [User: a]");
 
     Dialogs::setHandler([](const Dialogs::Request& r) {
         say(QStringLiteral("message:") + r.text);

@@ -813,36 +813,40 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The main window restored at the user's 1000 x 620 on each screen: where the screen forces it
-// smaller, its stored placement still says 1000 x 620, so that the next start on a screen with room
-// opens it so; a size the user then gives it by hand is stored as it is.
-TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeNotTheOneTheScreenForced) {
+// The main window restored at the user's 1000 x 620 at 196,117 on each screen: where the screen
+// forces it smaller or moves it, its stored placement still says 196,117 1000x620, so that the next
+// start on a screen with room opens it so; a size and place the user then gives it by hand are
+// stored as they are.
+TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeAndPlaceNotTheOnesTheScreenForced) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
     ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     ScreenFit::fitEveryWindow();
     ProgramWindows program;
-    const auto text = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString(); };
+    const auto text = [](QRect r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
     const auto stored = [&text] {
-        return text(QSize(WindowPlacements::value(TSorvMain::PlacementPath, "Width").toInt(),
-                          WindowPlacements::value(TSorvMain::PlacementPath, "Height").toInt()));
+        const auto value = [](const char* name) { return WindowPlacements::value(TSorvMain::PlacementPath, name).toInt(); };
+        return text(QRect(value("Left"), value("Top"), value("Width"), value("Height")));
     };
     QWidget users;
-    users.setGeometry(100, 80, 1000, 620);
+    users.setGeometry(196, 117, 1000, 620);
     WindowPlacements::store(TSorvMain::PlacementPath, &users);
     program.h.window->RestorePlacement();
     QWidget* w = program.shownWithList();
     QCoreApplication::processEvents();
-    const QSize shown = w->size();
+    const QRect shown = w->geometry();
     w->hide();
     program.h.window->SavePlacement();
-    EXPECT_EQ(stored(), "1000x620") << "shown at " << text(shown);
-    // Shown again (restored from the file): the user narrows it by hand.
+    EXPECT_EQ(stored(), "196,117 1000x620") << "shown at " << text(shown);
+    // Shown again (restored from the file): the user narrows it and moves it by hand.
     program.h.window->RestorePlacement();
     w->show();
     QCoreApplication::processEvents();
     w->resize(std::min(w->width(), 560), std::min(w->height(), 330));
+    w->move(w->pos() + QPoint(60, 50));
     QCoreApplication::processEvents();
-    const QSize chosen = w->size();
+    const QRect chosen = w->geometry();
     program.h.window->SavePlacement();
     EXPECT_EQ(stored(), text(chosen));
     w->hide();
