@@ -146,10 +146,15 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
         qsizetype lastEnd = j;
         while (lastEnd < n && isDigit(v[lastEnd]))
             ++lastEnd;
+        // "01v2-03v2": a version mark on the last number as well
+        qsizetype rangeEnd = lastEnd;
+        if (rangeEnd + 1 < n && (v[rangeEnd] == u'v' || v[rangeEnd] == u'V') && isDigit(v[rangeEnd + 1]) &&
+            !(rangeEnd + 2 < n && (isWordChar(v[rangeEnd + 2]) || v[rangeEnd + 2] == u'.')))
+            rangeEnd += 2;
         const qsizetype width = firstEnd - i;
         const QStringView first = v.mid(i, width), last = v.mid(j, lastEnd - j);
         if (width > 4 || last.isEmpty() || last.size() > 4 ||
-            (lastEnd < n && (isWordChar(v[lastEnd]) || v[lastEnd] == u'.'))) {
+            (rangeEnd < n && (isWordChar(v[rangeEnd]) || v[rangeEnd] == u'.'))) {
             i = firstEnd - 1;
             continue;
         }
@@ -158,7 +163,7 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
         // 1-12]"): the brackets' number is its first episode. An episode word goes; a kind word
         // keeps brackets of its own ("Show (OVA) (1)"), as if the name had named it apart. The
         // brackets tell a range, so its numbers may differ in width.
-        qsizetype before = i, after = lastEnd;
+        qsizetype before = i, after = rangeEnd;
         while (before > 0 && v[before - 1] == Blank)
             --before;
         while (after < n && v[after] == Blank)
@@ -184,8 +189,11 @@ void keepRangeOrBatch(QString& s, bool videoFile) {
         // "(Seasons 1-4)": a batch of seasons, named by the first
         const bool seasonWord = oneOf(word, {"season", "seasons"});
         const bool batch = opens(before) || episodeWord || kindWord || seasonWord;
+        // ("Title_1-13_(BD)": a batch from the first episode, not padded as its last is; not a
+        // video file's, which may be the title's first film and its episode)
+        const bool fromFirst = first == u"1" && last.front() != u'0' && valueOf(last) > 4 && !videoFile;
         if (batch ? valueOf(first) >= valueOf(last)
-                  : last.size() != width || first.compare(last) >= 0) { // same width: text order is number order
+                  : !fromFirst && (last.size() != width || first.compare(last) >= 0)) { // same width: text order is number order
             i = firstEnd - 1;
             continue;
         }
@@ -442,7 +450,7 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
     return true;
 }
 
-// The number of a CJK count word ("第2期", "第二季", "第6話", "06話", "第6集"): its digits or numeral
+// The number of a CJK count word ("第2期", "2期", "第二季", "第6話", "06話", "第6集"): its digits or numeral
 // ("二", "十二"), and whether it counts seasons or episodes; 0 for any other word.
 int cjkCountOf(QStringView w, bool& season) {
     if (w.size() < 2)
@@ -455,8 +463,8 @@ int cjkCountOf(QStringView w, bool& season) {
     QStringView number = w.chopped(1);
     if (number.startsWith(QChar(0x7B2C))) // 第
         number = number.mid(1);
-    else if (season)
-        return 0; // "期" alone after a number is no season mark
+    else if (last == 0x5B63)
+        return 0; // "季" needs its "第" ("四季" is a word); "2期" is a season as "第2期" is
     if (number.isEmpty() || number.size() > 4)
         return 0;
     if (std::all_of(number.begin(), number.end(), isDigit))
@@ -542,8 +550,10 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 
 // An explicit episode marker wins over any later number (an episode title may hold one): the
 // name is cut after the marker's episode. A season above 1 stays after the series name as
-// " s<N>", the form the season spellings of the title matchers start from. A marker with no
-// series name before it, or of season 0 (specials), is left to the later steps.
+// " s<N>", the form the season spellings of the title matchers start from. An episode word in
+// front of the title ("Episode 14 Title Name", "Ep05 - Title") moves its episode after the title;
+// any other marker with no series name before it, or one of season 0 (specials), is left to the
+// later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
 void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile) {
     if (tokens.isEmpty())
@@ -553,6 +563,7 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
         const QStringView word = QStringView(s).mid(tok.begin, tok.end - tok.begin);
         int season = 1;
         QStringView episode;
+        qsizetype numberEnd = tok.end; // the end of the word holding the episode
         // "Ep 6", "Episode 6", and the words some shows number their episodes with ("Session
         // #19", "Layer 07", "Act 15", "Phase 3", "Volume 10")
         if (oneOf(tok.view(), {"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"})) {
@@ -567,6 +578,7 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
             if (lead < 1 || lead > 4 || (lead != nt.size() && !fraction))
                 continue;
             episode = QStringView(s).mid(next.begin + qsizetype(hash), static_cast<qsizetype>(lead));
+            numberEnd = next.end;
         } else if (!markerWord(tok, word, season, episode)) {
             continue;
         } else if (i + 1 < tokens.size() && tokens[i + 1].size >= 2 && tokens[i + 1].text[0] == 'e' &&
@@ -579,8 +591,24 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
                 episode = last;
         }
         const QStringView before = QStringView(s).left(tok.begin);
-        if (season == 0 || std::none_of(before.begin(), before.end(), isWordChar))
+        if (season == 0)
             return;
+        if (std::none_of(before.begin(), before.end(), isWordChar)) {
+            // "Episode 14 Title Name": the title stands after the episode's number
+            const QStringView rest = QStringView(s).mid(numberEnd);
+            const bool episodeWord = oneOf(tok.view(), {"ep", "episode"}) ||
+                                     (tok.size > 0 && tok.text[0] == 'e' && season == 1);
+            if (!episodeWord || std::none_of(rest.begin(), rest.end(), [](QChar c) {
+                    return isAsciiLetter(c) || c.unicode() >= 0x2E80;
+                }))
+                return;
+            QString moved = rest.toString();
+            moved += Blank;
+            moved += episode;
+            s = std::move(moved);
+            tokens.clear();
+            return;
+        }
         QString cut = before.toString();
         cut += Blank;
         if (season > 1)
@@ -704,6 +732,12 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
     for (qsizetype i = 0; i < n; ++i) {
         const Token& tok = tokens[i];
         const std::string_view t = tok.view();
+        // "第2期", "3期": a CJK season mark's number is the title's
+        if (bool season = false; tok.size == 0 && tok.end - tok.begin <= 6 &&
+                                 cjkCountOf(QStringView(s).mid(tok.begin, tok.end - tok.begin), season) > 0 && season) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
         if (t.empty() || !hasDigit(t))
             continue;
         if (i == yearAt) {
@@ -868,9 +902,15 @@ void takeBracketYears(QString& s, QString& year) {
     }
 }
 
-// A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
-// sources, checksums.
-bool isTagGroup(const QString& group) {
+// The words of a bracket group read as a release's tags: how many words it has, how many of them
+// are tags (resolutions, codecs, languages, sources, checksums; "AACx3", "Subx2": a tag with its
+// count of tracks), and how many say surely that the group describes a release (a resolution, a
+// video codec, a checksum).
+struct TagWords {
+    qsizetype words = 0, tags = 0, technical = 0;
+};
+
+TagWords tagWordsOf(const QString& group) {
     Tokens tokens;
     QString g = group;
     // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
@@ -885,22 +925,44 @@ bool isTagGroup(const QString& group) {
         if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
             c = Blank;
     tokensOf(g, tokens);
+    TagWords out;
+    out.words = tokens.size();
     for (const Token& tok : tokens) {
-        const std::string_view t = tok.view();
+        std::string_view t = tok.view();
         if (t.empty())
-            return false;
-        if (!(isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
-              isChannels(t, false) ||
-              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
-                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
-                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
-                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
-                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
-                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
-                        "dsr", "ogg", "hdr"})))
-            return false;
+            continue;
+        if (const size_t x = t.rfind('x'); x != std::string_view::npos && x > 0 && x + 1 < t.size() &&
+                                           x + 3 >= t.size() && digitsOnly(t.substr(x + 1)) && !isResolution(t))
+            t = t.substr(0, x); // "AACx3"
+        if (isResolution(t) || (isVideoCodec(t) && t != "avc") || isChecksum(t))
+            ++out.technical;
+        if (isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
+            isChannels(t, false) ||
+            oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                      "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                      "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                      "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                      "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                      "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                      "dsr", "ogg", "hdr"}))
+            ++out.tags;
     }
-    return !tokens.isEmpty();
+    return out;
+}
+
+// A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
+// sources, checksums.
+bool isTagGroup(const QString& group) {
+    const TagWords w = tagWordsOf(group);
+    return w.words > 0 && w.tags == w.words;
+}
+
+// A group describing a release, though it may hold a word the parser does not know ("BD 1280x720
+// AVC Dual FooSubs"): all of its words tags, or a resolution, a video codec or a checksum among
+// them and tags more than half of its words.
+bool isReleaseInfoGroup(const QString& group) {
+    const TagWords w = tagWordsOf(group);
+    return w.words > 0 && (w.tags == w.words || (w.technical > 0 && 2 * w.tags > w.words));
 }
 
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
@@ -941,7 +1003,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             }))
             continue;
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
-        if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
+        if (afterWord && !words.isEmpty() && words.size() <= 6 && !isReleaseInfoGroup(group) &&
             (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
             std::all_of(words.begin(), words.end(), [](const QString& w) {
                 return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -959,7 +1021,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
                        std::all_of(w.begin(), w.end(), [](QChar c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); });
             letter = letter || std::any_of(w.begin(), w.end(), [](QChar c) { return !isDigit(c); });
         }
-        if (!capitals || !letter || isTagGroup(group))
+        if (!capitals || !letter || isReleaseInfoGroup(group))
             continue;
         qualifier = group;
         return;
@@ -1059,6 +1121,7 @@ void titleFromBracketGroups(QString& s) {
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
     qsizetype titleGroup = -1;
+    bool pairInOne = false; // the title group holds both titles
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
@@ -1072,12 +1135,12 @@ void titleFromBracketGroups(QString& s) {
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         ++titles;
-        // "[天使之尾 / Angel's Tail]": both titles in one group
-        if (const qsizetype slash = text.indexOf(QLatin1String(" / ")); slash > 0 && title.isEmpty() &&
-                                                                        hasWideLetter(text.left(slash)) !=
-                                                                            hasWideLetter(text.mid(slash + 3))) {
-            title = text.left(slash).trimmed();
-            second = text.mid(slash + 3).trimmed();
+        // "[天使之尾 / Angel's Tail]", "[中文/Aoi Kumo]": both titles in one group, parted by a "/";
+        // the name keeps one of them whole, as it does of two titles side by side
+        if (const qsizetype slash = text.indexOf(u'/'); slash > 0 && title.isEmpty() &&
+                                                        hasWideLetter(text.left(slash)) != hasWideLetter(text.mid(slash + 1))) {
+            title = text;
+            pairInOne = true;
             titleGroup = gi;
             continue;
         }
@@ -1086,7 +1149,7 @@ void titleFromBracketGroups(QString& s) {
                 skippedGroup = true;
             title = text;
             titleGroup = gi;
-        } else if (second.isEmpty() && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
+        } else if (second.isEmpty() && !pairInOne && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
             second = text; // the other half of a bilingual pair
         }
     }
@@ -1123,11 +1186,14 @@ void titleFromBracketGroups(QString& s) {
     s = title + Blank + (rest.isEmpty() ? episode : rest);
 }
 
-// A name giving its title twice, in a CJK script and in Latin letters, side by side or split by
-// " / " ("咒术回战 Jujutsu Kaisen - 41", "中文名 第二季 / Show Season 2 - 07", "Show - 葬送 - 27", "86
-// 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the other. The Latin
-// one must hold a word of its own (not "Season 3" of "進撃の巨人 Season 3"), or be a number that
-// starts the name. Names in one script, or whose scripts alternate more than once, stay whole.
+// A name giving its title twice, in a CJK script and in Latin letters, side by side or split by a
+// "/" ("咒术回战 Jujutsu Kaisen - 41", "中文名 第二季 / Show Season 2 - 07", "中文/Aoi Kumo 05", "Show -
+// 葬送 - 27", "86 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the
+// other. The Latin one must hold a word of its own before the episode (not "Season 3" of "進撃の巨人
+// Season 3", nor "Episode" or "Watch" of "Watch カフェ Episode 5"), or be a number that starts the
+// name. Names in one script, or whose scripts alternate more than once, stay whole. A CJK season
+// mark ("第2期", "2期", "第二季") belongs to the title whichever half holds it: the Latin title
+// keeps it as " s<N>" after its last word, unless it names its season itself.
 void keepOneScript(QString& s, bool wide) {
     if (std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
         return; // one script only
@@ -1135,30 +1201,161 @@ void keepOneScript(QString& s, bool wide) {
     struct Word {
         qsizetype begin, end;
         Script script;
+        int season; // the season a CJK count names, 0 for any other word
+    };
+    const auto wideLetter = [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); };
+    const auto latinChar = [](QChar c) { return isAsciiLetter(c) || isDigit(c); };
+    // A "/" between a CJK letter and a Latin one (blanks aside) parts the two titles: it is a word
+    // of its own. (Each side's blanks are read from at most two slashes: linear.)
+    const auto partingSlash = [&](qsizetype at) {
+        qsizetype before = at - 1, after = at + 1;
+        while (before >= 0 && s[before] == Blank)
+            --before;
+        while (after < s.size() && s[after] == Blank)
+            ++after;
+        if (before < 0 || after >= s.size())
+            return false;
+        return (wideLetter(s[before]) && latinChar(s[after])) || (latinChar(s[before]) && wideLetter(s[after]));
     };
     QVarLengthArray<Word, 24> words;
-    bool anyWide = false, anyLatin = false;
+    bool anyWide = false, anyLatin = false, anySeason = false;
     for (qsizetype i = 0; i < s.size();) {
         while (i < s.size() && s[i] == Blank)
             ++i;
+        if (i < s.size() && s[i] == u'/' && partingSlash(i)) {
+            words.append({i, i + 1, Neutral, 0});
+            ++i;
+            continue;
+        }
         const qsizetype begin = i;
         Script script = Neutral;
         for (; i < s.size() && s[i] != Blank; ++i) {
-            if (s[i].unicode() >= 0x2E80 && s[i].isLetter())
+            if (s[i] == u'/' && i > begin && partingSlash(i))
+                break;
+            if (wideLetter(s[i]))
                 script = Wide;
             else if (script == Neutral && isAsciiLetter(s[i]))
                 script = Latin;
         }
         bool season = false;
-        if (script == Wide && cjkCountOf(QStringView(s).mid(begin, i - begin), season) > 0)
+        int count = 0;
+        if (script == Wide && (count = cjkCountOf(QStringView(s).mid(begin, i - begin), season)) > 0)
             script = Count; // "第2期", "第6話": no title's words, but they go with the title beside them
         if (i > begin)
-            words.append({begin, i, script});
+            words.append({begin, i, script, season ? count : 0});
         anyWide = anyWide || script == Wide;
         anyLatin = anyLatin || script == Latin;
+        anySeason = anySeason || (season && count > 0);
     }
-    if (!anyWide)
+    if (!anyWide && !(anySeason && anyLatin))
         return;
+    const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
+    const auto lowerOf = [&](qsizetype k) { return text(k).toString().toLower().toStdString(); };
+    // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
+    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
+    const auto marksTheTitle = [&](qsizetype k) {
+        const std::string lower = lowerOf(k);
+        size_t letters = 0;
+        while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z')
+            ++letters;
+        const std::string_view rest = std::string_view(lower).substr(letters);
+        const std::string_view head = std::string_view(lower).substr(0, letters);
+        return (!rest.empty() && digitsOnly(rest) && oneOf(head, {"s", "season", "part", "cour", "ova", "sp"})) ||
+               (leadingDigits(lower) > 0 && oneOf(lower.substr(leadingDigits(lower)), {"st", "nd", "rd", "th"})) ||
+               oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
+                             "oav", "oad", "ona", "ii", "iii", "iv", "v", "vi", "second", "third", "fourth", "fifth"});
+    };
+    // Of those, the ones that name a season ("Season", "S2", "2nd", "II", "Second").
+    const auto namesSeason = [&](qsizetype k) {
+        const std::string lower = lowerOf(k);
+        const size_t lead = leadingDigits(lower);
+        return (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 's' && digitsOnly(std::string_view(lower).substr(1))) ||
+               (lower.rfind("season", 0) == 0 && (lower.size() == 6 || digitsOnly(std::string_view(lower).substr(6)) ||
+                                                  lower == "seasons")) ||
+               (lead > 0 && oneOf(lower.substr(lead), {"st", "nd", "rd", "th"})) ||
+               oneOf(lower, {"ii", "iii", "iv", "vi", "second", "third", "fourth", "fifth"});
+    };
+    // A word that names or numbers the episode ("Episode", "Ep05", "Ep.05", "E05", "S01E05",
+    // "Folge"): the title's words stand before it.
+    const auto episodeWord = [&](qsizetype k) {
+        if (words[k].script == Count)
+            return words[k].season == 0;
+        if (words[k].script != Latin)
+            return false;
+        const std::string lower = lowerOf(k);
+        if (oneOf(lower, {"ep", "eps", "episode", "episodes", "episodio", "episodios", "folge", "capitulo"}))
+            return true;
+        for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep"), std::string_view("e")})
+            if (lower.size() > prefix.size() && std::string_view(lower).substr(0, prefix.size()) == prefix) {
+                std::string_view number = std::string_view(lower).substr(prefix.size());
+                if (number.size() > 1 && number[0] == '.')
+                    number.remove_prefix(1);
+                if (digitsOnly(number))
+                    return true;
+            }
+        const size_t e = lower.find('e');
+        return lower.size() > 3 && lower[0] == 's' && e != std::string::npos && e > 1 &&
+               digitsOnly(std::string_view(lower).substr(1, e - 1)) && digitsOnly(std::string_view(lower).substr(e + 1));
+    };
+    // Where the episode stands: its word, or else the last number of at most four digits (not one
+    // that starts the name, "86 不存在的戰區").
+    qsizetype episodeAt = words.size();
+    for (qsizetype k = 0; k < words.size() && episodeAt == words.size(); ++k)
+        if (episodeWord(k))
+            episodeAt = k;
+    for (qsizetype k = words.size() - 1; k > 0 && episodeAt == words.size(); --k)
+        if (words[k].script == Neutral && text(k).size() <= 4 && std::all_of(text(k).begin(), text(k).end(), isDigit))
+            episodeAt = k;
+    // A Latin word of the title: before the episode, and none that numbers or sorts the title,
+    // tags the release, or a streaming page's ("Watch", "Online").
+    const auto latinTitleWord = [&](qsizetype k) {
+        if (words[k].script != Latin || k >= episodeAt || marksTheTitle(k))
+            return false;
+        const QStringView w = text(k);
+        const QString lower = w.toString().toLower();
+        qsizetype letters = 0;
+        for (const QChar c : w)
+            letters += isAsciiLetter(c) ? 1 : 0;
+        return letters >= 3 && !IsReleaseTagWord(lower) &&
+               !oneOf(lower.toStdString(), {"the", "vol", "volume", "sub", "subs", "dub", "end", "and", "cut", "edition",
+                                            "watch", "online", "stream", "streaming", "free", "full", "english"});
+    };
+    // The season a CJK mark names, and where the Latin title ends.
+    int season = 0;
+    qsizetype lastTitleWord = -1;
+    bool latinSeason = false;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (season == 0 && words[k].season > 0)
+            season = words[k].season;
+        if (words[k].script == Latin && k < episodeAt && namesSeason(k))
+            latinSeason = true;
+        if (k < episodeAt && (latinTitleWord(k) || (words[k].script == Latin && lastTitleWord >= 0)))
+            lastTitleWord = k;
+    }
+    // Builds the name without the words that `goes` names; the Latin title takes the CJK season.
+    const auto rebuild = [&](auto goes, bool seasonToLatin) {
+        const bool addSeason = seasonToLatin && season > 1 && !latinSeason && lastTitleWord >= 0;
+        QString out;
+        qsizetype at = 0;
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            if (goes(k) || (seasonToLatin && words[k].season > 0)) {
+                out += QStringView(s).mid(at, words[k].begin - at);
+                at = words[k].end;
+            } else if (addSeason && k == lastTitleWord) {
+                out += QStringView(s).mid(at, words[k].end - at);
+                at = words[k].end;
+                out += QLatin1String(" s") + QString::number(season);
+            }
+        }
+        out += QStringView(s).mid(at);
+        s = std::move(out);
+    };
+    // A Latin name with a CJK season mark ("Hoshi Umi 2期 - 05"): the mark in the Latin form.
+    if (!anyWide) {
+        if (lastTitleWord >= 0)
+            rebuild([](qsizetype) { return false; }, true);
+        return;
+    }
     qsizetype first = -1, last = -1;
     for (qsizetype k = 0; k < words.size(); ++k)
         if (words[k].script == Wide) {
@@ -1173,35 +1370,9 @@ void keepOneScript(QString& s, bool wide) {
         --first;
     while (last + 1 < words.size() && words[last + 1].script == Count)
         ++last;
-    const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
-    // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
-    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
-    const auto marksTheTitle = [&](qsizetype k) {
-        const QStringView w = text(k);
-        const std::string lower = w.toString().toLower().toStdString();
-        size_t letters = 0;
-        while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z')
-            ++letters;
-        const std::string_view rest = std::string_view(lower).substr(letters);
-        const std::string_view head = std::string_view(lower).substr(0, letters);
-        return (!rest.empty() && digitsOnly(rest) && oneOf(head, {"s", "season", "part", "cour", "ova", "sp"})) ||
-               (leadingDigits(lower) > 0 && oneOf(lower.substr(leadingDigits(lower)), {"st", "nd", "rd", "th"})) ||
-               oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
-                             "oav", "oad", "ona", "ii", "iii", "iv", "v", "vi", "second", "third", "fourth", "fifth"});
-    };
     bool ownWord = false;
-    for (qsizetype k = 0; k < words.size() && !ownWord; ++k) {
-        if (words[k].script != Latin || (k >= first && k <= last) || marksTheTitle(k))
-            continue;
-        const QStringView w = text(k);
-        const QString lower = w.toString().toLower();
-        qsizetype letters = 0;
-        for (const QChar c : w)
-            letters += isAsciiLetter(c) ? 1 : 0;
-        ownWord = letters >= 3 && !IsReleaseTagWord(lower) &&
-                  !oneOf(lower.toStdString(), {"the", "episode", "vol", "volume", "sub", "subs", "dub", "end", "and",
-                                               "cut", "edition"});
-    }
+    for (qsizetype k = 0; k < words.size() && !ownWord; ++k)
+        ownWord = (k < first || k > last) && latinTitleWord(k);
     const bool leadingNumber = first == 1 && words[0].script == Neutral &&
                                std::all_of(text(0).begin(), text(0).end(), isDigit);
     if (!ownWord && !(leadingNumber && !anyLatin))
@@ -1209,19 +1380,13 @@ void keepOneScript(QString& s, bool wide) {
     secondTitleSeen = true;
     // The words that go: the CJK run (with the numbers inside it) for the Latin title, the Latin
     // words but those that number or sort the title for the other; and a "/" between the two.
-    QString out;
-    qsizetype at = 0;
-    for (qsizetype k = 0; k < words.size(); ++k) {
-        const bool goes = text(k) == u"/" ||
-                          (wide ? words[k].script == Latin && !marksTheTitle(k)
-                                : k >= first && k <= last && (words[k].script != Neutral || (k > first && k < last)));
-        if (!goes)
-            continue;
-        out += QStringView(s).mid(at, words[k].begin - at);
-        at = words[k].end;
-    }
-    out += QStringView(s).mid(at);
-    s = std::move(out);
+    rebuild(
+        [&](qsizetype k) {
+            return text(k) == u"/" ||
+                   (wide ? words[k].script == Latin && !marksTheTitle(k)
+                         : k >= first && k <= last && (words[k].script != Neutral || (k > first && k < last)));
+        },
+        !wide);
 }
 
 // "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
@@ -1303,6 +1468,56 @@ void removeDottedVersions(QString& s, QString& version) {
         return;
     out += QStringView(s).mid(at);
     s = std::move(out);
+}
+
+// "Film [BD 1080p] v2", "Film (2004) [BD] - GRP v2": a version mark standing after the title and
+// its brackets, right after a group or after the release group's word that ends the name, is the
+// release's version, never an episode: it goes, with that word.
+void dropVersionAfterBrackets(QString& s) {
+    const qsizetype n = s.size();
+    const auto skipBlanks = [&](qsizetype k) {
+        while (k < n && s[k] == Blank)
+            ++k;
+        return k;
+    };
+    // the end of a version mark ("v2", "V3", "ver2") that starts at `at`; -1 when none does
+    const auto versionEnd = [&](qsizetype at) -> qsizetype {
+        if (at >= n || (s[at] != u'v' && s[at] != u'V'))
+            return -1;
+        qsizetype k = at + 1;
+        if (k + 1 < n && (s[k] == u'e' || s[k] == u'E') && (s[k + 1] == u'r' || s[k + 1] == u'R'))
+            k += 2;
+        const qsizetype digits = k;
+        while (k < n && isDigit(s[k]))
+            ++k;
+        if (k == digits || k - digits > 2 || (k < n && s[k] != Blank && s[k] != u'[' && s[k] != u'('))
+            return -1;
+        return k;
+    };
+    // (each closing bracket reads only the blanks and the word after it: linear)
+    for (qsizetype close = 0; close < n; ++close) {
+        if (s[close] != u']' && s[close] != u')')
+            continue;
+        qsizetype k = skipBlanks(close + 1);
+        qsizetype end = versionEnd(k);
+        if (end < 0 && k < n && s[k] == QChar(PartMark)) {
+            k = skipBlanks(k + 1);
+            end = versionEnd(k);
+            if (end < 0) { // the release group's word
+                qsizetype w = k;
+                while (w < n && (isDigit(s[w]) || isAsciiLetter(s[w])))
+                    ++w;
+                if (w > k && w < n && s[w] == Blank)
+                    end = versionEnd(skipBlanks(w));
+            }
+            if (end >= 0 && skipBlanks(end) != n)
+                end = -1; // only at the end of the name
+        }
+        if (end >= 0) {
+            s.remove(close + 1, end - close - 1);
+            return;
+        }
+    }
 }
 
 // "[Grp] Kaze Tani 3 [05]", "Kaze Tani 3 (01-12) [Batch]": a title that ends in a number,
@@ -1798,8 +2013,10 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
             s[close] = u']';
         }
     }
-    if (square || round)
+    if (square || round) {
+        dropVersionAfterBrackets(s);
         keepTitleNumberBeforeBracketEpisode(s);
+    }
     if (square) {
         titleGroupBeforeMarker(s);
         titleFromBracketGroups(s);
