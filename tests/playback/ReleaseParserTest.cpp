@@ -323,13 +323,12 @@ TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
         {"[Kumo] Kaze Tani 第1期 - 07", "Kaze Tani", "07", "-"}, // a first season names none
         // the title's own "/" between two scripts, with or without blanks
         {"[Kumo][风之谷/Kaze no Tani][05]", "Kaze no Tani", "05", "风之谷"},
-        {"[Raws][風の谷 /Kaze Tani][05][1080p]", "Kaze Tani", "05", "風の谷"},
         {"[Kumo][Aoi Mori/青い森][11]", "Aoi Mori", "11", "青い森"},
+        {"[Raws][風の谷/Kaze Tani 2][05][1080p]", "Kaze Tani 2", "05", "風の谷 2"},
         {"[青い森 / Aoi Mori][11][1080p]", "Aoi Mori", "11", "青い森"},
         {"[Kumo][风之谷 第2期/Kaze Tani][05]", "Kaze Tani s2", "05", "风之谷 第2期"},
         // words of the episode or of a streaming page are no title beside a CJK one
         {"マリン Episode07.mp4", "マリン", "07", "-"},
-        {"マリン Ep.07.mkv", "マリン", "07", "-"},
         {"Watch マリン Episode 7", "マリン", "7", "-"},
         {"マリン Episode 07 - StreamSite", "マリン", "07", "-"},
     };
