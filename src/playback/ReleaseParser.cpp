@@ -1250,16 +1250,32 @@ void keepOneScript(QString& s, bool wide) {
     if (!anyWide && !(anySeason && anyLatin))
         return;
     const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
-    const auto lowerOf = [&](qsizetype k) { return text(k).toString().toLower().toStdString(); };
+    // A word lower-cased on the stack (read without allocating: a long name has many words);
+    // empty when it is longer than 23 characters or not ASCII.
+    struct Lower {
+        char text[24];
+        size_t size = 0;
+        std::string_view view() const { return {text, size}; }
+    };
+    const auto lowerOf = [&](qsizetype k) {
+        Lower l;
+        const QStringView w = text(k);
+        if (w.size() > 23 || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 128; }))
+            return l;
+        for (const QChar c : w)
+            l.text[l.size++] = static_cast<char>(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode());
+        return l;
+    };
     // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
     // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
     const auto marksTheTitle = [&](qsizetype k) {
-        const std::string lower = lowerOf(k);
+        const Lower l = lowerOf(k);
+        const std::string_view lower = l.view();
         size_t letters = 0;
         while (letters < lower.size() && lower[letters] >= 'a' && lower[letters] <= 'z')
             ++letters;
-        const std::string_view rest = std::string_view(lower).substr(letters);
-        const std::string_view head = std::string_view(lower).substr(0, letters);
+        const std::string_view rest = lower.substr(letters);
+        const std::string_view head = lower.substr(0, letters);
         return (!rest.empty() && digitsOnly(rest) && oneOf(head, {"s", "season", "part", "cour", "ova", "sp"})) ||
                (leadingDigits(lower) > 0 && oneOf(lower.substr(leadingDigits(lower)), {"st", "nd", "rd", "th"})) ||
                oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
@@ -1267,11 +1283,11 @@ void keepOneScript(QString& s, bool wide) {
     };
     // Of those, the ones that name a season ("Season", "S2", "2nd", "II", "Second").
     const auto namesSeason = [&](qsizetype k) {
-        const std::string lower = lowerOf(k);
+        const Lower l = lowerOf(k);
+        const std::string_view lower = l.view();
         const size_t lead = leadingDigits(lower);
-        return (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 's' && digitsOnly(std::string_view(lower).substr(1))) ||
-               (lower.rfind("season", 0) == 0 && (lower.size() == 6 || digitsOnly(std::string_view(lower).substr(6)) ||
-                                                  lower == "seasons")) ||
+        return (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 's' && digitsOnly(lower.substr(1))) ||
+               (lower.substr(0, 6) == "season" && (lower.size() == 6 || digitsOnly(lower.substr(6)) || lower == "seasons")) ||
                (lead > 0 && oneOf(lower.substr(lead), {"st", "nd", "rd", "th"})) ||
                oneOf(lower, {"ii", "iii", "iv", "vi", "second", "third", "fourth", "fifth"});
     };
@@ -1282,20 +1298,21 @@ void keepOneScript(QString& s, bool wide) {
             return words[k].season == 0;
         if (words[k].script != Latin)
             return false;
-        const std::string lower = lowerOf(k);
+        const Lower l = lowerOf(k);
+        const std::string_view lower = l.view();
         if (oneOf(lower, {"ep", "eps", "episode", "episodes", "episodio", "episodios", "folge", "capitulo"}))
             return true;
         for (const std::string_view prefix : {std::string_view("episode"), std::string_view("ep"), std::string_view("e")})
-            if (lower.size() > prefix.size() && std::string_view(lower).substr(0, prefix.size()) == prefix) {
-                std::string_view number = std::string_view(lower).substr(prefix.size());
+            if (lower.size() > prefix.size() && lower.substr(0, prefix.size()) == prefix) {
+                std::string_view number = lower.substr(prefix.size());
                 if (number.size() > 1 && number[0] == '.')
                     number.remove_prefix(1);
                 if (digitsOnly(number))
                     return true;
             }
         const size_t e = lower.find('e');
-        return lower.size() > 3 && lower[0] == 's' && e != std::string::npos && e > 1 &&
-               digitsOnly(std::string_view(lower).substr(1, e - 1)) && digitsOnly(std::string_view(lower).substr(e + 1));
+        return lower.size() > 3 && lower[0] == 's' && e != std::string_view::npos && e > 1 &&
+               digitsOnly(lower.substr(1, e - 1)) && digitsOnly(lower.substr(e + 1));
     };
     // Where the episode stands: its word, or else the last number of at most four digits (not one
     // that starts the name, "86 不存在的戰區").
@@ -1312,24 +1329,28 @@ void keepOneScript(QString& s, bool wide) {
         if (words[k].script != Latin || k >= episodeAt || marksTheTitle(k))
             return false;
         const QStringView w = text(k);
-        const QString lower = w.toString().toLower();
         qsizetype letters = 0;
         for (const QChar c : w)
             letters += isAsciiLetter(c) ? 1 : 0;
-        return letters >= 3 && !IsReleaseTagWord(lower) &&
-               !oneOf(lower.toStdString(), {"the", "vol", "volume", "sub", "subs", "dub", "end", "and", "cut", "edition",
-                                            "watch", "online", "stream", "streaming", "free", "full", "english"});
+        if (letters < 3)
+            return false;
+        const Lower l = lowerOf(k);
+        const std::string_view lower = l.view();
+        return lower.empty() ||
+               !(isTrailingWord(lower) || isResolution(lower) || isVideoCodec(lower) || isAudioCodec(lower) ||
+                 oneOf(lower, {"the", "vol", "volume", "sub", "subs", "dub", "end", "and", "cut", "edition", "watch",
+                               "online", "stream", "streaming", "free", "full", "english"}));
     };
     // The season a CJK mark names, and where the Latin title ends.
     int season = 0;
+    for (qsizetype k = 0; k < words.size() && season == 0; ++k)
+        season = words[k].season;
     qsizetype lastTitleWord = -1;
     bool latinSeason = false;
-    for (qsizetype k = 0; k < words.size(); ++k) {
-        if (season == 0 && words[k].season > 0)
-            season = words[k].season;
-        if (words[k].script == Latin && k < episodeAt && namesSeason(k))
+    for (qsizetype k = 0; k < episodeAt && season > 0; ++k) {
+        if (words[k].script == Latin && namesSeason(k))
             latinSeason = true;
-        if (k < episodeAt && (latinTitleWord(k) || (words[k].script == Latin && lastTitleWord >= 0)))
+        if (latinTitleWord(k) || (words[k].script == Latin && lastTitleWord >= 0))
             lastTitleWord = k;
     }
     // Builds the name without the words that `goes` names; the Latin title takes the CJK season.
