@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
         double best = 1e300;
         for (int run = 0; run < std::max(passes, 1); ++run) {
             const double start = threadCpuNs();
-            ParseReleaseName(title, r);
+            {
+                MeasuredCall measured;
+                ParseReleaseName(title, r);
+            }
             best = std::min(best, threadCpuNs() - start);
         }
         if (doDump) dump(title.left(60) + QStringLiteral("…"), r);

@@ -97,6 +97,37 @@ bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), t) != words.end();
 }
 
+// A fixed list of words a token is looked up in, made when the program is compiled: most
+// tokens are turned away by their length and first character before any word is compared.
+template <size_t N> class TokenWords {
+public:
+    consteval TokenWords(const std::string_view (&list)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            const std::string_view w = list[i];
+            words_[i] = w;
+            lengths_ |= w.size() < 64 ? quint64(1) << w.size() : 0;
+            if (!w.empty())
+                firsts_[static_cast<unsigned char>(w[0]) >> 6] |= quint64(1) << (static_cast<unsigned char>(w[0]) & 63);
+        }
+    }
+    // The same answer as oneOf(t, list).
+    bool holds(std::string_view t) const {
+        if (t.size() >= 64 || !(lengths_ >> t.size() & 1))
+            return false;
+        if (!t.empty()) {
+            const unsigned char c = static_cast<unsigned char>(t[0]);
+            if (!(firsts_[c >> 6] >> (c & 63) & 1))
+                return false;
+        }
+        return std::find(words_.begin(), words_.end(), t) != words_.end();
+    }
+
+private:
+    std::array<std::string_view, N> words_{};
+    quint64 lengths_ = 0;             // bit k: a word of k characters
+    std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
+};
+
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w) {
     for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})
@@ -312,9 +343,9 @@ bool isResolution(std::string_view t) {
 
 // Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
 bool isVideoCodec(std::string_view t) {
-    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') &&
-        oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p", "hi10",
-                  "hi444pp"}))
+    static constexpr TokenWords codecs({"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx",
+                                        "hi10p", "hi10", "hi444pp"});
+    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') && codecs.holds(t))
         return true;
     const size_t n = leadingDigits(t);
     return n >= 1 && n <= 2 && (t.substr(n) == "bit" || t.substr(n) == "bits");
@@ -334,7 +365,14 @@ bool isChannels(std::string_view t, bool bare) {
 bool isAudioCodec(std::string_view t) {
     static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
                                                  "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
-    if (t.empty() || t[0] < 'a' || t[0] > 'z')
+    // (the first letters of the names)
+    constexpr quint32 firsts = [] {
+        quint32 m = 0;
+        for (const std::string_view name : names)
+            m |= quint32(1) << (name[0] - 'a');
+        return m;
+    }();
+    if (t.empty() || t[0] < 'a' || t[0] > 'z' || !(firsts >> (t[0] - 'a') & 1))
         return false;
     for (const std::string_view name : names)
         if (name[0] == t[0] && t.substr(0, name.size()) == name) {
@@ -374,12 +412,23 @@ size_t versionMarkOnNumber(std::string_view t) {
 bool dropTechnicalWords(QString& s, Tokens& tokens) {
     tokens.clear();
     tokensOf(s, tokens);
-    // The words that do not stay whole: their index and what stays of them (a leading part, or
-    // nothing), in the order of the words.
-    struct Cut {
-        qsizetype word, kept;
+    // The text without the words that do not stay whole, written as they are found (in the order
+    // of the words): `out` holds it up to `written`, and `s` from `at` on is not yet looked at.
+    QString out;
+    QChar* o = nullptr;
+    qsizetype written = 0, at = 0;
+    const auto cut = [&](qsizetype word, qsizetype kept) { // what stays of the word: a leading part, or nothing
+        if (!o) {
+            out = QString(s.size(), Qt::Uninitialized);
+            o = out.data();
+        }
+        const Token& tok = tokens[word];
+        std::copy(s.constData() + at, s.constData() + tok.begin + kept, o + written);
+        written += tok.begin + kept - at;
+        at = tok.end;
     };
-    QVarLengthArray<Cut, 8> cuts;
+    static constexpr TokenWords bareResolutions({"360", "480", "540", "576", "720", "1080", "1440", "2160"});
+    static constexpr TokenWords audioWords({"ma", "hra", "hd", "x"});
     bool numberSeen = false;
     bool audioSeen = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -398,16 +447,16 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             audioSeen = true;
         } else if ((audioSeen || (t.size() > 2 && t.substr(t.size() - 2) == "ch")) && isChannels(t, false)) {
             kept = 0; // "5.1" after an audio codec, "2.0ch" anywhere
-        } else if (audioSeen && oneOf(t, {"ma", "hra", "hd", "x"})) {
+        } else if (audioSeen && audioWords.holds(t)) {
             kept = 0; // "DTS-HD MA", "DTS-HD HRA"
-        } else if (numberSeen && oneOf(t, {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+        } else if (numberSeen && bareResolutions.holds(t)) {
             kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
             kept = 0;
         } else if (numberSeen && isVersionMark(t)) {
             kept = 0; // "Show 05 v3", "Show 05 Ver2"
         } else if (lead >= 1 && lead <= 4 && lead < t.size() && t[lead] == '.' &&
-                   oneOf(t.substr(lead + 1), {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+                   bareResolutions.holds(t.substr(lead + 1))) {
             kept = static_cast<qsizetype>(lead); // "Show.05.1080"
         } else if (const size_t dot = t.rfind('.'); dot != std::string_view::npos && dot > 0 &&
                                                      isResolution(t.substr(dot + 1))) {
@@ -416,27 +465,20 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             kept = static_cast<qsizetype>(mark); // "09v0", "S01E05v2", "12ver2"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
                    (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
-            cuts.append({i, 0}); // "10 bit": both words go
-            cuts.append({i + 1, 0});
+            cut(i, 0); // "10 bit": both words go
+            cut(i + 1, 0);
             ++i;
             continue;
         }
         if (kept != whole)
-            cuts.append({i, kept});
+            cut(i, kept);
         if (kept > 0 && digits)
             numberSeen = true;
     }
-    if (cuts.isEmpty())
+    if (!o)
         return false;
-    QString out;
-    out.reserve(s.size());
-    qsizetype at = 0;
-    for (const Cut& c : cuts) {
-        const Token& tok = tokens[c.word];
-        out.append(QStringView(s).mid(at, tok.begin + c.kept - at));
-        at = tok.end;
-    }
-    out.append(QStringView(s).mid(at));
+    std::copy(s.constData() + at, s.constData() + s.size(), o + written);
+    out.truncate(written + s.size() - at);
     s = std::move(out);
     tokens.clear();
     return true;
@@ -555,7 +597,8 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
         QStringView episode;
         // "Ep 6", "Episode 6", and the words some shows number their episodes with ("Session
         // #19", "Layer 07", "Act 15", "Phase 3", "Volume 10")
-        if (oneOf(tok.view(), {"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"})) {
+        static constexpr TokenWords episodeWords({"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"});
+        if (episodeWords.holds(tok.view())) {
             if (i + 1 >= tokens.size())
                 return;
             const Token& next = tokens[i + 1];
@@ -621,7 +664,10 @@ void restoreKeptDigits(QString& s) {
 constexpr char16_t PartMark = 0x1F;
 
 // Kind marks a number may follow as part of the title ("OVA 2.5").
-bool isKindWord(std::string_view t) { return oneOf(t, {"ova", "oav", "oad", "ona", "sp", "special", "movie", "film"}); }
+bool isKindWord(std::string_view t) {
+    static constexpr TokenWords kinds({"ova", "oav", "oad", "ona", "sp", "special", "movie", "film"});
+    return kinds.holds(t);
+}
 
 bool isYear(std::string_view t) {
     return t.size() == 4 && digitsOnly(t) && (t.substr(0, 2) == "19" || t.substr(0, 2) == "20");
@@ -629,13 +675,14 @@ bool isYear(std::string_view t) {
 
 // Words after a number that leave it the episode ("Show 05 END", "Show 05 HDTV").
 bool isTrailingWord(std::string_view t) {
-    return oneOf(t, {"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
+    static constexpr TokenWords words({"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
                      "tv", "web", "webrip", "webdl", "dl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
                      "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "amzn",
                      "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv",
                      "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob", "remastered", "remaster", "restored",
                      "extended", "unrated", "theatrical", "imax", "hdr", "hdr10", "sdr"});
+    return words.holds(t);
 }
 
 bool lettersOnly(std::string_view t) {
@@ -871,6 +918,13 @@ void takeBracketYears(QString& s, QString& year) {
 // A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
 // sources, checksums.
 bool isTagGroup(const QString& group) {
+    static constexpr TokenWords tagWords({"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                        "dsr", "ogg", "hdr"});
     Tokens tokens;
     QString g = group;
     // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
@@ -891,16 +945,24 @@ bool isTagGroup(const QString& group) {
             return false;
         if (!(isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
               isChannels(t, false) ||
-              oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
-                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
-                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
-                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
-                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
-                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
-                        "dsr", "ogg", "hdr"})))
+              tagWords.holds(t)))
             return false;
     }
     return !tokens.isEmpty();
+}
+
+// IsReleaseTagWord of a word of ASCII letters and digits as written, in any case (no lower-cased
+// copy of it is made).
+bool isReleaseTagWordAnyCase(QStringView word) {
+    if (word.size() > 23)
+        return false;
+    char text[24];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t u = word[i].unicode();
+        text[i] = static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u);
+    }
+    const std::string_view t(text, size_t(word.size()));
+    return isTrailingWord(t) || isResolution(t) || isVideoCodec(t) || isAudioCodec(t);
 }
 
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
@@ -925,7 +987,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             qsizetype wordStart = before;
             while (wordStart > 0 && (isDigit(s[wordStart - 1]) || isAsciiLetter(s[wordStart - 1])))
                 --wordStart;
-            if (IsReleaseTagWord(QStringView(s).mid(wordStart, before + 1 - wordStart).toString().toLower()))
+            if (isReleaseTagWordAnyCase(QStringView(s).mid(wordStart, before + 1 - wordStart)))
                 continue;
         }
         qsizetype after = close + 1;
@@ -1227,8 +1289,10 @@ void keepOneScript(QString& s, bool wide) {
 // "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
 // has its title in that group.
 void titleGroupBeforeMarker(QString& s) {
+    if (!s.startsWith(u'['))
+        return;
     const qsizetype close = s.indexOf(u']');
-    if (!s.startsWith(u'[') || close < 2)
+    if (close < 2)
         return;
     qsizetype k = close + 1;
     while (k < s.size() && s[k] == Blank)
@@ -1236,6 +1300,9 @@ void titleGroupBeforeMarker(QString& s) {
     qsizetype end = k;
     while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
         ++end;
+    // (a marker starts with "s" or a digit: any other word is let go without a copy)
+    if (end - k < 4 || !(isDigit(s[k]) || s[k] == u's' || s[k] == u'S'))
+        return;
     const std::string word = QStringView(s).mid(k, end - k).toString().toLower().toStdString();
     // "S02E08", "2x08"
     const size_t sd = word.size() > 1 && word[0] == 's' ? leadingDigits(std::string_view(word).substr(1)) : 0;
@@ -1683,8 +1750,15 @@ bool namesSeasonPack(const QString& s) {
             w.chop(1);
         if (w.isEmpty())
             continue;
-        const std::string lower = w.toString().toLower().toStdString();
-        if (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"}))
+        // (a kind word is of ASCII letters: a word holding any other character is none)
+        char text[8];
+        const bool ascii = w.size() <= 8 && std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii)
+            for (qsizetype i = 0; i < w.size(); ++i)
+                text[i] = static_cast<char>(w[i].unicode() >= u'A' && w[i].unicode() <= u'Z' ? w[i].unicode() + 32
+                                                                                          : w[i].unicode());
+        const std::string_view lower(text, ascii ? size_t(w.size()) : 0);
+        if (ascii && (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"})))
             return false;
         const bool numbered = w.size() >= 2 && std::all_of(w.begin() + 1, w.end(), digit);
         if ((numbered && w.size() <= 3 && (w[0] == u's' || w[0] == u'S')) ||
