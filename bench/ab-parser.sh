@@ -40,8 +40,8 @@ echo "== 1. parses"
 if cmp -s "$work/a.txt" "$work/b.txt"; then
     echo "names $(wc -l <"$work/a.txt"): every parse the same"
 else
-    echo "names $(wc -l <"$work/a.txt"): $(diff "$work/a.txt" "$work/b.txt" | grep -c '^<') parses differ:"
-    diff "$work/a.txt" "$work/b.txt" | head -20
+    echo "names $(wc -l <"$work/a.txt"): $( (diff "$work/a.txt" "$work/b.txt" || true) | grep -c '^<' || true) parses differ:"
+    (diff "$work/a.txt" "$work/b.txt" || true) | head -20
 fi
 if [ $quick = 0 ]; then
     same=0

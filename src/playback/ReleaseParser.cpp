@@ -996,16 +996,18 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
         if (after < s.size() && !(s[after] == QChar(PartMark) || s[after] == u'[' || s[after] == u'(' || isDigit(s[after])))
             continue;
         const QString group = s.mid(open + 1, close - open - 1);
-        const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
+        QVarLengthArray<QStringView, 8> words; // (views of `group`: no copies)
+        for (const QStringView w : QStringView(group).tokenize(Blank, Qt::SkipEmptyParts))
+            words.append(w);
         // ("[05 of 12]" counts episodes)
-        if (std::all_of(words.begin(), words.end(), [](const QString& w) {
+        if (std::all_of(words.begin(), words.end(), [](QStringView w) {
                 return w == QLatin1String("of") || std::all_of(w.begin(), w.end(), isDigit);
             }))
             continue;
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
         if (afterWord && !words.isEmpty() && words.size() <= 6 && !isTagGroup(group) &&
             (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
-            std::all_of(words.begin(), words.end(), [](const QString& w) {
+            std::all_of(words.begin(), words.end(), [](QStringView w) {
                 return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
             }) &&
             std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
@@ -1016,7 +1018,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             continue;
         bool capitals = words.size() <= 2 && group.size() >= 2;
         bool letter = false;
-        for (const QString& w : words) {
+        for (const QStringView w : words) {
             capitals = capitals && w.size() >= 2 && w.size() <= 5 &&
                        std::all_of(w.begin(), w.end(), [](QChar c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); });
             letter = letter || std::any_of(w.begin(), w.end(), [](QChar c) { return !isDigit(c); });
@@ -1486,7 +1488,9 @@ void dropCopyAndSiteMarks(QString& s) {
         }
     }
     // "Copy of Show", "Copy (2) of Show"
-    if (s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
+    // (only "c" and "C" fold to "c", only "y" and "Y" to "y": a first look at them spares most names the
+    // comparisons)
+    if ((s.startsWith(u'c') || s.startsWith(u'C')) && s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
         const qsizetype of = indexOfNoCase(u" of ", s);
         if (of == 4 || (of > 4 && of <= 9 && s[5] == u'(' && s[of - 1] == u')'))
             s.remove(0, of + 4);
@@ -1508,7 +1512,8 @@ void dropCopyAndSiteMarks(QString& s) {
     qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
     while (copyEnd > 0 && s[copyEnd - 1] == Blank)
         --copyEnd;
-    if (copyEnd >= 7 && QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
+    if (copyEnd >= 7 && (s[copyEnd - 1] == u'y' || s[copyEnd - 1] == u'Y') &&
+        QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
         s.truncate(copyEnd - 7);
         return;
     }
@@ -1788,7 +1793,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     bool videoFile = false;
     if (cutExtension)
         if (const qsizetype dot = extensionDot(s); dot >= 0) {
-            videoFile = IsVideoExtension(s.mid(dot));
+            videoFile = IsVideoExtension(QString::fromRawData(s.constData() + dot, s.size() - dot)); // (no copy)
             s.truncate(dot);
         }
     dropCopyAndSiteMarks(s);
@@ -1887,8 +1892,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (curly)
         RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
     if (round || square)
-        for (const QChar c : {u'(', u')', u'[', u']'})
-            s.remove(c);
+        s.removeIf([](QChar c) { return c == u'(' || c == u')' || c == u'[' || c == u']'; });
     if (titleChoice != TitleChoice::Both)
         keepOneScript(s, titleChoice == TitleChoice::Second);
 
@@ -1934,8 +1938,10 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     }
 
     // 11, 12. punctuation and the word "episode"
-    for (const QChar c : {u'.', u'?', u':', PartMark})
-        s.replace(c, Blank);
+    // (one pass; the blank is none of them)
+    if (const auto punctuation = [](QChar c) { return c == u'.' || c == u'?' || c == u':' || c == QChar(PartMark); };
+        std::any_of(std::as_const(s).begin(), std::as_const(s).end(), punctuation))
+        std::replace_if(s.begin(), s.end(), punctuation, Blank);
     if (const qsizetype ep = indexOfNoCase(u"episode", s); ep >= 0)
         s.replace(ep, 7, Blank);
 
