@@ -98,33 +98,46 @@ bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
 }
 
 // A fixed list of words a token is looked up in, made when the program is compiled: most
-// tokens are turned away by their length and first character before any word is compared.
+// tokens are turned away by their length and first character, and the others are compared only
+// with the words of their length.
 template <size_t N> class TokenWords {
 public:
     consteval TokenWords(const std::string_view (&list)[N]) {
-        for (size_t i = 0; i < N; ++i) {
-            const std::string_view w = list[i];
-            words_[i] = w;
-            lengths_ |= w.size() < 64 ? quint64(1) << w.size() : 0;
+        // the words ordered by length, and where each length starts
+        size_t at = 0;
+        for (size_t length = 0; length < 64; ++length) {
+            start_[length] = static_cast<quint8>(at);
+            for (const std::string_view w : list)
+                if (w.size() == length)
+                    words_[at++] = w;
+        }
+        start_[64] = static_cast<quint8>(at);
+        for (const std::string_view w : list)
             if (!w.empty())
                 firsts_[static_cast<unsigned char>(w[0]) >> 6] |= quint64(1) << (static_cast<unsigned char>(w[0]) & 63);
-        }
     }
-    // The same answer as oneOf(t, list).
+    // The same answer as oneOf(t, list) (the list holds no word of 64 characters or more).
     bool holds(std::string_view t) const {
-        if (t.size() >= 64 || !(lengths_ >> t.size() & 1))
+        if (t.size() >= 64)
+            return false;
+        const size_t from = start_[t.size()], to = start_[t.size() + 1];
+        if (from == to)
             return false;
         if (!t.empty()) {
             const unsigned char c = static_cast<unsigned char>(t[0]);
             if (!(firsts_[c >> 6] >> (c & 63) & 1))
                 return false;
         }
-        return std::find(words_.begin(), words_.end(), t) != words_.end();
+        for (size_t i = from; i < to; ++i)
+            if (words_[i] == t)
+                return true;
+        return false;
     }
 
 private:
+    static_assert(N < 256);
     std::array<std::string_view, N> words_{};
-    quint64 lengths_ = 0;             // bit k: a word of k characters
+    std::array<quint8, 65> start_{};  // the words of length k are words_[start_[k]] up to words_[start_[k + 1]]
     std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
 };
 
@@ -365,17 +378,17 @@ bool isChannels(std::string_view t, bool bare) {
 bool isAudioCodec(std::string_view t) {
     static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
                                                  "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
-    // (the first letters of the names)
-    constexpr quint32 firsts = [] {
-        quint32 m = 0;
-        for (const std::string_view name : names)
-            m |= quint32(1) << (name[0] - 'a');
+    // (for each first letter, the names starting with it)
+    constexpr std::array<quint16, 26> byFirst = [] {
+        std::array<quint16, 26> m{};
+        for (size_t i = 0; i < std::size(names); ++i)
+            m[names[i][0] - 'a'] |= quint16(1) << i;
         return m;
     }();
-    if (t.empty() || t[0] < 'a' || t[0] > 'z' || !(firsts >> (t[0] - 'a') & 1))
+    if (t.empty() || t[0] < 'a' || t[0] > 'z')
         return false;
-    for (const std::string_view name : names)
-        if (name[0] == t[0] && t.substr(0, name.size()) == name) {
+    for (quint16 left = byFirst[t[0] - 'a']; left != 0; left &= left - 1)
+        if (const std::string_view name = names[std::countr_zero(left)]; t.substr(0, name.size()) == name) {
             const std::string_view rest = t.substr(name.size());
             if (rest.empty() || isChannels(rest, true))
                 return true;
@@ -1870,8 +1883,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (square || round)
         takeBracketYears(s, r.Year);
     // "★04月新番★": a label between stars is a group as well
-    if (s.count(QChar(0x2605)) >= 2) {
-        const qsizetype open = s.indexOf(QChar(0x2605)), close = s.indexOf(QChar(0x2605), open + 1);
+    if (const qsizetype open = s.indexOf(QChar(0x2605)), close = open < 0 ? -1 : s.indexOf(QChar(0x2605), open + 1);
+        close >= 0) {
         if (isLabelGroup(s.mid(open + 1, close - open - 1))) {
             s[open] = u'[';
             s[close] = u']';
