@@ -97,6 +97,50 @@ bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), t) != words.end();
 }
 
+// A fixed list of words a token is looked up in, made when the program is compiled: most
+// tokens are turned away by their length and first character, and the others are compared only
+// with the words of their length.
+template <size_t N> class TokenWords {
+public:
+    consteval TokenWords(const std::string_view (&list)[N]) {
+        // the words ordered by length, and where each length starts
+        size_t at = 0;
+        for (size_t length = 0; length < 64; ++length) {
+            start_[length] = static_cast<quint8>(at);
+            for (const std::string_view w : list)
+                if (w.size() == length)
+                    words_[at++] = w;
+        }
+        start_[64] = static_cast<quint8>(at);
+        for (const std::string_view w : list)
+            if (!w.empty())
+                firsts_[static_cast<unsigned char>(w[0]) >> 6] |= quint64(1) << (static_cast<unsigned char>(w[0]) & 63);
+    }
+    // The same answer as oneOf(t, list) (the list holds no word of 64 characters or more).
+    bool holds(std::string_view t) const {
+        if (t.size() >= 64)
+            return false;
+        const size_t from = start_[t.size()], to = start_[t.size() + 1];
+        if (from == to)
+            return false;
+        if (!t.empty()) {
+            const unsigned char c = static_cast<unsigned char>(t[0]);
+            if (!(firsts_[c >> 6] >> (c & 63) & 1))
+                return false;
+        }
+        for (size_t i = from; i < to; ++i)
+            if (words_[i] == t)
+                return true;
+        return false;
+    }
+
+private:
+    static_assert(N < 256);
+    std::array<std::string_view, N> words_{};
+    std::array<quint8, 65> start_{};  // the words of length k are words_[start_[k]] up to words_[start_[k + 1]]
+    std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
+};
+
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w) {
     for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})
@@ -320,9 +364,9 @@ bool isResolution(std::string_view t) {
 
 // Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
 bool isVideoCodec(std::string_view t) {
-    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') &&
-        oneOf(t, {"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx", "hi10p", "hi10",
-                  "hi444pp"}))
+    static constexpr TokenWords codecs({"x264", "x265", "h264", "h265", "hevc", "avc", "av1", "vp9", "xvid", "divx",
+                                        "hi10p", "hi10", "hi444pp"});
+    if (!t.empty() && !(t[0] >= '0' && t[0] <= '9') && codecs.holds(t))
         return true;
     const size_t n = leadingDigits(t);
     return n >= 1 && n <= 2 && (t.substr(n) == "bit" || t.substr(n) == "bits");
@@ -342,10 +386,17 @@ bool isChannels(std::string_view t, bool bare) {
 bool isAudioCodec(std::string_view t) {
     static constexpr std::string_view names[] = {"eac3", "ac3", "aac", "ddp", "dd", "dts", "flac", "opus",
                                                  "truehd", "atmos", "lpcm", "pcm", "vorbis", "mp3"};
+    // (for each first letter, the names starting with it)
+    constexpr std::array<quint16, 26> byFirst = [] {
+        std::array<quint16, 26> m{};
+        for (size_t i = 0; i < std::size(names); ++i)
+            m[names[i][0] - 'a'] |= quint16(1) << i;
+        return m;
+    }();
     if (t.empty() || t[0] < 'a' || t[0] > 'z')
         return false;
-    for (const std::string_view name : names)
-        if (name[0] == t[0] && t.substr(0, name.size()) == name) {
+    for (quint16 left = byFirst[t[0] - 'a']; left != 0; left &= left - 1)
+        if (const std::string_view name = names[std::countr_zero(left)]; t.substr(0, name.size()) == name) {
             const std::string_view rest = t.substr(name.size());
             if (rest.empty() || isChannels(rest, true))
                 return true;
@@ -382,12 +433,23 @@ size_t versionMarkOnNumber(std::string_view t) {
 bool dropTechnicalWords(QString& s, Tokens& tokens) {
     tokens.clear();
     tokensOf(s, tokens);
-    // The words that do not stay whole: their index and what stays of them (a leading part, or
-    // nothing), in the order of the words.
-    struct Cut {
-        qsizetype word, kept;
+    // The text without the words that do not stay whole, written as they are found (in the order
+    // of the words): `out` holds it up to `written`, and `s` from `at` on is not yet looked at.
+    QString out;
+    QChar* o = nullptr;
+    qsizetype written = 0, at = 0;
+    const auto cut = [&](qsizetype word, qsizetype kept) { // what stays of the word: a leading part, or nothing
+        if (!o) {
+            out = QString(s.size(), Qt::Uninitialized);
+            o = out.data();
+        }
+        const Token& tok = tokens[word];
+        std::copy(s.constData() + at, s.constData() + tok.begin + kept, o + written);
+        written += tok.begin + kept - at;
+        at = tok.end;
     };
-    QVarLengthArray<Cut, 8> cuts;
+    static constexpr TokenWords bareResolutions({"360", "480", "540", "576", "720", "1080", "1440", "2160"});
+    static constexpr TokenWords audioWords({"ma", "hra", "hd", "x"});
     bool numberSeen = false;
     bool audioSeen = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -406,16 +468,16 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             audioSeen = true;
         } else if ((audioSeen || (t.size() > 2 && t.substr(t.size() - 2) == "ch")) && isChannels(t, false)) {
             kept = 0; // "5.1" after an audio codec, "2.0ch" anywhere
-        } else if (audioSeen && oneOf(t, {"ma", "hra", "hd", "x"})) {
+        } else if (audioSeen && audioWords.holds(t)) {
             kept = 0; // "DTS-HD MA", "DTS-HD HRA"
-        } else if (numberSeen && oneOf(t, {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+        } else if (numberSeen && bareResolutions.holds(t)) {
             kept = 0; // "Show_05_1080": a resolution without its "p", after the episode
         } else if (isChecksum(t) && (!digitsOnly(t) || numberSeen)) {
             kept = 0;
         } else if (numberSeen && isVersionMark(t)) {
             kept = 0; // "Show 05 v3", "Show 05 Ver2"
         } else if (lead >= 1 && lead <= 4 && lead < t.size() && t[lead] == '.' &&
-                   oneOf(t.substr(lead + 1), {"360", "480", "540", "576", "720", "1080", "1440", "2160"})) {
+                   bareResolutions.holds(t.substr(lead + 1))) {
             kept = static_cast<qsizetype>(lead); // "Show.05.1080"
         } else if (const size_t dot = t.rfind('.'); dot != std::string_view::npos && dot > 0 &&
                                                      isResolution(t.substr(dot + 1))) {
@@ -424,27 +486,20 @@ bool dropTechnicalWords(QString& s, Tokens& tokens) {
             kept = static_cast<qsizetype>(mark); // "09v0", "S01E05v2", "12ver2"
         } else if (lead >= 1 && lead <= 2 && t.size() == lead && i + 1 < tokens.size() &&
                    (tokens[i + 1].view() == "bit" || tokens[i + 1].view() == "bits")) {
-            cuts.append({i, 0}); // "10 bit": both words go
-            cuts.append({i + 1, 0});
+            cut(i, 0); // "10 bit": both words go
+            cut(i + 1, 0);
             ++i;
             continue;
         }
         if (kept != whole)
-            cuts.append({i, kept});
+            cut(i, kept);
         if (kept > 0 && digits)
             numberSeen = true;
     }
-    if (cuts.isEmpty())
+    if (!o)
         return false;
-    QString out;
-    out.reserve(s.size());
-    qsizetype at = 0;
-    for (const Cut& c : cuts) {
-        const Token& tok = tokens[c.word];
-        out.append(QStringView(s).mid(at, tok.begin + c.kept - at));
-        at = tok.end;
-    }
-    out.append(QStringView(s).mid(at));
+    std::copy(s.constData() + at, s.constData() + s.size(), o + written);
+    out.truncate(written + s.size() - at);
     s = std::move(out);
     tokens.clear();
     return true;
@@ -566,7 +621,8 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
         qsizetype numberEnd = tok.end; // the end of the word holding the episode
         // "Ep 6", "Episode 6", and the words some shows number their episodes with ("Session
         // #19", "Layer 07", "Act 15", "Phase 3", "Volume 10")
-        if (oneOf(tok.view(), {"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"})) {
+        static constexpr TokenWords episodeWords({"ep", "episode", "session", "layer", "act", "phase", "karte", "volume"});
+        if (episodeWords.holds(tok.view())) {
             if (i + 1 >= tokens.size())
                 return;
             const Token& next = tokens[i + 1];
@@ -649,7 +705,10 @@ void restoreKeptDigits(QString& s) {
 constexpr char16_t PartMark = 0x1F;
 
 // Kind marks a number may follow as part of the title ("OVA 2.5").
-bool isKindWord(std::string_view t) { return oneOf(t, {"ova", "oav", "oad", "ona", "sp", "special", "movie", "film"}); }
+bool isKindWord(std::string_view t) {
+    static constexpr TokenWords kinds({"ova", "oav", "oad", "ona", "sp", "special", "movie", "film"});
+    return kinds.holds(t);
+}
 
 bool isYear(std::string_view t) {
     return t.size() == 4 && digitsOnly(t) && (t.substr(0, 2) == "19" || t.substr(0, 2) == "20");
@@ -657,13 +716,14 @@ bool isYear(std::string_view t) {
 
 // Words after a number that leave it the episode ("Show 05 END", "Show 05 HDTV").
 bool isTrailingWord(std::string_view t) {
-    return oneOf(t, {"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
+    static constexpr TokenWords words({"end", "fin", "final", "finale", "raw", "raws", "uncensored", "uncut", "complete", "batch",
                      "tv", "web", "webrip", "webdl", "dl", "hdtv", "bd", "bdrip", "bluray", "dvd", "dvdrip", "hdrip",
                      "remux", "proper", "repack", "internal", "sub", "subs", "subbed", "dub", "dubbed", "eng",
                      "english", "multi", "dual", "audio", "hd", "sd", "fhd", "uhd", "hq", "lq", "vostfr", "amzn",
                      "nf", "dsnp", "hmax", "atvp", "hulu", "funi", "mkv", "mp4", "avi", "ogm", "wmv", "mov", "flv",
                      "rmvb", "webm", "m4v", "ts", "mpg", "divx", "vob", "remastered", "remaster", "restored",
                      "extended", "unrated", "theatrical", "imax", "hdr", "hdr10", "sdr"});
+    return words.holds(t);
 }
 
 bool lettersOnly(std::string_view t) {
@@ -911,6 +971,13 @@ struct TagWords {
 };
 
 TagWords tagWordsOf(const QString& group) {
+    static constexpr TokenWords tagWords({"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                        "dsr", "ogg", "hdr"});
     Tokens tokens;
     QString g = group;
     // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
@@ -937,14 +1004,7 @@ TagWords tagWordsOf(const QString& group) {
         if (isResolution(t) || (isVideoCodec(t) && t != "avc") || isChecksum(t))
             ++out.technical;
         if (isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
-            isChannels(t, false) ||
-            oneOf(t, {"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
-                      "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
-                      "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
-                      "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
-                      "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
-                      "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
-                      "dsr", "ogg", "hdr"}))
+            isChannels(t, false) || tagWords.holds(t))
             ++out.tags;
     }
     return out;
@@ -963,6 +1023,20 @@ bool isTagGroup(const QString& group) {
 bool isReleaseInfoGroup(const QString& group) {
     const TagWords w = tagWordsOf(group);
     return w.words > 0 && (w.tags == w.words || (w.technical > 0 && 2 * w.tags > w.words));
+}
+
+// IsReleaseTagWord of a word of ASCII letters and digits as written, in any case (no lower-cased
+// copy of it is made).
+bool isReleaseTagWordAnyCase(QStringView word) {
+    if (word.size() > 23)
+        return false;
+    char text[24];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t u = word[i].unicode();
+        text[i] = static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u);
+    }
+    const std::string_view t(text, size_t(word.size()));
+    return isTrailingWord(t) || isResolution(t) || isVideoCodec(t) || isAudioCodec(t);
 }
 
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
@@ -987,7 +1061,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             qsizetype wordStart = before;
             while (wordStart > 0 && (isDigit(s[wordStart - 1]) || isAsciiLetter(s[wordStart - 1])))
                 --wordStart;
-            if (IsReleaseTagWord(QStringView(s).mid(wordStart, before + 1 - wordStart).toString().toLower()))
+            if (isReleaseTagWordAnyCase(QStringView(s).mid(wordStart, before + 1 - wordStart)))
                 continue;
         }
         qsizetype after = close + 1;
@@ -996,16 +1070,18 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
         if (after < s.size() && !(s[after] == QChar(PartMark) || s[after] == u'[' || s[after] == u'(' || isDigit(s[after])))
             continue;
         const QString group = s.mid(open + 1, close - open - 1);
-        const QStringList words = group.split(Blank, Qt::SkipEmptyParts);
+        QVarLengthArray<QStringView, 8> words; // (views of `group`: no copies)
+        for (const QStringView w : QStringView(group).tokenize(Blank, Qt::SkipEmptyParts))
+            words.append(w);
         // ("[05 of 12]" counts episodes)
-        if (std::all_of(words.begin(), words.end(), [](const QString& w) {
+        if (std::all_of(words.begin(), words.end(), [](QStringView w) {
                 return w == QLatin1String("of") || std::all_of(w.begin(), w.end(), isDigit);
             }))
             continue;
         const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
         if (afterWord && !words.isEmpty() && words.size() <= 6 && !isReleaseInfoGroup(group) &&
             (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
-            std::all_of(words.begin(), words.end(), [](const QString& w) {
+            std::all_of(words.begin(), words.end(), [](QStringView w) {
                 return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
             }) &&
             std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
@@ -1016,7 +1092,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
             continue;
         bool capitals = words.size() <= 2 && group.size() >= 2;
         bool letter = false;
-        for (const QString& w : words) {
+        for (const QStringView w : words) {
             capitals = capitals && w.size() >= 2 && w.size() <= 5 &&
                        std::all_of(w.begin(), w.end(), [](QChar c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); });
             letter = letter || std::any_of(w.begin(), w.end(), [](QChar c) { return !isDigit(c); });
@@ -1413,8 +1489,10 @@ void keepOneScript(QString& s, bool wide) {
 // "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
 // has its title in that group.
 void titleGroupBeforeMarker(QString& s) {
+    if (!s.startsWith(u'['))
+        return;
     const qsizetype close = s.indexOf(u']');
-    if (!s.startsWith(u'[') || close < 2)
+    if (close < 2)
         return;
     qsizetype k = close + 1;
     while (k < s.size() && s[k] == Blank)
@@ -1422,6 +1500,9 @@ void titleGroupBeforeMarker(QString& s) {
     qsizetype end = k;
     while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
         ++end;
+    // (a marker starts with "s" or a digit: any other word is let go without a copy)
+    if (end - k < 4 || !(isDigit(s[k]) || s[k] == u's' || s[k] == u'S'))
+        return;
     const std::string word = QStringView(s).mid(k, end - k).toString().toLower().toStdString();
     // "S02E08", "2x08"
     const size_t sd = word.size() > 1 && word[0] == 's' ? leadingDigits(std::string_view(word).substr(1)) : 0;
@@ -1655,7 +1736,9 @@ void dropCopyAndSiteMarks(QString& s) {
         }
     }
     // "Copy of Show", "Copy (2) of Show"
-    if (s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
+    // (only "c" and "C" fold to "c", only "y" and "Y" to "y": a first look at them spares most names the
+    // comparisons)
+    if ((s.startsWith(u'c') || s.startsWith(u'C')) && s.startsWith(QLatin1String("copy "), Qt::CaseInsensitive)) {
         const qsizetype of = indexOfNoCase(u" of ", s);
         if (of == 4 || (of > 4 && of <= 9 && s[5] == u'(' && s[of - 1] == u')'))
             s.remove(0, of + 4);
@@ -1677,7 +1760,8 @@ void dropCopyAndSiteMarks(QString& s) {
     qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
     while (copyEnd > 0 && s[copyEnd - 1] == Blank)
         --copyEnd;
-    if (copyEnd >= 7 && QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
+    if (copyEnd >= 7 && (s[copyEnd - 1] == u'y' || s[copyEnd - 1] == u'Y') &&
+        QStringView(s).mid(copyEnd - 7, 7).compare(u" - copy", Qt::CaseInsensitive) == 0) {
         s.truncate(copyEnd - 7);
         return;
     }
@@ -1919,8 +2003,15 @@ bool namesSeasonPack(const QString& s) {
             w.chop(1);
         if (w.isEmpty())
             continue;
-        const std::string lower = w.toString().toLower().toStdString();
-        if (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"}))
+        // (a kind word is of ASCII letters: a word holding any other character is none)
+        char text[8];
+        const bool ascii = w.size() <= 8 && std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii)
+            for (qsizetype i = 0; i < w.size(); ++i)
+                text[i] = static_cast<char>(w[i].unicode() >= u'A' && w[i].unicode() <= u'Z' ? w[i].unicode() + 32
+                                                                                          : w[i].unicode());
+        const std::string_view lower(text, ascii ? size_t(w.size()) : 0);
+        if (ascii && (isKindWord(lower) || oneOf(lower, {"ovas", "specials", "oad"})))
             return false;
         const bool numbered = w.size() >= 2 && std::all_of(w.begin() + 1, w.end(), digit);
         if ((numbered && w.size() <= 3 && (w[0] == u's' || w[0] == u'S')) ||
@@ -1950,7 +2041,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     bool videoFile = false;
     if (cutExtension)
         if (const qsizetype dot = extensionDot(s); dot >= 0) {
-            videoFile = IsVideoExtension(s.mid(dot));
+            videoFile = IsVideoExtension(QString::fromRawData(s.constData() + dot, s.size() - dot)); // (no copy)
             s.truncate(dot);
         }
     dropCopyAndSiteMarks(s);
@@ -2027,8 +2118,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (square || round)
         takeBracketYears(s, r.Year);
     // "★04月新番★": a label between stars is a group as well
-    if (s.count(QChar(0x2605)) >= 2) {
-        const qsizetype open = s.indexOf(QChar(0x2605)), close = s.indexOf(QChar(0x2605), open + 1);
+    if (const qsizetype open = s.indexOf(QChar(0x2605)), close = open < 0 ? -1 : s.indexOf(QChar(0x2605), open + 1);
+        close >= 0) {
         if (isLabelGroup(s.mid(open + 1, close - open - 1))) {
             s[open] = u'[';
             s[close] = u']';
@@ -2051,8 +2142,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (curly)
         RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
     if (round || square)
-        for (const QChar c : {u'(', u')', u'[', u']'})
-            s.remove(c);
+        s.removeIf([](QChar c) { return c == u'(' || c == u')' || c == u'[' || c == u']'; });
     if (titleChoice != TitleChoice::Both)
         keepOneScript(s, titleChoice == TitleChoice::Second);
 
@@ -2098,8 +2188,10 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     }
 
     // 11, 12. punctuation and the word "episode"
-    for (const QChar c : {u'.', u'?', u':', PartMark})
-        s.replace(c, Blank);
+    // (one pass; the blank is none of them)
+    if (const auto punctuation = [](QChar c) { return c == u'.' || c == u'?' || c == u':' || c == QChar(PartMark); };
+        std::any_of(std::as_const(s).begin(), std::as_const(s).end(), punctuation))
+        std::replace_if(s.begin(), s.end(), punctuation, Blank);
     if (const qsizetype ep = indexOfNoCase(u"episode", s); ep >= 0)
         s.replace(ep, 7, Blank);
 
