@@ -948,9 +948,11 @@ bool isTagGroup(const QString& group) {
                                    std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
         if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
             g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
-    for (QChar& c : g)
-        if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
-            c = Blank;
+    const auto separator = [](QChar c) {
+        return c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&';
+    };
+    if (std::any_of(g.cbegin(), g.cend(), separator)) // (a group without them is read without a copy)
+        std::replace_if(g.begin(), g.end(), separator, Blank);
     tokensOf(g, tokens);
     for (const Token& tok : tokens) {
         const std::string_view t = tok.view();
@@ -1214,6 +1216,8 @@ void keepOneScript(QString& s, bool wide) {
         Script script;
     };
     QVarLengthArray<Word, 24> words;
+    if (s.size() > 256) // a long text: one allocation for all its words
+        words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank));
     bool anyWide = false, anyLatin = false;
     for (qsizetype i = 0; i < s.size();) {
         while (i < s.size() && s[i] == Blank)
@@ -1287,6 +1291,7 @@ void keepOneScript(QString& s, bool wide) {
     // The words that go: the CJK run (with the numbers inside it) for the Latin title, the Latin
     // words but those that number or sort the title for the other; and a "/" between the two.
     QString out;
+    out.reserve(s.size());
     qsizetype at = 0;
     for (qsizetype k = 0; k < words.size(); ++k) {
         const bool goes = text(k) == u"/" ||
