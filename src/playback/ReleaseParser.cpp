@@ -141,6 +141,25 @@ private:
     std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
 };
 
+// s.replace(from, to, cs) for an ASCII `from` of letters, digits and signs (only ASCII letters
+// fold to them), made in one pass: Qt's own moves the rest of the text again for each batch of
+// matches when `to` is shorter, which grows with the square of a long name's length.
+void replaceAll(QString& s, QStringView from, QStringView to, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    qsizetype at = QStringView(s).indexOf(from, 0, cs);
+    if (at < 0 || from.isEmpty())
+        return;
+    QString out;
+    out.reserve(s.size() + (to.size() > from.size() ? s.size() / from.size() * (to.size() - from.size()) : 0));
+    qsizetype done = 0;
+    for (; at >= 0; at = QStringView(s).indexOf(from, done, cs)) {
+        out += QStringView(s).mid(done, at - done);
+        out += to;
+        done = at + from.size();
+    }
+    out += QStringView(s).mid(done);
+    s = std::move(out);
+}
+
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w) {
     for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})
@@ -947,7 +966,7 @@ bool isTagGroup(const QString& group) {
                                    std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
                                    std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
         if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
-            g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
+            replaceAll(g, from, to, Qt::CaseInsensitive);
     const auto separator = [](QChar c) {
         return c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&';
     };
@@ -1833,10 +1852,10 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
 
     // 4. percent-encoded brackets
     if (s.contains(u'%')) {
-        s.replace(QLatin1String("%5B"), QLatin1String("["));
-        s.replace(QLatin1String("%5D"), QLatin1String("]"));
-        s.replace(QLatin1String("%28"), QLatin1String("("));
-        s.replace(QLatin1String("%29"), QLatin1String(")"));
+        replaceAll(s, u"%5B", u"[");
+        replaceAll(s, u"%5D", u"]");
+        replaceAll(s, u"%28", u"(");
+        replaceAll(s, u"%29", u")");
     }
 
     // 5. "OAV2" -> "OAV 2"
