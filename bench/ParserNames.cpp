@@ -8,9 +8,10 @@
 //                  (least and median pass), so a busy machine inflates the figure little
 //   --count        parses every name once, each parse marked for callgrind
 //                  (valgrind --tool=callgrind --collect-atstart=no): total instructions / names
-//   --repeat PIECE --size CHARS
-//                  one title of PIECE repeated to CHARS characters (then " - 05.mkv"): prints the
-//                  least CPU time of a few parses, and its parse with --dump
+//   --repeat PIECE --size CHARS [--prefix TEXT] [--suffix TEXT]
+//                  one title of PIECE repeated to CHARS characters (then " - 05.mkv", or TEXT after
+//                  and before it): prints the least CPU time of --time parses (default 1), and its
+//                  parse with --dump
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     QStringList names;
     bool doDump = false, count = false;
     int passes = 0;
-    QString piece;
+    QString piece, prefix, suffix;
+    bool suffixGiven = false;
     qsizetype size = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -85,10 +87,15 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--time")) passes = args.value(++i).toInt();
         else if (a == QLatin1String("--repeat")) piece = args.value(++i);
         else if (a == QLatin1String("--size")) size = args.value(++i).toLongLong();
+        else if (a == QLatin1String("--prefix")) prefix = args.value(++i);
+        else if (a == QLatin1String("--suffix")) { suffix = args.value(++i); suffixGiven = true; }
         else if (!readNames(a, names)) return 2;
     }
     if (!piece.isEmpty()) {
-        const QString title = RepeatedTitle(piece, size);
+        QString title = RepeatedTitle(piece, size);
+        if (suffixGiven)
+            title = title.chopped(QStringLiteral(" - 05.mkv").size()) + suffix;
+        title.prepend(prefix);
         NameEpSet r;
         double best = 1e300;
         for (int run = 0; run < std::max(passes, 1); ++run) {

@@ -58,10 +58,12 @@ TagWords tagWordsOf(const QString& group) {
                                    std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
                                    std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
         if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
-            g.replace(QStringView(from).toString(), QStringView(to).toString(), Qt::CaseInsensitive);
-    for (QChar& c : g)
-        if (c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&')
-            c = Blank;
+            replaceAll(g, from, to, Qt::CaseInsensitive);
+    const auto separator = [](QChar c) {
+        return c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&';
+    };
+    if (std::any_of(g.cbegin(), g.cend(), separator)) // (a group without them is read without a copy)
+        std::replace_if(g.begin(), g.end(), separator, Blank);
     tokensOf(g, tokens);
     TagWords out;
     out.words = tokens.size();

@@ -97,10 +97,10 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
 
     // 4. percent-encoded brackets
     if (s.contains(u'%')) {
-        s.replace(QLatin1String("%5B"), QLatin1String("["));
-        s.replace(QLatin1String("%5D"), QLatin1String("]"));
-        s.replace(QLatin1String("%28"), QLatin1String("("));
-        s.replace(QLatin1String("%29"), QLatin1String(")"));
+        replaceAll(s, u"%5B", u"[");
+        replaceAll(s, u"%5D", u"]");
+        replaceAll(s, u"%28", u"(");
+        replaceAll(s, u"%29", u")");
     }
 
     // 5. "OAV2" -> "OAV 2"

@@ -94,6 +94,8 @@ void keepOneScript(QString& s, bool wide) {
         return (wideLetter(s[before]) && latinChar(s[after])) || (latinChar(s[before]) && wideLetter(s[after]));
     };
     QVarLengthArray<Word, 24> words;
+    if (s.size() > 256) // a long text: one allocation for all its words
+        words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank));
     bool anyWide = false, anyLatin = false, anySeason = false;
     for (qsizetype i = 0; i < s.size();) {
         while (i < s.size() && s[i] == Blank)
@@ -233,6 +235,7 @@ void keepOneScript(QString& s, bool wide) {
     const auto rebuild = [&](auto goes, bool seasonToLatin) {
         const bool addSeason = seasonToLatin && season > 1 && !latinSeason && lastTitleWord >= 0;
         QString out;
+        out.reserve(s.size());
         qsizetype at = 0;
         for (qsizetype k = 0; k < words.size(); ++k) {
             if (goes(k) || (seasonToLatin && words[k].season > 0)) {

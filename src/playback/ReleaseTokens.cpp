@@ -28,6 +28,24 @@ bool toInt32(const QString& digits, qint32& value) {
     return v.has_value();
 }
 
+
+void replaceAll(QString& s, QStringView from, QStringView to, Qt::CaseSensitivity cs) {
+    qsizetype at = QStringView(s).indexOf(from, 0, cs);
+    if (at < 0 || from.isEmpty())
+        return;
+    QString out;
+    out.reserve(s.size() + (to.size() > from.size() ? s.size() / from.size() * (to.size() - from.size()) : 0));
+    qsizetype done = 0;
+    for (; at >= 0; at = QStringView(s).indexOf(from, done, cs)) {
+        out += QStringView(s).mid(done, at - done);
+        out += to;
+        done = at + from.size();
+    }
+    out += QStringView(s).mid(done);
+    s = std::move(out);
+}
+
+
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w) {
     for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})

@@ -150,6 +150,11 @@ constexpr char16_t KeptDigitBase = 0xE000;
 
 inline bool isKeptDigit(QChar c) { return c.unicode() >= KeptDigitBase && c.unicode() <= KeptDigitBase + 9; }
 
+// s.replace(from, to, cs) for an ASCII `from` of letters, digits and signs (only ASCII letters
+// fold to them), made in one pass: Qt's own moves the rest of the text again for each batch of
+// matches when `to` is shorter, which grows with the square of a long name's length.
+void replaceAll(QString& s, QStringView from, QStringView to, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
 // Turns the digits between `from` and `to` into their stand-ins.
 void keepDigits(QString& s, qsizetype from, qsizetype to);
 
