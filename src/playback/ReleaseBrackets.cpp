@@ -304,6 +304,18 @@ void titleFromBracketGroups(QString& s) {
     }
     if (title.isEmpty())
         return;
+    // "[星の海 第2期][Hoshi Umi]": a pair whose CJK half holds a season mark is read as two titles side
+    // by side are, so that the Latin title keeps that season
+    const auto holdsSeasonMark = [](QStringView text) {
+        for (const QStringView w : text.tokenize(Blank, Qt::SkipEmptyParts))
+            if (CjkSeasonNumber(w) > 0)
+                return true;
+        return false;
+    };
+    if (!second.isEmpty() && titleChoice != TitleChoice::Both && (holdsSeasonMark(title) || holdsSeasonMark(second))) {
+        s = title + Blank + second + Blank + (rest.isEmpty() ? episode : rest);
+        return;
+    }
     secondTitleSeen = secondTitleSeen || !second.isEmpty();
     if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;

@@ -1271,6 +1271,7 @@ TEST_F(RecognitionCorpus, NamesInTwoScriptsKeepTheirSeasonAndWholeTitle) {
                      {"[Grp] Hoshi Nami 2期 - 05 [1080p].mkv", 3002, 5},
                      {"[Grp] 星之波 第二季 Hoshi Nami - 06 [1080p]", 3002, 6},
                      {"[Grp] Hoshi Nami - 星之波 第2季 - 07", 3002, 7},
+                     {"[Grp][星之波 第二季][Hoshi Nami][08][1080p]", 3002, 8},
                      {"[Grp] 雪花 第三季 / Yuki Hana - 04", 3008, 4},
                      {"[Grp][白风/Shiro Kaze][06]", 0, 0}, // "Kaze" is another show
                      {"[Raws][天之剑/Sora no Tsurugi][05][1080p]", 3005, 5},

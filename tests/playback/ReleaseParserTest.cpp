@@ -321,6 +321,9 @@ TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
         // a CJK title keeps its mark, whose number is no episode
         {"[Kumo] 风之谷 第2期 [06][1080p]", "风之谷 第2期", "6", "-"},
         {"[Kumo] Kaze Tani 第1期 - 07", "Kaze Tani", "07", "-"}, // a first season names none
+        // a pair of title groups, one holding the mark
+        {"[Kumo][風の谷 第2期][Kaze Tani][05][1080p]", "Kaze Tani s2", "05", "風の谷 第2期"},
+        {"[Kumo][Kaze Tani][第三期][05]", "Kaze Tani s3", "05", "-"},
         // the title's own "/" between two scripts, with or without blanks
         {"[Kumo][风之谷/Kaze no Tani][05]", "Kaze no Tani", "05", "风之谷"},
         {"[Kumo][Aoi Mori/青い森][11]", "Aoi Mori", "11", "青い森"},
