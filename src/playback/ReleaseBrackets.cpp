@@ -291,9 +291,21 @@ void titleFromBracketGroups(QString& s) {
         while (end < s.size() && isDigit(s[end]))
             ++end;
         const QStringView number = QStringView(s).mid(first, end - first);
+        // (a digit outside the groups: the last "[" up to it is not after the last "]", both
+        // followed along rather than searched for again at each character)
         bool another = false;
-        for (qsizetype k = end; k < s.size() && !another; ++k)
-            another = isDigit(s[k]) && !(s.lastIndexOf(u'[', k) > s.lastIndexOf(u']', k));
+        qsizetype lastOpen = -1, lastClose = -1;
+        if (end < s.size()) {
+            lastOpen = s.lastIndexOf(u'[', end);
+            lastClose = s.lastIndexOf(u']', end);
+        }
+        for (qsizetype k = end; k < s.size() && !another; ++k) {
+            if (k > end && s[k] == u'[')
+                lastOpen = k;
+            else if (k > end && s[k] == u']')
+                lastClose = k;
+            another = isDigit(s[k]) && !(lastOpen > lastClose);
+        }
         // two numbers: the first is the title; one: the title when the group is one word and the
         // number is not zero-padded as an episode is ("[Hyouka] 03" is Hyouka's episode 3)
         if (!number.isEmpty() &&
