@@ -371,40 +371,41 @@ void titleGroupBeforeMarker(QString& s) {
 // its brackets, right after a group or after the release group's word that ends the name, is the
 // release's version, never an episode: it goes, with that word.
 void dropVersionAfterBrackets(QString& s) {
+    const QStringView v(s); // (reads without a detach check at each character)
     const qsizetype n = s.size();
     const auto skipBlanks = [&](qsizetype k) {
-        while (k < n && s[k] == Blank)
+        while (k < n && v[k] == Blank)
             ++k;
         return k;
     };
     // the end of a version mark ("v2", "V3", "ver2") that starts at `at`; -1 when none does
     const auto versionEnd = [&](qsizetype at) -> qsizetype {
-        if (at >= n || (s[at] != u'v' && s[at] != u'V'))
+        if (at >= n || (v[at] != u'v' && v[at] != u'V'))
             return -1;
         qsizetype k = at + 1;
-        if (k + 1 < n && (s[k] == u'e' || s[k] == u'E') && (s[k + 1] == u'r' || s[k + 1] == u'R'))
+        if (k + 1 < n && (v[k] == u'e' || v[k] == u'E') && (v[k + 1] == u'r' || v[k + 1] == u'R'))
             k += 2;
         const qsizetype digits = k;
-        while (k < n && isDigit(s[k]))
+        while (k < n && isDigit(v[k]))
             ++k;
-        if (k == digits || k - digits > 2 || (k < n && s[k] != Blank && s[k] != u'[' && s[k] != u'('))
+        if (k == digits || k - digits > 2 || (k < n && v[k] != Blank && v[k] != u'[' && v[k] != u'('))
             return -1;
         return k;
     };
     // (each closing bracket reads only the blanks and the word after it: linear)
     for (qsizetype close = 0; close < n; ++close) {
-        if (s[close] != u']' && s[close] != u')')
+        if (v[close] != u']' && v[close] != u')')
             continue;
         qsizetype k = skipBlanks(close + 1);
         qsizetype end = versionEnd(k);
-        if (end < 0 && k < n && s[k] == QChar(PartMark)) {
+        if (end < 0 && k < n && v[k] == QChar(PartMark)) {
             k = skipBlanks(k + 1);
             end = versionEnd(k);
             if (end < 0) { // the release group's word
                 qsizetype w = k;
-                while (w < n && (isDigit(s[w]) || isAsciiLetter(s[w])))
+                while (w < n && (isDigit(v[w]) || isAsciiLetter(v[w])))
                     ++w;
-                if (w > k && w < n && s[w] == Blank)
+                if (w > k && w < n && v[w] == Blank)
                     end = versionEnd(skipBlanks(w));
             }
             if (end >= 0 && skipBlanks(end) != n)
@@ -422,11 +423,12 @@ void dropVersionAfterBrackets(QString& s) {
 // groups are gone), and the title's number stays in the title. A number after " - " is left to
 // be the episode.
 void keepTitleNumberBeforeBracketEpisode(QString& s) {
+    const QStringView v(s); // (reads without a detach check at each character)
     // the text outside brackets, with the end of its last word
     qsizetype lastOutside = -1;
     int depth = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = v[i];
         if (c == u'[' || c == u'(')
             ++depth;
         else if (c == u']' || c == u')')
@@ -434,19 +436,19 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
         else if (depth == 0 && c != Blank)
             lastOutside = i;
     }
-    if (lastOutside < 0 || !isDigit(s[lastOutside]))
+    if (lastOutside < 0 || !isDigit(v[lastOutside]))
         return;
     qsizetype begin = lastOutside;
-    while (begin > 0 && isDigit(s[begin - 1]))
+    while (begin > 0 && isDigit(v[begin - 1]))
         --begin;
-    if (lastOutside + 1 - begin > 4 || begin < 2 || s[begin - 1] != Blank || s[begin - 2] == QChar(PartMark) ||
-        !isWordChar(s[begin - 2]))
+    if (lastOutside + 1 - begin > 4 || begin < 2 || v[begin - 1] != Blank || v[begin - 2] == QChar(PartMark) ||
+        !isWordChar(v[begin - 2]))
         return;
     // a number alone in brackets after it
     for (qsizetype open = lastOutside + 1; open < s.size(); ++open) {
-        if (s[open] != u'[' && s[open] != u'(')
+        if (v[open] != u'[' && v[open] != u'(')
             continue;
-        const qsizetype close = s.indexOf(s[open] == u'[' ? u']' : u')', open);
+        const qsizetype close = s.indexOf(v[open] == u'[' ? u']' : u')', open);
         if (close < 0)
             return;
         const QStringView inside = QStringView(s).mid(open + 1, close - open - 1);
