@@ -144,7 +144,8 @@ bool IsRawRelease(const QString& name) {
     const qsizetype n = name.size();
     const auto at = [&](qsizetype i) { return i >= 0 && i < n ? foldedAt(t, i) : char16_t(0); };
     for (qsizetype i = 0; i + 2 < n; ++i) {
-        if (foldedAt(t, i) != u'r' || foldedAt(t, i + 1) != u'a' || foldedAt(t, i + 2) != u'w')
+        // ("r" and "R" are the characters that give "r" with bit 5 set: a quick first look)
+        if ((t[i] | 0x20) != u'r' || foldedAt(t, i + 1) != u'a' || foldedAt(t, i + 2) != u'w')
             continue;
         const char16_t before = at(i - 1), after = at(i + 3);
         if (before == u'[' || after == u']' || (after == u's' && at(i + 4) == u']') ||
