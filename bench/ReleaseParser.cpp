@@ -3,47 +3,19 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 #include "support/BenchMain.h"
+#include "support/ParserCorpus.h"
 #include "core/Settings.h"
 #include "playback/ReleaseParser.h"
 
 namespace {
 
-QStringList corpus() {
-    const char* const titles[] = {
-        "Show Name", "Fullmetal Alchemist Brotherhood", "Toradora!", "Steins;Gate", "Kimi no Na wa",
-        "Shingeki no Kyojin", "Pokémon", "進撃の巨人", "Clannad After Story", "Higurashi no Naku Koro ni Kai",
-        "K-On!!", "Mahou Shoujo Madoka Magica", "Code Geass R2", "Ano Hi Mita Hana", "Gintama'",
-        "Natsume Yuujinchou Shi", "Haikyuu!! Second Season", "Re:Zero kara Hajimeru", "Nichijou", "Mushishi"};
-    const char* const forms[] = {
-        "[Group] %1 - %2 [720p].mkv",
-        "[Group] %1 - %2v2 [1080p][ABCD1234].mkv",
-        "[Grp]_%1_-_%2_(1280x720_h264).mkv",
-        "%1 Episode %2 - VLC media player",
-        "%1 - %2 END.avi",
-        "/home/user/Videos/%1/[Sub] %1 - %2 (BD 1920x1080 x264).mkv",
-        "%2 %1.mp4",
-        "%1.S01E%2.DVDRip.XviD.avi",
-        "[Raw] %1 %2 RAW.mp4",
-        "%1 [%2 of 24].ogm",
-        "[Group] %1 OAV%2 [DVD].mkv",
-        "%1 Ep %2 (Part 1) {Remastered}.wmv",
-    };
-    QStringList names;
-    int ep = 1;
-    for (const char* t : titles)
-        for (const char* f : forms) {
-            names << QString::fromUtf8(f).replace("%1", QString::fromUtf8(t)).replace("%2",
-                                                                                  QString("%1").arg(ep, 2, 10, QChar('0')));
-            ep = ep % 26 + 1;
-        }
-    return names; // 240 names
-}
-
 void BM_ParseReleaseName(benchmark::State& state) {
     PlgOpt_Recognition_UsePlayer = true;
     PlgOpt_Recognition_UseWeb = false;
-    const QStringList names = corpus();
+    const QStringList names = ParserCorpus();
     NameEpSet r;
     for (auto _ : state) {
         for (const QString& n : names) {
@@ -57,16 +29,19 @@ void BM_ParseReleaseName(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseReleaseName);
 
-// A window title of the given size made of one piece repeated: the parse must take time in
-// proportion to the length (a title is outside input and may be of any size).
-void parseLongTitle(benchmark::State& state, const QString& piece) {
+// A window title of `size` characters (the benchmark's first argument when not given) made of one
+// piece repeated: the parse must take time in proportion to the length (a title is outside input
+// and may be of any size).
+void parseLongTitle(benchmark::State& state, const QString& piece, qsizetype size = -1) {
     PlgOpt_Recognition_UsePlayer = true;
     PlgOpt_Recognition_UseWeb = false;
-    QString title;
-    while (title.size() < state.range(0))
-        title += piece;
-    title += QStringLiteral(" - 05.mkv");
+    const QString title = RepeatedTitle(piece, size < 0 ? state.range(0) : size);
     NameEpSet r;
+    // A player's title is read at every poll: the parse of the same title again is measured. (The
+    // first parse of a long title also waits for the system to hand out fresh memory, a cost that
+    // grows with the memory and not with the parser's work: bench_ParserNames --repeat … --time 1
+    // shows it.)
+    ParseReleaseName(title, r);
     for (auto _ : state) {
         MeasuredCall measured;
         ParseReleaseName(title, r);
@@ -82,6 +57,32 @@ void BM_ParseLongTitleMixed(benchmark::State& state) {
     parseLongTitle(state, QStringLiteral("[Grp] Show 2.5 No.9 (2020) - 01-02 x264 AAC2.0 OVA2 Vol.3 Ep 4 ~ "));
 }
 BENCHMARK(BM_ParseLongTitleMixed)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// The worst cases found for a long title: one kind of piece repeated to 1 MB and 4 MB (characters).
+// The parse must stay linear (4 MB within 4.5 times 1 MB) and take well under 100 ms at 1 MB for
+// the version marks.
+const char* const LongTitlePieces[] = {
+    "v2 ",     // version marks
+    "05v2 ",   // episodes with version marks
+    "[a]",     // bracket groups
+    "[1]",     // numbers in brackets
+    "1 ",      // numbers
+    "1.1 ",    // decimals
+    "01-02 ",  // ranges
+    " - ",     // part marks
+    ".",       // dots
+    "中文 ",   // CJK words
+    "第2期 ",  // CJK season marks
+};
+
+void BM_ParseLongTitleRepeated(benchmark::State& state) {
+    const QString piece = QString::fromUtf8(LongTitlePieces[state.range(0)]);
+    state.SetLabel(QStringLiteral("\"%1\"").arg(piece).toStdString());
+    parseLongTitle(state, piece, state.range(1));
+}
+BENCHMARK(BM_ParseLongTitleRepeated)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(LongTitlePieces) - 1, 1), {1 << 20, 1 << 22}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -166,3 +166,29 @@ TEST_F(RecognitionProgramE2E, ReleaseNamesReachTheEntryAndEpisodeTheyName) {
         EXPECT_TRUE(patched(other).isEmpty()) << other;
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }
+
+// A season mark in the other script names the later season; a version mark after a film's
+// brackets is no episode; an episode word in front of the title names the episode.
+TEST_F(RecognitionProgramE2E, SeasonMarksVersionsAndEpisodeWordsInFront) {
+    const auto put = [this](int id, const char* title, int episodes, int watched) {
+        QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
+        node["num_episodes"] = episodes;
+        fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
+    };
+    put(401, "Hoshi Nami", 12, 4);
+    put(402, "Hoshi Nami 2nd Season", 12, 4);
+    put(403, "Tsuki Eiga", 1, 0);
+    put(404, "Nagi Umi", 13, 4);
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
+
+    play(QString::fromUtf8("[Grp] 星の波 第2期 Hoshi Nami - 05 [1080p].mkv"), 40, [&] { return !patched(402).isEmpty(); });
+    play(QString::fromUtf8("[Grp] Hoshi Nami 2期 - 06.mkv"), 40, [&] { return patched(402).size() >= 2; });
+    play("Tsuki Eiga [BD 1080p] v2.mkv", 40, [&] { return !patched(403).isEmpty(); });
+    play("Episode 05 Nagi Umi [1080p].mkv", 40, [&] { return !patched(404).isEmpty(); });
+
+    EXPECT_EQ(patched(402), (QStringList{"5", "6"}));
+    EXPECT_TRUE(patched(401).isEmpty()) << "the second season's episodes are not the first season's";
+    EXPECT_EQ(patched(403), QStringList{"1"});
+    EXPECT_EQ(patched(404), QStringList{"5"});
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}

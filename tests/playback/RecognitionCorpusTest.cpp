@@ -1248,4 +1248,55 @@ TEST_F(RecognitionCorpus, SpellingsEpisodeWordsAndSeasonPacks) {
                  });
 }
 
+// A season mark in either script of a name in two scripts ("第2期", "2期", "第二季", "第2季") names the
+// later season, which the list holds apart; a title in one group parted by "/" keeps its whole
+// Latin half, so a listed title that is one of its words is never taken; a katakana title beside
+// words of the episode or of a streaming page is the title.
+TEST_F(RecognitionCorpus, NamesInTwoScriptsKeepTheirSeasonAndWholeTitle) {
+    checkAgainst("two scripts, seasons and whole titles",
+                 {
+                     {3001, "Hoshi Nami", {}, 12},
+                     {3002, "Hoshi Nami 2nd Season", {}, 12},
+                     {3003, "Aoi Fune", {}, 12},
+                     {3004, "Fune", {}, 24},
+                     {3005, "Sora no Tsurugi", {}, 12},
+                     {3006, "Tsurugi", {}, 12},
+                     {3007, "マリン", {}, 12},
+                     {3008, "Yuki Hana Season 3", {"雪花 第三季"}, 12},
+                     {3009, "Yuki Hana", {"雪花"}, 12},
+                     {3010, "Kaze", {}, 12},
+                 },
+                 {
+                     {"[Grp] 星の波 第2期 / Hoshi Nami - 05", 3002, 5},
+                     {"[Grp] Hoshi Nami 2期 - 05 [1080p].mkv", 3002, 5},
+                     {"[Grp] 星之波 第二季 Hoshi Nami - 06 [1080p]", 3002, 6},
+                     {"[Grp] Hoshi Nami - 星之波 第2季 - 07", 3002, 7},
+                     {"[Grp][星之波 第二季][Hoshi Nami][08][1080p]", 3002, 8},
+                     {"[Grp] 雪花 第三季 / Yuki Hana - 04", 3008, 4},
+                     {"[Grp][白风/Shiro Kaze][06]", 0, 0}, // "Kaze" is another show
+                     {"[Raws][天之剑/Sora no Tsurugi][05][1080p]", 3005, 5},
+                     {"マリン Episode07.mp4", 3007, 7},
+                 });
+}
+
+// A version mark after a film's title and brackets is no episode; an underscore batch from an
+// unpadded "1" gives its first episode; an episode word in front of the title, a range with
+// versions and release information holding an unknown word each lead to the show and episode.
+TEST_F(RecognitionCorpus, VersionsBatchesAndReleaseInformation) {
+    checkAgainst("versions, batches, release information",
+                 {
+                     {3101, "Tsuki Eiga", {}, 1, 2004, 4, 3},
+                     {3102, "Nagi Umi", {}, 13},
+                     {3103, "Nagi Umi 2", {}, 13},
+                 },
+                 {
+                     {"Tsuki Eiga [BD 1080p] v2.mkv", 3101, 1},
+                     {"Tsuki Eiga (2004) [BD] - KRP v2.mkv", 3101, 1},
+                     {"Nagi_Umi_1-13_(BD)", 3102, 1},
+                     {"Episode 11 Nagi Umi [1080p].mkv", 3102, 11},
+                     {"[G] Nagi Umi - 01v2-03v2 [1080p]", 3102, 3},
+                     {"[G] Nagi Umi (BD 1280x720 AVC AACx3 Subx3) - 05.mkv", 3102, 5},
+                 });
+}
+
 } // namespace

@@ -299,6 +299,94 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
     }
 }
 
+// A season mark in either script belongs to the title, whichever half of a name in two scripts
+// holds it: the Latin title names the season as " s<N>" (unless it names it itself); a season's
+// count written without "第" is one too. Both halves of a title in one group, parted by a "/"
+// with or without blanks, are kept whole, and words that only number the episode or name a
+// streaming page are no Latin title beside a CJK one.
+TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        const char* other; // the other script's title; "-" when the parse finds none
+    } cases[] = {
+        // a CJK season mark beside the Latin title, in front, behind, or among its words
+        {"[Kumo] 風の谷 第2期 / Kaze Tani - 07", "Kaze Tani s2", "07", "風の谷 第2期"},
+        {"[Kumo] Kaze Tani 2期 - 07 [1080p].mkv", "Kaze Tani s2", "07", "-"},
+        {"[Kumo] 风之谷 第三季 Kaze Tani - 07 [1080p]", "Kaze Tani s3", "07", "风之谷 第三季"},
+        {"[Kumo] Kaze Tani - 风之谷 第2季 - 07", "Kaze Tani s2", "07", "风之谷 第2季"},
+        {"Kaze Tani 第二期 08.mp4", "Kaze Tani s2", "08", "-"},
+        {"[Kumo] 風の谷 3期 Kaze no Tani [05][1080p]", "Kaze no Tani s3", "5", "風の谷 3期"},
+        // a CJK title keeps its mark, whose number is no episode
+        {"[Kumo] 风之谷 第2期 [06][1080p]", "风之谷 第2期", "6", "-"},
+        {"[Kumo] Kaze Tani 第1期 - 07", "Kaze Tani", "07", "-"}, // a first season names none
+        // a pair of title groups, one holding the mark
+        {"[Kumo][風の谷 第2期][Kaze Tani][05][1080p]", "Kaze Tani s2", "05", "風の谷 第2期"},
+        {"[Kumo][Kaze Tani][第三期][05]", "Kaze Tani s3", "05", "-"},
+        // the title's own "/" between two scripts, with or without blanks
+        {"[Kumo][风之谷/Kaze no Tani][05]", "Kaze no Tani", "05", "风之谷"},
+        {"[Kumo][Aoi Mori/青い森][11]", "Aoi Mori", "11", "青い森"},
+        {"[Raws][風の谷/Kaze Tani 2][05][1080p]", "Kaze Tani 2", "05", "風の谷 2"},
+        {"[青い森 / Aoi Mori][11][1080p]", "Aoi Mori", "11", "青い森"},
+        {"[Kumo][风之谷 第2期/Kaze Tani][05]", "Kaze Tani s2", "05", "风之谷 第2期"},
+        // words of the episode or of a streaming page are no title beside a CJK one
+        {"マリン Episode07.mp4", "マリン", "07", "-"},
+        {"Watch マリン Episode 7", "マリン", "7", "-"},
+        {"マリン Episode 07 - StreamSite", "マリン", "07", "-"},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        NameEpSet other = r;
+        const bool found = ParseAlternativeTitle(QString::fromUtf8(c.input), other);
+        EXPECT_EQ(found ? other.Name : QString("-"), QString::fromUtf8(c.other)) << c.input;
+    }
+}
+
+// A version mark after the title and its brackets is the release's version, never an episode; a
+// batch from the first episode, written with an unpadded "1", gives that episode; an episode word
+// in front of the title names the episode; a range may carry a version on both numbers; a bracket
+// group of release information is no part of the title though it holds a word the parser does not
+// know.
+TEST_F(ReleaseParser, VersionsBatchesAndReleaseInformation) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        bool unnumbered;
+        const char* year = "";
+        const char* qualifier = "";
+    } cases[] = {
+        {"Kaze Film [BD 1080p] v2.mkv", "Kaze Film", "01", true},
+        {"Kaze Film (1999) [BD] - KRP v3.mkv", "Kaze Film", "01", true, "1999"},
+        {"Kaze Film [BD] v2 [1080p].mkv", "Kaze Film", "01", true},
+        {"[Kumo] Kaze Film (DVD) ver2.mkv", "Kaze Film", "01", true},
+        {"[Kumo] Kaze Film [BD] - v2.mkv", "Kaze Film", "01", true},
+        {"Kaze_Tani_1-13_(BD)", "Kaze Tani", "1", false},
+        {"Kaze Tani 1-24 (BD 1080p)", "Kaze Tani", "1", false},
+        {"Episode 14 Kaze Tani [1080p].mkv", "Kaze Tani", "14", false},
+        {"Episode 03 Kaze Tani 2 (BD).mkv", "Kaze Tani 2", "03", false},
+        {"EP05 - Kaze Tani [720p].mp4", "Kaze Tani", "05", false},
+        {"[Kumo] Kaze Tani - 01v2-03v2 [1080p]", "Kaze Tani", "03", false},
+        {"[Kumo] Kaze Tani - 01v2-12v2 [BD]", "Kaze Tani", "01", false},
+        {"[Kumo] Kaze Tani (BD 1280x720 AVC AACx3 Subx3) - 05.mkv", "Kaze Tani", "05", false},
+        {"[Kumo] Kaze Tani (BD 1080p HEVC Opus NewSubs) - 05.mkv", "Kaze Tani", "05", false},
+        {"Kaze Tani (DVD 704x396 XviD MP3x2) - 03.avi", "Kaze Tani", "03", false},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.UnNumbered, c.unnumbered) << c.input;
+        EXPECT_EQ(r.Year, QString::fromUtf8(c.year)) << c.input;
+        EXPECT_EQ(r.Qualifier, QString::fromUtf8(c.qualifier)) << c.input;
+    }
+}
+
 TEST_F(ReleaseParser, DotsStayUntilPunctuationWhenThePlayerSourceIsOff) {
     PlgOpt_Recognition_UsePlayer = false;
     expectParses({"Show - 2.5", "Show", "2", false, false, -1}); // a half episode, not "Show 2" episode 5

@@ -1,0 +1,471 @@
+#include "playback/ReleaseBrackets.h"
+
+#include <QVarLengthArray>
+
+#include "core/MyStrStuff.h"
+#include "core/libunit.h"
+#include "core/Settings.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using namespace ReleaseRules;
+
+namespace ReleaseRules {
+
+// "[2023]", "(2023)": a year in brackets is neither the episode nor the title: it leaves the name,
+// and the first one is kept in `year`.
+void takeBracketYears(QString& s, QString& year) {
+    for (qsizetype i = 0; i + 5 < s.size(); ++i) {
+        const QChar open = std::as_const(s)[i], close = std::as_const(s)[i + 5];
+        if (!((open == u'[' && close == u']') || (open == u'(' && close == u')')))
+            continue;
+        std::string digits;
+        for (qsizetype k = i + 1; k < i + 5; ++k)
+            digits += isDigit(std::as_const(s)[k]) ? char(std::as_const(s)[k].unicode()) : 'x';
+        if (!isYear(digits))
+            continue;
+        if (year.isEmpty())
+            year = s.mid(i + 1, 4);
+        for (qsizetype k = i; k <= i + 5; ++k)
+            s[k] = Blank;
+    }
+}
+
+} // namespace ReleaseRules
+
+namespace {
+
+TagWords tagWordsOf(const QString& group) {
+    static constexpr TokenWords tagWords({"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
+                        "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
+                        "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
+                        "bilibili", "hidive", "hidi", "abema", "adn", "global", "b", "multisub", "multiple",
+                        "subtitle", "subtitles", "softsub", "softsubs", "hardsub", "hardsubs", "japanese", "spanish",
+                        "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
+                        "dsr", "ogg", "hdr"});
+    Tokens tokens;
+    QString g = group;
+    // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
+    // "blu ray" holds neither a dot nor a dash
+    const bool dotOrDash = g.contains(u'.') || g.contains(u'-');
+    for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
+                                   std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
+                                   std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
+        if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
+            replaceAll(g, from, to, Qt::CaseInsensitive);
+    const auto separator = [](QChar c) {
+        return c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&';
+    };
+    if (std::any_of(g.cbegin(), g.cend(), separator)) // (a group without them is read without a copy)
+        std::replace_if(g.begin(), g.end(), separator, Blank);
+    tokensOf(g, tokens);
+    TagWords out;
+    out.words = tokens.size();
+    for (const Token& tok : tokens) {
+        std::string_view t = tok.view();
+        if (t.empty())
+            continue;
+        if (const size_t x = t.rfind('x'); x != std::string_view::npos && x > 0 && x + 1 < t.size() &&
+                                           x + 3 >= t.size() && digitsOnly(t.substr(x + 1)) && !isResolution(t))
+            t = t.substr(0, x); // "AACx3"
+        if (isResolution(t) || (isVideoCodec(t) && t != "avc") || isChecksum(t))
+            ++out.technical;
+        if (isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
+            isChannels(t, false) || tagWords.holds(t))
+            ++out.tags;
+    }
+    return out;
+}
+
+// A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
+// sources, checksums.
+bool isTagGroup(const QString& group) {
+    const TagWords w = tagWordsOf(group);
+    return w.words > 0 && w.tags == w.words;
+}
+
+// A group describing a release, though it may hold a word the parser does not know ("BD 1280x720
+// AVC Dual FooSubs"): all of its words tags, or a resolution, a video codec or a checksum among
+// them and tags more than half of its words.
+bool isReleaseInfoGroup(const QString& group) {
+    const TagWords w = tagWordsOf(group);
+    return w.words > 0 && (w.tags == w.words || (w.technical > 0 && 2 * w.tags > w.words));
+}
+
+} // namespace
+
+namespace ReleaseRules {
+
+// "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
+// episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
+// So do a few words right after a title word ("Show (The Final Season) - 05", "Show (Season 2)",
+// an English title): the matchers read them as the title's, or leave them out. Square brackets
+// give words only ("Koi to Kikai [Reboot] - 05"): a code of capitals in them is a release's tag.
+void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening, QChar closing) {
+    const bool square = opening == u'[';
+    // (each group is read once, from its opening to the first closing after it: linear in the name)
+    for (qsizetype open = s.indexOf(opening), close = 0; open >= 0; open = s.indexOf(opening, close + 1)) {
+        close = s.indexOf(closing, open);
+        if (close < 0)
+            return;
+        qsizetype before = open - 1;
+        if (before >= 0 && s[before] == Blank)
+            --before;
+        if (before < 0 || !(isDigit(s[before]) || isAsciiLetter(s[before])))
+            continue;
+        // (after a release's word, "Show_12.DVD(H.264)", the group is the release's)
+        {
+            qsizetype wordStart = before;
+            while (wordStart > 0 && (isDigit(s[wordStart - 1]) || isAsciiLetter(s[wordStart - 1])))
+                --wordStart;
+            if (isReleaseTagWordAnyCase(QStringView(s).mid(wordStart, before + 1 - wordStart)))
+                continue;
+        }
+        qsizetype after = close + 1;
+        while (after < s.size() && s[after] == Blank)
+            ++after;
+        if (after < s.size() && !(s[after] == QChar(PartMark) || s[after] == u'[' || s[after] == u'(' || isDigit(s[after])))
+            continue;
+        const QString group = s.mid(open + 1, close - open - 1);
+        QVarLengthArray<QStringView, 8> words; // (views of `group`: no copies)
+        for (const QStringView w : QStringView(group).tokenize(Blank, Qt::SkipEmptyParts))
+            words.append(w);
+        // ("[05 of 12]" counts episodes)
+        if (std::all_of(words.begin(), words.end(), [](QStringView w) {
+                return w == QLatin1String("of") || std::all_of(w.begin(), w.end(), isDigit);
+            }))
+            continue;
+        const bool afterWord = isAsciiLetter(s[before]) || s[before].unicode() >= 256;
+        if (afterWord && !words.isEmpty() && words.size() <= 6 && !isReleaseInfoGroup(group) &&
+            (!square || std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLower(); })) &&
+            std::all_of(words.begin(), words.end(), [](QStringView w) {
+                return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            }) &&
+            std::any_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
+            qualifier = group;
+            return;
+        }
+        if (square)
+            continue;
+        bool capitals = words.size() <= 2 && group.size() >= 2;
+        bool letter = false;
+        for (const QStringView w : words) {
+            capitals = capitals && w.size() >= 2 && w.size() <= 5 &&
+                       std::all_of(w.begin(), w.end(), [](QChar c) { return isDigit(c) || (c >= u'A' && c <= u'Z'); });
+            letter = letter || std::any_of(w.begin(), w.end(), [](QChar c) { return !isDigit(c); });
+        }
+        if (!capitals || !letter || isReleaseInfoGroup(group))
+            continue;
+        qualifier = group;
+        return;
+    }
+}
+
+// A bracket group that labels a release rather than naming its show: a season label ("10月新番",
+// "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
+bool isLabelGroup(const QString& group) {
+    QString g = group;
+    g.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != Blank; });
+    TrimBlanks(g);
+    if (g.isEmpty())
+        return true;
+    // (the labels but the credits are written in CJK characters)
+    if (std::any_of(g.begin(), g.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) {
+        static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
+                                                u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
+                                                u"檢索"};
+        for (const char16_t* m : marks)
+            if (g.contains(QStringView(m)))
+                return true;
+        // "10月", "2024年1月", "冬季"
+        for (qsizetype i = 0; i + 1 < g.size(); ++i)
+            if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
+                return true;
+    }
+    return g.startsWith(u"encoded by", Qt::CaseInsensitive) || g.startsWith(u"encode by", Qt::CaseInsensitive) ||
+           g.startsWith(u"subbed by", Qt::CaseInsensitive) || g.startsWith(u"ripped by", Qt::CaseInsensitive);
+}
+
+// A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
+// "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
+// label; it and the episode become the name. Of a pair of titles in two scripts ("[漆黑之翼][Black
+// Wing]") the first is the name, the second the alternative. A name whose outside holds a number
+// and whose only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05",
+// "[Grp] 0"). Names with a title outside their groups are left as they are.
+void titleFromBracketGroups(QString& s) {
+    struct Group {
+        qsizetype open, close;
+    };
+    // Most names have their title outside any group: a look at the characters tells at once.
+    {
+        int depth = 0;
+        for (const QChar c : std::as_const(s)) {
+            if (c == u'[')
+                ++depth;
+            else if (c == u']')
+                depth = std::max(0, depth - 1);
+            else if (depth == 0 && isAsciiLetter(c))
+                return;
+        }
+    }
+    QVarLengthArray<Group, 8> groups;
+    QString outside;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const qsizetype open = s.indexOf(u'[', at);
+        const qsizetype close = open < 0 ? -1 : s.indexOf(u']', open);
+        if (close < 0) {
+            outside += QStringView(s).mid(at);
+            break;
+        }
+        outside += QStringView(s).mid(at, open - at);
+        groups.append({open, close});
+        at = close + 1;
+    }
+    // Outside the groups only digits, separators, symbols ("★") and the counts of seasons and
+    // episodes ("第2期 第3話"): a word of letters there may be the title.
+    if (groups.size() < 1)
+        return;
+    bool counts = false;
+    for (QStringView w : QStringView(outside).tokenize(Blank, Qt::SkipEmptyParts)) {
+        bool season = false;
+        if (!std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        if (cjkCountOf(w, season) == 0)
+            return;
+        counts = true;
+    }
+    QString title, second, episode;
+    bool skippedGroup = !s.startsWith(u'[');
+    int titles = 0;
+    qsizetype titleGroup = -1;
+    bool pairInOne = false; // the title group holds both titles
+    for (qsizetype gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
+        if (text.isEmpty() || isTagGroup(text) || isLabelGroup(text))
+            continue;
+        if (IsNumeric(text)) {
+            if (episode.isEmpty() && text.size() <= 4)
+                episode = text;
+            continue;
+        }
+        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        ++titles;
+        // "[天使之尾 / Angel's Tail]", "[中文/Aoi Kumo]": both titles in one group, parted by a "/";
+        // the name keeps one of them whole, as it does of two titles side by side
+        if (const qsizetype slash = text.indexOf(u'/'); slash > 0 && title.isEmpty() &&
+                                                        hasWideLetter(text.left(slash)) != hasWideLetter(text.mid(slash + 1))) {
+            title = text;
+            pairInOne = true;
+            titleGroup = gi;
+            continue;
+        }
+        if (title.isEmpty() || (!skippedGroup && titles == 2)) {
+            if (!title.isEmpty())
+                skippedGroup = true;
+            title = text;
+            titleGroup = gi;
+        } else if (second.isEmpty() && !pairInOne && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
+            second = text; // the other half of a bilingual pair
+        }
+    }
+    // The release group alone, and a number outside: the number is the title.
+    QString rest = outside;
+    rest.replace(u'_', Blank);
+    rest.removeIf([](QChar c) { return c.unicode() >= 256 && !c.isLetterOrNumber(); });
+    TrimBlanks(rest);
+    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0 && !counts) {
+        qsizetype first = 0;
+        while (first < s.size() && !isDigit(s[first]))
+            ++first;
+        first = std::max(first, groups.front().close + 1);
+        qsizetype end = first;
+        while (end < s.size() && isDigit(s[end]))
+            ++end;
+        const QStringView number = QStringView(s).mid(first, end - first);
+        // (a digit outside the groups: the last "[" up to it is not after the last "]", both
+        // followed along rather than searched for again at each character)
+        bool another = false;
+        qsizetype lastOpen = -1, lastClose = -1;
+        if (end < s.size()) {
+            lastOpen = s.lastIndexOf(u'[', end);
+            lastClose = s.lastIndexOf(u']', end);
+        }
+        for (qsizetype k = end; k < s.size() && !another; ++k) {
+            if (k > end && s[k] == u'[')
+                lastOpen = k;
+            else if (k > end && s[k] == u']')
+                lastClose = k;
+            another = isDigit(s[k]) && !(lastOpen > lastClose);
+        }
+        // two numbers: the first is the title; one: the title when the group is one word and the
+        // number is not zero-padded as an episode is ("[Hyouka] 03" is Hyouka's episode 3)
+        if (!number.isEmpty() &&
+            (another || (!title.contains(Blank) && (number.front() != u'0' || number.size() == 1)))) {
+            keepDigits(s, first, end);
+            return;
+        }
+    }
+    if (title.isEmpty())
+        return;
+    // "[星の海 第2期][Hoshi Umi]": a pair whose CJK half holds a season mark is read as two titles side
+    // by side are, so that the Latin title keeps that season
+    const auto holdsSeasonMark = [](QStringView text) {
+        for (const QStringView w : text.tokenize(Blank, Qt::SkipEmptyParts))
+            if (CjkSeasonNumber(w) > 0)
+                return true;
+        return false;
+    };
+    if (!second.isEmpty() && titleChoice != TitleChoice::Both && (holdsSeasonMark(title) || holdsSeasonMark(second))) {
+        s = title + Blank + second + Blank + (rest.isEmpty() ? episode : rest);
+        return;
+    }
+    secondTitleSeen = secondTitleSeen || !second.isEmpty();
+    if (titleChoice == TitleChoice::Second && !second.isEmpty())
+        title = second;
+    s = title + Blank + (rest.isEmpty() ? episode : rest);
+}
+
+// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
+// has its title in that group.
+void titleGroupBeforeMarker(QString& s) {
+    if (!s.startsWith(u'['))
+        return;
+    const qsizetype close = s.indexOf(u']');
+    if (close < 2)
+        return;
+    qsizetype k = close + 1;
+    while (k < s.size() && s[k] == Blank)
+        ++k;
+    qsizetype end = k;
+    while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
+        ++end;
+    // (a marker starts with "s" or a digit: any other word is let go without a copy)
+    if (end - k < 4 || !(isDigit(s[k]) || s[k] == u's' || s[k] == u'S'))
+        return;
+    const std::string word = QStringView(s).mid(k, end - k).toString().toLower().toStdString();
+    // "S02E08", "2x08"
+    const size_t sd = word.size() > 1 && word[0] == 's' ? leadingDigits(std::string_view(word).substr(1)) : 0;
+    const size_t xd = leadingDigits(word);
+    const bool marker =
+        (sd >= 1 && sd <= 2 && word.size() > sd + 2 && word[sd + 1] == 'e' && digitsOnly(std::string_view(word).substr(sd + 2))) ||
+        (xd >= 1 && xd <= 2 && word.size() > xd + 2 && word[xd] == 'x' && digitsOnly(std::string_view(word).substr(xd + 1)));
+    if (!marker)
+        return;
+    const QString group = s.mid(1, close - 1);
+    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
+        return;
+    s[0] = Blank;
+    s[close] = Blank;
+}
+
+// "Film [BD 1080p] v2", "Film (2004) [BD] - GRP v2": a version mark standing after the title and
+// its brackets, right after a group or after the release group's word that ends the name, is the
+// release's version, never an episode: it goes, with that word.
+void dropVersionAfterBrackets(QString& s) {
+    const QStringView v(s); // (reads without a detach check at each character)
+    const qsizetype n = s.size();
+    const auto skipBlanks = [&](qsizetype k) {
+        while (k < n && v[k] == Blank)
+            ++k;
+        return k;
+    };
+    // the end of a version mark ("v2", "V3", "ver2") that starts at `at`; -1 when none does
+    const auto versionEnd = [&](qsizetype at) -> qsizetype {
+        if (at >= n || (v[at] != u'v' && v[at] != u'V'))
+            return -1;
+        qsizetype k = at + 1;
+        if (k + 1 < n && (v[k] == u'e' || v[k] == u'E') && (v[k + 1] == u'r' || v[k + 1] == u'R'))
+            k += 2;
+        const qsizetype digits = k;
+        while (k < n && isDigit(v[k]))
+            ++k;
+        if (k == digits || k - digits > 2 || (k < n && v[k] != Blank && v[k] != u'[' && v[k] != u'('))
+            return -1;
+        return k;
+    };
+    // (each closing bracket reads only the blanks and the word after it: linear)
+    for (qsizetype close = 0; close < n; ++close) {
+        if (v[close] != u']' && v[close] != u')')
+            continue;
+        qsizetype k = skipBlanks(close + 1);
+        qsizetype end = versionEnd(k);
+        if (end < 0 && k < n && v[k] == QChar(PartMark)) {
+            k = skipBlanks(k + 1);
+            end = versionEnd(k);
+            if (end < 0) { // the release group's word
+                qsizetype w = k;
+                while (w < n && (isDigit(v[w]) || isAsciiLetter(v[w])))
+                    ++w;
+                if (w > k && w < n && v[w] == Blank)
+                    end = versionEnd(skipBlanks(w));
+            }
+            if (end >= 0 && skipBlanks(end) != n)
+                end = -1; // only at the end of the name
+        }
+        if (end >= 0) {
+            s.remove(close + 1, end - close - 1);
+            return;
+        }
+    }
+}
+
+// "[Grp] Kaze Tani 3 [05]", "Kaze Tani 3 (01-12) [Batch]": a title that ends in a number,
+// followed by a number alone in brackets. The bracketed number is the episode (found when the
+// groups are gone), and the title's number stays in the title. A number after " - " is left to
+// be the episode.
+void keepTitleNumberBeforeBracketEpisode(QString& s) {
+    const QStringView v(s); // (reads without a detach check at each character)
+    // the text outside brackets, with the end of its last word
+    qsizetype lastOutside = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'[' || c == u'(')
+            ++depth;
+        else if (c == u']' || c == u')')
+            depth = std::max(0, depth - 1);
+        else if (depth == 0 && c != Blank)
+            lastOutside = i;
+    }
+    if (lastOutside < 0 || !isDigit(v[lastOutside]))
+        return;
+    qsizetype begin = lastOutside;
+    while (begin > 0 && isDigit(v[begin - 1]))
+        --begin;
+    if (lastOutside + 1 - begin > 4 || begin < 2 || v[begin - 1] != Blank || v[begin - 2] == QChar(PartMark) ||
+        !isWordChar(v[begin - 2]))
+        return;
+    // a number alone in brackets after it
+    for (qsizetype open = lastOutside + 1; open < s.size(); ++open) {
+        if (v[open] != u'[' && v[open] != u'(')
+            continue;
+        const qsizetype close = s.indexOf(v[open] == u'[' ? u']' : u')', open);
+        if (close < 0)
+            return;
+        const QStringView inside = QStringView(s).mid(open + 1, close - open - 1);
+        if (!inside.isEmpty() && inside.size() <= 3 && std::all_of(inside.begin(), inside.end(), isDigit) &&
+            valueOf(inside) < 500) {
+            keepDigits(s, begin, lastOutside + 1);
+            return;
+        }
+        open = close;
+    }
+}
+
+} // namespace ReleaseRules
+
+QString GetReleaseGroup(const QString& name) {
+    const qsizetype close = name.indexOf(u']');
+    if (!name.startsWith(u'[') || close < 0)
+        return {};
+    return name.mid(1, close - 1);
+}

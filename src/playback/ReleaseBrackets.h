@@ -1,0 +1,66 @@
+#pragma once
+// Bracket groups of a release name: years, groups of tags or labels, a qualifier of the title, a
+// title made of groups, a version mark after the title's groups, and a title's number before a
+// bracketed episode.
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "playback/ReleaseParser.h"
+#include "playback/ReleaseTokens.h"
+#include "playback/ReleaseScripts.h"
+
+namespace ReleaseRules {
+
+// "[2023]", "(2023)": a year in brackets is neither the episode nor the title: it leaves the name,
+// and the first one is kept in `year`.
+void takeBracketYears(QString& s, QString& year);
+
+// The words of a bracket group read as a release's tags: how many words it has, how many of them
+// are tags (resolutions, codecs, languages, sources, checksums; "AACx3", "Subx2": a tag with its
+// count of tracks), and how many say surely that the group describes a release (a resolution, a
+// video codec, a checksum).
+struct TagWords {
+    qsizetype words = 0, tags = 0, technical = 0;
+};
+
+// "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
+// episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
+// So do a few words right after a title word ("Show (The Final Season) - 05", "Show (Season 2)",
+// an English title): the matchers read them as the title's, or leave them out. Square brackets
+// give words only ("Koi to Kikai [Reboot] - 05"): a code of capitals in them is a release's tag.
+void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'(', QChar closing = u')');
+
+// A bracket group that labels a release rather than naming its show: a season label ("10月新番",
+// "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
+bool isLabelGroup(const QString& group);
+
+// A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
+// "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
+// label; it and the episode become the name. Of a pair of titles in two scripts ("[漆黑之翼][Black
+// Wing]") the first is the name, the second the alternative. A name whose outside holds a number
+// and whose only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05",
+// "[Grp] 0"). Names with a title outside their groups are left as they are.
+void titleFromBracketGroups(QString& s);
+
+// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
+// has its title in that group.
+void titleGroupBeforeMarker(QString& s);
+
+// "Film [BD 1080p] v2", "Film (2004) [BD] - GRP v2": a version mark standing after the title and
+// its brackets, right after a group or after the release group's word that ends the name, is the
+// release's version, never an episode: it goes, with that word.
+void dropVersionAfterBrackets(QString& s);
+
+// "[Grp] Kaze Tani 3 [05]", "Kaze Tani 3 (01-12) [Batch]": a title that ends in a number,
+// followed by a number alone in brackets. The bracketed number is the episode (found when the
+// groups are gone), and the title's number stays in the title. A number after " - " is left to
+// be the episode.
+void keepTitleNumberBeforeBracketEpisode(QString& s);
+
+} // namespace ReleaseRules

@@ -1,0 +1,264 @@
+#pragma once
+// The words of a release name as the parser's rules read them: classes of characters and words
+// (digits, letters, resolutions, codecs, audio tags, checksums, version marks, trailing words),
+// the tokens of a name, fixed word lists and sets, and the stand-ins that keep a title's digits
+// and its " - " marks while a name is normalised.
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "playback/ReleaseParser.h"
+
+namespace ReleaseRules {
+
+const QChar Blank(u' ');
+
+inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The value of a short run of digits.
+inline int valueOf(QStringView digits) {
+    int v = 0;
+    for (const QChar c : digits)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
+// The value of an all-digit text that fits a 32-bit signed integer.
+bool toInt32(const QString& digits, qint32& value);
+
+inline bool isAsciiLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// A character that belongs to a word of a name: a digit, an ASCII letter or any character from
+// code 256 up.
+inline bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
+
+inline bool oneOf(std::string_view t, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), t) != words.end();
+}
+
+// A fixed list of words a token is looked up in, made when the program is compiled: most
+// tokens are turned away by their length and first character, and the others are compared only
+// with the words of their length.
+template <size_t N> class TokenWords {
+public:
+    consteval TokenWords(const std::string_view (&list)[N]) {
+        // the words ordered by length, and where each length starts
+        size_t at = 0;
+        for (size_t length = 0; length < 64; ++length) {
+            start_[length] = static_cast<quint8>(at);
+            for (const std::string_view w : list)
+                if (w.size() == length)
+                    words_[at++] = w;
+        }
+        start_[64] = static_cast<quint8>(at);
+        for (const std::string_view w : list)
+            if (!w.empty())
+                firsts_[static_cast<unsigned char>(w[0]) >> 6] |= quint64(1) << (static_cast<unsigned char>(w[0]) & 63);
+    }
+    // The same answer as oneOf(t, list) (the list holds no word of 64 characters or more).
+    bool holds(std::string_view t) const {
+        if (t.size() >= 64)
+            return false;
+        const size_t from = start_[t.size()], to = start_[t.size() + 1];
+        if (from == to)
+            return false;
+        if (!t.empty()) {
+            const unsigned char c = static_cast<unsigned char>(t[0]);
+            if (!(firsts_[c >> 6] >> (c & 63) & 1))
+                return false;
+        }
+        for (size_t i = from; i < to; ++i)
+            if (words_[i] == t)
+                return true;
+        return false;
+    }
+
+private:
+    static_assert(N < 256);
+    std::array<std::string_view, N> words_{};
+    std::array<quint8, 65> start_{};  // the words of length k are words_[start_[k]] up to words_[start_[k + 1]]
+    std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
+};
+
+// "Vol", "Vols", "Volume", "Volumes", case ignored.
+bool isVolumeWord(QStringView w);
+
+// One word of a name for the token rules: at most 23 ASCII characters, lower-cased.
+struct Token {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    char text[23]; // only the first `size` characters are read
+    qint8 size = 0; // 0: longer, or not ASCII
+    std::string_view view() const { return {text, static_cast<size_t>(size)}; }
+};
+
+using Tokens = QVarLengthArray<Token, 24>;
+
+// Splits at blanks and at dots that do not stand between two digits ("AAC2.0" and "04.5" stay
+// one word).
+void tokensOf(const QString& s, Tokens& out);
+
+inline bool digitsOnly(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+inline size_t leadingDigits(std::string_view t) {
+    size_t n = 0;
+    while (n < t.size() && t[n] >= '0' && t[n] <= '9')
+        ++n;
+    return n;
+}
+
+inline bool hasDigit(std::string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "1080p", "576i", "1280x720", "4k", "8k".
+bool isResolution(std::string_view t);
+
+// Video codecs and bit depths ("x265", "HEVC", "10bit", "Hi10p").
+bool isVideoCodec(std::string_view t);
+
+// "5.1", "2.0", "2.0ch", "6ch"; a single digit only where `bare` allows it ("AAC2").
+bool isChannels(std::string_view t, bool bare);
+
+// Audio codecs, alone or with their channels ("AAC", "FLAC", "AAC2.0", "DDP5.1", "AC3").
+bool isAudioCodec(std::string_view t);
+
+// A checksum of eight hex digits ("0F1E2D3C").
+bool isChecksum(std::string_view t);
+
+// "v2", "ver3": a version mark standing as a word of its own.
+bool isVersionMark(std::string_view t);
+
+// Where a version mark joined to a number starts ("05v2", "s01e05v2", "12ver3"): the length of
+// the word before it, 0 when the word ends in no such mark.
+size_t versionMarkOnNumber(std::string_view t);
+
+// A number that belongs to the title ("Redo 4.44", "No.9", "Star Garden 2 PV", a year) has its
+// digits replaced by these stand-ins while the name is normalised, so that no rule takes it for
+// the episode; the name gets its digits back at the end.
+constexpr char16_t KeptDigitBase = 0xE000;
+
+inline bool isKeptDigit(QChar c) { return c.unicode() >= KeptDigitBase && c.unicode() <= KeptDigitBase + 9; }
+
+// s.replace(from, to, cs) for an ASCII `from` of letters, digits and signs (only ASCII letters
+// fold to them), made in one pass: Qt's own moves the rest of the text again for each batch of
+// matches when `to` is shorter, which grows with the square of a long name's length.
+void replaceAll(QString& s, QStringView from, QStringView to, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Turns the digits between `from` and `to` into their stand-ins.
+void keepDigits(QString& s, qsizetype from, qsizetype to);
+
+// Gives the stand-ins their digits back.
+void restoreKeptDigits(QString& s);
+
+// A dash that stands between blanks separates parts of a name ("Show - 05 - Title"): it is kept
+// as this mark until the punctuation step, so that the number rules can tell parts apart.
+constexpr char16_t PartMark = 0x1F;
+
+// Kind marks a number may follow as part of the title ("OVA 2.5").
+bool isKindWord(std::string_view t);
+
+inline bool isYear(std::string_view t) {
+    return t.size() == 4 && digitsOnly(t) && (t.substr(0, 2) == "19" || t.substr(0, 2) == "20");
+}
+
+// Words after a number that leave it the episode ("Show 05 END", "Show 05 HDTV").
+bool isTrailingWord(std::string_view t);
+
+inline bool lettersOnly(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// IsReleaseTagWord of a word of ASCII letters and digits as written, in any case (no lower-cased
+// copy of it is made).
+bool isReleaseTagWordAnyCase(QStringView word);
+
+// The character at `i` with an ASCII capital folded to lower case.
+inline char16_t foldedAt(const char16_t* t, qsizetype i) {
+    const char16_t c = t[i];
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// A fixed list of at most 64 lower-case words, with tables that let a scan of a text compare
+// each position only with the words that start with its character and go on with the next one.
+class WordSet {
+public:
+    explicit WordSet(QStringList words) : words_(std::move(words)) {
+        Q_ASSERT(words_.size() <= 64);
+        for (qsizetype w = 0; w < words_.size(); ++w) {
+            const quint64 bit = quint64(1) << w;
+            const QString& word = words_[w];
+            const char16_t first = word.isEmpty() ? 0x80 : word[0].unicode();
+            if (first < 128)
+                startingWith_[first] |= bit;
+            else
+                alwaysReported_ |= bit;
+            if (word.size() < 2)
+                short_ |= bit;
+            else if (word[1].unicode() < 128)
+                secondIs_[word[1].unicode()] |= bit;
+            else
+                wideSecond_ |= bit;
+        }
+    }
+    const QString& operator[](qsizetype w) const { return words_[w]; }
+    qsizetype size() const { return words_.size(); }
+
+    // Which words occur in `text` with ASCII letters compared without case, as bits, found in
+    // one scan. A word that does not start with an ASCII character is always reported (the
+    // caller then searches for it).
+    quint64 present(QStringView text) const {
+        quint64 found = alwaysReported_;
+        const char16_t* const t = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = foldedAt(t, i);
+            if (c >= 128)
+                continue;
+            quint64 left = startingWith_[c] & ~found;
+            if (left == 0)
+                continue;
+            if (i + 1 < n) {
+                const char16_t next = foldedAt(t, i + 1);
+                left &= short_ | (next < 128 ? secondIs_[next] : wideSecond_);
+            } else {
+                left &= short_;
+            }
+            for (; left != 0; left &= left - 1) {
+                const int w = std::countr_zero(left);
+                const char16_t* const word = QStringView(words_[w]).utf16();
+                const qsizetype size = words_[w].size();
+                if (size > n - i || (size > 1 && t[i + 1] >= 128 && t[i + 1] != word[1]))
+                    continue;
+                qsizetype k = 2;
+                while (k < size && foldedAt(t, i + k) == word[k])
+                    ++k;
+                if (k >= size)
+                    found |= quint64(1) << w;
+            }
+        }
+        return found;
+    }
+
+private:
+    QStringList words_;
+    std::array<quint64, 128> startingWith_{}, secondIs_{};
+    quint64 alwaysReported_ = 0, short_ = 0, wideSecond_ = 0;
+};
+
+// Removes every occurrence of each word (ASCII case ignored), one word after the other. One
+// scan tells which words occur at all, so the removal runs only for those; the text is scanned
+// again after each removal (a removal can join the parts of a later word).
+void removeWordsNoCase(QString& s, const WordSet& words);
+
+} // namespace ReleaseRules
