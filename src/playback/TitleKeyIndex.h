@@ -1,0 +1,56 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "playback/ReleaseParser.h"
+#include "playback/TitleMatcher.h"
+
+// The list's title keys indexed for the word comparison of a name with each of them
+// (MatchWordLists): a key of one word matches a name of one word equal to it; keys and names of
+// more words match when they share two words, or, as many words each, when one's joined text
+// holds the other's; a key and a name of one word against more match when their joined texts are
+// the same. So the keys a name may match are those holding one of its words, those of its word
+// count, and those of its joined text: the index finds them by word, by word count and by joined
+// text, and a round compares only them. A key kept without its word list is compared as text: its
+// entry is always a candidate. The index keeps shared copies of the key lists it was made from; a
+// key list changed or replaced since then no longer shares their data, and the index is made
+// anew (an entry added, removed, renamed or given other synonyms, or another list loaded).
+class TitleKeyIndex {
+public:
+    using Entries = TitleMatcher::Entries;
+    explicit TitleKeyIndex(const Entries& entries);
+    // The index of the list's keys as they are now: the one made last for the list while it still
+    // describes it, otherwise a new one.
+    static std::shared_ptr<const TitleKeyIndex> of(const Entries& entries);
+    bool describes(const Entries& entries) const;
+    // The positions in the list, ascending, of the entries whose name key (with `synonyms`, one of
+    // whose synonym keys) may match the name's words.
+    void candidates(bool synonyms, const PreparedWords& name, std::vector<qsizetype>& out) const {
+        (synonyms ? synonyms_ : names_).candidates(name, out);
+    }
+
+private:
+    struct Key {
+        qsizetype at, words, joined;
+        quint64 chars, pairs;
+    };
+    struct Side {
+        std::vector<Key> keys;
+        QHash<QString, std::vector<qsizetype>> byWord;   // the keys holding the word, each once
+        QHash<QString, std::vector<qsizetype>> byJoined; // the keys of the joined text
+        std::vector<std::vector<qsizetype>> byCount;     // by word count, keys joined to 10 or more
+        std::vector<qsizetype> always;                   // positions of keys compared as text
+        size_t listSize = 0;
+        void add(qsizetype at, const QStringList& words);
+        void candidates(const PreparedWords& name, std::vector<qsizetype>& out) const;
+    };
+    Side names_, synonyms_;
+    const Entries* list_;
+    std::vector<QStringList> nameKeys_;
+    std::vector<QList<QStringList>> synonymKeys_;
+    std::vector<qsizetype> synonymCounts_;
+};
