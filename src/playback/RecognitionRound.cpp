@@ -34,6 +34,12 @@ int seasonNamedBy(const QString& name, QString* without = nullptr) {
     return NamedSeason(lower);
 }
 
+// True when a name names a part after the first ("Show Part 2", "Show Season 3 Cour 2").
+bool namesLaterPart(const QString& name) {
+    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(name).toLower());
+    return std::any_of(traits.numbers.begin(), traits.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); });
+}
+
 // The matchers in the order and at the levels of one round, for one parse and the name of it
 // that they compare.
 int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
@@ -60,6 +66,16 @@ int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& na
 // "OVA").
 bool mayLeaveOutQualifier(const QString& q) {
     const QStringList words = q.split(u' ', Qt::SkipEmptyParts);
+    // A bracket of release information that holds a word the parser does not know ("BD 1280x720
+    // AVC AACx3 Subx3"): its tokens are no numbers of the title; only a season, part or kind it
+    // names is kept.
+    const QString lower = CleanTitleChars(q).toLower();
+    if (std::any_of(words.begin(), words.end(), [](const QString& w) { return IsReleaseTagWord(w.toLower()); })) {
+        const TitleTraits traits = TitleTraitsOf(lower);
+        return NamedSeason(lower) == 0 && traits.kinds == 0 &&
+               std::none_of(traits.numbers.begin(), traits.numbers.end(),
+                            [](const QString& n) { return n.startsWith(u'p'); });
+    }
     const bool code = std::all_of(words.begin(), words.end(), [](const QString& w) {
         return w.size() <= 4 && std::none_of(w.begin(), w.end(), [](QChar c) { return c.isLower(); });
     });
@@ -161,7 +177,11 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     // A year the name gives is when its show started: an entry known to have started in another
     // year is another series of the title.
     m.SetRoundYear(R.Year.toInt());
-    const auto roundEnds = qScopeGuard([&m] { m.SetRoundYear(std::nullopt); });
+    m.SetRoundMedia(media);
+    const auto roundEnds = qScopeGuard([&m] {
+        m.SetRoundYear(std::nullopt);
+        m.SetRoundMedia(QString());
+    });
     // "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
     // entry of its own: one whose title carries that decimal (a special between two seasons; only
     // a title that equals the name so completed), or the show's recap when the name says it is
@@ -198,6 +218,20 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         } else {
             m.SetRoundYear(R.Year.toInt());
             m.ForgetOutOfRange();
+        }
+    }
+    // "[Yoru] Kage Neko - 04" beside "Kage Neko" and "[Yoru] Kage Neko": the first bracket is the
+    // tag of the list's title, not the release group.
+    if (id != -2)
+        if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
+    // "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
+    // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
+    if (namesLaterPart(R.Name)) {
+        const int fitted = id > 0 ? id : id == -1 ? m.OutOfRangeId() : 0;
+        int own = 0;
+        if (fitted > 0 && m.CountedFromSeasonStart(fitted, strToIntDef(R.Ep, 0), own) == fitted) {
+            R.Ep = QString::number(own);
+            return fitted;
         }
     }
     if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {

@@ -258,3 +258,41 @@ bool TitleMatcher::LaterSeasonOfSeriesOf(int id, int year) const {
     }
     return false;
 }
+
+int TitleMatcher::CountedFromSeasonStart(int id, int episode, int& own) const {
+    const TAnime* const found = entryOf(id);
+    if (!found || episode <= 0 || !isSeriesEntry(*found)) return -1;
+    const auto known = [](const TAnime& e) { return e.series_episodes > 0 && !e.data_UnknownEps; };
+    std::optional<int> answer;
+    for (const SeasonPosition& mine : found->titleFacts().positions()) {
+        if (mine.part < 2) continue;
+        // the episodes of the season's earlier parts, each listed once with its count
+        int before = 0;
+        bool counted = true;
+        for (int part = 1; part < mine.part && counted; ++part) {
+            const TAnime* holder = nullptr;
+            for (const auto& p : *entries_) {
+                const TAnime& e = *p;
+                if (&e == found || !isSeriesEntry(e) || e.series_airingstatus == 3) continue;
+                const QList<SeasonPosition>& positions = e.titleFacts().positions();
+                if (std::none_of(positions.begin(), positions.end(), [&](const SeasonPosition& pos) {
+                        return pos.key == mine.key && pos.base == mine.base && pos.season == mine.season &&
+                               pos.part == part;
+                    }))
+                    continue;
+                if (holder && holder != &e) holder = found; // two entries: the count is not told
+                else holder = &e;
+            }
+            counted = holder && holder != found && known(*holder);
+            if (counted) before += holder->series_episodes;
+        }
+        if (!counted || episode <= before) continue;
+        const int ep = episode - before;
+        if (known(*found) && ep > found->series_episodes) continue;
+        if (answer && *answer != ep) return -1;
+        answer = ep;
+    }
+    if (!answer) return -1;
+    own = *answer;
+    return id;
+}

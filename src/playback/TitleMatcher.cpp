@@ -80,7 +80,9 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
             if (a.Limit1Ep && e.series_episodes != 1 &&
                 entryKindOf(e) != TitleTraits::Movie)
                 continue;
-            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps) continue;
+            // (a count the list does not know excludes no count the name gives: "[01 of 24]")
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps && e.series_episodes > 0 && !e.data_UnknownEps)
+                continue;
         }
         if (startedInAnotherYear(e)) continue;
         range_.push_back(&e);
@@ -190,26 +192,84 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
     // The name as given walks the whole list. An entry that no later spelling can match (its key
     // does not start as they all start) is dropped on the way: the later spellings walk only the
     // rest, in list order, each in turn, so the answer is the one a walk per spelling gives.
-    std::vector<const TAnime*> candidates;
-    std::optional<int> result;
+    // Every entry a spelling matches has the same key: they are told apart by sameKeyChoice, never
+    // by their order in the list.
+    std::vector<const TAnime*> candidates, hits;
     {
         const auto matches = prepare(given, 0);
         const auto mayMatchLater = preparePrefix(common);
         walk(a, [&](const TAnime& e) {
             if (matches(e)) {
-                result = resultFor(e, a);
-                return true;
+                hits.push_back(&e);
+                return false;
             }
-            if (!later.empty() && mayMatchLater(e)) candidates.push_back(&e);
+            if (hits.empty() && !later.empty() && mayMatchLater(e)) candidates.push_back(&e);
             return false;
         });
     }
-    if (result) return *result;
+    if (!hits.empty()) return sameKeyChoice(hits, name, a);
     for (size_t i = 0; i < later.size() && !candidates.empty(); ++i) {
         const auto matches = prepare(later[i], int(i) + 1);
         for (const TAnime* e : candidates)
-            if (matches(*e)) return resultFor(*e, a);
+            if (matches(*e)) hits.push_back(e);
+        if (!hits.empty()) return sameKeyChoice(hits, name, a);
     }
+    return -1;
+}
+
+namespace {
+// True when a title or synonym of the entry (`cleaned`: cleaned as names are) is `name` as it is
+// written, capitals and all.
+bool spelledAs(const TAnime& e, const QString& name, bool cleaned) {
+    const auto same = [&](const QString& t) { return (cleaned ? CleanTitleChars(t) : t) == name; };
+    return same(e.show_title) || std::any_of(e.series_synonym.begin(), e.series_synonym.end(), same);
+}
+} // namespace
+
+int TitleMatcher::sameKeyChoice(std::vector<const TAnime*> hits, const QString& name, const Args& a) const {
+    // (the entries an episode narrows them to, when it narrows them at all)
+    const auto narrow = [&hits](auto&& keep) {
+        std::vector<const TAnime*> kept;
+        std::copy_if(hits.begin(), hits.end(), std::back_inserter(kept), keep);
+        if (!kept.empty()) hits = std::move(kept);
+    };
+    if (hits.size() > 1 && roundYear_.value_or(0) > 0) {
+        // the year the name gives: an entry known to have started then, or whose title holds it
+        const int year = *roundYear_;
+        narrow([&](const TAnime* e) {
+            const bool started = e->series_start.isValid() ? e->series_start.year() == year : e->apiSeasonYear == year;
+            return started || e->titleFacts().years().contains(year);
+        });
+    }
+    // the count that can hold the episode
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return !excludesEpisode(*e, a); });
+    // the name's own spelling: a title as the name writes it, then as the name cleaned of marks
+    // writes it, capitals and all
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return spelledAs(*e, name, false); });
+    if (hits.size() > 1) {
+        const QString cleanName = CleanTitleChars(name);
+        narrow([&](const TAnime* e) { return spelledAs(*e, cleanName, true); });
+    }
+    if (hits.size() == 1) return resultFor(*hits.front(), a);
+    // the marks of the text on the title's words ("Gintama'" beside "Gintama"): the entry they
+    // name from whichever entry of the key they start
+    const QString& text = roundMedia_.isEmpty() ? name : roundMedia_;
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return MarkedAsTitled(*e, text); });
+    if (hits.size() == 1) return resultFor(*hits.front(), a);
+    if (const TAnime* plainest = PlainestMarked(hits, text)) return resultFor(*plainest, a);
+    std::optional<int> marked;
+    for (const TAnime* e : hits) {
+        const int told = TellApartByMarks(e->series_animedb_id, text, std::max(a.NPepcheck, 0));
+        if (marked && *marked != told) {
+            marked.reset();
+            break;
+        }
+        marked = told;
+    }
+    if (marked && *marked > 0)
+        if (const TAnime* e = entryOf(*marked)) return resultFor(*e, a);
+    // Nothing tells them apart, or the text's marks are none of theirs: the name is none of them.
+    outOfRange_ = false;
     return -1;
 }
 
@@ -325,26 +385,35 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     QList<QStringView> nameWords;
     for (QStringView w : QStringView(n).tokenize(u' ', Qt::SkipEmptyParts))
         nameWords.push_back(w);
-    std::optional<int> result;
+    const auto traitsAgree = [&](const TAnime& e) {
+        return TitleTraitsAgree(
+            traits, keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits), !roundYear_);
+    };
+    const TAnime* first = nullptr;
     walk(a, [&](const TAnime& e) {
         const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
         if (!FolderMode && n.size() > shown) return false;
         const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
         if (!sameIgnoringCase(start, n)) return false;
-        if (!TitleTraitsAgree(traits,
-                              keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits),
-                              !roundYear_))
-            return false;
+        if (!traitsAgree(e)) return false;
         // A name that ends where a word of the title ends is a whole title, not a cut one: the
         // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
         const QStringView key(e.process_name_CleanW);
         if (key.size() > n.size() && key[n.size()] == u' ' &&
             !coversDistinctiveWords(nameWords, mainPartKey(e.DisplayName(), e.process_name_CleanW), true))
             return false;
-        result = resultFor(e, a);
+        first = &e;
         return true;
     });
-    return result.value_or(-1);
+    if (!first) return -1;
+    // The first entry whose title the name starts, and every other of its key, wherever it stands
+    // in the list and however its title is shown ("KUMO×KUMO" beside "Kumo x Kumo").
+    std::vector<const TAnime*> hits;
+    walk(a, [&](const TAnime& e) {
+        if (&e == first || (e.process_name_CleanW == first->process_name_CleanW && traitsAgree(e))) hits.push_back(&e);
+        return false;
+    });
+    return sameKeyChoice(hits, name, a);
 }
 
 int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
@@ -379,6 +448,8 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         int id;
         int count;
         bool excluded; // its episode count excludes the episode
+        const TAnime* entry;
+        QString key; // the full key that matched
     };
     std::vector<Candidate> candidates; // a fresh table for every call
     bool watched = false;
@@ -424,7 +495,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                 watched = true;
                 return true;
             }
-            candidates.push_back({e.series_animedb_id, count, excludesEpisode(e, a)});
+            candidates.push_back({e.series_animedb_id, count, excludesEpisode(e, a), &e, fullKey});
             return false;
         };
         if (!synonyms)
@@ -473,6 +544,16 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
         if (a.FolderMode) return -1;
         picked = &candidates.front();
     }
+    // Other entries of the same key that fit the name as well are told apart, never taken by their
+    // order in the list.
+    std::vector<const TAnime*> sameKey{picked->entry};
+    for (const Candidate& c : candidates)
+        if (&c != picked && c.entry != picked->entry && c.count == picked->count && c.key == picked->key &&
+            std::find(sameKey.begin(), sameKey.end(), c.entry) == sameKey.end() &&
+            !(a.FolderMode && FIDs &&
+              IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0))
+            sameKey.push_back(c.entry);
+    if (sameKey.size() > 1) return sameKeyChoice(std::move(sameKey), name, a);
     // The entry the name fits best cannot hold the episode: no other entry is taken instead.
     if (picked->excluded) {
         outOfRange_ = true;

@@ -77,10 +77,23 @@ public:
     // title has the same words and the text's marks ("Gintama'" next to "Gintama"), or -1 when the
     // text's marks are no entry's ("Gintama." is neither) or that entry cannot hold `episode`.
     int TellApartByMarks(int id, const QString& media, int episode) const;
+    // True when the media text holds a title of the entry with exactly that title's marks.
+    static bool MarkedAsTitled(const TAnime& e, const QString& media);
+    // Of entries whose titles the media text holds without any mark, and whose marks differ only
+    // in how often a mark repeats ("Show?" and its sequel "Show??"), the one of the fewest marks:
+    // a text that lost its marks names the show, not the sequel its doubled mark names (as a name
+    // without a season names the first). Null when they differ otherwise or two have the fewest.
+    static const TAnime* PlainestMarked(const std::vector<const TAnime*>& entries, const QString& media);
     // The entry a name fits by leaving out words of its title ("kaidan kissa" for "[Shinya] Kaidan
     // Kissa") gives way to the one sibling whose other title words, all of letters, the media text
     // holds ("[Grp] [Hakuchuu] Kaidan Kissa - 06"), and that can hold `episode`. Otherwise `id`.
     int TellApartByWords(int id, const QString& media, const QString& name, int episode) const;
+
+    // The entry the list titles by a tag in brackets and the name ("[Yoru] Kage Neko"), where the
+    // media text opens with that bracket and goes on with the name ("[Yoru] Kage Neko - 04",
+    // "[Yoru][Kage Neko][04]"): that entry's id, or -1 when it cannot hold `episode`. `id` when
+    // the text opens otherwise, no such entry or two are listed.
+    int TaggedTitle(int id, const QString& media, const QString& name, int episode) const;
 
     // True when an entry has a title or synonym that goes on from `key`, a cleaned, lower-case
     // key, with words of its own: the list names the show's entries by subtitles ("iron legion the
@@ -99,6 +112,9 @@ public:
         roundYearOnward_ = false;
         yearTitlesOnly_ = false;
     }
+    // Within a round, the media text the round reads (empty outside a round): the marks on its
+    // words tell entries of the same key apart.
+    void SetRoundMedia(const QString& media) const { roundMedia_ = media; }
     // Within a round, a year that dates a show's first season: the matchers look at the entries
     // known to have started after it, its later seasons ("Show (2019) - S02E05" is the second
     // season of the series of 2019, aired in 2020).
@@ -123,6 +139,11 @@ public:
     // in between listed with a known count; `namedSeason` (0 for none) is the season the name
     // names, which the answer stays in. -1 when the titles tell no single answer.
     int ContinuedSeason(int id, int episode, int namedSeason, int& continued) const;
+    // The episode of a later part that a name counts from its season's first episode ("Show Season
+    // 3 Part 2 - 14" beside a 12-episode "Show Season 3": episode 2 of the part, in `own`): `id`
+    // when the season's earlier parts are listed, each with a known count, and the episode lies
+    // beyond them and within the entry's known count; -1 otherwise.
+    int CountedFromSeasonStart(int id, int episode, int& own) const;
     // The one entry in range whose title or synonym, folded over the spellings of romanised
     // Japanese (FoldedTitleKey), is the name's; -1 when none or more than one. An entry whose
     // count excludes the episode gives -1 and MatchedOutOfRange().
@@ -154,6 +175,13 @@ private:
     bool passesStatus(const TAnime& e) const;
     // The answer for the first entry whose key matched.
     int resultFor(const TAnime& e, const Args& a) const;
+    // The answer among entries whose keys match the name alike: the year the round's name gives,
+    // then a count that can hold the episode, then the name's own spelling of a title ("KUMO×KUMO"
+    // or "Kumo x Kumo"), then the marks of the round's media text (of the name outside a round)
+    // on the title's words (the one entry whose title they are exactly, the plainest where the
+    // text lost them, else TellApartByMarks answering alike whichever entry it starts from) pick
+    // one; -1 when none of them picks a single entry.
+    int sameKeyChoice(std::vector<const TAnime*> hits, const QString& name, const Args& a) const;
     static bool excludesEpisode(const TAnime& e, const Args& a);
     // The name and then each later season spelling of it tried over the list in turn;
     // `prepare(spelling, round)` makes the entry test of one spelling (round 0 is the name as
@@ -201,6 +229,7 @@ private:
     mutable bool outOfRange_ = false;
     mutable int outOfRangeId_ = 0;
     mutable std::optional<int> roundYear_;
+    mutable QString roundMedia_;
     mutable bool roundYearOnward_ = false;
     mutable int yearBoundsOf_ = 0;
     mutable qint64 yearFirstDay_ = 0, yearLastDay_ = 0;

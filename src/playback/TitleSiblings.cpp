@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "listservice/TAnimeObject.h"
 #include "playback/ReleaseParser.h"
@@ -149,14 +150,11 @@ int TitleMatcher::TellApartByWords(int id, const QString& media, const QString& 
     return other ? other->series_animedb_id : id;
 }
 
-int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) const {
-    const TAnime* const found = entryOf(id);
-    if (!found) return id;
-    const TAnime& entry = *found;
-    // The entry's title (or synonym) of the most words that the media text holds.
-    const MarkedWords inMedia = MarkedWordsOf(media);
-    const QList<MarkedWords>& entryTitles = entry.titleFacts().marked();
-    MarkedWords title;
+namespace {
+// The entry's title (or synonym) of the most words that the media text holds, and the marks the
+// text puts on them; false when the text holds none of its titles.
+bool marksOnTitle(const MarkedWords& inMedia, const QList<MarkedWords>& entryTitles, MarkedWords& title,
+                  QStringList& marks) {
     qsizetype at = -1;
     for (const MarkedWords& words : entryTitles) {
         if (words.words.size() <= title.words.size()) continue;
@@ -165,21 +163,82 @@ int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) co
             at = i;
         }
     }
-    QStringList marks;
     if (at >= 0) {
         marks = inMedia.marks.mid(at, title.words.size());
-    } else {
-        // the media splits or joins the title's words ("Konna ni" for "Konnani"): its marks are
-        // placed by letters, on the longest title it spells
-        for (const MarkedWords& words : entryTitles) {
-            if (words.words.size() <= title.words.size()) continue;
-            if (QStringList byLetters = marksByLetters(inMedia, words); !byLetters.isEmpty()) {
-                title = words;
-                marks = std::move(byLetters);
-            }
-        }
-        if (marks.isEmpty()) return id;
+        return true;
     }
+    // the media splits or joins the title's words ("Konna ni" for "Konnani"): its marks are
+    // placed by letters, on the longest title it spells
+    for (const MarkedWords& words : entryTitles) {
+        if (words.words.size() <= title.words.size()) continue;
+        if (QStringList byLetters = marksByLetters(inMedia, words); !byLetters.isEmpty()) {
+            title = words;
+            marks = std::move(byLetters);
+        }
+    }
+    return !marks.isEmpty();
+}
+} // namespace
+
+bool TitleMatcher::MarkedAsTitled(const TAnime& e, const QString& media) {
+    // ("×" is the word "x" here, as the match keys read it: the two spell one title)
+    const auto asX = [](QString t) { return t.replace(QChar(0xD7), QLatin1String(" x ")); };
+    const QList<MarkedWords>* titles = &e.titleFacts().marked();
+    QList<MarkedWords> spelled;
+    if (e.show_title.contains(QChar(0xD7)) ||
+        std::any_of(e.series_synonym.begin(), e.series_synonym.end(), [](const QString& t) { return t.contains(QChar(0xD7)); })) {
+        spelled << MarkedWordsOf(asX(e.show_title));
+        for (const QString& t : e.series_synonym)
+            spelled << MarkedWordsOf(asX(t));
+        titles = &spelled;
+    }
+    MarkedWords title;
+    QStringList marks;
+    return marksOnTitle(MarkedWordsOf(asX(media)), *titles, title, marks) && marks == title.marks;
+}
+
+const TAnime* TitleMatcher::PlainestMarked(const std::vector<const TAnime*>& entries, const QString& media) {
+    const MarkedWords inMedia = MarkedWordsOf(media);
+    // each mark with its repeats as one ("??" as "?")
+    const auto collapsed = [](const QStringList& marks) {
+        QStringList out;
+        for (const QString& m : marks) {
+            QString c;
+            for (const QChar ch : m)
+                if (c.isEmpty() || c.back() != ch) c += ch;
+            out << c;
+        }
+        return out;
+    };
+    const TAnime* plainest = nullptr;
+    qsizetype fewest = 0;
+    bool two = false;
+    std::optional<QStringList> family;
+    for (const TAnime* e : entries) {
+        MarkedWords title;
+        QStringList marks;
+        if (!marksOnTitle(inMedia, e->titleFacts().marked(), title, marks)) return nullptr;
+        if (std::any_of(marks.begin(), marks.end(), [](const QString& m) { return !m.isEmpty(); })) return nullptr;
+        if (family && collapsed(title.marks) != *family) return nullptr;
+        family = collapsed(title.marks);
+        const qsizetype count = title.marks.join(QString()).size();
+        if (plainest && count == fewest) two = true;
+        if (!plainest || count < fewest) {
+            plainest = e;
+            fewest = count;
+            two = false;
+        }
+    }
+    return two ? nullptr : plainest;
+}
+
+int TitleMatcher::TellApartByMarks(int id, const QString& media, int episode) const {
+    const TAnime* const found = entryOf(id);
+    if (!found) return id;
+    const TAnime& entry = *found;
+    MarkedWords title;
+    QStringList marks;
+    if (!marksOnTitle(MarkedWordsOf(media), entry.titleFacts().marked(), title, marks)) return id;
     if (marks == title.marks) return id;
     // "!" is compared by count, where the text has more than the title's word: "Days!!!" is
     // neither "Days!" nor "Days!!", but "K-On! S2" may be "K-On!!" spelled by its season. A name
@@ -260,4 +319,35 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
         picked = e.series_animedb_id;
     }
     return picked;
+}
+
+int TitleMatcher::TaggedTitle(int id, const QString& media, const QString& name, int episode) const {
+    if (!entries_) return id;
+    const QString text = media.trimmed();
+    const qsizetype close = text.indexOf(u']');
+    if (!text.startsWith(u'[') || close < 2) return id;
+    const QStringList tag = MarkedWordsOf(text.mid(1, close - 1)).words;
+    const QStringList nameWords = MarkedWordsOf(name).words;
+    const QStringList after = MarkedWordsOf(text.mid(close + 1)).words;
+    // (the text goes on with the name right after its first bracket)
+    if (tag.isEmpty() || nameWords.isEmpty() || after.mid(0, nameWords.size()) != nameWords) return id;
+    // The entry titled by the bracket and the name ("[Yoru] Kage Neko"): its title or a synonym.
+    const auto tagged = [&](const QString& title) {
+        const qsizetype end = title.indexOf(u']');
+        return title.startsWith(u'[') && end > 1 && MarkedWordsOf(title.mid(1, end - 1)).words == tag &&
+               MarkedWordsOf(title.mid(end + 1)).words == nameWords;
+    };
+    const TAnime* picked = nullptr;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (!(tagged(e.show_title) || std::any_of(e.series_synonym.begin(), e.series_synonym.end(), tagged)) ||
+            !mayTakeInstead(e))
+            continue;
+        if (picked && picked != &e) return id; // two such entries: the rounds' answer stands
+        picked = &e;
+    }
+    if (!picked) return id;
+    // The name is that entry's, even where the entry cannot hold the episode.
+    if (episode > picked->series_episodes && picked->series_episodes > 0 && !picked->data_UnknownEps) return -1;
+    return picked->series_animedb_id;
 }
