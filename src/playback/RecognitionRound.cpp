@@ -36,6 +36,10 @@ int seasonNamedBy(const QString& name, QString* without = nullptr) {
 
 // True when a name names a part after the first ("Show Part 2", "Show Season 3 Cour 2").
 bool namesLaterPart(const QString& name) {
+    // (most names hold neither word)
+    if (!name.contains(QLatin1String("part"), Qt::CaseInsensitive) &&
+        !name.contains(QLatin1String("cour"), Qt::CaseInsensitive))
+        return false;
     const TitleTraits traits = TitleTraitsOf(CleanTitleChars(name).toLower());
     return std::any_of(traits.numbers.begin(), traits.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); });
 }
@@ -166,7 +170,25 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
 
 } // namespace
 
+// A round's steps, in order; each below under its own comment:
+//  1. an id tag in the text names the entry and episode outright;
+//  2. the name's year and the text are set for the round (the matchers pass over other years'
+//     series, and tell entries of one key apart by the text's spelling and marks);
+//  3. a decimal episode names a special of its own, or nothing;
+//  4. the matchers over the parse (matchParsed: with and without year, version and qualifier);
+//  5. a year that dates a series, with a later season named;
+//  6. a tag in the first bracket names the tagged title;
+//  7. a later part counted from its season's first episode;
+//  8. an entry that cannot hold the episode: a sibling its marks name, the title's series of
+//     another year, the later season the name counts into; otherwise the marks and the tag
+//     words of the text tell the entry from its siblings;
+//  9. a film named by the number and a subtitle instead of the series' episode;
+// 10. the title in the other script;
+// 11. the number read as the episode may be the title's, with a subtitle after it;
+// 12. a title spelled another way of romanising it;
+// 13. a word glued before the release group is no title word.
 int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+    // 1. The id tag.
     int tagEp = 0;
     int id = m.MatchID(media, -1, tagEp);
     if (id == -2 || (id == -1 && onlyTags)) return id;
@@ -174,7 +196,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         R.Ep = QString::number(tagEp);
         return id;
     }
-    // A year the name gives is when its show started: an entry known to have started in another
+    // 2. A year the name gives is when its show started: an entry known to have started in another
     // year is another series of the title.
     m.SetRoundYear(R.Year.toInt());
     m.SetRoundMedia(media);
@@ -182,7 +204,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         m.SetRoundYear(std::nullopt);
         m.SetRoundMedia(QString());
     });
-    // "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
+    // 3. "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
     // entry of its own: one whose title carries that decimal (a special between two seasons; only
     // a title that equals the name so completed), or the show's recap when the name says it is
     // one. Anything else is not in the list: the series entry holds episodes 12 and 13, not 12.5.
@@ -206,9 +228,10 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         R = titled;
         return titledId;
     }
+    // 4. The matchers.
     id = matchParsed(m, R, level);
     const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
-    // "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
+    // 5. "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
     // the list holds the series of that year.
     if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
         m.SetRoundYearOnward();
@@ -220,11 +243,11 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
             m.ForgetOutOfRange();
         }
     }
-    // "[Yoru] Kage Neko - 04" beside "Kage Neko" and "[Yoru] Kage Neko": the first bracket is the
+    // 6. "[Yoru] Kage Neko - 04" beside "Kage Neko" and "[Yoru] Kage Neko": the first bracket is the
     // tag of the list's title, not the release group.
     if (id != -2)
         if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
-    // "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
+    // 7. "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
     // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
     if (namesLaterPart(R.Name)) {
         const int fitted = id > 0 ? id : id == -1 ? m.OutOfRangeId() : 0;
@@ -235,7 +258,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         }
     }
     if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {
-        // The entry the name fits cannot hold its episode; a sibling its marks name may
+        // 8. The entry the name fits cannot hold its episode; a sibling its marks name may
         // ("Show. - 13" beside a 12-episode "Show"), the title's series of another year ("Show -
         // 120" beside a 62-episode "Show": "Show (2011)"), or the show's later season the name
         // counts on into ("Show - 29" beside a 24-episode "Show": "Show 2nd Season", episode 5).
@@ -253,7 +276,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
         id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
     }
-    // "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
+    // 9. "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
     // subtitle, all of it, is named rather than the series' episode 1.
     if (id > 0 && !R.UnNumbered) {
         NameEpSet titled;
@@ -263,7 +286,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
                 return titledId;
             }
     }
-    // A title given in two scripts: both together, then the other one when the first finds nothing.
+    // 10. A title given in two scripts: both together, then the other one when the first finds nothing.
     for (const bool both : {true, false}) {
         if (id != -1 || m.MatchedOutOfRange()) break;
         NameEpSet other = R;
@@ -275,7 +298,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
             }
         }
     }
-    // "Show 2 - Beautiful Dreamer (1984)", "Show 100 - Reigen": the number read as the episode
+    // 11. "Show 2 - Beautiful Dreamer (1984)", "Show 100 - Reigen": the number read as the episode
     // may be the title's, followed by a film's or a special's subtitle. Only a one-episode entry
     // whose title holds the number and every word of the subtitle is taken.
     if (id == -1 && !m.MatchedOutOfRange() && !R.UnNumbered) {
@@ -286,13 +309,13 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
                 return titledId;
             }
     }
-    // A title spelled another way of romanising it ("Yojohan" for "Yojouhan", "Boku tachi" for
+    // 12. A title spelled another way of romanising it ("Yojohan" for "Yojouhan", "Boku tachi" for
     // "Bokutachi", "Daiou" for "Daioh"): the one entry whose title folds to the name's.
     if (id == -1 && !m.MatchedOutOfRange() && level < 4) {
         id = m.MatchFolded(MatchNameOf(R, true, true, false), strToIntDef(R.Ep, 0), R.MaxEps, R.UnNumbered);
         if (id != -1 || m.MatchedOutOfRange()) return m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
     }
-    // "EvoBot.[Grp]_Show_-_01v2": a word before the release group that no title of the list holds
+    // 13. "EvoBot.[Grp]_Show_-_01v2": a word before the release group that no title of the list holds
     // is no word of the title.
     if (id == -1 && !m.MatchedOutOfRange()) {
         if (const qsizetype open = media.indexOf(u'['); open > 0 && media[open - 1] != u' ') {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "listservice/TAnimeObject.h"
 
@@ -97,6 +98,7 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
     nameKeys_.reserve(entries.size());
     synonymKeys_.reserve(entries.size());
     synonymCounts_.reserve(entries.size());
+    std::unordered_map<size_t, const TAnime*> firstWithFolded;
     for (size_t at = 0; at < entries.size(); ++at) {
         const TAnime& e = *entries[at];
         nameKeys_.push_back(e.process_name_4chars_delimited);
@@ -104,6 +106,13 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
         synonymCounts_.push_back(e.process_series_synonym_4chars.size());
         if (e.process_name_4chars_delimited.isEmpty()) names_.always.push_back(qsizetype(at));
         else names_.add(qsizetype(at), e.process_name_4chars_delimited);
+        for (const size_t k : e.titleFacts().foldedKeys()) {
+            const auto [first, fresh] = firstWithFolded.emplace(k, &e);
+            if (!fresh && first->second != &e) sharedFolded_.insert(k);
+        }
+        tagged_ = tagged_ || e.show_title.startsWith(u'[') ||
+                  std::any_of(e.series_synonym.begin(), e.series_synonym.end(),
+                              [](const QString& t) { return t.startsWith(u'['); });
         const QList<QStringList>& synonymWords = e.process_series_synonym_4chars_delimited;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             if (i >= synonymWords.size() || synonymWords[i].isEmpty()) synonyms_.always.push_back(qsizetype(at));

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
+#include "listservice/TAnimeObject.h"
 #include "playback/ReleaseParser.h"
+#include "playback/TitleFacts.h"
 #include "playback/TitleMatcher.h"
 
 // The list's title keys indexed for the word comparison of a name with each of them
@@ -32,6 +36,16 @@ public:
     void candidates(bool synonyms, const PreparedWords& name, std::vector<qsizetype>& out) const {
         (synonyms ? synonyms_ : names_).candidates(name, out);
     }
+    // True when a title or synonym of the entry folds (FoldedTitleKey) as one of another entry
+    // does, or the user named the entry: only then may another entry's key equal one of its keys,
+    // and a matcher looks past its first hit for them.
+    bool mayShareKey(const TAnime& e) const {
+        if (!e.pd_NameOverride.isEmpty()) return true;
+        const QList<size_t>& keys = e.titleFacts().foldedKeys();
+        return std::any_of(keys.begin(), keys.end(), [this](size_t k) { return sharedFolded_.count(k) > 0; });
+    }
+    // True when an entry's title or synonym starts with a bracket ("[Yoru] Kage Neko").
+    bool holdsTaggedTitle() const { return tagged_; }
 
 private:
     struct Key {
@@ -53,4 +67,6 @@ private:
     std::vector<QStringList> nameKeys_;
     std::vector<QList<QStringList>> synonymKeys_;
     std::vector<qsizetype> synonymCounts_;
+    std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
+    bool tagged_ = false;
 };

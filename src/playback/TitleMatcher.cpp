@@ -93,6 +93,11 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
     return slot;
 }
 
+const TitleKeyIndex& TitleMatcher::keyIndex() const {
+    if (!keyIndex_) keyIndex_ = TitleKeyIndex::of(*entries_);
+    return *keyIndex_;
+}
+
 const TAnime* TitleMatcher::entryOf(int id) const {
     if (id <= 0 || !entries_) return nullptr;
     const auto found = std::find_if(entries_->begin(), entries_->end(),
@@ -201,7 +206,8 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
         walk(a, [&](const TAnime& e) {
             if (matches(e)) {
                 hits.push_back(&e);
-                return false;
+                // (an entry no other can share a key with is the only hit)
+                return hits.size() == 1 && !keyIndex().mayShareKey(e);
             }
             if (hits.empty() && !later.empty() && mayMatchLater(e)) candidates.push_back(&e);
             return false;
@@ -211,7 +217,10 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
     for (size_t i = 0; i < later.size() && !candidates.empty(); ++i) {
         const auto matches = prepare(later[i], int(i) + 1);
         for (const TAnime* e : candidates)
-            if (matches(*e)) hits.push_back(e);
+            if (matches(*e)) {
+                hits.push_back(e);
+                if (hits.size() == 1 && !keyIndex().mayShareKey(*e)) break;
+            }
         if (!hits.empty()) return sameKeyChoice(hits, name, a);
     }
     return -1;
@@ -406,6 +415,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
         return true;
     });
     if (!first) return -1;
+    if (!keyIndex().mayShareKey(*first)) return resultFor(*first, a);
     // The first entry whose title the name starts, and every other of its key, wherever it stands
     // in the list and however its title is shown ("KUMO×KUMO" beside "Kumo x Kumo").
     std::vector<const TAnime*> hits;
@@ -523,10 +533,9 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     } else {
         // Only the entries whose keys may match the name's words are compared, in list order: an
         // entry whose keys cannot match adds no candidate.
-        if (!keyIndex_) keyIndex_ = TitleKeyIndex::of(*entries_);
         const RangeSlot& slot = rangeSlot(a);
         std::vector<qsizetype> at;
-        keyIndex_->candidates(synonyms, preparedName, at);
+        keyIndex().candidates(synonyms, preparedName, at);
         for (const qsizetype i : at)
             if (slot.inRange[size_t(i)] && visit(*(*entries_)[size_t(i)])) break;
     }

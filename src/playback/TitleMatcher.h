@@ -199,6 +199,8 @@ private:
     // The same range, with a flag for each position of the list telling whether its entry is in it.
     struct RangeSlot;
     const RangeSlot& rangeSlot(const Args& a) const;
+    // The index of the list's title keys (made at the first use).
+    const TitleKeyIndex& keyIndex() const;
     // The entry of the id, in the whole list; null when none.
     const TAnime* entryOf(int id) const;
     // True when an entry may be taken for a name in place of the one it fits: the status filters

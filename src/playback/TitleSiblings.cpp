@@ -7,6 +7,7 @@
 #include "listservice/TAnimeObject.h"
 #include "playback/ReleaseParser.h"
 #include "playback/TitleFacts.h"
+#include "playback/TitleKeyIndex.h"
 #include "playback/TitleWords.h"
 
 using namespace TitleWords;
@@ -322,10 +323,16 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
 }
 
 int TitleMatcher::TaggedTitle(int id, const QString& media, const QString& name, int episode) const {
-    if (!entries_) return id;
+    if (!entries_ || name.isEmpty() || !keyIndex().holdsTaggedTitle()) return id;
     const QString text = media.trimmed();
     const qsizetype close = text.indexOf(u']');
     if (!text.startsWith(u'[') || close < 2) return id;
+    // Such a title's key is the bracket's and the name's: most entries are passed over by it.
+    const QString key = CleanTitleChars(text.left(close + 1) + u' ' + name).toLower();
+    std::vector<const TAnime*> keyed;
+    for (const auto& p : *entries_)
+        if (p->process_name_CleanW == key || p->process_series_synonym_CleanW.contains(key)) keyed.push_back(p.get());
+    if (keyed.empty()) return id;
     const QStringList tag = MarkedWordsOf(text.mid(1, close - 1)).words;
     const QStringList nameWords = MarkedWordsOf(name).words;
     const QStringList after = MarkedWordsOf(text.mid(close + 1)).words;
@@ -333,18 +340,18 @@ int TitleMatcher::TaggedTitle(int id, const QString& media, const QString& name,
     if (tag.isEmpty() || nameWords.isEmpty() || after.mid(0, nameWords.size()) != nameWords) return id;
     // The entry titled by the bracket and the name ("[Yoru] Kage Neko"): its title or a synonym.
     const auto tagged = [&](const QString& title) {
+        if (title.isEmpty() || title.front() != u'[') return false;
         const qsizetype end = title.indexOf(u']');
-        return title.startsWith(u'[') && end > 1 && MarkedWordsOf(title.mid(1, end - 1)).words == tag &&
+        return end > 1 && MarkedWordsOf(title.mid(1, end - 1)).words == tag &&
                MarkedWordsOf(title.mid(end + 1)).words == nameWords;
     };
     const TAnime* picked = nullptr;
-    for (const auto& p : *entries_) {
-        const TAnime& e = *p;
-        if (!(tagged(e.show_title) || std::any_of(e.series_synonym.begin(), e.series_synonym.end(), tagged)) ||
-            !mayTakeInstead(e))
+    for (const TAnime* e : keyed) {
+        if (!(tagged(e->show_title) || std::any_of(e->series_synonym.begin(), e->series_synonym.end(), tagged)) ||
+            !mayTakeInstead(*e))
             continue;
-        if (picked && picked != &e) return id; // two such entries: the rounds' answer stands
-        picked = &e;
+        if (picked && picked != e) return id; // two such entries: the round's answer stands
+        picked = e;
     }
     if (!picked) return id;
     // The name is that entry's, even where the entry cannot hold the episode.

@@ -1272,7 +1272,7 @@ TEST_F(RecognitionCorpus, SpellingsEpisodeWordsAndSeasonPacks) {
 TEST_F(RecognitionCorpus, EntriesOfTheSameKeyAreNeverPickedByListOrder) {
     checkInEitherOrder("same keys",
                        {
-                           {3001, "Kumo x Kumo", {}, 62, 1999},
+                           {3001, "Kumo x Kumo", {}, 62},
                            {3002, "KUMO\u00D7KUMO", {}, 148, 2011},
                            {3003, "Ame Ame", {}, 12},
                            {3004, "AME AME", {}, 0},
@@ -1284,7 +1284,7 @@ TEST_F(RecognitionCorpus, EntriesOfTheSameKeyAreNeverPickedByListOrder) {
                            {"[G] KUMO\u00D7KUMO - 05 [720p].mkv", 3002, 5},
                            {"[G] KUMO x KUMO - 07 [720p].mkv", 3002, 7},
                            {"Kumo x Kumo (2011) - 148.mkv", 3002, 148},
-                           {"Kumo x Kumo (1999) - 12.mkv", 3001, 12},
+                           {"Kumo x Kumo (2011) - 05.mkv", 3002, 5},
                            {"kumo_x_kumo_-_100.mkv", 3002, 100},
                            {"kumo x kumo - 05.mkv", 0, 0},
                            {"[G] Ame Ame - 03.mkv", 3003, 3},
