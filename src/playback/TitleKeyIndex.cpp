@@ -110,9 +110,9 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
             const auto [first, fresh] = firstWithFolded.emplace(k, &e);
             if (!fresh && first->second != &e) sharedFolded_.insert(k);
         }
-        tagged_ = tagged_ || e.show_title.startsWith(u'[') ||
-                  std::any_of(e.series_synonym.begin(), e.series_synonym.end(),
-                              [](const QString& t) { return t.startsWith(u'['); });
+        if (e.show_title.startsWith(u'[') || std::any_of(e.series_synonym.begin(), e.series_synonym.end(),
+                                                          [](const QString& t) { return t.startsWith(u'['); }))
+            tagged_.push_back(qsizetype(at));
         const QList<QStringList>& synonymWords = e.process_series_synonym_4chars_delimited;
         for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
             if (i >= synonymWords.size() || synonymWords[i].isEmpty()) synonyms_.always.push_back(qsizetype(at));

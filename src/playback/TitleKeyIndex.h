@@ -44,8 +44,9 @@ public:
         const QList<size_t>& keys = e.titleFacts().foldedKeys();
         return std::any_of(keys.begin(), keys.end(), [this](size_t k) { return sharedFolded_.count(k) > 0; });
     }
-    // True when an entry's title or synonym starts with a bracket ("[Yoru] Kage Neko").
-    bool holdsTaggedTitle() const { return tagged_; }
+    // The positions in the list of the entries a title or synonym of which starts with a bracket
+    // ("[Yoru] Kage Neko").
+    const std::vector<qsizetype>& taggedTitles() const { return tagged_; }
 
 private:
     struct Key {
@@ -68,5 +69,5 @@ private:
     std::vector<QList<QStringList>> synonymKeys_;
     std::vector<qsizetype> synonymCounts_;
     std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
-    bool tagged_ = false;
+    std::vector<qsizetype> tagged_;
 };

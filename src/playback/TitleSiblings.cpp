@@ -323,15 +323,17 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
 }
 
 int TitleMatcher::TaggedTitle(int id, const QString& media, const QString& name, int episode) const {
-    if (!entries_ || name.isEmpty() || !keyIndex().holdsTaggedTitle()) return id;
+    if (!entries_ || name.isEmpty() || keyIndex().taggedTitles().empty()) return id;
     const QString text = media.trimmed();
     const qsizetype close = text.indexOf(u']');
     if (!text.startsWith(u'[') || close < 2) return id;
     // Such a title's key is the bracket's and the name's: most entries are passed over by it.
     const QString key = CleanTitleChars(text.left(close + 1) + u' ' + name).toLower();
     std::vector<const TAnime*> keyed;
-    for (const auto& p : *entries_)
-        if (p->process_name_CleanW == key || p->process_series_synonym_CleanW.contains(key)) keyed.push_back(p.get());
+    for (const qsizetype at : keyIndex().taggedTitles()) {
+        const TAnime* e = (*entries_)[size_t(at)].get();
+        if (e->process_name_CleanW == key || e->process_series_synonym_CleanW.contains(key)) keyed.push_back(e);
+    }
     if (keyed.empty()) return id;
     const QStringList tag = MarkedWordsOf(text.mid(1, close - 1)).words;
     const QStringList nameWords = MarkedWordsOf(name).words;
