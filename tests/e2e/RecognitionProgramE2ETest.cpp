@@ -192,3 +192,31 @@ TEST_F(RecognitionProgramE2E, SeasonMarksVersionsAndEpisodeWordsInFront) {
     EXPECT_EQ(patched(404), QStringList{"5"});
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }
+
+// Entries of one key are told apart by the name's spelling, never by the list's order; a tag in
+// the first bracket names the tagged title; a later part counts from its season's first episode.
+TEST_F(RecognitionProgramE2E, SameKeysTagsAndLaterParts) {
+    const auto put = [this](int id, const char* title, int episodes, int watched) {
+        QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
+        node["num_episodes"] = episodes;
+        fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
+    };
+    put(501, "Kumo x Kumo", 62, 4);
+    put(502, "KUMO\u00D7KUMO", 148, 4);
+    put(503, "Hane Neko", 12, 4);
+    put(504, "[Yoru] Hane Neko", 12, 4);
+    put(505, "Mori no Oto Season 3", 12, 4);
+    put(506, "Mori no Oto Season 3 Part 2", 12, 4);
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
+
+    play(QString::fromUtf8("[G] KUMO\u00D7KUMO - 05 [720p].mkv"), 40, [&] { return !patched(502).isEmpty(); });
+    play("[Yoru] Hane Neko - 05 [720p].mkv", 40, [&] { return !patched(504).isEmpty(); });
+    play("[G] Mori no Oto Season 3 Part 2 - 17 [1080p].mkv", 40, [&] { return !patched(506).isEmpty(); });
+
+    EXPECT_EQ(patched(502), QStringList{"5"});
+    EXPECT_EQ(patched(504), QStringList{"5"});
+    EXPECT_EQ(patched(506), QStringList{"5"});
+    for (int other : {501, 503, 505})
+        EXPECT_TRUE(patched(other).isEmpty()) << other;
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}

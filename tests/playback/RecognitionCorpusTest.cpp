@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QStringList>
 
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Settings.h"
@@ -100,6 +102,22 @@ protected:
         const TitleMatcher m(&own, MatchStatusFilters::fromSettings());
         for (const Named& c : names)
             expectRecognised(m, group, c);
+    }
+    // The same with the list in its order and reversed: no answer may depend on the order.
+    void checkInEitherOrder(const char* group, std::initializer_list<ListEntry> list,
+                            std::initializer_list<Named> names) {
+        checkAgainst(group, list, names);
+        const std::vector<ListEntry> reversed(std::rbegin(list), std::rend(list));
+        TitleMatcher::Entries own;
+        for (const ListEntry& s : reversed) {
+            own.push_back(AnimeFixture::makeEntry(s.id, QString::fromUtf8(s.title), s.synonyms, s.episodes));
+            if (s.startYear != 0) own.back()->series_start = QDate(s.startYear, s.startMonth, 1);
+            own.back()->series_type = s.type;
+        }
+        const TitleMatcher m(&own, MatchStatusFilters::fromSettings());
+        const std::string reversedGroup = std::string(group) + " (list reversed)";
+        for (const Named& c : names)
+            expectRecognised(m, reversedGroup.c_str(), c);
     }
     TitleMatcher::Entries list_;
 };
@@ -1299,4 +1317,103 @@ TEST_F(RecognitionCorpus, VersionsBatchesAndReleaseInformation) {
                  });
 }
 
+// Titles whose keys are the same text ("x" and "×", capitals) are told apart by the year the name
+// gives, then by the count that can hold the episode, then by the name's exact spelling; a name
+// none of them tells apart is none of them, whatever the list's order.
+TEST_F(RecognitionCorpus, EntriesOfTheSameKeyAreNeverPickedByListOrder) {
+    checkInEitherOrder("same keys",
+                       {
+                           {3001, "Kumo x Kumo", {}, 62},
+                           {3002, "KUMO\u00D7KUMO", {}, 148, 2011},
+                           {3003, "Ame Ame", {}, 12},
+                           {3004, "AME AME", {}, 0},
+                           {3005, "Neko wa Doko desu ka?", {}, 12},
+                           {3006, "Neko wa Doko desu ka??", {}, 12},
+                       },
+                       {
+                           {"[G] Kumo x Kumo - 05 [720p].mkv", 3001, 5},
+                           {"[G] KUMO\u00D7KUMO - 05 [720p].mkv", 3002, 5},
+                           {"[G] KUMO x KUMO - 07 [720p].mkv", 3002, 7},
+                           {"Kumo x Kumo (2011) - 148.mkv", 3002, 148},
+                           {"Kumo x Kumo (2011) - 05.mkv", 3002, 5},
+                           {"kumo_x_kumo_-_100.mkv", 3002, 100},
+                           {"kumo x kumo - 05.mkv", 0, 0},
+                           {"[G] Ame Ame - 03.mkv", 3003, 3},
+                           {"[G] AME AME - 03.mkv", 3004, 3},
+                           {"[G] Ame Ame - 20.mkv", 3004, 20},
+                           {"ame.ame.03.mkv", 0, 0},
+                           // a name that lost its marks names the show, not the sequel its
+                           // doubled mark names
+                           {"[G] Neko wa Doko desu ka - 05 [1080p].mkv", 3005, 5},
+                           {"[G] Neko wa Doko desu ka?? - 05 [1080p].mkv", 3006, 5},
+                       });
+}
+
+// A title tag the list writes in the title's first bracket ("[Yoru] Kage Neko") is that entry's
+// when the name opens with it, though the untagged title is listed too.
+TEST_F(RecognitionCorpus, ATitleTagInTheFirstBracketIsTheTaggedEntry) {
+    checkInEitherOrder("a tag in the first bracket",
+                       {
+                           {3101, "Hane Neko", {}, 12},
+                           {3102, "[Yoru] Hane Neko", {}, 12},
+                           {3103, "Tsuki Kaidan", {}, 24},
+                           {3104, "[Oshi] Tsuki Kaidan", {}, 13},
+                       },
+                       {
+                           {"[Yoru] Hane Neko - 04 [720p].mkv", 3102, 4},
+                           {"[Yoru][Hane Neko][04]", 3102, 4},
+                           {"[YORU] Hane Neko - 06.mkv", 3102, 6},
+                           {"[Grp] Hane Neko - 04 [720p].mkv", 3101, 4},
+                           {"Hane Neko - 05.mkv", 3101, 5},
+                           {"[Oshi] Tsuki Kaidan - 11 [1080p].mkv", 3104, 11},
+                           {"[Oshi] Tsuki Kaidan - 20 [1080p].mkv", 0, 0},
+                           {"[Grp] Tsuki Kaidan - 20 [1080p].mkv", 3103, 20},
+                       });
+}
+
+// A later part's episodes may be counted from its season's first: the parts before it that the
+// list holds with their counts are counted off; an episode beyond a part's known count is never
+// that part's.
+TEST_F(RecognitionCorpus, ALaterPartCountsFromItsSeasonsFirstEpisode) {
+    checkAgainst("later parts",
+                 {
+                     {3201, "Mori no Oto Season 3", {}, 12, 2021},
+                     {3202, "Mori no Oto Season 3 Part 2", {}, 12, 2022},
+                     {3203, "Ishi Kaze", {}, 11, 2023},
+                     {3204, "Ishi Kaze Part 2", {}, 0, 2024},
+                     {3205, "Ishi Kaze Part 3", {}, 0, 2025},
+                     {3206, "Nagi Sora Part 2", {}, 10, 2020},
+                 },
+                 {
+                     {"[G] Mori no Oto Season 3 Part 2 - 14 [1080p].mkv", 3202, 2},
+                     {"[G] Mori no Oto S3 Part 2 - 24 [1080p].mkv", 3202, 12},
+                     {"[G] Mori no Oto Season 3 Part 2 - 03 [1080p].mkv", 3202, 3},
+                     {"[G] Mori no Oto Season 3 Part 2 - 25 [1080p].mkv", 0, 0},
+                     {"[G] Ishi Kaze Part 2 - 15.mkv", 3204, 4},
+                     {"[G] Ishi Kaze Part 2 - 04.mkv", 3204, 4},
+                     {"[G] Nagi Sora Part 2 - 14.mkv", 0, 0},
+                 });
+}
+
+// Release words in a bracket that also holds a token the parser does not know are no qualifier of
+// the title; a count "of 24" leaves an entry of unknown count in the running.
+TEST_F(RecognitionCorpus, ReleaseBracketsAndCountsOfUnknownEntries) {
+    checkAgainst("release brackets and counts",
+                 {
+                     {3301, "Umi Tori", {}, 12},
+                     {3302, "Sora Fune", {}, 0},
+                     {3303, "Kawa Fune", {}, 12},
+                     {3304, "Yama Fune", {}, 24},
+                 },
+                 {
+                     {"Umi Tori (BD 1280x720 AVC AACx3 Subx3) - 05.mkv", 3301, 5},
+                     {"[G] Umi Tori - 07 (BD 1920x1080 HEVC FLACx2 Subx2).mkv", 3301, 7},
+                     {"Sora Fune [01 of 24] [720p].mkv", 3302, 1},
+                     {"Sora_Fune_[07_of_24].mkv", 3302, 7},
+                     {"Yama Fune [03 of 24].mkv", 3304, 3},
+                     {"Kawa Fune [03 of 24].mkv", 0, 0},
+                 });
+}
+
 } // namespace
+

@@ -300,15 +300,21 @@ TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
     const auto title = [&](int seed, int words) {
         QStringList t;
         for (int w = 0; w < words; ++w)
-            t << QString::fromUtf8(pool[(seed * 7 + w * 5 + seed / 3) % nPool]);
+            t << QString::fromUtf8(pool[(seed * 7 + w * (5 + seed / 4) + seed / 3) % nPool]);
         return t.join(' ');
     };
     TitleMatcher::Entries marked, stale;
+    // (each key once: entries of one key are told apart by other rules than the word comparison)
+    std::set<QString> keys;
     for (int i = 0; i < 120; ++i) {
-        auto a = AnimeFixture::makeEntry(
-            1000 + i, title(i, 1 + i % 4),
-            i % 3 == 0 ? QStringList{title(i + 11, 1 + i % 3), title(i + 5, 2)} : QStringList{},
-            i % 5 == 0 ? 0 : 12, 1, 2, i % 7);
+        const auto keyOf = [](const QString& t) { return CleanTitleChars(t).toLower(); };
+        const QString own = title(i, 1 + i % 4);
+        if (keys.count(keyOf(own))) continue;
+        keys.insert(keyOf(own));
+        QStringList synonyms;
+        for (const QString& s : i % 3 == 0 ? QStringList{title(i + 11, 1 + i % 3), title(i + 5, 2)} : QStringList{})
+            if (keys.insert(keyOf(s)).second) synonyms << s;
+        auto a = AnimeFixture::makeEntry(1000 + i, own, synonyms, i % 5 == 0 ? 0 : 12, 1, 2, i % 7);
         auto b = std::make_unique<TAnime>(*a);
         b->nameKeyMarks = WordListMarks();
         for (WordListMarks& m : b->synonymKeyMarks)
@@ -317,6 +323,11 @@ TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
         stale.push_back(std::move(b));
     }
     QStringList names;
+    for (const auto& e : marked) {
+        names << e->show_title.toLower();
+        for (const QString& s : e->series_synonym)
+            names << s.toLower();
+    }
     for (int i = 0; i < nPool; ++i)
         for (int words = 1; words <= 4; ++words)
             names << title(i, words).toLower();

@@ -1,0 +1,339 @@
+#include "playback/RecognitionRound.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+#include "core/MyStrStuff.h"
+#include "core/libunit.h"
+#include "playback/ReleaseParser.h"
+#include "playback/SeasonSpellings.h"
+#include "playback/TitleTraits.h"
+#include "playback/TitleWords.h"
+
+using namespace TitleWords;
+
+namespace {
+// The season a name names ("Show S2", "Show 2nd Season", "Show II", "Show 2", "Show 第2期"), 0 for
+// none; `without` receives the name without the words that name it.
+int seasonNamedBy(const QString& name, QString* without = nullptr) {
+    const QString lower = name.toLower();
+    QList<QStringView> words;
+    for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    const SeasonSpelling s = seasonSpellingOf(words);
+    if (s.season > 1) {
+        if (without) {
+            QStringList rest;
+            for (qsizetype i = 0; i < words.size(); ++i)
+                if (i < s.from || i >= s.to) rest << words[i].toString();
+            *without = rest.join(u' ');
+        }
+        return s.season;
+    }
+    return NamedSeason(lower);
+}
+
+// True when a name names a part after the first ("Show Part 2", "Show Season 3 Cour 2").
+bool namesLaterPart(const QString& name) {
+    // (most names hold neither word)
+    if (!name.contains(QLatin1String("part"), Qt::CaseInsensitive) &&
+        !name.contains(QLatin1String("cour"), Qt::CaseInsensitive))
+        return false;
+    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(name).toLower());
+    return std::any_of(traits.numbers.begin(), traits.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); });
+}
+
+// The matchers in the order and at the levels of one round, for one parse and the name of it
+// that they compare.
+int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
+    const QString N = CleanTitleChars(name);
+    const int e = strToIntDef(R.Ep, 0);
+    const int maxEps = R.MaxEps;
+    const bool one = R.UnNumbered;
+    // An entry that fits the name but cannot hold its episode ends the round: a later, looser
+    // matcher would hand the name to another show that merely shares a word with it.
+    int id = -1;
+    const auto ended = [&] { return id != -1 || m.MatchedOutOfRange(); };
+    id = m.Match1(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match2(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match5(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 4) id = m.Match6(N, -1, e, maxEps, one, false, false, 0);
+    if (!ended() && level < 3) id = m.Match3(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (!ended() && level == 1) id = m.Match4(N, -1, e, maxEps, nullptr, one, false, false, 0, nullptr);
+    if (!ended() && level == 1) id = m.Match7(N, -1, e, maxEps, one, false, false, 0);
+    return id;
+}
+
+// True for a qualifier a name may be compared without: words ("The Final Season", "REVERSE"),
+// not a code of capitals ("DSA", "UBW"), and nothing that numbers or sorts the title ("Season 2",
+// "OVA").
+bool mayLeaveOutQualifier(const QString& q) {
+    const QStringList words = q.split(u' ', Qt::SkipEmptyParts);
+    // A bracket of release information that holds a word the parser does not know ("BD 1280x720
+    // AVC AACx3 Subx3"): its tokens are no numbers of the title; only a season, part or kind it
+    // names is kept.
+    const QString lower = CleanTitleChars(q).toLower();
+    if (std::any_of(words.begin(), words.end(), [](const QString& w) { return IsReleaseTagWord(w.toLower()); })) {
+        const TitleTraits traits = TitleTraitsOf(lower);
+        return NamedSeason(lower) == 0 && traits.kinds == 0 &&
+               std::none_of(traits.numbers.begin(), traits.numbers.end(),
+                            [](const QString& n) { return n.startsWith(u'p'); });
+    }
+    const bool code = std::all_of(words.begin(), words.end(), [](const QString& w) {
+        return w.size() <= 4 && std::none_of(w.begin(), w.end(), [](QChar c) { return c.isLower(); });
+    });
+    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(q).toLower());
+    return !code && traits.numbers.isEmpty() && traits.kinds == 0;
+}
+
+int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
+    // A year the name gives ("Show 2015 - 03") is first compared as a part of the title, by every
+    // matcher, since the list may tell seasons apart by it ("Show 2015" as a synonym); only then
+    // is the name compared without it, a list title often leaving it out.
+    const auto tryName = [&](bool withQualifier, bool withVersion) {
+        const QString name = MatchNameOf(R, withQualifier, withVersion, true);
+        // (only a title holding the year may match the name with it)
+        m.SetYearTitlesOnly(!R.Year.isEmpty());
+        int id = matchParsedName(m, R, name, level);
+        m.SetYearTitlesOnly(false);
+        if (id != -1 || m.MatchedOutOfRange()) return id;
+        // (the parse gives the name's year apart: the numbers left in its title are the title's,
+        // "Shinjuku 1999 (2022)", "Maji Love 2000%")
+        const QString yearless = MatchNameOf(R, withQualifier, withVersion, false);
+        return yearless != name ? matchParsedName(m, R, yearless, level) : id;
+    };
+    int id = tryName(true, true);
+    const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
+    // A version the list's titles do not carry at all is the release's, not the title's ("Show
+    // Ver1.1a - 05"); where the list holds a version of the title, the name must name one of them.
+    if (nothing() && !R.Version.isEmpty() && !m.HoldsVersionedTitle(MatchNameOf(R, true, false, false)))
+        id = tryName(true, false);
+    // Words in round brackets after the title ("Show (The Final Season) - 05") name one of the
+    // show's entries where the list names them by such words; otherwise they may be a remark or
+    // the English title, and the name is compared without them.
+    if (nothing() && !R.Qualifier.isEmpty() && mayLeaveOutQualifier(R.Qualifier) &&
+        !m.HasSubtitledSibling(MatchNameOf(R, false, false, false).toLower()))
+        id = tryName(false, true);
+    return id;
+}
+
+// The words that follow the number `number` standing alone in `media`, after " - " or not, up to
+// a bracket or a release's tag ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful Dreamer";
+// "Show.2.Satsujin.Kousatsu.BDRip.x264": "Satsujin Kousatsu"); empty when there are none.
+QString subtitleAfterNumber(const QString& media, const QString& number) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    QString text = media;
+    if (const qsizetype dot = text.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(text.mid(dot))) text.truncate(dot);
+    // (the underscores and the dots between words of a scene name are blanks)
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (text[k] == u'_' ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetterOrNumber() &&
+             text[k + 1].isLetter()) ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetter() && digit(text[k + 1])))
+            text[k] = u' ';
+    for (qsizetype at = text.indexOf(number); at >= 0; at = text.indexOf(number, at + 1)) {
+        qsizetype i = at + number.size();
+        if ((at > 0 && (digit(text[at - 1]) || text[at - 1] == u'.')) || (i < text.size() && digit(text[i])) ||
+            (at > 0 && text[at - 1] != u' '))
+            continue;
+        while (i < text.size() && text[i] == u' ')
+            ++i;
+        if (i < text.size() && text[i] == u'-') ++i;
+        qsizetype end = i;
+        while (end < text.size() && text[end] != u'[' && text[end] != u'(')
+            ++end;
+        QStringList words;
+        for (const QString& w : CleanTitleChars(text.mid(i, end - i)).split(u' ', Qt::SkipEmptyParts)) {
+            if (IsReleaseTagWord(w.toLower())) break;
+            words << w;
+        }
+        const QString subtitle = words.join(u' ');
+        if (std::any_of(subtitle.begin(), subtitle.end(), [](QChar c) { return c.isLetter(); })) return subtitle;
+    }
+    return {};
+}
+
+// The parse of a film or special the media names by the number read as the episode and the
+// subtitle after it ("Show 2 - Beautiful Dreamer": "Show 2 Beautiful Dreamer", one episode); false
+// when no subtitle follows the number.
+bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& titled) {
+    const QString subtitle = subtitleAfterNumber(media, R.Ep);
+    if (subtitle.isEmpty()) return false;
+    titled = R;
+    titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.Ep.toInt()) + u' ' + subtitle);
+    titled.Ep = QStringLiteral("1");
+    titled.UnNumbered = true;
+    titled.Qualifier.clear();
+    return true;
+}
+
+} // namespace
+
+// A round's steps, in order; each below under its own comment:
+//  1. an id tag in the text names the entry and episode outright;
+//  2. the name's year and the text are set for the round (the matchers pass over other years'
+//     series, and tell entries of one key apart by the text's spelling and marks);
+//  3. a decimal episode names a special of its own, or nothing;
+//  4. the matchers over the parse (matchParsed: with and without year, version and qualifier);
+//  5. a year that dates a series, with a later season named;
+//  6. a tag in the first bracket names the tagged title;
+//  7. a later part counted from its season's first episode;
+//  8. an entry that cannot hold the episode: a sibling its marks name, the title's series of
+//     another year, the later season the name counts into; otherwise the marks and the tag
+//     words of the text tell the entry from its siblings;
+//  9. a film named by the number and a subtitle instead of the series' episode;
+// 10. the title in the other script;
+// 11. the number read as the episode may be the title's, with a subtitle after it;
+// 12. a title spelled another way of romanising it;
+// 13. a word glued before the release group is no title word.
+int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+    // 1. The id tag.
+    int tagEp = 0;
+    int id = m.MatchID(media, -1, tagEp);
+    if (id == -2 || (id == -1 && onlyTags)) return id;
+    if (id > 0) {
+        R.Ep = QString::number(tagEp);
+        return id;
+    }
+    // 2. A year the name gives is when its show started: an entry known to have started in another
+    // year is another series of the title.
+    m.SetRoundYear(R.Year.toInt());
+    m.SetRoundMedia(media);
+    const auto roundEnds = qScopeGuard([&m] {
+        m.SetRoundYear(std::nullopt);
+        m.SetRoundMedia(QString());
+    });
+    // 3. "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
+    // entry of its own: one whose title carries that decimal (a special between two seasons; only
+    // a title that equals the name so completed), or the show's recap when the name says it is
+    // one. Anything else is not in the list: the series entry holds episodes 12 and 13, not 12.5.
+    if (const qsizetype dot = R.EpDecimal.indexOf(u'.');
+        dot >= 0 && QStringView(R.EpDecimal).mid(dot + 1).toInt() != 0) {
+        NameEpSet titled = R;
+        // ("Show - 06.5" names the list's "Show 6.5")
+        titled.Name = CleanTitleChars(R.Name + u' ' + QString::number(R.EpDecimal.left(dot).toInt()) +
+                                      R.EpDecimal.mid(dot));
+        titled.Ep = QStringLiteral("1");
+        titled.UnNumbered = true;
+        titled.EpDecimal.clear();
+        int titledId = m.TellApartByMarks(matchParsed(m, titled, std::max(level, 3)), media, 1);
+        if (containsWordNoCase(u"recap", media))
+            for (const QLatin1String word : {QLatin1String(" Recap"), QLatin1String(" Soushuuhen")}) {
+                if (titledId != -1 || m.MatchedOutOfRange()) break;
+                titled.Name = R.Name + word;
+                titledId = matchParsed(m, titled, level);
+            }
+        if (titledId <= 0 && titledId != -2) return -1;
+        R = titled;
+        return titledId;
+    }
+    // 4. The matchers.
+    id = matchParsed(m, R, level);
+    const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
+    // 5. "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
+    // the list holds the series of that year.
+    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
+        m.SetRoundYearOnward();
+        const int later = matchParsed(m, R, level);
+        if (later > 0 && m.LaterSeasonOfSeriesOf(later, R.Year.toInt())) {
+            id = later;
+        } else {
+            m.SetRoundYear(R.Year.toInt());
+            m.ForgetOutOfRange();
+        }
+    }
+    // 6. "[Yoru] Kage Neko - 04" beside "Kage Neko" and "[Yoru] Kage Neko": the first bracket is the
+    // tag of the list's title, not the release group.
+    if (id != -2)
+        if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
+    // 7. "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
+    // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
+    if (namesLaterPart(R.Name)) {
+        const int fitted = id > 0 ? id : id == -1 ? m.OutOfRangeId() : 0;
+        int own = 0;
+        if (fitted > 0 && m.CountedFromSeasonStart(fitted, strToIntDef(R.Ep, 0), own) == fitted) {
+            R.Ep = QString::number(own);
+            return fitted;
+        }
+    }
+    if (const int unfit = m.OutOfRangeId(); id == -1 && unfit > 0) {
+        // 8. The entry the name fits cannot hold its episode; a sibling its marks name may
+        // ("Show. - 13" beside a 12-episode "Show"), the title's series of another year ("Show -
+        // 120" beside a 62-episode "Show": "Show (2011)"), or the show's later season the name
+        // counts on into ("Show - 29" beside a 24-episode "Show": "Show 2nd Season", episode 5).
+        const int episode = strToIntDef(R.Ep, 0);
+        if (const int marked = m.TellApartByMarks(unfit, media, episode); marked > 0 && marked != unfit)
+            return marked;
+        if (const int dated = m.SameTitleOfAnotherYear(unfit, episode); dated > 0) return dated;
+        int continued = 0;
+        if (const int later = m.ContinuedSeason(unfit, episode, seasonNamedBy(MatchNameOf(R)), continued);
+            later > 0) {
+            R.Ep = QString::number(continued);
+            return later;
+        }
+    } else {
+        id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
+        id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
+    }
+    // 9. "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
+    // subtitle, all of it, is named rather than the series' episode 1.
+    if (id > 0 && !R.UnNumbered) {
+        NameEpSet titled;
+        if (titledBySubtitle(media, R, titled))
+            if (const int titledId = matchParsed(m, titled, 3); titledId > 0 && titledId != id) {
+                R = titled;
+                return titledId;
+            }
+    }
+    // 10. A title given in two scripts: both together, then the other one when the first finds nothing.
+    for (const bool both : {true, false}) {
+        if (id != -1 || m.MatchedOutOfRange()) break;
+        NameEpSet other = R;
+        if (ParseAlternativeTitle(media, other, both) && !other.Name.isEmpty()) {
+            const int otherId = matchParsed(m, other, level);
+            if (otherId > 0) {
+                R = other;
+                return otherId;
+            }
+        }
+    }
+    // 11. "Show 2 - Beautiful Dreamer (1984)", "Show 100 - Reigen": the number read as the episode
+    // may be the title's, followed by a film's or a special's subtitle. Only a one-episode entry
+    // whose title holds the number and every word of the subtitle is taken.
+    if (id == -1 && !m.MatchedOutOfRange() && !R.UnNumbered) {
+        NameEpSet titled;
+        if (titledBySubtitle(media, R, titled))
+            if (const int titledId = matchParsed(m, titled, level); titledId > 0) {
+                R = titled;
+                return titledId;
+            }
+    }
+    // 12. A title spelled another way of romanising it ("Yojohan" for "Yojouhan", "Boku tachi" for
+    // "Bokutachi", "Daiou" for "Daioh"): the one entry whose title folds to the name's.
+    if (id == -1 && !m.MatchedOutOfRange() && level < 4) {
+        id = m.MatchFolded(MatchNameOf(R, true, true, false), strToIntDef(R.Ep, 0), R.MaxEps, R.UnNumbered);
+        if (id != -1 || m.MatchedOutOfRange()) return m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
+    }
+    // 13. "EvoBot.[Grp]_Show_-_01v2": a word before the release group that no title of the list holds
+    // is no word of the title.
+    if (id == -1 && !m.MatchedOutOfRange()) {
+        if (const qsizetype open = media.indexOf(u'['); open > 0 && media[open - 1] != u' ') {
+            const QStringList lead = CleanTitleChars(media.left(open)).toLower().split(u' ', Qt::SkipEmptyParts);
+            if (!lead.isEmpty() && lead.size() <= 2 &&
+                std::none_of(lead.begin(), lead.end(), [&](const QString& w) { return m.HoldsWord(w); })) {
+                NameEpSet tail = R;
+                ParseReleaseName(media.mid(open), tail);
+                if (!tail.Name.isEmpty() && tail.Name != R.Name) {
+                    const int tailId = m.TellApartByMarks(matchParsed(m, tail, level), media.mid(open),
+                                                          strToIntDef(tail.Ep, 0));
+                    if (tailId > 0) {
+                        R = tail;
+                        return tailId;
+                    }
+                }
+            }
+        }
+    }
+    return id;
+}

@@ -1,0 +1,25 @@
+#include "playback/TitleFacts.h"
+
+#include <QHash>
+
+#include "playback/TitleWords.h"
+
+using namespace TitleWords;
+
+TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms) : title_(title), synonyms_(synonyms) {
+    marked_.reserve(1 + synonyms.size());
+    folded_.reserve(1 + synonyms.size());
+    for (qsizetype i = -1; i < synonyms.size(); ++i) {
+        const QString& t = i < 0 ? title : synonyms[i];
+        marked_.append(MarkedWordsOf(t));
+        const QString clean = CleanTitleChars(t).toLower();
+        keys_.append(clean);
+        keyTraits_.append(keyTitleTraits(clean, t));
+        folded_.append(FoldedTitleKey(clean));
+        foldedKeys_.append(qHash(folded_.back()));
+        for (QStringView w : QStringView(clean).tokenize(u' ', Qt::SkipEmptyParts))
+            if (w.size() == 4 && allDigits(w) && (w.startsWith(u"19") || w.startsWith(u"20")) && !years_.contains(w.toInt()))
+                years_.append(w.toInt());
+        positions_ += SeasonPositionsOf(t);
+    }
+}

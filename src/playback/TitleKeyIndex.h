@@ -1,0 +1,73 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "listservice/TAnimeObject.h"
+#include "playback/ReleaseParser.h"
+#include "playback/TitleFacts.h"
+#include "playback/TitleMatcher.h"
+
+// The list's title keys indexed for the word comparison of a name with each of them
+// (MatchWordLists): a key of one word matches a name of one word equal to it; keys and names of
+// more words match when they share two words, or, as many words each, when one's joined text
+// holds the other's; a key and a name of one word against more match when their joined texts are
+// the same. So the keys a name may match are those holding one of its words, those of its word
+// count, and those of its joined text: the index finds them by word, by word count and by joined
+// text, and a round compares only them. A key kept without its word list is compared as text: its
+// entry is always a candidate. The index keeps shared copies of the key lists it was made from; a
+// key list changed or replaced since then no longer shares their data, and the index is made
+// anew (an entry added, removed, renamed or given other synonyms, or another list loaded).
+class TitleKeyIndex {
+public:
+    using Entries = TitleMatcher::Entries;
+    explicit TitleKeyIndex(const Entries& entries);
+    // The index of the list's keys as they are now: the one made last for the list while it still
+    // describes it, otherwise a new one.
+    static std::shared_ptr<const TitleKeyIndex> of(const Entries& entries);
+    bool describes(const Entries& entries) const;
+    // The positions in the list, ascending, of the entries whose name key (with `synonyms`, one of
+    // whose synonym keys) may match the name's words.
+    void candidates(bool synonyms, const PreparedWords& name, std::vector<qsizetype>& out) const {
+        (synonyms ? synonyms_ : names_).candidates(name, out);
+    }
+    // True when a title or synonym of the entry folds (FoldedTitleKey) as one of another entry
+    // does, or the user named the entry: only then may another entry's key equal one of its keys,
+    // and a matcher looks past its first hit for them.
+    bool mayShareKey(const TAnime& e) const {
+        if (!e.pd_NameOverride.isEmpty()) return true;
+        const QList<size_t>& keys = e.titleFacts().foldedKeys();
+        return std::any_of(keys.begin(), keys.end(), [this](size_t k) { return sharedFolded_.count(k) > 0; });
+    }
+    // The positions in the list of the entries a title or synonym of which starts with a bracket
+    // ("[Yoru] Kage Neko").
+    const std::vector<qsizetype>& taggedTitles() const { return tagged_; }
+
+private:
+    struct Key {
+        qsizetype at, words, joined;
+        quint64 chars, pairs;
+    };
+    struct Side {
+        std::vector<Key> keys;
+        QHash<QString, std::vector<qsizetype>> byWord;   // the keys holding the word, each once
+        QHash<QString, std::vector<qsizetype>> byJoined; // the keys of the joined text
+        std::vector<std::vector<qsizetype>> byCount;     // by word count, keys joined to 10 or more
+        std::vector<qsizetype> always;                   // positions of keys compared as text
+        size_t listSize = 0;
+        void add(qsizetype at, const QStringList& words);
+        void candidates(const PreparedWords& name, std::vector<qsizetype>& out) const;
+    };
+    Side names_, synonyms_;
+    const Entries* list_;
+    std::vector<QStringList> nameKeys_;
+    std::vector<QList<QStringList>> synonymKeys_;
+    std::vector<qsizetype> synonymCounts_;
+    std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
+    std::vector<qsizetype> tagged_;
+};

@@ -1,0 +1,636 @@
+#include "playback/TitleMatcher.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/Dialogs.h"
+#include "core/MyStrStuff.h"
+#include "core/Settings.h"
+#include "listservice/TAnimeObject.h"
+#include "playback/MalTagId.h"
+#include "playback/ReleaseParser.h"
+#include "playback/SeasonSpellings.h"
+#include "playback/TitleFacts.h"
+#include "playback/TitleKeyIndex.h"
+#include "playback/TitleWordRules.h"
+#include "playback/TitleWords.h"
+
+using namespace TitleWords;
+
+MatchStatusFilters MatchStatusFilters::fromSettings() {
+    return {PlgOpt_Recognition_CheckWatching, PlgOpt_Recognition_CheckOnHold, PlgOpt_Recognition_CheckPtw,
+            PlgOpt_Recognition_CheckCompleted};
+}
+
+bool TitleMatcher::passesStatus(const TAnime& e) const {
+    switch (e.my_status) {
+    case 1:
+        return filters_.Watching;
+    case 2:
+        return filters_.Completed;
+    case 3:
+        return filters_.OnHold;
+    case 6:
+        return filters_.PlanToWatch;
+    default:
+        return true;
+    }
+}
+
+namespace {
+// True when a title of the entry holds the year as a word of its own ("Shinjuku 1999"): a name
+// giving that year names the title, not when the show started.
+bool titleHoldsYear(const TAnime& e, int year) {
+    if (e.titleFacts().years().contains(year)) return true;
+    if (e.pd_NameOverride.isEmpty()) return false;
+    // (a name the user gave the entry)
+    const QString y = QString::number(year);
+    for (QStringView w : QStringView(e.process_name_CleanW).tokenize(u' ', Qt::SkipEmptyParts))
+        if (w == y) return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
+    return rangeSlot(a).entries;
+}
+
+const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
+    // (the round's year is a filter of the range as well: the walks of a round share it)
+    const RangeKey key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID,
+                                         roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_);
+    for (const RangeSlot& slot : ranges_)
+        if (slot.key == key) return slot;
+    RangeSlot& slot = ranges_[nextRange_];
+    nextRange_ = (nextRange_ + 1) % ranges_.size();
+    std::vector<const TAnime*>& range_ = slot.entries;
+    range_.clear();
+    slot.inRange.assign(entries_->size(), 0);
+    if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
+    for (size_t at = 0; at < entries_->size(); ++at) {
+        const TAnime& e = *(*entries_)[at];
+        if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
+        if (yearTitlesOnly_ && !titleHoldsYear(e, roundYear_.value_or(0))) continue;
+        if (!a.FolderMode) {
+            if (!passesStatus(e) || e.series_airingstatus == 3) continue;
+            // (a name without an episode names a film, though the list may count a film's parts)
+            if (a.Limit1Ep && e.series_episodes != 1 &&
+                entryKindOf(e) != TitleTraits::Movie)
+                continue;
+            // (a count the list does not know excludes no count the name gives: "[01 of 24]")
+            if (a.MaxEps > -1 && e.series_episodes != a.MaxEps && e.series_episodes > 0 && !e.data_UnknownEps)
+                continue;
+        }
+        if (startedInAnotherYear(e)) continue;
+        range_.push_back(&e);
+        slot.inRange[at] = 1;
+        if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
+    }
+    slot.key = key;
+    return slot;
+}
+
+const TitleKeyIndex& TitleMatcher::keyIndex() const {
+    if (!keyIndex_) keyIndex_ = TitleKeyIndex::of(*entries_);
+    return *keyIndex_;
+}
+
+const TAnime* TitleMatcher::entryOf(int id) const {
+    if (id <= 0 || !entries_) return nullptr;
+    const auto found = std::find_if(entries_->begin(), entries_->end(),
+                                    [id](const auto& p) { return p->series_animedb_id == id; });
+    return found != entries_->end() ? found->get() : nullptr;
+}
+
+bool TitleMatcher::mayTakeInstead(const TAnime& e) const {
+    return passesStatus(e) && e.series_airingstatus != 3 && !startedInAnotherYear(e);
+}
+
+bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
+    const int year = roundYear_.value_or(0);
+    if (year == 0) return false;
+    // A show that started within a few weeks of the year's bounds may be dated by either year; a
+    // show of the year before or after is another series of the title ("Berserk (2017)" is not the
+    // series of 2016). (The titles are read only for an entry that started away from the year.)
+    // (looking at later seasons, only an entry known to have started after the year is one)
+    // (the bounds as days, made once for the year)
+    if (yearBoundsOf_ != year) {
+        yearBoundsOf_ = year;
+        yearFirstDay_ = QDate(year, 1, 1).addDays(-45).toJulianDay();
+        yearLastDay_ = QDate(year, 12, 31).addDays(45).toJulianDay();
+    }
+    const qint64 start = e.series_start.isValid() ? e.series_start.toJulianDay() : 0;
+    if (roundYearOnward_) return !(start != 0 ? start > yearLastDay_ : e.apiSeasonYear > year);
+    const bool away = start != 0 ? start < yearFirstDay_ || start > yearLastDay_
+                                 : e.apiSeasonYear > 0 && e.apiSeasonYear != year;
+    return away && !titleHoldsYear(e, year);
+}
+
+TitleTraits TitleMatcher::keyTraitsFor(TitleTraits key, const TAnime& e, const TitleTraits& name) const {
+    key = withEntryKind(std::move(key), e, name.kinds);
+    // A year the title holds that dates the series ("Show (2011)", started then) may be missing
+    // from a name that gives none; a title's other numbers may not ("SAC_2045", of 2020).
+    const int started = e.series_start.isValid() ? e.series_start.year() : e.apiSeasonYear;
+    if (started > 0 && roundYear_.value_or(0) == 0 &&
+        std::none_of(name.numbers.begin(), name.numbers.end(), isYearNumber))
+        key.numbers.removeIf([&](const QString& n) { return isYearNumber(n) && std::abs(n.toInt() - started) <= 1; });
+    return key;
+}
+
+template <class Visit> void TitleMatcher::walk(const Args& a, Visit&& visit) const {
+    for (const TAnime* e : range(a)) {
+        if (visit(*e)) return;
+    }
+}
+
+bool TitleMatcher::excludesEpisode(const TAnime& e, const Args& a) {
+    return a.NPepcheck != -1 && a.NPepcheck > e.series_episodes && !e.data_UnknownEps;
+}
+
+int TitleMatcher::resultFor(const TAnime& e, const Args& a) const {
+    if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) return -2;
+    if (excludesEpisode(e, a)) {
+        outOfRange_ = true;
+        outOfRangeId_ = e.series_animedb_id;
+        return -1;
+    }
+    return e.series_animedb_id;
+}
+
+template <class Prepare, class PreparePrefix>
+int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& prepare,
+                               PreparePrefix&& preparePrefix) const {
+    outOfRange_ = false;
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    const QString given = name.toLower();
+    // The later spellings of the chain (five in all; the bound only guards against a name that
+    // keeps rewriting), and the text they all start with.
+    std::vector<QString> later;
+    for (QString variant = given; later.size() < 15;) {
+        const QString before = variant;
+        if (!NextSeasonVariant(variant) || variant == before) break;
+        later.push_back(variant);
+    }
+    // The season the name names in every other spelling; then, since a year the name holds
+    // ("show 2019 s2") may be missing from the list's title, the name without it and its season
+    // spellings (a recognition round tries those after every matcher instead).
+    addSeasonSpellings(given, later);
+    if (!roundYear_) {
+        if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
+            if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
+            addSeasonSpellings(yearless, later);
+        }
+    }
+    QStringView common;
+    if (!later.empty()) {
+        common = later.front();
+        for (const QString& v : later) {
+            qsizetype n = 0;
+            while (n < common.size() && n < v.size() && common[n] == v[n])
+                ++n;
+            common.truncate(n);
+        }
+    }
+    // The name as given walks the whole list. An entry that no later spelling can match (its key
+    // does not start as they all start) is dropped on the way: the later spellings walk only the
+    // rest, in list order, each in turn, so the answer is the one a walk per spelling gives.
+    // Every entry a spelling matches has the same key: they are told apart by sameKeyChoice, never
+    // by their order in the list.
+    std::vector<const TAnime*> candidates, hits;
+    {
+        const auto matches = prepare(given, 0);
+        const auto mayMatchLater = preparePrefix(common);
+        walk(a, [&](const TAnime& e) {
+            if (matches(e)) {
+                hits.push_back(&e);
+                // (an entry no other can share a key with is the only hit)
+                return hits.size() == 1 && !keyIndex().mayShareKey(e);
+            }
+            if (hits.empty() && !later.empty() && mayMatchLater(e)) candidates.push_back(&e);
+            return false;
+        });
+    }
+    if (!hits.empty()) return sameKeyChoice(hits, name, a);
+    for (size_t i = 0; i < later.size() && !candidates.empty(); ++i) {
+        const auto matches = prepare(later[i], int(i) + 1);
+        for (const TAnime* e : candidates)
+            if (matches(*e)) {
+                hits.push_back(e);
+                if (hits.size() == 1 && !keyIndex().mayShareKey(*e)) break;
+            }
+        if (!hits.empty()) return sameKeyChoice(hits, name, a);
+    }
+    return -1;
+}
+
+namespace {
+// True when a title or synonym of the entry (`cleaned`: cleaned as names are) is `name` as it is
+// written, capitals and all.
+bool spelledAs(const TAnime& e, const QString& name, bool cleaned) {
+    const auto same = [&](const QString& t) { return (cleaned ? CleanTitleChars(t) : t) == name; };
+    return same(e.show_title) || std::any_of(e.series_synonym.begin(), e.series_synonym.end(), same);
+}
+} // namespace
+
+int TitleMatcher::sameKeyChoice(std::vector<const TAnime*> hits, const QString& name, const Args& a) const {
+    // (the entries an episode narrows them to, when it narrows them at all)
+    const auto narrow = [&hits](auto&& keep) {
+        std::vector<const TAnime*> kept;
+        std::copy_if(hits.begin(), hits.end(), std::back_inserter(kept), keep);
+        if (!kept.empty()) hits = std::move(kept);
+    };
+    if (hits.size() > 1 && roundYear_.value_or(0) > 0) {
+        // the year the name gives: an entry known to have started then, or whose title holds it
+        const int year = *roundYear_;
+        narrow([&](const TAnime* e) {
+            const bool started = e->series_start.isValid() ? e->series_start.year() == year : e->apiSeasonYear == year;
+            return started || e->titleFacts().years().contains(year);
+        });
+    }
+    // the count that can hold the episode
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return !excludesEpisode(*e, a); });
+    // the name's own spelling: a title as the name writes it, then as the name cleaned of marks
+    // writes it, capitals and all
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return spelledAs(*e, name, false); });
+    if (hits.size() > 1) {
+        const QString cleanName = CleanTitleChars(name);
+        narrow([&](const TAnime* e) { return spelledAs(*e, cleanName, true); });
+    }
+    if (hits.size() == 1) return resultFor(*hits.front(), a);
+    // the marks of the text on the title's words ("Gintama'" beside "Gintama"): the entry they
+    // name from whichever entry of the key they start
+    const QString& text = roundMedia_.isEmpty() ? name : roundMedia_;
+    if (hits.size() > 1) narrow([&](const TAnime* e) { return MarkedAsTitled(*e, text); });
+    if (hits.size() == 1) return resultFor(*hits.front(), a);
+    if (const TAnime* plainest = PlainestMarked(hits, text)) return resultFor(*plainest, a);
+    std::optional<int> marked;
+    for (const TAnime* e : hits) {
+        const int told = TellApartByMarks(e->series_animedb_id, text, std::max(a.NPepcheck, 0));
+        if (marked && *marked != told) {
+            marked.reset();
+            break;
+        }
+        marked = told;
+    }
+    if (marked && *marked > 0)
+        if (const TAnime* e = entryOf(*marked)) return resultFor(*e, a);
+    // Nothing tells them apart, or the text's marks are none of theirs: the name is none of them.
+    outOfRange_ = false;
+    return -1;
+}
+
+int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode) const {
+    if (name.isEmpty() || episodeCheck == 0) return -1;
+    NameEpSet tag;
+    ParseMalTagId(name, tag);
+    if (tag.Ep == QLatin1String("-1")) return -1;
+    if (!entries_) return -2;
+    for (const auto& p : *entries_) {
+        const TAnime& e = *p;
+        if (!passesStatus(e) || e.series_airingstatus == 3 || e.series_animedb_id != tag.AnimeID) continue;
+        if (episodeCheck != -1 && e.my_watched_episodes >= episodeCheck) return -2;
+        tagEpisode = strToIntDef(tag.Ep, 0);
+        return tag.AnimeID;
+    }
+    return -2;
+}
+
+int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    return walkVariants(
+        name, a, [](const QString& n, int) { return [&n](const TAnime& e) { return e.process_name_CleanW == n; }; },
+        [](QStringView p) { return [p](const TAnime& e) { return startsWithText(e.process_name_CleanW, p); }; });
+}
+
+int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // Entries whose synonym keys were not built from all their synonyms. The boxes are shown
+    // after the walk: a modal box runs the event loop, which must not happen over the range.
+    QStringList mismatched;
+    const int result = walkVariants(name, a, [&mismatched](const QString& n, int) {
+        return [&n, &mismatched](const TAnime& e) {
+            if (!e.data_hassynonym) return false;
+            if (e.series_synonym.size() != e.process_series_synonym_CleanW.size() &&
+                !mismatched.contains(e.show_title))
+                mismatched << e.show_title;
+            const qsizetype n2 = std::min(e.series_synonym.size(), e.process_series_synonym_CleanW.size());
+            for (qsizetype i = 0; i < n2; ++i)
+                if (e.process_series_synonym_CleanW[i] == n) return true;
+            return false;
+        };
+    }, [](QStringView p) {
+        return [p](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [p](const QString& syn) { return startsWithText(syn, p); });
+        };
+    });
+    if (!mismatched.isEmpty()) {
+        for (const QString& title : mismatched)
+            Dialogs::message(QStringLiteral("MisMatch: ") + title, QString());
+        for (RangeSlot& slot : ranges_) // the list may have changed while a box was open
+            slot.key.reset();
+        keyIndex_.reset();
+    }
+    return result;
+}
+
+int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // The blank-free form is made once from the name as given, before the season rounds.
+    outOfRange_ = false;
+    const QString noBlanks = WithoutBlanks(reducedTitle(name.toLower()));
+    if (!hasLetter(noBlanks)) return -1;
+    return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
+        // The blank-free comparison is the same in every round: only the first can succeed.
+        return [reduced = reducedTitle(n), &noBlanks, round](const TAnime& e) {
+            return reducesTo(e.process_name_CleanW, reduced, false) ||
+                   (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
+        };
+    }, [](QStringView p) {
+        return [start = reducedTitle(p.toString())](const TAnime& e) {
+            return reducedStartsWith(e.process_name_CleanW, start);
+        };
+    });
+}
+
+int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    outOfRange_ = false;
+    if (!hasLetter(reducedTitle(name.toLower()))) return -1;
+    return walkVariants(name, a, [](const QString& n, int) {
+        return [reduced = reducedTitle(n)](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [&](const QString& syn) { return reducesTo(syn, reduced, false); });
+        };
+    }, [](QStringView p) {
+        return [start = reducedTitle(p.toString())](const TAnime& e) {
+            return e.data_hassynonym &&
+                   std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
+                               [&](const QString& syn) { return reducedStartsWith(syn, start); });
+        };
+    });
+}
+
+int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
+                         bool FolderMode, bool SingleIDCheck, int SID) const {
+    const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    outOfRange_ = false;
+    if (name.isEmpty() || NPepcheck == 0 || !entries_) return -1;
+    QString n = name.toLower();
+    TrimBlanks(n);
+    if (!n.contains(QLatin1Char(' '))) return -1;
+    // The rest of the title must not add a number or a kind the name lacks ("Show" is not
+    // "Show 2.5", nor "Show OVA").
+    const TitleTraits traits = TitleTraitsOf(n);
+    QList<QStringView> nameWords;
+    for (QStringView w : QStringView(n).tokenize(u' ', Qt::SkipEmptyParts))
+        nameWords.push_back(w);
+    const auto traitsAgree = [&](const TAnime& e) {
+        return TitleTraitsAgree(
+            traits, keyTraitsFor(cachedKeyTraits(e, 0, e.process_name_CleanW, e.DisplayName()), e, traits), !roundYear_);
+    };
+    const TAnime* first = nullptr;
+    walk(a, [&](const TAnime& e) {
+        const qsizetype shown = (e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride).size();
+        if (!FolderMode && n.size() > shown) return false;
+        const QStringView start = QStringView(e.process_name_CleanW).left(n.size());
+        if (!sameIgnoringCase(start, n)) return false;
+        if (!traitsAgree(e)) return false;
+        // A name that ends where a word of the title ends is a whole title, not a cut one: the
+        // short words it leaves out tell a sibling ("shiro kage" is not "shiro kage re").
+        const QStringView key(e.process_name_CleanW);
+        if (key.size() > n.size() && key[n.size()] == u' ' &&
+            !coversDistinctiveWords(nameWords, mainPartKey(e.DisplayName(), e.process_name_CleanW), true))
+            return false;
+        first = &e;
+        return true;
+    });
+    if (!first) return -1;
+    if (!keyIndex().mayShareKey(*first)) return resultFor(*first, a);
+    // The first entry whose title the name starts, and every other of its key, wherever it stands
+    // in the list and however its title is shown ("KUMO×KUMO" beside "Kumo x Kumo").
+    std::vector<const TAnime*> hits;
+    walk(a, [&](const TAnime& e) {
+        if (&e == first || (e.process_name_CleanW == first->process_name_CleanW && traitsAgree(e))) hits.push_back(&e);
+        return false;
+    });
+    return sameKeyChoice(hits, name, a);
+}
+
+int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
+                             const QAbstractItemView* FIDs) const {
+    outOfRange_ = false;
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    QString words;
+    QStringList nameWords;
+    if (!PNList) {
+        words = name.toLower();
+        if (words.size() < 4) return -1;
+        KeepLongWords(words);
+        TrimRightBlanks(words);
+        if (words.size() < 4) return -1;
+        // The name's words, split once: comparing them with an entry's ready word list is the
+        // word comparison of the name with the entry's key.
+        SplitToList(nameWords, QLatin1Char(' '), words);
+    }
+    // The name's side of every comparison below is the same: its joined text is made once.
+    const PreparedWords preparedName(PNList ? *PNList : nameWords);
+    // The key words leave out short words, and with them numbers and kind marks ("2", "s3",
+    // "iii", "2.5", "OVA"): a name must not land on another season, part or kind of its show
+    // (its first season's TV series, most often). An entry is taken only when its full key and
+    // the name carry the same numbers and kinds.
+    const QString lowerName = name.toLower();
+    const std::optional<TitleTraits> traits =
+        PNList ? std::nullopt : std::optional<TitleTraits>(TitleTraitsOf(lowerName));
+    QList<QStringView> allNameWords;
+    for (QStringView w : QStringView(lowerName).tokenize(u' ', Qt::SkipEmptyParts))
+        allNameWords.push_back(w);
+    struct Candidate {
+        int id;
+        int count;
+        bool excluded; // its episode count excludes the episode
+        const TAnime* entry;
+        QString key; // the full key that matched
+    };
+    std::vector<Candidate> candidates; // a fresh table for every call
+    bool watched = false;
+    const auto visit = [&](const TAnime& e) {
+        const auto tryKey = [&](const QString& key, const QStringList& keyWords, const WordListMarks& marks,
+                                const QString& fullKey, const QString& title, qsizetype titleIndex) {
+            // A match by containment leaves the count as it was: it starts at 0 for every key,
+            // so such a candidate never outranks one that shares words. A key shorter than four
+            // characters matches nothing; the word lists are compared first, since most entries
+            // fail there on the marks beside the words, without reading the key.
+            qint32 count = 0;
+            bool hit;
+            if (PNList || !keyWords.isEmpty())
+                hit = MatchWordLists(keyWords, marks, preparedName, count) && key.size() >= 4;
+            else
+                hit = key.size() >= 4 && MatchWords(words, key, count);
+            if (!hit) return false;
+            if (traits) {
+                const TitleTraits keyTraits = keyTraitsFor(cachedKeyTraits(e, titleIndex, fullKey, title), e, *traits);
+                // (a key's number a subtitle the name gives stands for may be left out: that helps
+                // only a name whose numbers are all the key's)
+                const auto relaxable = [&] {
+                    return std::all_of(traits->numbers.begin(), traits->numbers.end(), [&](const QString& n) {
+                        return keyTraits.numbers.contains(n) || isYearNumber(n);
+                    });
+                };
+                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
+                    !(relaxable() &&
+                      TitleTraitsAgree(*traits,
+                                       withoutNumberNamedBySubtitle(
+                                           withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords), title,
+                                           allNameWords),
+                                       !roundYear_)))
+                    return false;
+            }
+            // The entry's title says nothing the name leaves out: a name of one long word is not a
+            // longer title that merely holds that word ("soraumi" is not "the end of soraumi"), and
+            // short words tell siblings apart ("kuro hana s2" is not "kuro hana re 2nd season").
+            if (!PNList && ((nameWords.size() == 1 && !coversDistinctiveWords(allNameWords, fullKey)) ||
+                            !wordsAgree(allNameWords, fullKey, mainPartKey(title, fullKey), e)))
+                return false;
+            if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
+                watched = true;
+                return true;
+            }
+            candidates.push_back({e.series_animedb_id, count, excludesEpisode(e, a), &e, fullKey});
+            return false;
+        };
+        if (!synonyms)
+            return tryKey(e.process_name_4chars, e.process_name_4chars_delimited, e.nameKeyMarks,
+                          e.process_name_CleanW, e.pd_NameOverride.isEmpty() ? e.show_title : e.pd_NameOverride, 0);
+        if (!e.data_hassynonym) return false;
+        for (qsizetype i = 0; i < e.process_series_synonym_4chars.size(); ++i) {
+            static const QStringList none;
+            static const WordListMarks noMarks;
+            const QStringList& kw = i < e.process_series_synonym_4chars_delimited.size()
+                                        ? e.process_series_synonym_4chars_delimited[i]
+                                        : none;
+            const WordListMarks& marks = i < e.synonymKeyMarks.size() ? e.synonymKeyMarks[i] : noMarks;
+            static const QString noKey;
+            const QString& full =
+                i < e.process_series_synonym_CleanW.size() ? e.process_series_synonym_CleanW[i] : noKey;
+            if (tryKey(e.process_series_synonym_4chars[i], kw, marks, full,
+                       i < e.series_synonym.size() ? e.series_synonym[i] : noKey, i + 1))
+                return true;
+        }
+        return false;
+    };
+    if (PNList || a.SingleIDCheck) {
+        walk(a, visit);
+    } else {
+        // Only the entries whose keys may match the name's words are compared, in list order: an
+        // entry whose keys cannot match adds no candidate.
+        const RangeSlot& slot = rangeSlot(a);
+        std::vector<qsizetype> at;
+        keyIndex().candidates(synonyms, preparedName, at);
+        for (const qsizetype i : at)
+            if (slot.inRange[size_t(i)] && visit(*(*entries_)[size_t(i)])) break;
+    }
+    if (watched) return -2;
+    if (candidates.empty()) return -1;
+    const Candidate* picked = nullptr;
+    for (const Candidate& c : candidates) {
+        if (c.count <= 0 || (picked && c.count <= picked->count)) continue;
+        if (a.FolderMode && FIDs &&
+            IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0)
+            continue;
+        picked = &c;
+    }
+    if (!picked) {
+        if (a.FolderMode) return -1;
+        picked = &candidates.front();
+    }
+    // Other entries of the same key that fit the name as well are told apart, never taken by their
+    // order in the list.
+    std::vector<const TAnime*> sameKey{picked->entry};
+    for (const Candidate& c : candidates)
+        if (&c != picked && c.entry != picked->entry && c.count == picked->count && c.key == picked->key &&
+            std::find(sameKey.begin(), sameKey.end(), c.entry) == sameKey.end() &&
+            !(a.FolderMode && FIDs &&
+              IndexOfTextInListView(FIDs, QString::number(c.id), /*Exact=*/true, /*IgnoreCase=*/true) < 0))
+            sameKey.push_back(c.entry);
+    if (sameKey.size() > 1) return sameKeyChoice(std::move(sameKey), name, a);
+    // The entry the name fits best cannot hold the episode: no other entry is taken instead.
+    if (picked->excluded) {
+        outOfRange_ = true;
+        outOfRangeId_ = picked->id;
+        return -1;
+    }
+    return picked->id;
+}
+
+int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const {
+    outOfRange_ = false;
+    const QString folded = FoldedTitleKey(CleanTitleChars(name).toLower());
+    if (folded.size() < 4 || NPepcheck == 0 || !entries_) return -1;
+    const Args a{-1, NPepcheck, MaxEps, Limit1Ep, false, false, 0};
+    const TAnime* picked = nullptr;
+    bool two = false;
+    const size_t key = qHash(folded);
+    walk(a, [&](const TAnime& e) {
+        const TitleFacts& facts = e.titleFacts();
+        const QList<size_t>& keys = facts.foldedKeys();
+        bool same = false;
+        for (qsizetype k = 0; k < keys.size() && !same; ++k)
+            same = keys[k] == key && facts.folded()[k] == folded;
+        if (!same) return false;
+        two = picked && picked != &e;
+        picked = &e;
+        return two;
+    });
+    if (!picked || two) return -1;
+    return resultFor(*picked, a);
+}
+
+bool TitleMatcher::HoldsWord(QStringView word) const {
+    if (!entries_ || word.isEmpty()) return false;
+    const QString w = word.toString().toLower();
+    const quint64 mark = wordMark(w);
+    return std::any_of(entries_->begin(), entries_->end(), [&](const auto& p) {
+        const QList<MarkedWords>& titles = p->titleFacts().marked();
+        return std::any_of(titles.begin(), titles.end(),
+                           [&](const MarkedWords& t) { return (t.wordMarks & mark) != 0 && t.words.contains(w); });
+    });
+}
+
+bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
+    if (!entries_ || name.isEmpty()) return false;
+    const QString start = name.toLower() + u' ';
+    for (const auto& e : *entries_) {
+        const QString& key = e->process_name_CleanW;
+        if (!startsWithText(key, start)) continue;
+        // the next word: "v2", "ver2" (a dotted version's first part)
+        QStringView next = QStringView(key).mid(start.size());
+        next = next.left(next.indexOf(u' ') < 0 ? next.size() : next.indexOf(u' '));
+        const qsizetype letters = next.startsWith(u"ver") ? 3 : next.startsWith(u'v') ? 1 : 0;
+        if (letters > 0 && next.size() > letters && allDigits(next.mid(letters))) return true;
+    }
+    return false;
+}
+
+int TitleMatcher::Match3(const QString& name, int TTepcheck, int NPepcheck, int MaxEps,
+                         const QStringList* PNList, bool Limit1Ep, bool FolderMode, bool SingleIDCheck,
+                         int SID, const QAbstractItemView* FIDs) const {
+    return matchWords(false, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID},
+                      PNList, FIDs);
+}
+
+int TitleMatcher::Match4(const QString& name, int TTepcheck, int NPepcheck, int MaxEps,
+                         const QStringList* PNList, bool Limit1Ep, bool FolderMode, bool SingleIDCheck,
+                         int SID, const QAbstractItemView* FIDs) const {
+    return matchWords(true, name, {TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID},
+                      PNList, FIDs);
+}
