@@ -37,6 +37,12 @@ cat >"$dir/fonts.conf" <<EOF
   <!-- Every request ends with the generic family, so that the family below is the fallback of a
        request that names none as well (the system adds it only later, after these rules). -->
   <match target="pattern"><edit name="family" mode="append_last"><string>sans-serif</string></edit></match>
+  <!-- A request whose first family is the generic one gets the family first, bound strongly, so
+       that a system file preferring another sans font (local.conf, a desktop's own) cannot win;
+       a request naming a family of its own (monospace, a CJK font) is left as it is. -->
+  <match target="pattern"><test name="family" qual="first" ignore-blanks="true"><string>sans-serif</string></test><edit name="family" mode="prepend_first" binding="strong"><string>$family</string></edit></match>
+  <match target="pattern"><test name="family" qual="first" ignore-blanks="true"><string>sans</string></test><edit name="family" mode="prepend_first" binding="strong"><string>$family</string></edit></match>
+  <match target="pattern"><test name="family" qual="first" ignore-blanks="true"><string>sans serif</string></test><edit name="family" mode="prepend_first" binding="strong"><string>$family</string></edit></match>
   <alias><family>sans-serif</family><prefer><family>$family</family></prefer></alias>
   <alias><family>sans serif</family><prefer><family>$family</family></prefer></alias>
   <alias><family>sans</family><prefer><family>$family</family></prefer></alias>
