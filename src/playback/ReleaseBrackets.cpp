@@ -244,8 +244,15 @@ void titleFromBracketGroups(QString& s) {
     QString title, second, episode;
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
-    qsizetype titleGroup = -1;
+    qsizetype titleGroup = -1, secondGroup = -1;
     bool pairInOne = false; // the title group holds both titles
+    // "[Grp][风之谷 / Kaze Tani][第三季][03]": a season mark alone in the group right after the
+    // title's is that title's season; it stays beside the title for keepOneScript to place
+    QString seasonMark;
+    const auto seasonMarkAlone = [](QStringView text) {
+        const qsizetype blank = text.indexOf(Blank);
+        return blank < 0 && CjkSeasonNumber(text) > 0;
+    };
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
@@ -258,6 +265,13 @@ void titleFromBracketGroups(QString& s) {
         }
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
+        // (the first group of a name may be its release group: a mark right after it is left to
+        // the rules below)
+        if (titleChoice != TitleChoice::Both && seasonMark.isEmpty() && (skippedGroup || pairInOne) &&
+            titleGroup >= 0 && (gi - 1 == titleGroup || gi - 1 == secondGroup) && seasonMarkAlone(text)) {
+            seasonMark = text;
+            continue;
+        }
         ++titles;
         // "[天使之尾 / Angel's Tail]", "[中文/Aoi Kumo]": both titles in one group, parted by a "/";
         // the name keeps one of them whole, as it does of two titles side by side
@@ -275,6 +289,7 @@ void titleFromBracketGroups(QString& s) {
             titleGroup = gi;
         } else if (second.isEmpty() && !pairInOne && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
             second = text; // the other half of a bilingual pair
+            secondGroup = gi;
         }
     }
     // The release group alone, and a number outside: the number is the title.
@@ -324,10 +339,14 @@ void titleFromBracketGroups(QString& s) {
                 return true;
         return false;
     };
-    if (!second.isEmpty() && titleChoice != TitleChoice::Both && (holdsSeasonMark(title) || holdsSeasonMark(second))) {
-        s = title + Blank + second + Blank + (rest.isEmpty() ? episode : rest);
+    if (!second.isEmpty() && titleChoice != TitleChoice::Both &&
+        (holdsSeasonMark(title) || holdsSeasonMark(second) || !seasonMark.isEmpty())) {
+        s = title + Blank + second + Blank + (seasonMark.isEmpty() ? QString() : seasonMark + Blank) +
+            (rest.isEmpty() ? episode : rest);
         return;
     }
+    if (!seasonMark.isEmpty())
+        title += Blank + seasonMark;
     secondTitleSeen = secondTitleSeen || !second.isEmpty();
     if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;

@@ -231,6 +231,13 @@ bool isTitleMark(QChar c, bool dotted) {
     case u'?':
     case u'!':
     case u'#':
+    // the notes, stars and hearts some titles carry as their own spelling ("Title♪♪")
+    case u'\u2605':
+    case u'\u2606':
+    case u'\u2661':
+    case u'\u2665':
+    case u'\u266A':
+    case u'\u266B':
         return true;
     default:
         return false;
@@ -255,6 +262,8 @@ bool isDottedName(QStringView t) {
 }
 
 } // namespace
+
+bool IsTitleMark(QChar c) { return isTitleMark(c, false); }
 
 MarkedWords MarkedWordsOf(const QString& text) {
     MarkedWords out;

@@ -19,3 +19,6 @@ namespace ReleaseRules {
 QString cleanTitleChars(QStringView text);
 
 } // namespace ReleaseRules
+
+// A mark that is part of a title's own spelling, as MarkedWordsOf reads marks outside a dotted name.
+bool IsTitleMark(QChar c);

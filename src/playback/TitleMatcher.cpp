@@ -1,4 +1,5 @@
 #include "playback/TitleMatcher.h"
+#include "playback/TitleComparison.h"
 
 #include <QDate>
 
@@ -233,6 +234,30 @@ bool spelledAs(const TAnime& e, const QString& name, bool cleaned) {
     const auto same = [&](const QString& t) { return (cleaned ? CleanTitleChars(t) : t) == name; };
     return same(e.show_title) || std::any_of(e.series_synonym.begin(), e.series_synonym.end(), same);
 }
+
+// The length of the entry's longest title or synonym that the media text holds as it is written,
+// capitals and marks included, standing apart from the words around it; 0 when it holds none. A
+// title the text goes on to mark ("Title ♪♪" for a listed "Title") does not count: the
+// text spells another title.
+qsizetype longestTitleHeld(const TAnime& e, const QString& text) {
+    const auto heldAlone = [&text](const QString& t) {
+        if (t.isEmpty()) return false;
+        for (qsizetype i = text.indexOf(t); i >= 0; i = text.indexOf(t, i + 1)) {
+            if (i > 0 && text[i - 1].isLetterOrNumber()) continue;
+            qsizetype k = i + t.size();
+            if (k < text.size() && text[k].isLetterOrNumber()) continue;
+            while (k < text.size() && text[k] == u' ')
+                ++k;
+            if (k < text.size() && IsTitleMark(text[k])) continue;
+            return true;
+        }
+        return false;
+    };
+    qsizetype longest = heldAlone(e.show_title) ? e.show_title.size() : 0;
+    for (const QString& s : e.series_synonym)
+        if (s.size() > longest && heldAlone(s)) longest = s.size();
+    return longest;
+}
 } // namespace
 
 int TitleMatcher::sameKeyChoice(std::vector<const TAnime*> hits, const QString& name, const Args& a) const {
@@ -252,6 +277,20 @@ int TitleMatcher::sameKeyChoice(std::vector<const TAnime*> hits, const QString& 
     }
     // the count that can hold the episode
     if (hits.size() > 1) narrow([&](const TAnime* e) { return !excludesEpisode(*e, a); });
+    // the longest title the media text spells as it stands ("Title:" beside "Title" when the text
+    // writes "Title:"), where a round has the text
+    if (hits.size() > 1 && !roundMedia_.isEmpty()) {
+        std::vector<qsizetype> held;
+        for (const TAnime* e : hits)
+            held.push_back(longestTitleHeld(*e, roundMedia_));
+        const qsizetype most = *std::max_element(held.begin(), held.end());
+        if (most > 0) {
+            std::vector<const TAnime*> kept;
+            for (size_t i = 0; i < hits.size(); ++i)
+                if (held[i] == most) kept.push_back(hits[i]);
+            hits = std::move(kept);
+        }
+    }
     // the name's own spelling: a title as the name writes it, then as the name cleaned of marks
     // writes it, capitals and all
     if (hits.size() > 1) narrow([&](const TAnime* e) { return spelledAs(*e, name, false); });

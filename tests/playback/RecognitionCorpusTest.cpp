@@ -1349,6 +1349,31 @@ TEST_F(RecognitionCorpus, EntriesOfTheSameKeyAreNeverPickedByListOrder) {
                        });
 }
 
+// Entries of one key whose titles differ by a mark the cleaned name loses (a colon, a note, a star)
+// are told apart by the text as it is written: the longest title it spells, and the marks it puts
+// after the title's words; a text spelling only the plain title is the plain title.
+TEST_F(RecognitionCorpus, TheTextsOwnSpellingTellsEntriesOfOneKeyApart) {
+    checkInEitherOrder("spelling of the text",
+                       {
+                           {3011, "Mizu Kagami", {"\u6C34\u93E1"}, 40},
+                           {3012, "Mizu Kagami:", {"\u6C34\u93E1:"}, 40},
+                           {3013, "Hoshi Uta", {"HoshiUta"}, 12},
+                           {3014, "Hoshi Uta\u266A\u266A", {"HoshiUta Season 2"}, 12},
+                           {3015, "Kira Michi", {}, 12},
+                           {3016, "Kira Michi\u2606", {}, 12},
+                       },
+                       {
+                           {"\u6C34\u93E1: \u7B2C12\u8A71.mp4", 3012, 12},
+                           {"[G] Mizu Kagami: - 12 [1080p].mkv", 3012, 12},
+                           {"[G] Mizu Kagami - 12 [1080p].mkv", 3011, 12},
+                           {"[G] HoshiUta \u266A\u266A - 05 [BD 720p].mkv", 3014, 5},
+                           {"[G] Hoshi Uta\u266A\u266A - 05.mkv", 3014, 5},
+                           {"[G] HoshiUta - 05.mkv", 3013, 5},
+                           {"[G] Kira Michi\u2606 - 03.mkv", 3016, 3},
+                           {"[G] Kira Michi - 03.mkv", 3015, 3},
+                       });
+}
+
 // A title tag the list writes in the title's first bracket ("[Yoru] Kage Neko") is that entry's
 // when the name opens with it, though the untagged title is listed too.
 TEST_F(RecognitionCorpus, ATitleTagInTheFirstBracketIsTheTaggedEntry) {

@@ -346,6 +346,30 @@ TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
     }
 }
 
+// A season mark alone in a bracket after the title's group is that title's season, whether the
+// group holds the title in two scripts, in one, or beside its other script's group.
+TEST_F(ReleaseParser, SeasonMarkInABracketOfItsOwn) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+    } cases[] = {
+        {"[Yoru][星之水 / Hoshi no Mizu][第三季][03][WebRip][1080P].mp4", "Hoshi no Mizu s3", "03"},
+        {"[Yoru][月影/Tsuki Kage][第2期][07][1080p].mkv", "Tsuki Kage s2", "07"},
+        {"[Yoru][凪空 / Nagi Sora][第二季][11]", "Nagi Sora s2", "11"},
+        {"[Yoru][月影 / Tsuki Kage][2期][04][720p]", "Tsuki Kage s2", "04"},
+        // a title in one script keeps the mark as it would keep one inside its group
+        {"[Yoru][凪空][第2季][05][1080p].mkv", "凪空 第2季", "05"},
+        {"[Yoru][凪空][Nagi Sora][第3期][06]", "Nagi Sora s3", "06"},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+    }
+}
+
 // A version mark after the title and its brackets is the release's version, never an episode; a
 // batch from the first episode, written with an unpadded "1", gives that episode; an episode word
 // in front of the title names the episode; a range may carry a version on both numbers; a bracket
