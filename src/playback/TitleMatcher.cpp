@@ -1,5 +1,4 @@
 #include "playback/TitleMatcher.h"
-#include "playback/TitleComparison.h"
 
 #include <QDate>
 
@@ -11,6 +10,7 @@
 #include "core/Settings.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/MalTagId.h"
+#include "playback/TitleComparison.h"
 #include "playback/ReleaseParser.h"
 #include "playback/SeasonSpellings.h"
 #include "playback/TitleFacts.h"

@@ -53,6 +53,14 @@ protected:
         expectPlain(flow + " status line", MainFace.statusLine->text());
         for (const QString& t : dialogs.texts().split('\n')) expectPlain(flow + " message box", t);
     }
+    // Frees the notifications plug-in and the list-service client a test made, however it ends.
+    struct NotificationsAndApiUnload {
+        ~NotificationsAndApiUnload() {
+            delete std::exchange(PlgNotifications, nullptr);
+            delete std::exchange(MALApi, nullptr);
+        }
+    };
+
     static QString closedPort() { return QString::number(TestUtil::closedLoopbackPort()); }
 
     TestUtil::ScopedEnv noMaker{"SORVANE_MAKER_URL", ""};
@@ -65,12 +73,7 @@ TEST_F(UserTexts, SignInFailuresSayWhatHappenedInWords) {
     FakeListService fake;
     ASSERT_TRUE(fake.start());
     new TPlgNotifications();
-    struct Unload {
-        ~Unload() {
-            delete std::exchange(PlgNotifications, nullptr);
-            delete std::exchange(MALApi, nullptr);
-        }
-    } unload;
+    const NotificationsAndApiUnload unload;
     fake.storeGrantedTokens();
     CreateMALApi();
     {
@@ -99,12 +102,7 @@ TEST_F(UserTexts, ABrowserThatNeverAnswersIsNoNetworkError) {
     FakeListService fake;
     ASSERT_TRUE(fake.start());
     new TPlgNotifications();
-    struct Unload {
-        ~Unload() {
-            delete std::exchange(PlgNotifications, nullptr);
-            delete std::exchange(MALApi, nullptr);
-        }
-    } unload;
+    const NotificationsAndApiUnload unload;
     CreateMALApi(); // no stored sign-in: the browser is asked, and never comes back
     MALApi->mAuth->ServerPort = "0";
     MALApi->mAuth->Timer.setInterval(300);

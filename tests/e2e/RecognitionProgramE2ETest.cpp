@@ -21,22 +21,17 @@ protected:
         for (const char* tool : {"mpv", "ffmpeg"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
         ASSERT_TRUE(fake.start());
-        const auto put = [this](int id, const char* title, int episodes, int watched) {
-            QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
-            node["num_episodes"] = episodes;
-            fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
-        };
-        put(201, "Sora", 26, 4);
-        put(202, "Hoshigami", 50, 4);
-        put(203, "Hoshigami'", 51, 4);
-        put(204, "Majo Tabi", 12, 4);
-        put(205, "Majo Tabi 1.5", 1, 0);
-        put(206, "Hana to Kikai", 26, 4);
-        put(207, "Hana to Kikai [Reboot]", 12, 4);
-        put(208, "Kawa Ryuu Season 2 Part 2", 12, 4);
-        put(209, "[Shinya] Yurei Kissa", 12, 4);
-        put(210, "[Hakuchuu] Yurei Kissa", 12, 4);
-        put(211, "Kouhai 2nd", 24, 4);
+        putWatching(201, "Sora", 26, 4);
+        putWatching(202, "Hoshigami", 50, 4);
+        putWatching(203, "Hoshigami'", 51, 4);
+        putWatching(204, "Majo Tabi", 12, 4);
+        putWatching(205, "Majo Tabi 1.5", 1, 0);
+        putWatching(206, "Hana to Kikai", 26, 4);
+        putWatching(207, "Hana to Kikai [Reboot]", 12, 4);
+        putWatching(208, "Kawa Ryuu Season 2 Part 2", 12, 4);
+        putWatching(209, "[Shinya] Yurei Kissa", 12, 4);
+        putWatching(210, "[Hakuchuu] Yurei Kissa", 12, 4);
+        putWatching(211, "Kouhai 2nd", 24, 4);
         // a show listed with its first series of another year and its later seasons
         const auto putDated = [this](int id, const char* title, int episodes, int watched, const char* start) {
             QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
@@ -62,6 +57,13 @@ protected:
                 p->kill();
                 p->waitForFinished(10000);
             }
+    }
+
+    // A watching entry of the list with its episode count and the episodes seen.
+    void putWatching(int id, const char* title, int episodes, int watched) {
+        QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
+        node["num_episodes"] = episodes;
+        fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
     }
 
     QStringList patched(int id) {
@@ -170,15 +172,10 @@ TEST_F(RecognitionProgramE2E, ReleaseNamesReachTheEntryAndEpisodeTheyName) {
 // A season mark in the other script names the later season; a version mark after a film's
 // brackets is no episode; an episode word in front of the title names the episode.
 TEST_F(RecognitionProgramE2E, SeasonMarksVersionsAndEpisodeWordsInFront) {
-    const auto put = [this](int id, const char* title, int episodes, int watched) {
-        QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
-        node["num_episodes"] = episodes;
-        fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
-    };
-    put(401, "Hoshi Nami", 12, 4);
-    put(402, "Hoshi Nami 2nd Season", 12, 4);
-    put(403, "Tsuki Eiga", 1, 0);
-    put(404, "Nagi Umi", 13, 4);
+    putWatching(401, "Hoshi Nami", 12, 4);
+    putWatching(402, "Hoshi Nami 2nd Season", 12, 4);
+    putWatching(403, "Tsuki Eiga", 1, 0);
+    putWatching(404, "Nagi Umi", 13, 4);
     ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     play(QString::fromUtf8("[Grp] 星の波 第2期 Hoshi Nami - 05 [1080p].mkv"), 40, [&] { return !patched(402).isEmpty(); });
@@ -196,17 +193,12 @@ TEST_F(RecognitionProgramE2E, SeasonMarksVersionsAndEpisodeWordsInFront) {
 // Entries of one key are told apart by the name's spelling, never by the list's order; a tag in
 // the first bracket names the tagged title; a later part counts from its season's first episode.
 TEST_F(RecognitionProgramE2E, SameKeysTagsAndLaterParts) {
-    const auto put = [this](int id, const char* title, int episodes, int watched) {
-        QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
-        node["num_episodes"] = episodes;
-        fake.putAnime(node, FakeListService::animeListStatus("watching", watched));
-    };
-    put(501, "Kumo x Kumo", 62, 4);
-    put(502, "KUMO\u00D7KUMO", 148, 4);
-    put(503, "Hane Neko", 12, 4);
-    put(504, "[Yoru] Hane Neko", 12, 4);
-    put(505, "Mori no Oto Season 3", 12, 4);
-    put(506, "Mori no Oto Season 3 Part 2", 12, 4);
+    putWatching(501, "Kumo x Kumo", 62, 4);
+    putWatching(502, "KUMO\u00D7KUMO", 148, 4);
+    putWatching(503, "Hane Neko", 12, 4);
+    putWatching(504, "[Yoru] Hane Neko", 12, 4);
+    putWatching(505, "Mori no Oto Season 3", 12, 4);
+    putWatching(506, "Mori no Oto Season 3 Part 2", 12, 4);
     ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     play(QString::fromUtf8("[G] KUMO\u00D7KUMO - 05 [720p].mkv"), 40, [&] { return !patched(502).isEmpty(); });
