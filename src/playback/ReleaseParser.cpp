@@ -79,24 +79,28 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
             s.truncate(dot);
         }
     dropCopyAndSiteMarks(s);
+    // (the signs the text holds, read again after a step that takes some away)
+    AsciiSeen seen(s);
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
-    if (s.contains(u'.') && s.contains(QStringView(u".-.")))
+    if (seen.has('.') && seen.has('-') && s.contains(QStringView(u".-.")))
         s.replace(QLatin1String(".-."), QLatin1String(" - "));
 
     // 2, 3. an opening bracket without its closing one
-    if (s.contains(u'(') && !s.contains(u')')) {
+    if (seen.has('(') && !seen.has(')')) {
         const qsizetype at = s.indexOf(u'(');
         const qsizetype square = s.indexOf(u']');
         s.remove(at, square >= 0 ? square + 2 : 1); // as many characters as the "]" position plus one
+        seen = AsciiSeen(s);
     }
-    if (s.contains(u'[') && !s.contains(u']')) {
+    if (seen.has('[') && !seen.has(']')) {
         const qsizetype at = s.indexOf(u'[');
         const qsizetype round = s.indexOf(u')');
         s.remove(at, round >= 0 ? round + 2 : 1);
+        seen = AsciiSeen(s);
     }
 
     // 4. percent-encoded brackets
-    if (s.contains(u'%')) {
+    if (seen.has('%')) {
         replaceAll(s, u"%5B", u"[");
         replaceAll(s, u"%5D", u"]");
         replaceAll(s, u"%28", u"(");
@@ -113,7 +117,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // An episode range keeps one number.
     keepRangeOrBatch(s, videoFile);
     // where bracketed episode numbers are looked for (a name without brackets has none)
-    const QString ranged = s.contains(u'[') || s.contains(u'(') ? s : QString();
+    seen = AsciiSeen(s);
+    const QString ranged = seen.has('[') || seen.has('(') ? s : QString();
 
     // 6. separators; a dash between blanks stays a mark of its own for the number rules
     // (in one pass, as if "_" became a blank first, then each " - " from the left took the mark,
@@ -145,10 +150,11 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
 
     // 8. bracket groups; a year in brackets is part of the title, and a name of bracket groups
     // only takes its title from them
-    // (which kinds of bracket the name holds is read once: these steps only take characters away)
-    const bool square = s.contains(u'[') || s.contains(u']');
-    const bool round = s.contains(u'(') || s.contains(u')');
-    const bool curly = s.contains(u'{');
+    // (which kinds of bracket the name holds is read once: these steps only take characters away,
+    // and the separators and the episode of a total, since the last reading, add none)
+    const bool square = seen.has('[') || seen.has(']');
+    const bool round = seen.has('(') || seen.has(')');
+    const bool curly = seen.has('{');
     if (square || round)
         takeBracketYears(s, r.Year);
     // "★04月新番★": a label between stars is a group as well

@@ -36,6 +36,22 @@ inline bool isAsciiLetter(QChar c) {
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
+// Which ASCII characters a text holds, read in one pass without a branch a character (the steps
+// of a parse ask about several signs at once; each search of its own would read the text again).
+class AsciiSeen {
+public:
+    explicit AsciiSeen(QStringView text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode() < 128 ? c.unicode() : 0; // (NUL is never asked about)
+            bits_[u >> 6] |= quint64(1) << (u & 63);
+        }
+    }
+    bool has(char c) const { return bits_[uchar(c) >> 6] >> (uchar(c) & 63) & 1; }
+
+private:
+    quint64 bits_[2] = {0, 0};
+};
+
 // A character that belongs to a word of a name: a digit, an ASCII letter or any character from
 // code 256 up.
 inline bool isWordChar(QChar c) { return isDigit(c) || isAsciiLetter(c) || c.unicode() >= 256; }
@@ -205,10 +221,8 @@ public:
                 alwaysReported_ |= bit;
             if (word.size() < 2)
                 short_ |= bit;
-            else if (word[1].unicode() < 128)
-                secondIs_[word[1].unicode()] |= bit;
             else
-                wideSecond_ |= bit;
+                secondIs_[slot(word[1].unicode())] |= bit;
         }
     }
     const QString& operator[](qsizetype w) const { return words_[w]; }
@@ -217,23 +231,19 @@ public:
     // Which words occur in `text` with ASCII letters compared without case, as bits, found in
     // one scan. A word that does not start with an ASCII character is always reported (the
     // caller then searches for it).
+    // Each position looks up the words its character and the next one can begin, without a
+    // branch; only a position where both agree with a word compares the rest.
     quint64 present(QStringView text) const {
         quint64 found = alwaysReported_;
         const char16_t* const t = text.utf16();
         const qsizetype n = text.size();
+        if (n == 0)
+            return found;
+        quint64 starting = startingWith_[slot(foldedAt(t, 0))];
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = foldedAt(t, i);
-            if (c >= 128)
-                continue;
-            quint64 left = startingWith_[c] & ~found;
-            if (left == 0)
-                continue;
-            if (i + 1 < n) {
-                const char16_t next = foldedAt(t, i + 1);
-                left &= short_ | (next < 128 ? secondIs_[next] : wideSecond_);
-            } else {
-                left &= short_;
-            }
+            const quint64 second = i + 1 < n ? secondIs_[slot(foldedAt(t, i + 1))] : 0;
+            quint64 left = starting & (short_ | second) & ~found;
+            starting = i + 1 < n ? startingWith_[slot(foldedAt(t, i + 1))] : 0;
             for (; left != 0; left &= left - 1) {
                 const int w = std::countr_zero(left);
                 const char16_t* const word = QStringView(words_[w]).utf16();
@@ -251,9 +261,13 @@ public:
     }
 
 private:
+    // a character's row in the tables: its own for ASCII, one shared row for any other
+    static constexpr size_t slot(char16_t c) { return c < 128 ? c : 128; }
+
     QStringList words_;
-    std::array<quint64, 128> startingWith_{}, secondIs_{};
-    quint64 alwaysReported_ = 0, short_ = 0, wideSecond_ = 0;
+    // (row 128 of `startingWith_` stays empty: such words are always reported)
+    std::array<quint64, 129> startingWith_{}, secondIs_{};
+    quint64 alwaysReported_ = 0, short_ = 0;
 };
 
 // Removes every occurrence of each word (ASCII case ignored), one word after the other. One
