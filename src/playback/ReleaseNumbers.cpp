@@ -26,6 +26,8 @@ void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
     if (close < 0)
         return;
     const qsizetype p = PosNoCase(u" of ", QStringView(s).left(close));
+    if (p == 0)
+        return;
     QString group = GetEnclosingGroup(s, u'[', p, u']');
     if (group.isEmpty())
         return;
