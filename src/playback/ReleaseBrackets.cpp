@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <bit>
 #include <limits>
@@ -478,6 +479,30 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
         }
         open = close;
     }
+}
+
+void removeGroups(QString& s, QChar open, QChar close) {
+    const qsizetype first = s.indexOf(open), firstClose = s.indexOf(close);
+    if (first < 0 || firstClose < 0 || firstClose <= first + 1)
+        return;
+    QChar* const d = s.data();
+    const qsizetype n = s.size();
+    qsizetype written = first; // the text before the first group stays where it is
+    for (qsizetype from = firstClose + 1;;) {
+        qsizetype at = from, end = from;
+        while (at < n && d[at] != open)
+            ++at;
+        while (end < n && d[end] != close)
+            ++end;
+        const bool last = at >= n || end >= n || end <= at;
+        const qsizetype keep = (last ? n : at) - from;
+        std::memmove(d + written, d + from, size_t(keep) * sizeof(QChar));
+        written += keep;
+        if (last)
+            break;
+        from = end + 1;
+    }
+    s.truncate(written);
 }
 
 } // namespace ReleaseRules

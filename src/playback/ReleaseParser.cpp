@@ -173,14 +173,14 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         titleGroupBeforeMarker(s);
         titleFromBracketGroups(s);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
-        RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
+        removeGroups(s, u'[', u']');
     }
     if (round) {
         takeTitleQualifier(s, r.Qualifier);
-        RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
+        removeGroups(s, u'(', u')');
     }
     if (curly)
-        RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
+        removeGroups(s, u'{', u'}');
     if (round || square)
         s.removeIf([](QChar c) { return c == u'(' || c == u')' || c == u'[' || c == u']'; });
     if (titleChoice != TitleChoice::Both)
@@ -224,7 +224,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         s.remove(QChar(0x201D));
         if (PlgOpt_Recognition_WebStreamingSite == 2)
             RemoveText(s, QStringLiteral("BroadCast Yourself"), true);
-        RemoveEnclosed(s, QStringLiteral("\u3010"), QStringLiteral("\u3011"));
+        removeGroups(s, QChar(0x3010), QChar(0x3011));
     }
 
     // 11, 12. punctuation and the word "episode"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
+#include "core/MyStrStuff.h"
+#include "playback/ReleaseBrackets.h"
 #include "playback/ReleaseParser.h"
 
 namespace {
@@ -652,3 +654,56 @@ TEST(ReleaseParserHelpers, MarksOfAChangedListAreNotRead) {
 }
 
 } // namespace
+
+// The parser's own text steps against the plain forms they stand for, over every short text of
+// the characters that matter to them.
+TEST(ReleaseParserHelpers, GroupRemovalInPlaceAgreesWithRemoveEnclosed) {
+    const QString alphabet = QStringLiteral("()a ");
+    for (int length = 0; length <= 7; ++length) {
+        int total = 1;
+        for (int k = 0; k < length; ++k)
+            total *= int(alphabet.size());
+        for (int code = 0; code < total; ++code) {
+            QString text;
+            for (int k = 0, c = code; k < length; ++k, c /= int(alphabet.size()))
+                text += alphabet[c % alphabet.size()];
+            QString expected = text, got = text;
+            RemoveEnclosed(expected, QStringLiteral("("), QStringLiteral(")"));
+            ReleaseRules::removeGroups(got, u'(', u')');
+            ASSERT_EQ(got, expected) << '"' << text.toStdString() << '"';
+        }
+    }
+}
+
+TEST(ReleaseParserHelpers, WordTablesFindWhatASearchWithoutCaseFinds) {
+    const QStringList words = {QStringLiteral("h264"), QStringLiteral("x"), QStringLiteral("xv"),
+                               QStringLiteral("a\u00e9b"), QStringLiteral("\u00e9t"), QStringLiteral("aa"),
+                               QStringLiteral("720p")};
+    const ReleaseRules::WordSet set(words);
+    // texts of the words' pieces in both cases, a character outside ASCII and a blank
+    const QStringList pieces = {QStringLiteral("h2"), QStringLiteral("H"), QStringLiteral("64"), QStringLiteral("x"),
+                                QStringLiteral("V"), QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("b"),
+                                QStringLiteral("72"), QStringLiteral("0P"), QStringLiteral(" ")};
+    for (int code = 0; code < 11 * 11 * 11 * 11; ++code) {
+        QString text;
+        for (int k = 0, c = code; k < 4; ++k, c /= 11)
+            text += pieces[c % 11];
+        quint64 expected = 0;
+        for (qsizetype w = 0; w < words.size(); ++w)
+            if (words[w][0].unicode() >= 128 || text.contains(words[w], Qt::CaseInsensitive))
+                expected |= quint64(1) << w;
+        // (a capital outside ASCII is no match for its small letter here: only ASCII folds)
+        if (text.contains(QChar(0x00c9)))
+            continue;
+        ASSERT_EQ(set.present(text), expected) << text.toStdString();
+    }
+}
+
+TEST(ReleaseParserHelpers, SignsSeenAreTheSignsTheTextHolds) {
+    for (const QString& text : {QString(), QStringLiteral("[a](b){c}%.-_"), QStringLiteral("\u3010x\u3011 \u00ff\uffff"),
+                                QStringLiteral("\u0100[")}) {
+        const ReleaseRules::AsciiSeen seen(text);
+        for (char c = 1; c > 0 && c < 127; ++c)
+            EXPECT_EQ(seen.has(c), text.contains(QChar(c))) << text.toStdString() << " '" << c << "'";
+    }
+}
