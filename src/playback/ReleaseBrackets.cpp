@@ -42,7 +42,7 @@ void takeBracketYears(QString& s, QString& year) {
 
 namespace {
 
-TagWords tagWordsOf(const QString& group) {
+TagWords tagWordsOf(QStringView group) {
     static constexpr TokenWords tagWords({"gb", "big5", "chs", "cht", "sc", "tc", "jp", "jpn", "jap", "chi", "cn", "mp4", "mkv", "avi",
                         "x264", "x265", "h264", "h265", "10bit", "8bit", "aac", "flac", "ma", "ass", "srt", "1080p",
                         "720p", "480p", "2160p", "4k", "v2", "v3", "cr", "crunchyroll", "funimation", "baha",
@@ -51,20 +51,31 @@ TagWords tagWordsOf(const QString& group) {
                         "esp", "spa", "por", "ita", "ger", "fre", "rus", "ara", "dvd5", "dvd9", "ld", "vhs", "tvrip",
                         "dsr", "ogg", "hdr"});
     Tokens tokens;
-    QString g = group;
+    // (the group is read where it stands; a copy is made only for a group that the steps below change)
+    QString changed;
+    QStringView g = group;
     // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
     // "blu ray" holds neither a dot nor a dash
-    const bool dotOrDash = g.contains(u'.') || g.contains(u'-');
+    const AsciiSeen seen(g);
+    const bool dotOrDash = seen.has('.') || seen.has('-');
     for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
                                    std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
                                    std::pair{u"web-dl", u"webdl"}, std::pair{u"web-rip", u"webrip"}})
-        if ((dotOrDash || from[3] == Blank) && g.contains(QStringView(from), Qt::CaseInsensitive))
-            replaceAll(g, from, to, Qt::CaseInsensitive);
+        if ((dotOrDash || (from[3] == Blank && seen.has(' '))) && g.contains(QStringView(from), Qt::CaseInsensitive)) {
+            if (changed.isNull())
+                changed = g.toString();
+            replaceAll(changed, from, to, Qt::CaseInsensitive);
+            g = changed;
+        }
     const auto separator = [](QChar c) {
         return c == u'_' || c == u'-' || c == u',' || c == u'+' || c == u'/' || c == u'&';
     };
-    if (std::any_of(g.cbegin(), g.cend(), separator)) // (a group without them is read without a copy)
-        std::replace_if(g.begin(), g.end(), separator, Blank);
+    if (std::any_of(g.begin(), g.end(), separator)) {
+        if (changed.isNull())
+            changed = g.toString();
+        std::replace_if(changed.begin(), changed.end(), separator, Blank);
+        g = changed;
+    }
     tokensOf(g, tokens);
     TagWords out;
     out.words = tokens.size();
@@ -75,10 +86,11 @@ TagWords tagWordsOf(const QString& group) {
         if (const size_t x = t.rfind('x'); x != std::string_view::npos && x > 0 && x + 1 < t.size() &&
                                            x + 3 >= t.size() && digitsOnly(t.substr(x + 1)) && !isResolution(t))
             t = t.substr(0, x); // "AACx3"
-        if (isResolution(t) || (isVideoCodec(t) && t != "avc") || isChecksum(t))
+        const bool resolution = isResolution(t), video = isVideoCodec(t), checksum = isChecksum(t);
+        if (resolution || (video && t != "avc") || checksum)
             ++out.technical;
-        if (isResolution(t) || isVideoCodec(t) || isAudioCodec(t) || isChecksum(t) || isTrailingWord(t) ||
-            isChannels(t, false) || tagWords.holds(t))
+        if (resolution || video || checksum || isAudioCodec(t) || isTrailingWord(t) || isChannels(t, false) ||
+            tagWords.holds(t))
             ++out.tags;
     }
     return out;
@@ -86,7 +98,7 @@ TagWords tagWordsOf(const QString& group) {
 
 // A word list of a bracket group that says nothing of the show: resolutions, codecs, languages,
 // sources, checksums.
-bool isTagGroup(const QString& group) {
+bool isTagGroup(QStringView group) {
     const TagWords w = tagWordsOf(group);
     return w.words > 0 && w.tags == w.words;
 }
@@ -94,7 +106,7 @@ bool isTagGroup(const QString& group) {
 // A group describing a release, though it may hold a word the parser does not know ("BD 1280x720
 // AVC Dual FooSubs"): all of its words tags, or a resolution, a video codec or a checksum among
 // them and tags more than half of its words.
-bool isReleaseInfoGroup(const QString& group) {
+bool isReleaseInfoGroup(QStringView group) {
     const TagWords w = tagWordsOf(group);
     return w.words > 0 && (w.tags == w.words || (w.technical > 0 && 2 * w.tags > w.words));
 }
@@ -170,12 +182,21 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening, QCh
 
 // A bracket group that labels a release rather than naming its show: a season label ("10月新番",
 // "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
-bool isLabelGroup(const QString& group) {
-    QString g = group;
+bool isLabelGroup(QStringView group) {
+    // The group as its labels are read: without its signs, and without blanks at either end. Its
+    // first letter or digit tells most groups apart at once.
+    const auto firstLetter = std::find_if(group.begin(), group.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (firstLetter == group.end())
+        return true;
+    const bool wide = std::any_of(firstLetter, group.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetterOrNumber(); });
+    if (const char16_t f = firstLetter->unicode(); !wide && f < 128) {
+        const char16_t lower = f >= u'A' && f <= u'Z' ? char16_t(f + 32) : f;
+        if (lower != u'e' && lower != u's' && lower != u'r') // ("encoded by", "subbed by", "ripped by")
+            return false;
+    }
+    QString g = group.toString();
     g.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != Blank; });
     TrimBlanks(g);
-    if (g.isEmpty())
-        return true;
     // (the labels but the credits are written in CJK characters)
     if (std::any_of(g.begin(), g.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) {
         static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
@@ -256,21 +277,23 @@ void titleFromBracketGroups(QString& s) {
     };
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
-        const QString text = s.mid(g.open + 1, g.close - g.open - 1).trimmed();
-        if (text.isEmpty() || isTagGroup(text) || isLabelGroup(text))
-            continue;
-        if (IsNumeric(text)) {
-            if (episode.isEmpty() && text.size() <= 4)
-                episode = text;
+        const QStringView inside = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
+        // A number is the episode, or nothing of the title (eight digits are a checksum: a tag)
+        if (inside.isEmpty() || IsNumeric(inside)) {
+            if (!inside.isEmpty() && episode.isEmpty() && inside.size() <= 4)
+                episode = inside.toString();
             continue;
         }
-        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        if (isTagGroup(inside) || isLabelGroup(inside))
             continue;
+        if (!std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        const QStringView text = inside;
         // (the first group of a name may be its release group: a mark right after it is left to
         // the rules below)
         if (titleChoice != TitleChoice::Both && seasonMark.isEmpty() && (skippedGroup || pairInOne) &&
             titleGroup >= 0 && (gi - 1 == titleGroup || gi - 1 == secondGroup) && seasonMarkAlone(text)) {
-            seasonMark = text;
+            seasonMark = text.toString();
             continue;
         }
         ++titles;
@@ -278,7 +301,7 @@ void titleFromBracketGroups(QString& s) {
         // the name keeps one of them whole, as it does of two titles side by side
         if (const qsizetype slash = text.indexOf(u'/'); slash > 0 && title.isEmpty() &&
                                                         hasWideLetter(text.left(slash)) != hasWideLetter(text.mid(slash + 1))) {
-            title = text;
+            title = text.toString();
             pairInOne = true;
             titleGroup = gi;
             continue;
@@ -286,10 +309,10 @@ void titleFromBracketGroups(QString& s) {
         if (title.isEmpty() || (!skippedGroup && titles == 2)) {
             if (!title.isEmpty())
                 skippedGroup = true;
-            title = text;
+            title = text.toString();
             titleGroup = gi;
         } else if (second.isEmpty() && !pairInOne && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
-            second = text; // the other half of a bilingual pair
+            second = text.toString(); // the other half of a bilingual pair
             secondGroup = gi;
         }
     }

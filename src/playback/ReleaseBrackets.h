@@ -38,7 +38,7 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
 
 // A bracket group that labels a release rather than naming its show: a season label ("10月新番",
 // "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
-bool isLabelGroup(const QString& group);
+bool isLabelGroup(QStringView group);
 
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a

@@ -160,7 +160,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // "★04月新番★": a label between stars is a group as well
     if (const qsizetype open = s.indexOf(QChar(0x2605)), close = open < 0 ? -1 : s.indexOf(QChar(0x2605), open + 1);
         close >= 0) {
-        if (isLabelGroup(s.mid(open + 1, close - open - 1))) {
+        if (isLabelGroup(QStringView(s).mid(open + 1, close - open - 1))) {
             s[open] = u'[';
             s[close] = u']';
         }

@@ -56,9 +56,9 @@ bool isVolumeWord(QStringView w) {
 
 // Splits at blanks and at dots that do not stand between two digits ("AAC2.0" and "04.5" stay
 // one word).
-void tokensOf(const QString& s, Tokens& out) {
+void tokensOf(QStringView s, Tokens& out) {
     const qsizetype n = s.size();
-    const char16_t* const p = QStringView(s).utf16();
+    const char16_t* const p = s.utf16();
     const auto digitAt = [p](qsizetype k) { return p[k] >= u'0' && p[k] <= u'9'; };
     const auto separates = [&](qsizetype k) {
         const char16_t c = p[k];

@@ -120,7 +120,7 @@ using Tokens = QVarLengthArray<Token, 24>;
 
 // Splits at blanks and at dots that do not stand between two digits ("AAC2.0" and "04.5" stay
 // one word).
-void tokensOf(const QString& s, Tokens& out);
+void tokensOf(QStringView s, Tokens& out);
 
 inline bool digitsOnly(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });

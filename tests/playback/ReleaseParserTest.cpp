@@ -707,3 +707,19 @@ TEST(ReleaseParserHelpers, SignsSeenAreTheSignsTheTextHolds) {
             EXPECT_EQ(seen.has(c), text.contains(QChar(c))) << text.toStdString() << " '" << c << "'";
     }
 }
+
+TEST(ReleaseParserHelpers, LabelGroupsByTheirWordsWhateverSignsStandAround) {
+    const struct {
+        const char16_t* group;
+        bool label;
+    } cases[] = {
+        {u"", true}, {u" \u2605 - \u2606 ", true}, // signs only
+        {u"encoded by Someone", true}, {u"  - Encode By X", true}, {u"\u2605SUBBED BY\u2605 us", true},
+        {u"(ripped by) Grp", true}, {u"\u017Fubbed by Grp", true}, // a long s folds to "s"
+        {u"Encoded", false}, {u"Tsuki Hana", false}, {u"e", false}, {u"Subs by", false}, {u"1080p", false},
+        {u"10\u6708\u65B0\u756A", true}, {u"2024\u5E741\u6708", true}, {u"\u5B57\u5E55\u7EC4", true},
+        {u"\u2605 \u6708\u756A", true}, {u"\u98CE\u4E4B\u8C37", false}, {u"Kaze \u98CE\u4E4B\u8C37", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReleaseRules::isLabelGroup(QStringView(c.group)), c.label) << QString::fromUtf16(c.group).toStdString();
+}
