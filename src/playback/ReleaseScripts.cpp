@@ -73,11 +73,15 @@ thread_local bool lastParseFirst = false;
 void keepOneScript(QString& s, bool wide) {
     if (std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
         return; // one script only
-    enum Script { Neutral, Latin, Wide, Count };
+    // (a word is kept in 32-bit places, so that a long name's words take little memory: a text of
+    // two thousand million characters or more keeps both its scripts)
+    if (s.size() >= std::numeric_limits<qint32>::max())
+        return;
+    enum Script : quint8 { Neutral, Latin, Wide, Count };
     struct Word {
-        qsizetype begin, end;
+        qint32 begin, end;
+        qint32 season; // the season a CJK count names, 0 for any other word
         Script script;
-        int season; // the season a CJK count names, 0 for any other word
     };
     const auto wideLetter = [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); };
     const auto latinChar = [](QChar c) { return isAsciiLetter(c) || isDigit(c); };
@@ -94,14 +98,14 @@ void keepOneScript(QString& s, bool wide) {
         return (wideLetter(s[before]) && latinChar(s[after])) || (latinChar(s[before]) && wideLetter(s[after]));
     };
     QVarLengthArray<Word, 24> words;
-    if (s.size() > 256) // a long text: one allocation for all its words
-        words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank));
+    if (s.size() > 256) // a long text: one allocation for all its words (a "/" may part two of them)
+        words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank) + 2 * std::count(s.cbegin(), s.cend(), u'/'));
     bool anyWide = false, anyLatin = false, anySeason = false;
     for (qsizetype i = 0; i < s.size();) {
         while (i < s.size() && s[i] == Blank)
             ++i;
         if (i < s.size() && s[i] == u'/' && partingSlash(i)) {
-            words.append({i, i + 1, Neutral, 0});
+            words.append({qint32(i), qint32(i + 1), 0, Neutral});
             ++i;
             continue;
         }
@@ -120,7 +124,7 @@ void keepOneScript(QString& s, bool wide) {
         if (script == Wide && (count = cjkCountOf(QStringView(s).mid(begin, i - begin), season)) > 0)
             script = Count; // "第2期", "第6話": no title's words, but they go with the title beside them
         if (i > begin)
-            words.append({begin, i, script, season ? count : 0});
+            words.append({qint32(begin), qint32(i), season ? count : 0, script});
         anyWide = anyWide || script == Wide;
         anyLatin = anyLatin || script == Latin;
         anySeason = anySeason || (season && count > 0);
