@@ -36,20 +36,32 @@ inline bool isAsciiLetter(QChar c) {
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-// Which ASCII characters a text holds, read in one pass without a branch a character (the steps
-// of a parse ask about several signs at once; each search of its own would read the text again).
+// Which of the signs the parse's steps ask about a text holds, read in one pass with a table and
+// without a branch a character (each search of its own would read the text again).
 class AsciiSeen {
 public:
+    static constexpr std::string_view Signs = " .-_()[]{}%/~;:?"; // (at most 32)
+
     explicit AsciiSeen(QStringView text) {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode() < 128 ? c.unicode() : 0; // (NUL is never asked about)
-            bits_[u >> 6] |= quint64(1) << (u & 63);
-        }
+        quint32 bits = 0;
+        for (const QChar c : text)
+            bits |= table_[c.unicode() < 128 ? c.unicode() : 0];
+        bits_ = bits;
     }
-    bool has(char c) const { return bits_[uchar(c) >> 6] >> (uchar(c) & 63) & 1; }
+    // `c` is one of Signs.
+    bool has(char c) const {
+        Q_ASSERT(Signs.find(c) != std::string_view::npos);
+        return bits_ & table_[uchar(c) & 127];
+    }
 
 private:
-    quint64 bits_[2] = {0, 0};
+    static constexpr std::array<quint32, 128> table_ = [] {
+        std::array<quint32, 128> t{};
+        for (size_t i = 0; i < Signs.size(); ++i)
+            t[uchar(Signs[i])] = quint32(1) << i;
+        return t;
+    }();
+    quint32 bits_ = 0;
 };
 
 // A character that belongs to a word of a name: a digit, an ASCII letter or any character from
@@ -202,7 +214,7 @@ bool isReleaseTagWordAnyCase(QStringView word);
 // The character at `i` with an ASCII capital folded to lower case.
 inline char16_t foldedAt(const char16_t* t, qsizetype i) {
     const char16_t c = t[i];
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return char16_t(c + (char16_t(unsigned(c - u'A') < 26u) << 5)); // (no branch: letters are unforeseeable)
 }
 
 // A fixed list of at most 64 lower-case words, with tables that let a scan of a text compare

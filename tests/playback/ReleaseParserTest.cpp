@@ -700,10 +700,11 @@ TEST(ReleaseParserHelpers, WordTablesFindWhatASearchWithoutCaseFinds) {
 }
 
 TEST(ReleaseParserHelpers, SignsSeenAreTheSignsTheTextHolds) {
-    for (const QString& text : {QString(), QStringLiteral("[a](b){c}%.-_"), QStringLiteral("\u3010x\u3011 \u00ff\uffff"),
+    for (const QString& text : {QString(), QStringLiteral("[a](b){c}%.-_"), QStringLiteral("\u3010x\u3011 \u00ff\uffff\u005b"),
+                                QStringLiteral("/~;:?"), QStringLiteral("\u012e\u0129\u1f2e\uff3b"),
                                 QStringLiteral("\u0100[")}) {
         const ReleaseRules::AsciiSeen seen(text);
-        for (char c = 1; c > 0 && c < 127; ++c)
+        for (const char c : ReleaseRules::AsciiSeen::Signs)
             EXPECT_EQ(seen.has(c), text.contains(QChar(c))) << text.toStdString() << " '" << c << "'";
     }
 }
