@@ -30,7 +30,8 @@ B=$2/bench/bench_ParserNames
 for p in "$A" "$B"; do [ -x "$p" ] || { echo "no $p" >&2; exit 2; }; done
 names=(--corpus "$here"/data/*.tsv "$here"/data/*.names)
 pieces=("v2 " "05v2 " "[1]" "[a][b]" "(a)" "1 " "1.1 " "01-02 " "1~2 " "." "-" " - " "_"
-        "第2期 " "中文 " "漢" "a " "S01E01 " "Ep 1 " "Vol.1-4 " "[Grp] 5 " "%5B" "★")
+        "第2期 " "中文 " "漢" "a " "S01E01 " "Ep 1 " "Vol.1-4 " "[Grp] 5 " "%5B" "★" "中文/Aoi " "[a]"
+        "[Grp][中文/Aoi][05]" "Show 05v2 [1080p] ")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -78,13 +79,16 @@ for side in A B; do
 done
 
 if [ $quick = 0 ]; then
-    echo "== 4. long titles (least CPU time of 3 parses)"
+    echo "== 4. long titles: least CPU time of 3 parses (ms) at 1 MB and 4 MB, and 4 MB / 1 MB"
+    ms() { taskset -c "$cpu" "$1" --repeat "$2" --size "$3" --time 3 2>/dev/null | sed 's/.*chars: //; s/ ms//'; }
     for p in "${pieces[@]}"; do
-        for size in 1048576 4194304; do
-            for side in A B; do
-                bin=${!side}
-                echo "$side $(taskset -c "$cpu" "$bin" --repeat "$p" --size $size --time 3 2>/dev/null)"
-            done
-        done
+        a1=$(ms "$A" "$p" 1048576) b1=$(ms "$B" "$p" 1048576)
+        a4=$(ms "$A" "$p" 4194304) b4=$(ms "$B" "$p" 4194304)
+        echo "$a1 $a4 $b1 $b4" >>"$work/long.txt"
+        printf '%-24s A %7.1f %7.1f x%.2f   B %7.1f %7.1f x%.2f\n' "\"$p\"" "$a1" "$a4" \
+            "$(echo "$a4 / $a1" | bc -l)" "$b1" "$b4" "$(echo "$b4 / $b1" | bc -l)"
     done
+    awk '{ if ($1 > a1) a1 = $1; if ($3 > b1) b1 = $3; if ($2 / $1 > ga) ga = $2 / $1; if ($4 / $3 > gb) gb = $4 / $3 }
+         END { printf "A: worst 1 MB %.1f ms, largest growth x%.2f\nB: worst 1 MB %.1f ms, largest growth x%.2f\n", a1, ga, b1, gb }' \
+        "$work/long.txt"
 fi
