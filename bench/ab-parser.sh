@@ -49,7 +49,7 @@ if [ $quick = 0 ]; then
     for p in "${pieces[@]}"; do
         ra=$("$A" --repeat "$p" --size 65536 --dump 2>/dev/null | head -1)
         rb=$("$B" --repeat "$p" --size 65536 --dump 2>/dev/null | head -1)
-        if [ "$ra" = "$rb" ]; then same=$((same + 1)); else echo "\"$p\" differs: $ra | $rb"; fi
+        if [ "$ra" = "$rb" ]; then same=$((same + 1)); else echo "\"$p\" differs: ${ra:0:150}… | ${rb:0:150}…"; fi
     done
     echo "long titles: $same of ${#pieces[@]} the same"
 fi
