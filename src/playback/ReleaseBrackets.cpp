@@ -199,12 +199,15 @@ bool isLabelGroup(QStringView group) {
     TrimBlanks(g);
     // (the labels but the credits are written in CJK characters)
     if (std::any_of(g.begin(), g.end(), [](QChar c) { return c.unicode() >= 0x2E80; })) {
-        static const char16_t* const marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯", u"压制",
-                                                u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封", u"外挂", u"检索",
-                                                u"檢索"};
-        for (const char16_t* m : marks)
-            if (g.contains(QStringView(m)))
-                return true;
+        // (each mark is two characters: every pair of the group is compared with them)
+        static constexpr std::u16string_view marks[] = {u"新番", u"月番", u"合集", u"字幕", u"招募", u"翻译", u"翻譯",
+                                                        u"压制", u"壓制", u"简体", u"繁体", u"簡體", u"繁體", u"内封",
+                                                        u"外挂", u"检索", u"檢索"};
+        for (qsizetype i = 0; i + 1 < g.size(); ++i)
+            if (g[i].unicode() >= 0x2E80)
+                for (const std::u16string_view m : marks)
+                    if (g[i].unicode() == m[0] && g[i + 1].unicode() == m[1])
+                        return true;
         // "10月", "2024年1月", "冬季"
         for (qsizetype i = 0; i + 1 < g.size(); ++i)
             if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))

@@ -48,6 +48,9 @@ void replaceAll(QString& s, QStringView from, QStringView to, Qt::CaseSensitivit
 
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w) {
+    // (most words are told apart by their length and first letter)
+    if (w.size() < 3 || w.size() > 7 || w.size() == 5 || (w[0] != u'v' && w[0] != u'V'))
+        return false;
     for (const char16_t* v : {u"vol", u"vols", u"volume", u"volumes"})
         if (w.compare(QStringView(v), Qt::CaseInsensitive) == 0)
             return true;
