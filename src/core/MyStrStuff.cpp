@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -517,22 +518,30 @@ void DeleteBetween(QString& s, const QString& open, const QString& close) {
 }
 
 void RemoveEnclosed(QString& s, const QString& open, const QString& close) {
-    qsizetype o = Pos(open, s), c = Pos(close, s);
+    const qsizetype o = Pos(open, s), c = Pos(close, s);
     if (o == 0 || c == 0 || c < o + 2) return;
     // Each deletion leaves the text after its closing marker as it was: the next first opening
     // and closing markers are the first ones after it, so one pass over the text does it all.
-    QString out;
-    out.reserve(s.size());
-    qsizetype from = 0; // 0-based: where the text not yet copied starts
-    qsizetype at = o - 1, end = c - 1;
-    while (at >= 0 && end > at) {
-        out += QStringView(s).mid(from, at - from);
+    // The parts kept move down in the text's own place (what is written never passes what is
+    // still to be read).
+    QChar* const d = s.data();
+    const qsizetype n = s.size();
+    qsizetype written = o - 1; // 0-based: the text before the first group stays where it is
+    // (markers of one character, the usual brackets, are searched as characters)
+    const bool single = open.size() == 1 && close.size() == 1;
+    const auto next = [&](const QString& marker, qsizetype from) {
+        return single ? s.indexOf(marker[0], from) : s.indexOf(marker, from);
+    };
+    for (qsizetype from = c - 1 + close.size();;) {
+        const qsizetype at = next(open, from), end = next(close, from);
+        const bool last = at < 0 || end <= at;
+        const qsizetype keep = (last ? n : at) - from;
+        std::memmove(d + written, d + from, size_t(keep) * sizeof(QChar));
+        written += keep;
+        if (last) break;
         from = end + close.size();
-        at = s.indexOf(open, from);
-        end = s.indexOf(close, from);
     }
-    out += QStringView(s).mid(from);
-    s = std::move(out);
+    s.truncate(written);
 }
 
 QString GetEnclosingGroup(const QString& text, QChar open, qsizetype pos, QChar close) {

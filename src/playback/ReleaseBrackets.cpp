@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <bit>
 #include <limits>
@@ -56,7 +55,7 @@ TagWords tagWordsOf(QStringView group) {
     QStringView g = group;
     // dotted codecs and sources of two words read as one word ("H.264", "Blu-ray", "WEB-DL"); only
     // "blu ray" holds neither a dot nor a dash
-    const AsciiSeen seen(g);
+    const SignsSeen seen(g);
     const bool dotOrDash = seen.has('.') || seen.has('-');
     for (const auto& [from, to] : {std::pair{u"h.26", u"h26"}, std::pair{u"x.26", u"x26"},
                                    std::pair{u"blu-ray", u"bluray"}, std::pair{u"blu ray", u"bluray"},
@@ -280,18 +279,17 @@ void titleFromBracketGroups(QString& s) {
     };
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
-        const QStringView inside = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
+        const QStringView text = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
         // A number is the episode, or nothing of the title (eight digits are a checksum: a tag)
-        if (inside.isEmpty() || IsNumeric(inside)) {
-            if (!inside.isEmpty() && episode.isEmpty() && inside.size() <= 4)
-                episode = inside.toString();
+        if (text.isEmpty() || IsNumeric(text)) {
+            if (!text.isEmpty() && episode.isEmpty() && text.size() <= 4)
+                episode = text.toString();
             continue;
         }
-        if (isTagGroup(inside) || isLabelGroup(inside))
+        if (isTagGroup(text) || isLabelGroup(text))
             continue;
-        if (!std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isLetter(); }))
+        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
-        const QStringView text = inside;
         // (the first group of a name may be its release group: a mark right after it is left to
         // the rules below)
         if (titleChoice != TitleChoice::Both && seasonMark.isEmpty() && (skippedGroup || pairInOne) &&
@@ -505,30 +503,6 @@ void keepTitleNumberBeforeBracketEpisode(QString& s) {
         }
         open = close;
     }
-}
-
-void removeGroups(QString& s, QChar open, QChar close) {
-    const qsizetype first = s.indexOf(open), firstClose = s.indexOf(close);
-    if (first < 0 || firstClose < 0 || firstClose <= first + 1)
-        return;
-    QChar* const d = s.data();
-    const qsizetype n = s.size();
-    qsizetype written = first; // the text before the first group stays where it is
-    for (qsizetype from = firstClose + 1;;) {
-        qsizetype at = from, end = from;
-        while (at < n && d[at] != open)
-            ++at;
-        while (end < n && d[end] != close)
-            ++end;
-        const bool last = at >= n || end >= n || end <= at;
-        const qsizetype keep = (last ? n : at) - from;
-        std::memmove(d + written, d + from, size_t(keep) * sizeof(QChar));
-        written += keep;
-        if (last)
-            break;
-        from = end + 1;
-    }
-    s.truncate(written);
 }
 
 } // namespace ReleaseRules

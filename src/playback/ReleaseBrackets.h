@@ -63,9 +63,4 @@ void dropVersionAfterBrackets(QString& s);
 // be the episode.
 void keepTitleNumberBeforeBracketEpisode(QString& s);
 
-// The groups between `open` and `close` go, each from an opening to the first closing after it,
-// as RemoveEnclosed takes them ("[]" as the first closing leaves the text as it is; a closing
-// before the next opening ends the removal): in one pass over the text, in its own place.
-void removeGroups(QString& s, QChar open, QChar close);
-
 } // namespace ReleaseRules

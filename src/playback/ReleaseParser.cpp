@@ -80,7 +80,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         }
     dropCopyAndSiteMarks(s);
     // (the signs the text holds, read again after a step that takes some away)
-    AsciiSeen seen(s);
+    SignsSeen seen(s);
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
     if (seen.has('.') && seen.has('-') && s.contains(QStringView(u".-.")))
         s.replace(QLatin1String(".-."), QLatin1String(" - "));
@@ -90,13 +90,13 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         const qsizetype at = s.indexOf(u'(');
         const qsizetype square = s.indexOf(u']');
         s.remove(at, square >= 0 ? square + 2 : 1); // as many characters as the "]" position plus one
-        seen = AsciiSeen(s);
+        seen = SignsSeen(s);
     }
     if (seen.has('[') && !seen.has(']')) {
         const qsizetype at = s.indexOf(u'[');
         const qsizetype round = s.indexOf(u')');
         s.remove(at, round >= 0 ? round + 2 : 1);
-        seen = AsciiSeen(s);
+        seen = SignsSeen(s);
     }
 
     // 4. percent-encoded brackets
@@ -117,7 +117,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     // An episode range keeps one number.
     keepRangeOrBatch(s, videoFile);
     // where bracketed episode numbers are looked for (a name without brackets has none)
-    seen = AsciiSeen(s);
+    seen = SignsSeen(s);
     const QString ranged = seen.has('[') || seen.has('(') ? s : QString();
 
     // 6. separators; a dash between blanks stays a mark of its own for the number rules
@@ -173,14 +173,14 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         titleGroupBeforeMarker(s);
         titleFromBracketGroups(s);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
-        removeGroups(s, u'[', u']');
+        RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     }
     if (round) {
         takeTitleQualifier(s, r.Qualifier);
-        removeGroups(s, u'(', u')');
+        RemoveEnclosed(s, QStringLiteral("("), QStringLiteral(")"));
     }
     if (curly)
-        removeGroups(s, u'{', u'}');
+        RemoveEnclosed(s, QStringLiteral("{"), QStringLiteral("}"));
     if (round || square)
         s.removeIf([](QChar c) { return c == u'(' || c == u')' || c == u'[' || c == u']'; });
     if (titleChoice != TitleChoice::Both)
@@ -224,7 +224,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         s.remove(QChar(0x201D));
         if (PlgOpt_Recognition_WebStreamingSite == 2)
             RemoveText(s, QStringLiteral("BroadCast Yourself"), true);
-        removeGroups(s, QChar(0x3010), QChar(0x3011));
+        RemoveEnclosed(s, QStringLiteral("\u3010"), QStringLiteral("\u3011"));
     }
 
     // 11, 12. punctuation and the word "episode"

@@ -38,11 +38,11 @@ inline bool isAsciiLetter(QChar c) {
 
 // Which of the signs the parse's steps ask about a text holds, read in one pass with a table and
 // without a branch a character (each search of its own would read the text again).
-class AsciiSeen {
+class SignsSeen {
 public:
     static constexpr std::string_view Signs = " .-_()[]{}%/~;:?"; // (at most 32)
 
-    explicit AsciiSeen(QStringView text) {
+    explicit SignsSeen(QStringView text) {
         quint32 bits = 0;
         for (const QChar c : text)
             bits |= table_[c.unicode() < 128 ? c.unicode() : 0];

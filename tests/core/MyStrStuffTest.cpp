@@ -201,6 +201,41 @@ TEST(TextHelpers, MarkersAndPieces) {
     }
 }
 
+// The removal in the text's own place against the plain one (a new text built from the parts
+// kept), over every short text of the markers' characters, for one- and two-character markers.
+TEST(TextHelpers, RemoveEnclosedAgreesWithThePlainRemovalOnEveryShortText) {
+    const auto plain = [](const QString& s, const QString& open, const QString& close) {
+        const qsizetype o = s.indexOf(open), c = s.indexOf(close);
+        if (open.isEmpty() || close.isEmpty() || o < 0 || c < 0 || c < o + 2) return s;
+        QString out;
+        qsizetype from = 0, at = o, end = c;
+        while (at >= 0 && end > at) {
+            out += s.mid(from, at - from);
+            from = end + close.size();
+            at = s.indexOf(open, from);
+            end = s.indexOf(close, from);
+        }
+        return out + s.mid(from);
+    };
+    const struct {
+        QString alphabet, open, close;
+        int longest;
+    } kinds[] = {{"()a ", "(", ")", 7}, {"<>a", "<<", ">>", 8}};
+    for (const auto& k : kinds)
+        for (int length = 0; length <= k.longest; ++length) {
+            int total = 1;
+            for (int i = 0; i < length; ++i) total *= int(k.alphabet.size());
+            for (int code = 0; code < total; ++code) {
+                QString text;
+                for (int i = 0, c = code; i < length; ++i, c /= int(k.alphabet.size()))
+                    text += k.alphabet[c % k.alphabet.size()];
+                QString got = text;
+                RemoveEnclosed(got, k.open, k.close);
+                ASSERT_EQ(got, plain(text, k.open, k.close)) << '"' << text.toStdString() << '"';
+            }
+        }
+}
+
 TEST(TextHelpers, EnclosingGroupAndJsonValue) {
     const QString t = "a [b c] d [e]";
     EXPECT_EQ(GetEnclosingGroup(t, '[', 4, ']'), "[b c]");

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
-#include "core/MyStrStuff.h"
 #include "playback/ReleaseBrackets.h"
 #include "playback/ReleaseParser.h"
 
@@ -657,24 +656,6 @@ TEST(ReleaseParserHelpers, MarksOfAChangedListAreNotRead) {
 
 // The parser's own text steps against the plain forms they stand for, over every short text of
 // the characters that matter to them.
-TEST(ReleaseParserHelpers, GroupRemovalInPlaceAgreesWithRemoveEnclosed) {
-    const QString alphabet = QStringLiteral("()a ");
-    for (int length = 0; length <= 7; ++length) {
-        int total = 1;
-        for (int k = 0; k < length; ++k)
-            total *= int(alphabet.size());
-        for (int code = 0; code < total; ++code) {
-            QString text;
-            for (int k = 0, c = code; k < length; ++k, c /= int(alphabet.size()))
-                text += alphabet[c % alphabet.size()];
-            QString expected = text, got = text;
-            RemoveEnclosed(expected, QStringLiteral("("), QStringLiteral(")"));
-            ReleaseRules::removeGroups(got, u'(', u')');
-            ASSERT_EQ(got, expected) << '"' << text.toStdString() << '"';
-        }
-    }
-}
-
 TEST(ReleaseParserHelpers, WordTablesFindWhatASearchWithoutCaseFinds) {
     const QStringList words = {QStringLiteral("h264"), QStringLiteral("x"), QStringLiteral("xv"),
                                QStringLiteral("a\u00e9b"), QStringLiteral("\u00e9t"), QStringLiteral("aa"),
@@ -703,8 +684,8 @@ TEST(ReleaseParserHelpers, SignsSeenAreTheSignsTheTextHolds) {
     for (const QString& text : {QString(), QStringLiteral("[a](b){c}%.-_"), QStringLiteral("\u3010x\u3011 \u00ff\uffff\u005b"),
                                 QStringLiteral("/~;:?"), QStringLiteral("\u012e\u0129\u1f2e\uff3b"),
                                 QStringLiteral("\u0100[")}) {
-        const ReleaseRules::AsciiSeen seen(text);
-        for (const char c : ReleaseRules::AsciiSeen::Signs)
+        const ReleaseRules::SignsSeen seen(text);
+        for (const char c : ReleaseRules::SignsSeen::Signs)
             EXPECT_EQ(seen.has(c), text.contains(QChar(c))) << text.toStdString() << " '" << c << "'";
     }
 }
