@@ -71,8 +71,8 @@ QWidget* askingWindow(QWidget* parent);
 int execAbove(QDialog* dialog);
 
 // The plain messages (an OK alone) that the shut-down reported and that were not shown because the
-// program was ending, in the order they came, and forgets them: what the program's end had to say (a save that failed) is told
-// at the next start.
+// program was ending, in the order they came; they are forgotten here. What the end had to say (a
+// save that failed) is told at the next start.
 QStringList takeUntoldMessages();
 
 // Replaces the handler (an empty one restores the real dialogs); returns the previous one.

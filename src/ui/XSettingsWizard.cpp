@@ -187,6 +187,7 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setAlignment(Qt::AlignTop);
         sheetLayout->addWidget(controls);
+        pageControls_ << controls;
         area->setWidget(sheet);
         area->viewport()->setAutoFillBackground(false);
         sheet->installEventFilter(this);
@@ -321,7 +322,7 @@ QScrollArea* TSettingsWizard::sheetArea(int step) {
 }
 
 QWidget* TSettingsWizard::page(int step) {
-    return sheetArea(step)->widget()->findChild<QWidget*>(QStringLiteral("TabSheet%1Controls").arg(step));
+    return pageControls_[step - 1];
 }
 
 void TSettingsWizard::showEvent(QShowEvent* e) {

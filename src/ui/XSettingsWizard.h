@@ -79,6 +79,7 @@ private:
     // the room its screen has; the page scrolls beyond that. Never makes it smaller while shown.
     void fitPageHeight();
     QList<QLabel*> unusableLines_; // per step
+    QList<QWidget*> pageControls_; // per step: what `page` gives
 };
 
 // The open wizard, or nullptr.
