@@ -111,7 +111,8 @@ bool RetrieveUserList(const ListSide& side, QTimer& retry, QString& parseText, c
     const QString word = QString::fromLatin1(side.word);
     SetStatusLabel(QStringLiteral("Retrieving ") + word + QStringLiteral(" List.."), 0, false,
                    QString::fromLatin1(side.plugin));
-    SetTrayStatus(3, QStringLiteral("Loading ") + word + QStringLiteral(" List"));
+    // The load's hint leaves the tray as the load ends, however it ends.
+    const TrayStatusGuard tray(3, QStringLiteral("Loading ") + word + QStringLiteral(" List"), QStringLiteral("Idle"));
     parseText.clear();
     SendEventCode(side.loadingEvent, QString::fromLatin1(side.retrieveName));
     if (!MALApi)

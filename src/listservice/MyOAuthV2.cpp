@@ -98,6 +98,9 @@ void TOA::callback(CallbackReasons reason) {
 void TOA::StartAuth() {
     ClearTokens();
     signInTimedOut_ = false;
+    if (browserNotOpened_) Timer.setInterval(browserWaitMs_);
+    browserNotOpened_ = false;
+    ++signInSerial_;
     QRandomGenerator* rng = QRandomGenerator::system();
     const int alphabetSize = int(sizeof(PKCEAlphabet)) - 1;
     code_challenge.clear();
@@ -127,7 +130,21 @@ void TOA::StartAuth() {
     AuthStage = 1;
     Timer.start();
     debug(QStringLiteral("Sign-in started, listening on port %1").arg(WebSrv.port()));
-    UrlOpener::open(QUrl::fromEncoded(url));
+    SignInURL = QUrl::fromEncoded(url);
+    UrlOpener::openInBrowser(SignInURL, [alive = std::weak_ptr<bool>(alive_), this, serial = signInSerial_] {
+        if (!alive.expired() && serial == signInSerial_) onBrowserNotOpened();
+    });
+}
+
+void TOA::onBrowserNotOpened() {
+    // Only while this sign-in still waits for its redirect (it may have timed out, or come back
+    // through a browser the user opened meanwhile).
+    if (AuthStage != 1 || !Timer.isActive() || !WebSrv.isListening()) return;
+    browserNotOpened_ = true;
+    browserWaitMs_ = Timer.interval();
+    Timer.start(qMax(browserWaitMs_, HandOpenedSignInTimeoutMs));
+    debug(QStringLiteral("No web browser could be opened: the sign-in address waits to be opened by hand"));
+    callback(crBrowserNotOpened);
 }
 
 void TOA::onTimeout() {
@@ -287,9 +304,10 @@ qint64 TOA::RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs) {
 }
 
 void TOA::RefreshToken() {
-    if (Tokens.refresh_token.isEmpty()) {
-        // Without a refresh token the grant can only fail: only a new sign-in helps.
-        fail(Response, QStringLiteral("No refresh token: sign in again"));
+    if (Tokens.refresh_token.isEmpty() || Tokens.refresh_token == refusedRefreshToken_) {
+        // Without a refresh token, or with the one the service refused, the grant can only fail:
+        // only a new sign-in helps, and nothing is sent.
+        fail(Response, QStringLiteral("The sign-in has expired: sign in again"));
         Tokens.TokenRefreshTime = 0;
         GrantRefused = true;
         callback(crRefreshFailed);
@@ -327,6 +345,7 @@ void TOA::RefreshToken() {
     if (!Response.Success) {
         Tokens.TokenRefreshTime = 0;
         GrantRefused = refusesGrant(Response);
+        if (GrantRefused) refusedRefreshToken_ = Tokens.refresh_token;
         if (!GrantRefused && !quiet) {
             const int doublings = std::min(RefreshFailuresInRow++, 20);
             RefreshHeldUntilMs =

@@ -121,6 +121,37 @@ TEST_F(UserTexts, ABrowserThatNeverAnswersIsNoNetworkError) {
     expectShownPlain("a browser that never answers");
 }
 
+// A sign-in with no browser to open, and one that has expired: each is told in words, and none
+// is called a network error.
+TEST_F(UserTexts, ASignInWithoutABrowserOrExpiredIsNoNetworkError) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    new TPlgNotifications();
+    const NotificationsAndApiUnload unload;
+    opener.setNoBrowser(true);
+    CreateMALApi();
+    MALApi->mAuth->ServerPort = "0";
+    h.window->DoLogin();
+    auto* note = h.window->findChild<QLabel*>("SignInBarText");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !note->isHidden(); }, 5000)) << "nothing was told";
+    expectPlain("sign-in note", note->text());
+    expectShownPlain("no browser");
+    for (const QString& shown : {note->text(), WholeTextOf(h.window->StatusLabel)})
+        EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive)) << shown.toStdString();
+
+    delete std::exchange(MALApi, nullptr);
+    fake.storeGrantedTokens();
+    fake.revokeRefreshTokens();
+    Sys_AccTokenExpires = 0; // due: the service refuses to renew it
+    CreateMALApi();
+    h.window->DoLogin();
+    ASSERT_EQ(h.balloons.size(), 1);
+    expectShownPlain("expired sign-in");
+    for (const QString& shown : {h.balloons[0].title, h.balloons[0].text, WholeTextOf(h.window->StatusLabel)})
+        EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive)) << shown.toStdString();
+}
+
 TEST_F(UserTexts, WindowsOpenedWithoutTheMakersServiceSayItInWords) {
     TAboutWindow* about = ShowAboutBox();
     for (QLabel* l : about->findChildren<QLabel*>())
