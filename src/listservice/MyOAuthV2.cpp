@@ -364,13 +364,16 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
+    signInExpired_ = false;
     if (RefRequired()) {
         RefreshToken();
         if (alive.expired()) return;
         // A new token serves this call and the ones after it until it is due. A failed refresh
         // has reported itself.
         if (!Response.Success) {
-            Response.ErrorMsg = QStringLiteral("Error during token refresh");
+            signInExpired_ = GrantRefused;
+            Response.ErrorMsg = signInExpired_ ? QStringLiteral("The sign-in has expired: press Sign in to renew it")
+                                               : QStringLiteral("Error during token refresh");
             return;
         }
     }
@@ -393,7 +396,11 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
         // The service no longer takes the access token (expired early or revoked): one refresh,
         // then the call once more. A failed refresh has reported itself and ends the call.
         RefreshToken();
-        if (alive.expired() || !Response.Success) return;
+        if (alive.expired()) return;
+        if (!Response.Success) {
+            signInExpired_ = GrantRefused;
+            return;
+        }
         AuthStage = 4;
         if (!send(url, verbs[CallType], body, PostType.toLatin1(), true)) return;
         if (alive.expired()) return;

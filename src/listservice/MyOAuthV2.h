@@ -139,6 +139,9 @@ public:
     int FirstRefreshPauseMs = 30000;
     int MaxRefreshPauseMs = 600000;
     void AllowRefreshNow() { RefreshHeldUntilMs = 0; }
+    // The last `ApiCall` failed because the sign-in has expired (its refresh token was refused, or
+    // there is none): only a new sign-in helps, and the failed refresh has reported it already.
+    bool SignInExpired() const { return signInExpired_; }
     // The last browser sign-in ended at its time limit: no redirect came back from the browser.
     bool SignInTimedOut() const { return signInTimedOut_; }
     // The address of the service's sign-in page that the last browser sign-in opened (or asked
@@ -159,6 +162,7 @@ private:
     void onTimeout();
     void onBrowserNotOpened();
     bool signInTimedOut_ = false;
+    bool signInExpired_ = false;
     bool browserNotOpened_ = false;
     int browserWaitMs_ = 0;   // `Timer`'s own interval while a hand-opened sign-in waits longer
     quint64 signInSerial_ = 0; // tells a late report of an earlier sign-in's browser from this one's

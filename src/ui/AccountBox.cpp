@@ -114,7 +114,7 @@ QString noteText(const QString& entered) {
 SignInAddressRow BuildSignInAddressRow(QWidget* parent, const QString& name) {
     SignInAddressRow r;
     r.row = new QWidget(parent);
-    r.row->setObjectName(name);
+    r.row->setObjectName(name + QStringLiteral("Row"));
     auto* h = new QHBoxLayout(r.row);
     h->setContentsMargins(0, 0, 0, 0);
     r.address = new QLineEdit(r.row);

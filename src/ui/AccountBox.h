@@ -17,7 +17,8 @@ struct SignInAddressRow {
     QLineEdit* address = nullptr;
     QPushButton* copy = nullptr;
 };
-// Makes the row as a child of `parent`; its parts are named `name` + "Address" and `name` + "Copy".
+// Makes the row as a child of `parent`, named `name` + "Row", its parts `name` + "Address" and
+// `name` + "Copy".
 SignInAddressRow BuildSignInAddressRow(QWidget* parent, const QString& name);
 void SetSignInAddress(const SignInAddressRow& row, const QString& address);
 

@@ -88,7 +88,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         bool grantRefused = false; // of a failed refresh: the token endpoint refused the grant
     } cases[] = {
         {crAuthTimeout, false, true, false},     {crAuthFailed, false, true, false},
-        {crRefreshFailed, false, true, false, true},
+        {crRefreshFailed, false, false, false, true}, // an expired sign-in is no network error
         {crRefreshFailed, false, true, true, false}, // a passing failure keeps the sign-in
         {crApiCallComplete, false, true, true},
         {crApiCallComplete, true, false, true},  {crWebSrvData, false, false, true},
@@ -892,7 +892,7 @@ TEST_F(Login, TheTrayHintOfAListLoadEndsWithTheLoad) {
         SetTrayStatus(2, "Logged In");
         for (const auto retrieve : {+[] { PlgAnimeList->RetrieveAnimeList2(); }, +[] { PlgMangaList->RetrieveMangaList2(); }}) {
             retrieve();
-            EXPECT_EQ(TrayIcon->toolTip(), c.hint);
+            EXPECT_EQ(TrayIcon->toolTip().toStdString(), c.hint);
         }
         EXPECT_FALSE(Busy);
         delete std::exchange(MALApi, nullptr);

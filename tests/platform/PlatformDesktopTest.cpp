@@ -106,7 +106,7 @@ TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
     } cases[] = {
         {"no method available", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
         {"a browser opened", "exit 0", true},
-        {"a browser runs in the opener's foreground", "sleep 0.5; exit 0", true},
+        {"a browser runs in the opener's foreground", "/bin/sleep 0.5; exit 0", true},
         {"the opener cannot run", nullptr, false},
         {"no opener and no browser", nullptr, false},
     };
