@@ -75,11 +75,14 @@ bool expiryTold = false;
 
 QString sentence(const QString& text) { return text.left(1).toUpper() + text.mid(1); }
 
-// The browser sign-in waits for its redirect: the label says for what, and the sign-in's last note
-// goes.
+// The connection label while the browser sign-in waits; the note under the pages says for what (the
+// label is short: it has little room on a narrow window).
+const QString kSigningIn = QStringLiteral("Signing in..");
+
+// The browser sign-in waits for its redirect: the note under the pages says so.
 void showWaitingForBrowser() {
-    SetStatusLabel(QStringLiteral("Waiting for your browser.."), kOrange, true, QStringLiteral("ConnState"));
-    if (SorvMain) SorvMain->ShowSignInNote(QString());
+    SetStatusLabel(kSigningIn, kOrange, true, QStringLiteral("ConnState"));
+    if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountWaitingNote"));
 }
 
 // No web browser could be opened for the sign-in's address: the main window and the account
@@ -87,7 +90,7 @@ void showWaitingForBrowser() {
 void browserNotOpened() {
     if (!MALApi || SorvaneApplication::quitPending() || ShuttingDown) return;
     const QString address = QString::fromLatin1(MALApi->mAuth->SignInURL.toEncoded());
-    SetStatusLabel(QStringLiteral("Waiting for the sign-in.."), kOrange, true, QStringLiteral("ConnState"));
+    SetStatusLabel(kSigningIn, kOrange, true, QStringLiteral("ConnState"));
     if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountNoBrowser"), address);
     AccountBoxBrowserNotOpened(address);
 }

@@ -410,6 +410,7 @@ constexpr WindowText kWindowTexts[] = {
     {"AccountSignIn", "&Sign in", "Sign in to MyAnimeList in your web browser"},
     {"AccountSigningIn", "Signing in...", nullptr},
     {"AccountWaitingForBrowser", "Allow the sign-in in your web browser; this line then says what came.", nullptr},
+    {"AccountWaitingNote", "Allow the sign-in in your web browser: the program waits for its answer.", nullptr},
     {"AccountNoBrowser",
      "No web browser could be opened. To sign in, open this address in a web browser on this computer.", nullptr},
     {"AccountAddress", "Sign-in address", nullptr},

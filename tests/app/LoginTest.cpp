@@ -744,9 +744,9 @@ TEST_F(Login, AnUnansweredRequestLeavesTheLabelWithTheNextSuccess) {
     EXPECT_TRUE(h.window->StatusLabel->isHidden());
 }
 
-// While the browser sign-in waits, the connection label says for what (not "Idle"); when no answer
-// came in time, the whole reason can be read under the pages, wrapped at the window's width,
-// where the label holds a short form that is not cut.
+// While the browser sign-in waits, the connection label says so (not "Idle") and the note under the
+// pages for what; when no answer came in time, the whole reason can be read there, wrapped at the
+// window's width, while the label holds a short form that is not cut.
 TEST_F(Login, TheLabelSaysWhatTheSignInWaitsForAndATimeOutIsReadWhole) {
     RecordingUrlOpener browser; // opens the page, which the user never answers
     createApi(false);
@@ -755,11 +755,12 @@ TEST_F(Login, TheLabelSaysWhatTheSignInWaitsForAndATimeOutIsReadWhole) {
     h.window->show();
     h.window->DoLogin();
     ASSERT_EQ(browser.opened().size(), 1);
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Waiting for your browser..");
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Signing in..");
     EXPECT_TRUE(h.window->StatusLabel->isVisible());
     auto* note = h.window->findChild<QLabel*>("SignInBarText");
     ASSERT_NE(note, nullptr) << "no place under the pages for the sign-in's note";
-    EXPECT_FALSE(note->isVisible()) << "nothing to note while the browser is asked";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Allow the sign-in in your web browser: the program waits for its answer.");
 
     ASSERT_TRUE(TestUtil::waitUntil([] { return MALApi->mAuth->SignInTimedOut(); }, 20000));
     const QString why = SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer"));
@@ -791,12 +792,13 @@ TEST_F(Login, WithoutABrowserTheMainWindowShowsTheSignInAddressAndTheSignInGoesO
     auto* field = h.window->findChild<QLineEdit*>("SignInBarAddress");
     auto* copy = h.window->findChild<QPushButton*>("SignInBarCopy");
     ASSERT_TRUE(note && field && copy) << "no place for the sign-in's address";
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return note->isVisible(); }, 5000)) << "the user is never told";
-    EXPECT_EQ(note->text(), SettingsText("AccountNoBrowser"));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return note->text() == SettingsText("AccountNoBrowser"); }, 5000))
+        << "the user is never told: " << note->text().toStdString();
+    EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(field->text(), address);
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->isReadOnly());
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Waiting for the sign-in..");
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Signing in..");
     QGuiApplication::clipboard()->clear();
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);

@@ -1234,6 +1234,8 @@ TEST_F(WizardTest, PagesThatCannotBeUsedHereShowTheirControlsGreyedAndSayWhy) {
             for (QWidget* c : page->findChildren<QWidget*>()) {
                 if (!(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QListWidget*>(c)))
                     continue;
+                // The sign-in address to open by hand shows only while a sign-in waits for it.
+                if (c->parentWidget()->objectName() == QLatin1String("AccountSignInRow")) continue;
                 ++controls;
                 EXPECT_TRUE(c->isVisibleTo(wizard)) << c->objectName().toStdString();
                 // The import's own buttons follow what was found (the Sorvane 2.0x settings only).
