@@ -497,10 +497,10 @@ void TSorvMain::buildBars(QWidget* host) {
     XiButton3 = named<QPushButton>("XiButton3", QStringLiteral("UnPlug"));
     add(BarSysInfo, {DiskUsage, DiskFreeLabel, RamUsage, RamFreeLabel, JvSpeedButton7, XiButton2, XiButton3});
 
-    // The sign-in's note: its text wraps at the window's width; the address row and the close
-    // button under and beside it.
+    // The sign-in's note, on one row so that the page above keeps its room: the text wraps in what
+    // the address, its copy button and the close button leave.
     SignInBar = named<QFrame>("SignInBar", host);
-    auto* note = new QGridLayout(SignInBar);
+    auto* note = new QHBoxLayout(SignInBar);
     note->setContentsMargins(4, 2, 4, 2);
     SignInBarText = named<QLabel>("SignInBarText", SignInBar);
     SignInBarText->setWordWrap(true);
@@ -512,10 +512,10 @@ void TSorvMain::buildBars(QWidget* host) {
     SignInBarClose->setAccessibleName(QStringLiteral("Close"));
     SignInBarClose->setFlat(true);
     connect(SignInBarClose, &QPushButton::clicked, this, [this] { ShowSignInNote(QString()); });
-    note->addWidget(SignInBarText, 0, 0);
-    note->addWidget(SignInBarClose, 0, 1, Qt::AlignTop);
-    note->addWidget(SignInBarAddress.row, 1, 0, 1, 2);
-    note->setColumnStretch(0, 1);
+    SignInBarAddress.address->setMinimumWidth(SignInBarAddress.address->fontMetrics().averageCharWidth() * 24);
+    note->addWidget(SignInBarText, 1);
+    note->addWidget(SignInBarAddress.row);
+    note->addWidget(SignInBarClose, 0, Qt::AlignTop);
     SignInBar->hide();
 
     for (QWidget* b : {SignInBar, UpdatesBar, BarMALUpdates, BarIRCVideo, BarIRCAudio, BarSysInfo}) v->addWidget(b);

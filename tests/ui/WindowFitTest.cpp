@@ -362,12 +362,12 @@ public:
                  return shownWithList();
              },
              [this] { h.window->hide(); freeAnimeList(); }, false},
-            // The sign-in's note under the pages, with its longest text and an address to open.
+            // The sign-in's note under the pages: no browser could be opened, the address to open.
             {"main window with the sign-in's note",
              [this] {
-                 h.window->ShowSignInNote(SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer")),
-                                          ServiceAddresses::malAuthUrl() + "/authorize?response_type=code&client_id=" +
-                                              QString(32, u'0'));
+                 h.window->ShowSignInNote(SettingsText("AccountNoBrowser"), ServiceAddresses::malAuthUrl() +
+                                                                              "/authorize?response_type=code&client_id=" +
+                                                                              QString(32, u'0'));
                  return shownWithList();
              },
              [this] { h.window->ShowSignInNote(QString()); h.window->hide(); freeAnimeList(); }, false},
