@@ -19,6 +19,8 @@ namespace {
 constexpr int PKCEVerifierLength = 43;
 constexpr qint64 MaxRefreshMargin = 3660;
 constexpr char FormType[] = "application/x-www-form-urlencoded";
+// Why a call fails once the sign-in can no longer be renewed.
+constexpr char SignInExpiredMessage[] = "The sign-in has expired: press Sign in to renew it";
 
 qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
 qint64 nowUtcMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -307,7 +309,7 @@ void TOA::RefreshToken() {
     if (Tokens.refresh_token.isEmpty() || Tokens.refresh_token == refusedRefreshToken_) {
         // Without a refresh token, or with the one the service refused, the grant can only fail:
         // only a new sign-in helps, and nothing is sent.
-        fail(Response, QStringLiteral("The sign-in has expired: sign in again"));
+        fail(Response, QLatin1String(SignInExpiredMessage));
         Tokens.TokenRefreshTime = 0;
         GrantRefused = true;
         callback(crRefreshFailed);
@@ -372,8 +374,8 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
         // has reported itself.
         if (!Response.Success) {
             signInExpired_ = GrantRefused;
-            Response.ErrorMsg = signInExpired_ ? QStringLiteral("The sign-in has expired: press Sign in to renew it")
-                                               : QStringLiteral("Error during token refresh");
+            Response.ErrorMsg = signInExpired_ ? QLatin1String(SignInExpiredMessage)
+                                               : QLatin1String("Error during token refresh");
             return;
         }
     }
