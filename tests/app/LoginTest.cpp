@@ -767,8 +767,9 @@ TEST_F(Login, TheLabelSaysWhatTheSignInWaitsForAndATimeOutIsReadWhole) {
     EXPECT_EQ(note->text(), why);
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->wordWrap());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "lines of the note are cut";
+    // Once laid out (a wrapped text takes a pass for its width, then one for its height).
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); }, 5000))
+        << "lines of the note are cut: " << note->height() << " < " << note->heightForWidth(note->width());
     EXPECT_LE(note->mapTo(h.window, QPoint(note->width(), 0)).x(), h.window->width());
     // The label says it in short, whole.
     EXPECT_EQ(h.window->StatusLabel->text(), WholeTextOf(h.window->StatusLabel)) << "the label's text is cut";
