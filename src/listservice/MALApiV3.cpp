@@ -132,6 +132,8 @@ void TMALApi::ApiCallback(CallbackReasons Reason, const QString& /*Caller*/) {
         mAuth->WebResponse = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         return;
     }
+    // A notice of the running sign-in, not the outcome of a request.
+    if (Reason == crBrowserNotOpened) return report(Reason, QStringLiteral("API Callback"));
     if (!r.Success) {
         const QString message = serviceMessage(r.Body);
         if (!message.isEmpty()) r.ErrorMsg += QStringLiteral(": ") + message;

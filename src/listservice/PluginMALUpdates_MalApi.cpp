@@ -1,6 +1,5 @@
 #include "listservice/PluginMALUpdates_MalApi.h"
 
-#include <QIcon>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -96,28 +95,19 @@ void applyText(const QString& field, QString& target) {
         target = field;
 }
 
-// The tray picture, busy state and taskbar progress of one call to the service, restored on
-// every way out of it (an exception of the client included).
+// The tray picture and taskbar progress of one call to the service, restored on every way out of
+// it (an exception of the client included).
 class ServiceCallUi {
 public:
-    ServiceCallUi(const QString& hint, QString doneHint) : doneHint_(std::move(doneHint)) {
-        if (TrayIcon)
-            icon_ = TrayIcon->icon();
-        SetTrayStatus(3, hint);
+    ServiceCallUi(const QString& hint, QString doneHint) : tray_(3, hint, std::move(doneHint)) {
         SetTaskbarProgressState(1);
     }
-    ~ServiceCallUi() {
-        if (TrayIcon && !ShuttingDown)
-            TrayIcon->setIcon(icon_);
-        SetTrayStatus(-1, doneHint_);
-        ClearTaskbarProgress(false);
-    }
+    ~ServiceCallUi() { ClearTaskbarProgress(false); }
     ServiceCallUi(const ServiceCallUi&) = delete;
     ServiceCallUi& operator=(const ServiceCallUi&) = delete;
 
 private:
-    QIcon icon_;
-    QString doneHint_;
+    TrayStatusGuard tray_;
 };
 
 bool liveAnime(int id, TAnime& a) { return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->FillTAnime(a, id); }

@@ -3,6 +3,7 @@
 // the about box and the main window's entries that open them.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPointer>
 #include <QRegularExpression>
 #include <tuple>
@@ -1233,6 +1234,8 @@ TEST_F(WizardTest, PagesThatCannotBeUsedHereShowTheirControlsGreyedAndSayWhy) {
             for (QWidget* c : page->findChildren<QWidget*>()) {
                 if (!(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QListWidget*>(c)))
                     continue;
+                // The sign-in address to open by hand shows only while a sign-in waits for it.
+                if (c->parentWidget()->objectName() == QLatin1String("AccountSignInRow")) continue;
                 ++controls;
                 EXPECT_TRUE(c->isVisibleTo(wizard)) << c->objectName().toStdString();
                 // The import's own buttons follow what was found (the Sorvane 2.0x settings only).
@@ -1340,6 +1343,55 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         delete std::exchange(MALApi, nullptr);
     }
     EXPECT_EQ(browser.opened().size(), 2) << "only a sign-in without stored tokens uses the browser";
+    delete std::exchange(PlgMangaList, nullptr);
+    delete std::exchange(PlgAnimeList, nullptr);
+}
+
+// No web browser could be opened (none set on the desktop): the account page says so at once and
+// shows the sign-in's address, selectable and copied whole by its button; opened by hand in
+// another browser, after longer than a browser the program opened would have had, it signs in.
+TEST_F(WizardTest, WithoutABrowserTheSignInAddressIsShownToOpenByHand) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    RecordingUrlOpener desktop;
+    desktop.setNoBrowser(true);
+    UserDir.clear(); // no list caches
+    new TPlgAnimeList();
+    new TPlgMangaList();
+    Sys_AccessToken = Sys_RefToken = QString();
+    CreateMALApi();
+    MALApi->mAuth->ServerPort = "0";
+    MALApi->mAuth->Timer.setInterval(300);
+    auto* wizard = new TSettingsWizard();
+    wizard->show();
+    wizard->ShowStep(2);
+    wizard->ClientId->setText(FakeListService::ClientId);
+    wizard->SignIn->click();
+    auto* line = wizard->findChild<QLabel*>("AccountResult");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text() == SettingsText("AccountNoBrowser"); }, 5000))
+        << line->text().toStdString();
+    ASSERT_EQ(desktop.opened().size(), 1);
+    const QString address = QString::fromLatin1(desktop.opened()[0].toEncoded());
+    auto* field = wizard->findChild<QLineEdit*>("AccountSignInAddress");
+    auto* copy = wizard->findChild<QPushButton*>("AccountSignInCopy");
+    ASSERT_TRUE(field && copy) << "no address to open by hand";
+    EXPECT_TRUE(field->isVisibleTo(wizard));
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(field->text(), address);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+    TestUtil::pumpEvents(800);
+    EXPECT_EQ(line->text(), SettingsText("AccountNoBrowser")) << "the sign-in gave up on the address";
+    QNetworkAccessManager otherBrowser;
+    std::unique_ptr<QNetworkReply> page(otherBrowser.get(QNetworkRequest(QUrl::fromEncoded(address.toLatin1()))));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text().startsWith("Signed in as tester."); }, 20000))
+        << line->text().toStdString();
+    EXPECT_FALSE(field->isVisibleTo(wizard)) << "the address outlives its sign-in";
+    wizard->close();
+    delete std::exchange(MALApi, nullptr);
     delete std::exchange(PlgMangaList, nullptr);
     delete std::exchange(PlgAnimeList, nullptr);
 }

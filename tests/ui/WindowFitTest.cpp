@@ -46,6 +46,7 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/ScreenFit.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginAnimeList.h"
@@ -361,6 +362,15 @@ public:
                  return shownWithList();
              },
              [this] { h.window->hide(); freeAnimeList(); }, false},
+            // The sign-in's note under the pages: no browser could be opened, the address to open.
+            {"main window with the sign-in's note",
+             [this] {
+                 h.window->ShowSignInNote(SettingsText("AccountNoBrowser"), ServiceAddresses::malAuthUrl() +
+                                                                              "/authorize?response_type=code&client_id=" +
+                                                                              QString(32, u'0'));
+                 return shownWithList();
+             },
+             [this] { h.window->ShowSignInNote(QString()); h.window->hide(); freeAnimeList(); }, false},
             // Placed before it was shown (the window manager then takes the place for the frame's),
             // larger than a small screen: the frame still ends inside the screen.
             {"a window placed before it was shown",
@@ -428,6 +438,27 @@ public:
                  if (!line) return (QWidget*)nullptr;
                  line->setText(SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer")));
                  line->show();
+                 for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+                 return (QWidget*)w;
+             },
+             [] {}, true, 2},
+            // No web browser could be opened: the line says so, and the sign-in's address (a long
+            // one) shows in its field with the copy button beside it.
+            {"wizard account page with a sign-in address to open by hand",
+             [] {
+                 auto* w = new TSettingsWizard();
+                 shown(w);
+                 w->ShowStep(2);
+                 auto* line = w->findChild<QLabel*>(QStringLiteral("AccountResult"));
+                 auto* row = w->findChild<QWidget*>(QStringLiteral("AccountSignInRow"));
+                 if (!line || !row) return (QWidget*)nullptr;
+                 line->setText(SettingsText("AccountNoBrowser"));
+                 line->show();
+                 SetSignInAddress({row, row->findChild<QLineEdit*>(), row->findChild<QPushButton*>()},
+                                  ServiceAddresses::malAuthUrl() + "/authorize?response_type=code&client_id=" +
+                                      QString(32, u'0') + "&state=" + QString(32, u'f') +
+                                      "&redirect_uri=http%3A%2F%2Flocalhost%3A7700%2Fsorvane&code_challenge=" +
+                                      QString(43, u'x') + "&code_challenge_method=plain");
                  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
                  return (QWidget*)w;
              },
