@@ -419,7 +419,7 @@ void TSettingsWindow::buildPages() {
     for (const QString& page : SettingsPages()) {
         auto* g = new QGroupBox(pagesPlace_);
         g->setObjectName(page);
-        g->setTitle(SettingsPageHeading(page));
+        g->setTitle(LiteralCaption(SettingsPageHeading(page)));
         // Every page in the one place beside the page buttons; only the shown one takes room.
         static_cast<QGridLayout*>(pagesPlace_->layout())->addWidget(g, 0, 0);
         auto* outer = new QVBoxLayout(g);
@@ -523,7 +523,7 @@ void TSettingsWindow::buildBindings() {
         };
         switch (b.kind) {
         case SettingsControlKind::Check: {
-            auto* c = new QCheckBox(caption, area);
+            auto* c = new QCheckBox(LiteralCaption(caption), area);
             c->setObjectName(name);
             placeIn(area, c, false);
             connect(c, &QCheckBox::toggled, this, [this, name] { controlChanged(name); });
@@ -537,7 +537,7 @@ void TSettingsWindow::buildBindings() {
                 placeIn(area, box, true);
                 radioBoxes.insert(setName, box);
             }
-            auto* r = new QRadioButton(caption, box);
+            auto* r = new QRadioButton(LiteralCaption(caption), box);
             r->setObjectName(name);
             placeIn(box, r, false);
             connect(r, &QRadioButton::toggled, this, [this, name](bool on) {

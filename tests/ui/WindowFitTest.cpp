@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -47,6 +48,7 @@
 #include "core/Dialogs.h"
 #include "core/ScreenFit.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/MalSearch.h"
@@ -780,7 +782,7 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         }
         QGroupBox* page = w->CurrentGroup;
         if (!WholeInView(page, w)) out << "page cut: " + describe(page);
-        if (page->title() != heading) out << "page " + page->objectName() + " headed " + page->title();
+        if (CaptionShownText(page->title()) != heading) out << "page " + page->objectName() + " headed " + page->title();
         for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
             if (a->isVisibleTo(w)) out << "the whole window scrolls";
         return out;
@@ -804,7 +806,7 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
     // Escape, then "Settings": the window as it was left.
     QTest::keyClick(SettingsWindow, Qt::Key_Escape);
     ShowSettingsWindow();
-    check("opened again by Settings", SettingsWindow->CurrentGroup->title());
+    check("opened again by Settings", CaptionShownText(SettingsWindow->CurrentGroup->title()));
     delete SettingsWindow;
     // A plug-in's opener names its page first.
     ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup");
@@ -932,6 +934,61 @@ TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
     EXPECT_TRUE(squashedControls(window).isEmpty()) << squashedControls(window).join("; ").toStdString();
     window->hide();
     ProgramWindows::freeAnimeList();
+}
+
+// Access-key markers that a window shows as text, as "where: text". A control that reads them (a
+// button, a box's title, a tab, a menu entry) shows "&&" as "&" and underlines what follows a single
+// "&": after a blank or a sign that underline reads as "_" ("PlayNext _Folders"). A window title or a
+// label without a buddy shows "&" as it is: one starting a word (before a letter or another "&") is a
+// marker left in; inside a word (an address's "&id=") it is text. A "_" starting a word is another
+// system's marker.
+QStringList shownMarkers(QWidget* window) {
+    static const QRegularExpression readMarker(QStringLiteral("(^|[^&])(&&)*&([^&\\w]|$)"));
+    static const QRegularExpression plainMarker(QStringLiteral("(^|\\s)&[&\\w]"));
+    static const QRegularExpression underscoreMarker(QStringLiteral("(^|\\s)_\\w"));
+    QStringList out;
+    const auto check = [&out](const QString& where, const QString& text, bool readsKeys) {
+        if ((readsKeys ? readMarker : plainMarker).match(text).hasMatch() || underscoreMarker.match(text).hasMatch())
+            out << QStringLiteral("%1: \"%2\"").arg(where, text);
+    };
+    check(QStringLiteral("window title"), window->windowTitle(), false);
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        const QString name = QStringLiteral("%1 (%2)").arg(c->objectName(), QLatin1String(c->metaObject()->className()));
+        if (c->isWindow() && !qobject_cast<QMenu*>(c)) check(name + " title", c->windowTitle(), false);
+        if (const auto* b = qobject_cast<QAbstractButton*>(c)) check(name, b->text(), true);
+        if (const auto* g = qobject_cast<QGroupBox*>(c)) check(name, g->title(), true);
+        if (const auto* t = qobject_cast<QTabWidget*>(c))
+            for (int i = 0; i < t->count(); ++i) check(name + " tab", t->tabText(i), true);
+        if (const auto* m = qobject_cast<QMenu*>(c))
+            for (const QAction* a : m->actions()) check(name + " entry", a->text(), true);
+        if (const auto* l = qobject_cast<QLabel*>(c)) {
+            const bool rich = l->textFormat() == Qt::RichText ||
+                              (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            QTextDocument doc;
+            if (rich) doc.setHtml(l->text());
+            check(name, rich ? doc.toPlainText() : l->text(), !rich && l->buddy());
+        }
+    }
+    return out;
+}
+
+// No window shows an access-key marker as text: the captions, page headings and box titles of the
+// settings window (on every page, shown or not), and those of every other window of the fit table
+// and of those opened from an entry, the main window's menus included.
+TEST(WindowTexts, NoCaptionTitleOrHeadingShowsAnAccessKeyMarker) {
+    TestUtil::ScopedEnv chatHost("SORVANE_CHAT_IRC_HOST", "127.0.0.1"), chatPort("SORVANE_CHAT_IRC_PORT", "1");
+    ProgramWindows program;
+    std::vector<WindowRow> rows = program.rows();
+    for (WindowRow& row : program.openedFromEntries()) rows.push_back(std::move(row));
+    for (const WindowRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QSet<QWidget*> before = ProgramWindows::topLevels();
+        QWidget* w = ProgramWindows::open(row, before);
+        ASSERT_TRUE(w) << row.name;
+        const QStringList shown = shownMarkers(w);
+        EXPECT_TRUE(shown.isEmpty()) << row.name << ":\n  " << shown.join("\n  ").toStdString();
+        ProgramWindows::close(row, before);
+    }
 }
 
 // Escape pressed in a window with a Cancel or Close closes it as that button does.
