@@ -1,7 +1,8 @@
 // Every top-level window on the screens people use, and on a smaller one: 1366x768 at scale 1 and
 // 2560x1600 at scale 2 show every window whole (nothing scrolled); a 1280x800 screen at scale 2 may
 // scroll a window, but everywhere its frame lies inside the screen, no caption is cut, no control is
-// squashed below its own size, and the buttons that end a window stay in view. The scale must be set
+// squashed below its own size, the buttons that end a window stay in view, and no page scrolls
+// sideways while the screen has room for the window to be as much wider as the page lacks. The scale must be set
 // before the application object exists, so each screen runs this program again as a child on the
 // offscreen platform; the child opens the windows one after the other, then the program's message
 // boxes. Escape closes each window that has a Cancel or Close as Cancel does. Each screen is tried
@@ -290,6 +291,25 @@ bool drawnOnTop(const QWidget* c, QWidget* window) {
     return at == c || c->isAncestorOf(at);
 }
 
+// Scroll areas of the window that scroll sideways although the screen has room for the window to
+// be as much wider as they lack: the window should have taken that room, as "name lacks N".
+QStringList scrolledSidewaysWithRoomToSpare(QWidget* window) {
+    QStringList out;
+    // The frame as the window manager has it, or the fit's reserve for one not framed yet.
+    const QMargins frame = ScreenFit::frameMargins(window);
+    const int spare = ScreenFit::availableArea(window).width() - window->width() - frame.left() - frame.right();
+    for (const QScrollArea* a : window->findChildren<QScrollArea*>()) {
+        const QScrollBar* across = a->horizontalScrollBar();
+        if (!a->isVisibleTo(window) || !across->isVisibleTo(a) || across->maximum() <= 0) continue;
+        if (across->maximum() <= spare)
+            out << QStringLiteral("%1 (in %2) lacks %3 px across, the screen has %4 px more")
+                       .arg(a->objectName(), a->parentWidget() ? a->parentWidget()->objectName() : QString())
+                       .arg(across->maximum())
+                       .arg(spare);
+    }
+    return out;
+}
+
 // All that the checks of every screen find wrong with one window.
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
@@ -306,6 +326,8 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(area.height());
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : onEveryTabPage(window, controlsCutByTheirPlace)) out << "out of reach: " + s;
+    for (const QString& s : onEveryTabPage(window, scrolledSidewaysWithRoomToSpare))
+        out << "scrolls sideways with room to spare: " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
     for (QAbstractButton* b : endingButtons(window)) {
         if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
@@ -785,12 +807,21 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         if (CaptionShownText(page->title()) != heading) out << "page " + page->objectName() + " headed " + page->title();
         for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
             if (a->isVisibleTo(w)) out << "the whole window scrolls";
+        for (const QString& s : scrolledSidewaysWithRoomToSpare(w)) out << "scrolls sideways with room to spare: " + s;
         return out;
     };
+    // Run on an X server (scripts/window-shots.sh): the whole screen is saved with each page.
+    const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
+    if (!root.isEmpty()) QDir().mkpath(root);
     const auto check = [&](const QString& how, const QString& heading) {
         QCoreApplication::processEvents();
         const QStringList wrong = wrongWith(heading);
         EXPECT_TRUE(wrong.isEmpty()) << how.toStdString() << ":\n  " << wrong.join("\n  ").toStdString();
+        if (!root.isEmpty()) {
+            SettingsWindow->repaint();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                root + "/settings-page-" + SettingsWindow->CurrentGroup->objectName() + ".png");
+        }
     };
     // The main menu's "Plugins", then every page button and every plug-in page.
     ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
