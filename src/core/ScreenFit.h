@@ -3,7 +3,10 @@
 // docks), at any scale: a restored or fixed size larger than the area is clamped, a window placed
 // partly off the area is moved back, a window's own minimum size larger than the area shrinks to
 // it when the laid-out content fits, and a window whose content cannot shrink that far keeps its
-// content in a scroll area, the buttons that end the window below it.
+// content in a scroll area, the buttons that end the window below it. A window whose own pages
+// (scroll areas of its design) would scroll sideways takes the width they lack where the screen has
+// room, when it is shown and when such a page is shown in it later (a tab or a page chosen); a
+// window of a fixed size takes the width its pages ask for.
 #include <QMargins>
 #include <QRect>
 
