@@ -31,6 +31,7 @@ const char* const kFittedPos = "sorvaneScreenFitFittedPos";   // the place the f
 const char* const kFrameUnchecked = "sorvaneScreenFitFrameUnchecked"; // fitted with a guessed frame
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
 const char* const kRefitPending = "sorvaneScreenFitRefitPending"; // a page was shown: widen once laid out
+const char* const kFrameAt = "sorvaneScreenFitFrameAt"; // where the frame's top-left is to stand once framed
 
 bool isFixed(const QWidget* w) {
     return w->minimumSize() == w->maximumSize();
@@ -43,6 +44,13 @@ bool isFittedKind(const QWidget* w) {
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Widget) return false;
     if (w->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
     return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// Moves a top-level window's inside to `inside` on the screen. QWidget::move places the inside at
+// the point given plus the frame Qt has on record, which is none until Qt knows the frame and may
+// lag behind the real one: that record is taken off again.
+void moveInsideTo(QWidget* w, QPoint inside) {
+    w->move(inside - (w->geometry().topLeft() - w->pos()));
 }
 
 // The buttons that end the window: its button boxes and the buttons marked by `keepInView`, in
@@ -234,6 +242,13 @@ private:
         const QWindow* handle = w->windowHandle();
         if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || frameGeometry(w).isEmpty()) return;
         w->setProperty(kFrameUnchecked, false);
+        // A frame asked to stand at a place (placeFrameAt) is put there exactly, now that the
+        // frame the window manager drew is known.
+        if (const QVariant at = w->property(kFrameAt); at.isValid()) {
+            w->setProperty(kFrameAt, QVariant());
+            const QMargins m = frameMargins(w);
+            if (frameGeometry(w).topLeft() != at.toPoint()) moveInsideTo(w, at.toPoint() + QPoint(m.left(), m.top()));
+        }
         if (!isFittedKind(w) || availableArea(w).contains(frameGeometry(w))) return;
         fitToScreen(w);
     }
@@ -262,8 +277,12 @@ QRect frameGeometry(const QWidget* window) {
 }
 
 QMargins frameMargins(const QWidget* window) {
-    if (window) {
-        if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+    // The window's own frame once drawn; before that, its owner's (the same window manager draws
+    // the frames of a window and of its dialogs alike).
+    const QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    for (const QWidget* w : {window, owner}) {
+        if (!w) continue;
+        if (const QWindow* handle = w->windowHandle(); handle && handle->isVisible()) {
             const QMargins m = handle->frameMargins();
             if (!m.isNull()) return m;
         }
@@ -406,15 +425,18 @@ void fitToScreen(QWidget* w) {
     const QPoint insideBefore = framed ? at + inset : w->geometry().topLeft();
     rememberOwnPosition(w, insideBefore, QPoint(x, y) + inset);
     // A window without a native window yet is placed by its frame (the window manager then puts
-    // the frame there). A native window's inside goes inside the frame `inset`: QWidget::move places
-    // it at the point given plus the frame Qt has on record, which is none until Qt knows the frame
-    // and may lag behind the real one, so that record is taken off again.
+    // the frame there). A native window's inside goes inside the frame `inset`.
     if (!w->testAttribute(Qt::WA_WState_Created)) {
         w->move(x, y);
         return;
     }
-    const QPoint recorded = w->geometry().topLeft() - w->pos();
-    w->move(QPoint(x, y) + inset - recorded);
+    moveInsideTo(w, QPoint(x, y) + inset);
+}
+
+void placeFrameAt(QWidget* window, QPoint topLeft) {
+    const QMargins m = frameMargins(window);
+    window->setProperty(kFrameAt, topLeft);
+    moveInsideTo(window, topLeft + QPoint(m.left(), m.top()));
 }
 
 void keepInView(QWidget* button) {
