@@ -542,7 +542,8 @@ public:
         row.close();
         for (QWidget* t : QApplication::topLevelWidgets()) {
             if (before.contains(t)) continue;
-            if (t->parentWidget())
+            // A pop-up belongs to the control that opens it (the colour picker's frees its own).
+            if (t->parentWidget() || t->windowType() == Qt::Popup)
                 t->hide();
             else
                 t->deleteLater();
