@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "ui/SettingsRules.h"
 
 namespace {
@@ -482,12 +483,11 @@ const WindowText* windowText(const char* name) {
     return nullptr;
 }
 
-// One line of a button's caption: its line breaks become blanks and "&&" (a literal "&" on a
-// button) becomes "&".
+// What a button's caption shows, on one line: its line breaks become blanks, its access-key
+// markers go ("&&", a literal "&" on a button, becomes "&").
 QString oneLine(const char* caption) {
-    QString text = QString::fromUtf8(caption);
+    QString text = CaptionShownText(QString::fromUtf8(caption));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return text;
 }
 

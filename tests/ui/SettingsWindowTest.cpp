@@ -41,6 +41,7 @@
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
 #include "playback/PluginPlayNext.h"
@@ -204,13 +205,13 @@ TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
 TEST_F(SettingsWindowTest, ControlsAndPagesShowTheirCaptions) {
     open();
     for (const QString& page : SettingsPages())
-        EXPECT_EQ(SettingsWindow->Group(page)->title(), SettingsPageHeading(page));
+        EXPECT_EQ(CaptionShownText(SettingsWindow->Group(page)->title()), SettingsPageHeading(page));
     for (const SettingsBinding& b : SettingsBindings()) {
         QWidget* w = SettingsWindow->findChild<QWidget*>(b.control);
         ASSERT_NE(w, nullptr) << b.control.toStdString();
         const QString caption = SettingsCaptionOf(b.control);
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            EXPECT_EQ(button->text(), caption) << b.control.toStdString();
+            EXPECT_EQ(CaptionShownText(button->text()), caption) << b.control.toStdString();
             continue;
         }
         // The label leads the control's row (a bar's row holds the bar and its value label).
@@ -236,11 +237,15 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
     const auto check = [&](const QObject* o, const QString& text) {
         if (!text.isEmpty() && !table.contains(text)) missing << o->objectName() + ": " + text;
     };
+    // A caption on a control that reads access keys comes from the table as written or as shown.
+    const auto checkCaption = [&](const QObject* o, const QString& caption) {
+        if (!table.contains(caption)) check(o, CaptionShownText(caption));
+    };
     check(SettingsWindow, SettingsWindow->windowTitle());
     for (QWidget* w : SettingsWindow->findChildren<QWidget*>()) {
         check(w, w->toolTip());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) check(w, b->text());
-        if (auto* g = qobject_cast<QGroupBox*>(w)) check(w, g->title());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) checkCaption(w, b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) checkCaption(w, g->title());
         if (auto* c = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < c->count(); ++i)
                 check(w, c->itemText(i));
