@@ -30,7 +30,9 @@ done
 shift $((OPTIND - 1))
 [ $# -eq 2 ] || { sed -n '2,3p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+. "$here/support/ab-in-turn.sh"
+# (a fixed hash seed: the same instructions in every run)
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)} QT_HASH_SEED=0
 A=$1/bench/bench_RecognitionSet
 B=$2/bench/bench_RecognitionSet
 for p in "$A" "$B"; do [ -x "$p" ] || { echo "no $p" >&2; exit 2; }; done
@@ -99,16 +101,7 @@ if command -v valgrind >/dev/null; then
 fi
 
 echo "== 3. CPU time a round, $rounds rounds in turn on CPU $cpu (least / median of 20 passes)"
-for ((k = 1; k <= rounds; ++k)); do
-    for side in A B; do
-        echo "$side $(taskset -c "$cpu" "${!side}" --every "$every" --passes 20 "${sets[@]}" 2>/dev/null)"
-    done
-done | tee "$work/times.txt"
-for side in A B; do
-    least=$(grep "^$side " "$work/times.txt" | awk '{print $5}' | sort -g | head -1)
-    median=$(grep "^$side " "$work/times.txt" | awk '{print $8}' | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
-    echo "$side: least $least ns, median of the rounds' medians $median ns a round"
-done
+abInTurn "$rounds" "$cpu" round --every "$every" --passes 20 "${sets[@]}"
 
 if [ $quick = 0 ]; then
     echo "== 4. long titles: least CPU time of 3 rounds (ms) at 1 MB and 4 MB, the growth, and parse + round"
