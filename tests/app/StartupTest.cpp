@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +40,7 @@
 #include "app/Splash.h"
 #include "core/ServiceAddresses.h"
 #include "platform/SystemTray.h"
+#include "support/FakeNotificationServer.h"
 #include "support/RecordingUrlOpener.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
@@ -557,6 +562,216 @@ TEST_F(Startup, TheSetupWizardRunsUntilItIsSaved) {
 }
 
 } // namespace
+
+namespace {
+
+// A folder that refuses every change, as a folder made read-only does: its mode without write
+// rights, or, for root (whom modes do not stop), the file system's immutable attribute. Its old
+// state comes back when it goes. `frozen()` is false where neither works here.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const QString& folder) : native_(QFile::encodeName(folder)) {
+        if (geteuid() != 0) {
+            struct stat st {};
+            if (::stat(native_.constData(), &st) == 0 && ::chmod(native_.constData(), st.st_mode & 0555) == 0) {
+                mode_ = st.st_mode & 07777;
+                frozen_ = true;
+            }
+        } else if (const int fd = ::open(native_.constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                const int frozenFlags = flags | FS_IMMUTABLE_FL;
+                frozen_ = ::ioctl(fd, FS_IOC_SETFLAGS, &frozenFlags) == 0;
+            }
+            ::close(fd);
+        }
+        // A change tried in it fails.
+        const QByteArray probe = native_ + "/.frozen-probe";
+        if (frozen_ && ::mkdir(probe.constData(), 0700) == 0) {
+            ::rmdir(probe.constData());
+            thaw();
+        }
+    }
+    ~FrozenFolder() { thaw(); }
+    FrozenFolder(const FrozenFolder&) = delete;
+    FrozenFolder& operator=(const FrozenFolder&) = delete;
+
+    bool frozen() const { return frozen_; }
+    void thaw() {
+        if (!frozen_) return;
+        frozen_ = false;
+        if (geteuid() != 0) {
+            ::chmod(native_.constData(), mode_);
+            return;
+        }
+        if (const int fd = ::open(native_.constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+    }
+
+private:
+    QByteArray native_;
+    mode_t mode_ = 0700;
+    bool frozen_ = false;
+};
+
+} // namespace
+
+// The profile folder is made read-only while the program runs: the end asks nothing, its note
+// goes outside the profile, and the next start tells once what could not be saved.
+TEST_F(Startup, AnExitSaveIntoAReadOnlyProfileIsToldOnceAtTheNextStart) {
+    const QString profile = dataRoot + "Users/Rory/";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Rory");
+        ASSERT_TRUE(start(resources));
+        Opt_System_UserBox = "changed in the session";
+        FrozenFolder settings(profile + "Settings"), folder(profile);
+        if (!settings.frozen() || !folder.frozen()) GTEST_SKIP() << "no folder can be made read-only here";
+        const int asked = dialogs.count();
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+        EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
+    }
+    EXPECT_FALSE(TestUtil::readAll(profile + "Settings/SettingsExtended.xml").contains("changed in the session"));
+    {
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(start(resources));
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+        const QString told = dialogs.asked()[0].text;
+        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+        EXPECT_TRUE(told.contains(profile + "Settings/SettingsExtended.xml")) << told.toStdString();
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
+}
+
+// A note that cannot be removed (its folder is still read-only) is told once, not at every start.
+TEST_F(Startup, AToldNoteThatCannotBeRemovedIsNotToldAgain) {
+    const QString settings = dataRoot + "Users/Sol/Settings/";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Sol");
+        ASSERT_TRUE(start(resources));
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ASSERT_TRUE(WriteExitNote({"Failed to save settings: " + settings + "PlgAnimeListBookmarks: No space left on device"}));
+    ASSERT_TRUE(QFile::exists(settings + "LastExitNote"));
+    for (const char* run : {"told", "not told again"}) {
+        SCOPED_TRACE(run);
+        ScriptedDialogs dialogs;
+        {
+            FrozenFolder frozen(settings);
+            if (!frozen.frozen()) GTEST_SKIP() << "no folder can be made read-only here";
+            ASSERT_TRUE(start(resources));
+        }
+        // The end saves into the folder as usual: nothing new to tell.
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+        EXPECT_EQ(dialogs.count(), qstrcmp(run, "told") == 0 ? 1 : 0) << dialogs.texts().toStdString();
+        EXPECT_TRUE(QFile::exists(settings + "LastExitNote"));
+    }
+    // Once the folder takes changes again, the told note goes without a word.
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
+}
+
+// A new profile's first start that could not keep its setup (the pre-init file was refused): the
+// exit tries again, and the next start says why before the setup wizard comes back.
+TEST_F(Startup, AFirstStartThatCouldNotBeKeptIsToldBeforeTheWizardComesBack) {
+    const auto oldWizard = FirstStartWizard;
+    const QString settings = dataRoot + "Users/Tam/Settings/";
+    static int askedBeforeWizard = -1;
+    static ScriptedDialogs* current = nullptr;
+    static QString preInit;
+    preInit = settings + "PreInit";
+    FirstStartWizard = [] {
+        askedBeforeWizard = current ? current->count() : -1;
+        // The setup is saved, then the disk refuses the pre-init file (a folder stands in its way).
+        QDir().mkpath(preInit);
+        return true;
+    };
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Tam");
+        current = &dialogs;
+        ASSERT_TRUE(start(resources));
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        current = &dialogs;
+        ASSERT_TRUE(start(resources));
+        ASSERT_GE(dialogs.count(), 1) << "the wizard came back with no word why";
+        const QString told = dialogs.asked()[0].text;
+        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+        EXPECT_TRUE(told.contains(preInit)) << told.toStdString();
+        EXPECT_EQ(askedBeforeWizard, 1) << "told after the wizard";
+        // The disk takes the file again: the exit writes it.
+        QDir(preInit).removeRecursively();
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    askedBeforeWizard = -1;
+    ScriptedDialogs dialogs;
+    current = &dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(askedBeforeWizard, -1) << "the set-up profile was asked again";
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    current = nullptr;
+    FirstStartWizard = oldWizard;
+}
+
+// When no note can be written anywhere (every write fails), the desktop is told as the program
+// ends, without waiting for anyone, and the next start has nothing more to say.
+TEST_F(Startup, WhenNoNoteCanBeWrittenTheDesktopIsToldAtTheExit) {
+    FakeNotificationServer server;
+    if (!server.start()) GTEST_SKIP() << "no private session bus (run under dbus-run-session)";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Uma");
+        ASSERT_TRUE(start(resources));
+        Opt_System_UserBox = "changed in the session";
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+        const int asked = dialogs.count();
+        AppShutdown();
+        ProgramEnd();
+        setrlimit(RLIMIT_FSIZE, &old);
+        started = false;
+        EXPECT_EQ(dialogs.count(), asked);
+    }
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !server.received().isEmpty(); }));
+    ASSERT_EQ(server.received().size(), 1);
+    const FakeNotificationServer::Notify& n = server.received()[0];
+    EXPECT_EQ(n.summary, "Sorvane could not save everything");
+    EXPECT_TRUE(n.body.contains(dataRoot + "Users/Uma/Settings/SettingsExtended.xml")) << n.body.toStdString();
+    EXPECT_EQ(n.timeoutMs, 0) << "it stays until it is read";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+}
 
 TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
     // The splash bears the program's title beside the main window: a close that the window
