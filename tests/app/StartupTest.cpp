@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -622,40 +625,6 @@ private:
 
 } // namespace
 
-// The profile folder is made read-only while the program runs: the end asks nothing, its note
-// goes outside the profile, and the next start tells once what could not be saved.
-TEST_F(Startup, AnExitSaveIntoAReadOnlyProfileIsToldOnceAtTheNextStart) {
-    const QString profile = dataRoot + "Users/Rory/";
-    {
-        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
-        dialogs.answer(Dialogs::IdOk, "Rory");
-        ASSERT_TRUE(start(resources));
-        Opt_System_UserBox = "changed in the session";
-        FrozenFolder settings(profile + "Settings"), folder(profile);
-        if (!settings.frozen() || !folder.frozen()) GTEST_SKIP() << "no folder can be made read-only here";
-        const int asked = dialogs.count();
-        AppShutdown();
-        ProgramEnd();
-        started = false;
-        EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
-    }
-    EXPECT_FALSE(TestUtil::readAll(profile + "Settings/SettingsExtended.xml").contains("changed in the session"));
-    {
-        ScriptedDialogs dialogs;
-        ASSERT_TRUE(start(resources));
-        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
-        const QString told = dialogs.asked()[0].text;
-        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
-        EXPECT_TRUE(told.contains(profile + "Settings/SettingsExtended.xml")) << told.toStdString();
-        AppShutdown();
-        ProgramEnd();
-        started = false;
-    }
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(start(resources));
-    EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
-}
-
 // A note that cannot be removed (its folder is still read-only) is told once, not at every start.
 TEST_F(Startup, AToldNoteThatCannotBeRemovedIsNotToldAgain) {
     const QString settings = dataRoot + "Users/Sol/Settings/";
@@ -800,47 +769,90 @@ TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
     SystemTray::setAvailableOverride(-1);
 }
 
-// The disk fills during a session (here: files may not grow past 16 KiB, the settings file takes
-// about 18): the exit save fails without asking anything, the settings file keeps what was saved
-// before, and the next start tells once what could not be saved and why.
+// The exit save fails without asking anything, the settings file keeps what was saved before, and
+// the next start tells once what could not be saved and why: when the disk fills during a session
+// (here: files may not grow past 16 KiB, the settings file takes about 18; the note takes the
+// reserve's room), and when the profile folder is made read-only while the program runs (the note
+// goes outside the profile).
 TEST_F(Startup, AnExitSaveThatFailsIsToldOnceAtTheNextStart) {
-    const QString settings = dataRoot + "Users/Hana/Settings/";
-    {
-        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
-        dialogs.answer(Dialogs::IdOk, "Hana");
-        ASSERT_TRUE(start(resources));
-        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192);
-        ASSERT_TRUE(SaveSettings(false, 0, true));
-        Opt_System_UserBox = "changed in the session";
-        const int asked = dialogs.count();
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit full = old;
-        full.rlim_cur = 16 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-        AppShutdown();
-        ProgramEnd();
-        setrlimit(RLIMIT_FSIZE, &old);
-        started = false;
-        EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
-    }
-    EXPECT_FALSE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("changed in the session"));
-    EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>"));
-    {
+    // A fault made as the program ends; it lasts as long as what `make` returns (nothing: this
+    // machine cannot make it).
+    using Fault = std::shared_ptr<void>;
+    const struct {
+        const char* name; // the profile's
+        std::function<Fault(const QString& profile)> make;
+        const char* reason;
+    } cases[] = {
+        {"Hana", // a full disk
+         [](const QString&) -> Fault {
+             rlimit old{};
+             if (getrlimit(RLIMIT_FSIZE, &old) != 0) return nullptr;
+             rlimit full = old;
+             full.rlim_cur = 16 * 1024;
+             if (setrlimit(RLIMIT_FSIZE, &full) != 0) return nullptr;
+             return Fault(new rlimit(old), [](void* o) {
+                 setrlimit(RLIMIT_FSIZE, static_cast<rlimit*>(o));
+                 delete static_cast<rlimit*>(o);
+             });
+         },
+         ": File too large"},
+        {"Rory", // a read-only profile folder
+         [](const QString& profile) -> Fault {
+             auto folders = std::make_shared<std::pair<FrozenFolder, FrozenFolder>>(profile + "Settings", profile);
+             return folders->first.frozen() && folders->second.frozen() ? folders : nullptr;
+         },
+         ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A profile of its own, new (the club question comes).
+        const QString profile = dataRoot + "Users/" + c.name + "/";
+        const QString settings = profile + "Settings/";
+        QDir().mkpath(settings);
+        QFile defuser(dataRoot + "defuser");
+        ASSERT_TRUE(defuser.open(QIODevice::WriteOnly) && defuser.write(QByteArray(c.name) + "\r\n") > 0);
+        defuser.close();
+        {
+            ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+            ASSERT_TRUE(start(resources));
+            EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192);
+            ASSERT_TRUE(SaveSettings(false, 0, true));
+            Opt_System_UserBox = "changed in the session";
+            const int asked = dialogs.count();
+            const Fault fault = c.make(profile);
+            if (!fault) {
+                std::printf("the fault for %s cannot be made here: not tried\n", c.name);
+                AppShutdown();
+                ProgramEnd();
+                started = false;
+                continue;
+            }
+            AppShutdown();
+            ProgramEnd();
+            started = false;
+            EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
+        }
+        EXPECT_FALSE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("changed in the session"));
+        EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>"));
+        {
+            ScriptedDialogs dialogs;
+            ASSERT_TRUE(start(resources));
+            ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+            const QString told = dialogs.asked()[0].text;
+            EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+            EXPECT_TRUE(told.contains(settings + "SettingsExtended.xml" + c.reason)) << told.toStdString();
+            EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
+            EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192) << "the reserve is made again";
+            AppShutdown();
+            ProgramEnd();
+            started = false;
+        }
         ScriptedDialogs dialogs;
         ASSERT_TRUE(start(resources));
-        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
-        const QString told = dialogs.asked()[0].text;
-        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
-        EXPECT_TRUE(told.contains(settings + "SettingsExtended.xml: File too large")) << told.toStdString();
-        EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
-        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192) << "the reserve is made again";
+        EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
         AppShutdown();
         ProgramEnd();
         started = false;
     }
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(start(resources));
-    EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
 }
 

@@ -853,6 +853,26 @@ TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeAndPlaceNotTheOnesTheScreenFo
     ProgramWindows::freeAnimeList();
 }
 
+// Asks with `ask` for real and, once the box is up, runs `look` on it, then closes it with Escape
+// (as its Cancel would); false when no box came up.
+bool lookAtTheBox(const std::function<void()>& ask, const std::function<void(QDialog*)>& look) {
+    bool seen = false;
+    std::function<void()> lookOnceUp = [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(10, lookOnceUp);
+            return;
+        }
+        seen = true;
+        QCoreApplication::processEvents();
+        look(shown);
+        shown->reject();
+    };
+    QTimer::singleShot(0, lookOnceUp);
+    ask();
+    return seen;
+}
+
 // The program's message boxes and questions, shown for real: each shows its whole text and its
 // buttons, without scroll bars, inside the screen.
 TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
@@ -886,23 +906,13 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.name);
         QStringList wrong;
-        bool seen = false;
-        // Looks at the box once it is up, then closes it.
-        std::function<void()> look = [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) {
-                QTimer::singleShot(10, look);
-                return;
-            }
-            seen = true;
-            QCoreApplication::processEvents();
-            wrong = unfitParts(shown, true);
-            for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
-                if (a->isVisibleTo(shown)) wrong << "scrolls";
-            shown->done(QMessageBox::Cancel);
-        };
-        QTimer::singleShot(0, look);
-        Dialogs::message(box.text, "Sorvane", box.buttons, box.icon);
+        const bool seen = lookAtTheBox([&] { Dialogs::message(box.text, "Sorvane", box.buttons, box.icon); },
+                                       [&](QDialog* shown) {
+                                           if (!qobject_cast<QMessageBox*>(shown)) wrong << "no plain message box";
+                                           wrong << unfitParts(shown, true);
+                                           for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
+                                               if (a->isVisibleTo(shown)) wrong << "scrolls";
+                                       });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(wrong.isEmpty()) << box.name << ":\n  " << wrong.join("\n  ").toStdString();
     }
@@ -926,37 +936,35 @@ TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
                         .arg(QDir::homePath())
                         .arg(i);
         QStringList wrong;
-        bool seen = false;
-        std::function<void()> look = [&] {
-            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) {
-                QTimer::singleShot(10, look);
-                return;
-            }
-            seen = true;
-            QCoreApplication::processEvents();
-            wrong = unfitParts(shown, false);
-            const QRect room = shown->screen()->availableGeometry();
-            const auto* area = shown->findChild<QScrollArea*>();
-            if (!area) {
-                wrong << QStringLiteral("no scrolled text in %1x%2").arg(shown->width()).arg(shown->height());
-            } else {
-                const QScrollBar* bar = area->verticalScrollBar();
-                const QWidget* text = area->widget();
-                if (!bar->isVisible() || bar->maximum() <= 0) wrong << "the text does not scroll";
-                if (bar->maximum() + area->viewport()->height() < text->height()) wrong << "the last lines out of reach";
-                if (text->width() > area->viewport()->width())
-                    wrong << QStringLiteral("text %1 wide behind a view %2 wide").arg(text->width()).arg(area->viewport()->width());
-                if (area->viewport()->height() < room.height() / 3)
-                    wrong << QStringLiteral("a view %1 high on a screen %2 high").arg(area->viewport()->height()).arg(room.height());
-            }
-            if (shown->width() < std::min(room.width() / 2, 500) - 20)
-                wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
-            shown->reject();
-        };
-        QTimer::singleShot(0, look);
-        EXPECT_EQ(Dialogs::message(note.join('\n'), "Sorvane", Dialogs::Ok, Dialogs::IconWarning), Dialogs::IdOk);
+        int answer = 0;
+        const bool seen = lookAtTheBox(
+            [&] { answer = Dialogs::message(note.join('\n'), "Sorvane", Dialogs::Ok, Dialogs::IconWarning); },
+            [&](QDialog* shown) {
+                wrong = unfitParts(shown, false);
+                const QRect room = shown->screen()->availableGeometry();
+                const auto* area = shown->findChild<QScrollArea*>();
+                if (!area) {
+                    wrong << QStringLiteral("no scrolled text in %1x%2").arg(shown->width()).arg(shown->height());
+                } else {
+                    const QScrollBar* bar = area->verticalScrollBar();
+                    const QWidget* text = area->widget();
+                    if (!bar->isVisible() || bar->maximum() <= 0) wrong << "the text does not scroll";
+                    if (bar->maximum() + area->viewport()->height() < text->height())
+                        wrong << "the last lines out of reach";
+                    if (text->width() > area->viewport()->width())
+                        wrong << QStringLiteral("text %1 wide behind a view %2 wide")
+                                     .arg(text->width())
+                                     .arg(area->viewport()->width());
+                    if (area->viewport()->height() < room.height() / 3)
+                        wrong << QStringLiteral("a view %1 high on a screen %2 high")
+                                     .arg(area->viewport()->height())
+                                     .arg(room.height());
+                }
+                if (shown->width() < std::min(room.width() / 2, 500) - 20)
+                    wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
+            });
         EXPECT_TRUE(seen);
+        EXPECT_EQ(answer, Dialogs::IdOk) << "Escape is the OK of a box that has only OK";
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n  ").toStdString();
     }
     Dialogs::setHandler(old);
