@@ -7,7 +7,8 @@
 // --list LIST --names NAMES:
 //   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";" [<tab> start year]
 //   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
-//          them: leaving the name unmatched is acceptable too)
+//          them: leaving the name unmatched is acceptable too) [<tab> "shown": a path as a player
+//          shows it whose folders need not exist here, read as the poll reads it]
 // With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
 // for comparing two builds of the parser. With --time it measures each name's round (parse and
 // matchers) against its set's list grown to 5,000 entries, and prints the median and the slowest
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -43,6 +45,7 @@ struct Expected {
     int id;
     int episode;
     QList<int> alsoRight; // other ids that are no wrong answer; 0: no match is no miss
+    bool shown = false;   // a path read as the poll reads it, cut only where its folder exists here
 };
 
 struct Set {
@@ -119,6 +122,7 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
                Expected e{f[0], f[1].toInt(), f[2].toInt(), {}};
                for (const QString& id : splitNonEmpty(f.value(3), ','))
                    e.alsoRight << id.toInt();
+               e.shown = f.value(4).trimmed() == QLatin1String("shown");
                set.names.push_back(e);
                return true;
            });
@@ -126,9 +130,12 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
 
 // A path's last part, as the poll takes a file name from a player's open file; the program cuts
 // where the folder exists, which a set's path stands for by its leading "/", "~/" or drive ("22/7 -
-// 12" is a title).
-QString fileNameOf(const QString& media) {
+// 12" is a title). A path marked as shown by a player is cut as the poll cuts it: only where its
+// folder exists on this machine (a share's or another machine's path is read whole).
+QString fileNameOf(const Expected& e) {
+    const QString& media = e.media;
     const int slash = std::max(media.lastIndexOf('/'), media.lastIndexOf('\\'));
+    if (e.shown) return slash >= 0 && QFileInfo(media.left(slash + 1)).isDir() ? media.mid(slash + 1) : media;
     const bool path = media.startsWith('/') || media.startsWith(QLatin1String("~/")) ||
                       (media.size() > 2 && media[1] == ':' && (media[2] == '\\' || media[2] == '/'));
     return slash >= 0 && path ? media.mid(slash + 1) : media;
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
             if (own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
             const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
             for (const Expected& e : set.names) {
-                const QString media = fileNameOf(e.media);
+                const QString media = fileNameOf(e);
                 double best = 1e18;
                 for (int run = 0; run < 20; ++run) {
                     // (the first run also makes what the rounds read of the list's titles; under
@@ -197,7 +204,7 @@ int main(int argc, char** argv) {
         if (const int own = int(set.list.size()); grown && own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
         const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
         for (const Expected& e : set.names) {
-            const QString media = fileNameOf(e.media);
+            const QString media = fileNameOf(e);
             NameEpSet r;
             ParseReleaseName(media, r);
             if (parseOnly) {
