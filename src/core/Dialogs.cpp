@@ -93,6 +93,9 @@ public:
         area_->setObjectName(QStringLiteral("ScrolledMessageArea"));
         area_->setWidgetResizable(true);
         area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The bar stays, so that the text keeps the width it was measured for: a bar that came and
+        // went with the wrapping would change the width the text wraps at.
+        area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         area_->setFrameShape(QFrame::NoFrame);
         area_->setWidget(text);
         grid->addWidget(area_, 0, column);
