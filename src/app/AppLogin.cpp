@@ -13,7 +13,6 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
-#include "platform/SyncHttp.h"
 #include "ui/AccountBox.h"
 #include "ui/SettingsTexts.h"
 #include "ui/main.h"
@@ -46,18 +45,6 @@ QString callKind(CallbackReasons Reason) {
     case 51: return QStringLiteral("anime details");
     default: return QString::number(MALApi->LastCommand);
     }
-}
-
-// A failed step as people read it: the host it asked and why it failed (the HTTP status with the
-// service's words, or the transport's reason); a step that failed before sending anything gives
-// its own message.
-QString failureText(const RResponseVars& r) {
-    if (r.RequestURL.isEmpty()) return r.ErrorMsg;
-    SyncHttp::Result answer;
-    answer.status = r.HTTPCode == 200 ? 0 : r.HTTPCode; // a 200 with an unusable body: the message says why
-    answer.reason = r.ErrorMsg;
-    answer.errorString = r.ErrorMsg;
-    return SyncHttp::failureText(r.RequestURL, answer);
 }
 
 // A request that got no answer at all (refused, timed out, held back): the service itself could
@@ -135,7 +122,7 @@ void networkError(CallbackReasons Reason) {
     // The balloon's title says what happened; its text names host and reason (an HTTP status
     // with the service's words, or the system's own reason when no answer came).
     SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"),
-              MALApi ? failureText(MALApi->mAuth->Response) : QString(), QString());
+              MALApi ? ResponseFailureText(MALApi->mAuth->Response) : QString(), QString());
     SetConnectionState(5);
     // The label says why, not only that it failed.
     ShowStatusFailure(unanswered ? kUnreachable : callKind(Reason), NetworkErrorLabel(code, msg));

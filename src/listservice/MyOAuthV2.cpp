@@ -461,3 +461,12 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
     debug(secret ? QStringLiteral("(%1 bytes of token answer)").arg(r.body.size()) : Response.Body);
     return true;
 }
+
+QString ResponseFailureText(const RResponseVars& r) {
+    if (r.RequestURL.isEmpty()) return r.ErrorMsg;
+    SyncHttp::Result answer;
+    answer.status = r.HTTPCode == 200 ? 0 : r.HTTPCode; // a 200 with an unusable body: the message says why
+    answer.reason = r.ErrorMsg;
+    answer.errorString = r.ErrorMsg;
+    return SyncHttp::failureText(r.RequestURL, answer);
+}

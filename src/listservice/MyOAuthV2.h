@@ -41,6 +41,11 @@ struct RResponseVars {
     QUrl RequestURL;
 };
 
+// A failed request as people read it: the host it asked and why it failed (the HTTP status with
+// the service's words, or the transport's reason); a step that failed before sending anything
+// gives its own message.
+QString ResponseFailureText(const RResponseVars& r);
+
 enum CallTypes { callGET, callPOST, callPUT, callPATCH, callDELETE };
 
 enum CallbackReasons {

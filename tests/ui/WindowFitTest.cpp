@@ -668,7 +668,7 @@ TEST_P(WindowFitUnderFont, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnA
     took.start();
     runChild(s, run.font, QCoreApplication::applicationFilePath(),
              {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-             "[  PASSED  ] 4 tests");
+             "[  PASSED  ] 5 tests");
     // What each screen and font cost the test run.
     std::printf("%s under %s: %lld ms\n", qPrintable(name), run.font, took.elapsed());
 }
@@ -918,6 +918,26 @@ TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeAndPlaceNotTheOnesTheScreenFo
     ProgramWindows::freeAnimeList();
 }
 
+// Asks with `ask` for real and, once the box is up, runs `look` on it, then closes it with Escape
+// (as its Cancel would); false when no box came up.
+bool lookAtTheBox(const std::function<void()>& ask, const std::function<void(QDialog*)>& look) {
+    bool seen = false;
+    std::function<void()> lookOnceUp = [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(10, lookOnceUp);
+            return;
+        }
+        seen = true;
+        QCoreApplication::processEvents();
+        look(shown);
+        shown->reject();
+    };
+    QTimer::singleShot(0, lookOnceUp);
+    ask();
+    return seen;
+}
+
 // The program's message boxes and questions, shown for real: each shows its whole text and its
 // buttons, without scroll bars, inside the screen.
 TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
@@ -951,25 +971,66 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.name);
         QStringList wrong;
-        bool seen = false;
-        // Looks at the box once it is up, then closes it.
-        std::function<void()> look = [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) {
-                QTimer::singleShot(10, look);
-                return;
-            }
-            seen = true;
-            QCoreApplication::processEvents();
-            wrong = unfitParts(shown, true);
-            for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
-                if (a->isVisibleTo(shown)) wrong << "scrolls";
-            shown->done(QMessageBox::Cancel);
-        };
-        QTimer::singleShot(0, look);
-        Dialogs::message(box.text, "Sorvane", box.buttons, box.icon);
+        const bool seen = lookAtTheBox([&] { Dialogs::message(box.text, "Sorvane", box.buttons, box.icon); },
+                                       [&](QDialog* shown) {
+                                           if (!qobject_cast<QMessageBox*>(shown)) wrong << "no plain message box";
+                                           wrong << unfitParts(shown, true);
+                                           for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
+                                               if (a->isVisibleTo(shown)) wrong << "scrolls";
+                                       });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(wrong.isEmpty()) << box.name << ":\n  " << wrong.join("\n  ").toStdString();
+    }
+    Dialogs::setHandler(old);
+}
+
+// A message taller than the screen (what the last exit could not save, 30 and 42 lines) opens a box
+// inside the screen, as wide as a message box and as high as the room allows, its whole text within
+// reach of its scroll bar (no line cut behind it) and its OK in view.
+TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
+    ScreenFit::fitEveryWindow();
+    const Dialogs::Handler old = Dialogs::setHandler(nullptr);
+    for (const int lines : {30, 42}) {
+        SCOPED_TRACE(lines);
+        QStringList note{"As Sorvane last ended (2026-01-02 10:11), it could not save everything:", ""};
+        for (int i = 1; i <= lines; ++i)
+            note << QStringLiteral("Failed to save settings: %1/.local/share/Sorvane 2/Users/someone/Settings/"
+                                   "PlgTorrentsDownloaded: No space left on device (%2)")
+                        .arg(QDir::homePath())
+                        .arg(i);
+        QStringList wrong;
+        int answer = 0;
+        const bool seen = lookAtTheBox(
+            [&] { answer = Dialogs::message(note.join('\n'), "Sorvane", Dialogs::Ok, Dialogs::IconWarning); },
+            [&](QDialog* shown) {
+                wrong = unfitParts(shown, false);
+                const QRect room = shown->screen()->availableGeometry();
+                const auto* area = shown->findChild<QScrollArea*>();
+                if (!area) {
+                    wrong << QStringLiteral("no scrolled text in %1x%2").arg(shown->width()).arg(shown->height());
+                } else {
+                    const QScrollBar* bar = area->verticalScrollBar();
+                    const QWidget* text = area->widget();
+                    if (!bar->isVisible() || (lines == 42 && bar->maximum() <= 0)) wrong << "the text does not scroll";
+                    if (bar->maximum() + area->viewport()->height() < text->height())
+                        wrong << "the last lines out of reach";
+                    if (text->width() > area->viewport()->width())
+                        wrong << QStringLiteral("text %1 wide behind a view %2 wide")
+                                     .arg(text->width())
+                                     .arg(area->viewport()->width());
+                    if (area->viewport()->height() < room.height() / 3)
+                        wrong << QStringLiteral("a view %1 high on a screen %2 high")
+                                     .arg(area->viewport()->height())
+                                     .arg(room.height());
+                }
+                if (shown->width() < std::min(room.width() / 2, 500) - 20)
+                    wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
+            });
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(answer, Dialogs::IdOk) << "Escape is the OK of a box that has only OK";
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n  ").toStdString();
     }
     Dialogs::setHandler(old);
 }
