@@ -33,7 +33,7 @@ bool sendDeleteWindow(const QString& window) {
     }
     const auto atom = [c](const char* name) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
     };
@@ -277,7 +277,9 @@ protected:
         const qint64 savedAfterMs = quitAt.msecsTo(QFileInfo(exitSave).lastModified());
         EXPECT_GE(savedAfterMs, 0) << "no exit save";
         // A quit sent to the splash waits for the start to end, as every quit during it does.
-        if (row.state != State::SplashShown) EXPECT_LE(savedAfterMs, 2000) << "the quit was held";
+        if (row.state != State::SplashShown) {
+            EXPECT_LE(savedAfterMs, 2000) << "the quit was held";
+        }
         // A question that the quit ended acted on nothing: the profile stays, and the wizard that
         // was not saved comes back at the next start.
         EXPECT_EQ(TestUtil::readAll(home.path() + "/data/Sorvane 2/defuser"), "e2e\r\n");
