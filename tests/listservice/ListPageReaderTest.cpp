@@ -90,11 +90,14 @@ TEST(JsonTree, RefusesAndReadsAsQJsonDocument) {
 }
 
 // Generated pages and damaged copies of them, read into an empty dictionary and over one that
-// an earlier page filled: the same outcome, the same "next" link, the same ids and entries.
-TEST(ListPageReader, PagesReadAsTheQJsonDocumentReaderReadsThem) {
+// an earlier page filled: the same outcome, the same "next" link, the same ids and entries. One
+// test a seed, so that each is a few seconds' work even under a sanitizer on a busy machine.
+class ListPageReaderSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(ListPageReaderSeeds, PagesReadAsTheQJsonDocumentReaderReadsThem) {
     int accepted = 0, refused = 0;
-    for (quint32 seed : {11u, 12u, 13u, 14u}) {
-        listpage::PageGenerator gen(seed);
+    {
+        listpage::PageGenerator gen(GetParam());
         QHash<QString, TAnimeEntry> anime;
         QHash<QString, TMangaEntry> manga;
         for (int i = 0; i < 400; ++i) {
@@ -130,6 +133,8 @@ TEST(ListPageReader, PagesReadAsTheQJsonDocumentReaderReadsThem) {
         }
     }
     // Both outcomes are well represented, so the comparison covers both.
-    EXPECT_GT(accepted, 250);
-    EXPECT_GT(refused, 250);
+    EXPECT_GT(accepted, 60);
+    EXPECT_GT(refused, 60);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListPageReader, ListPageReaderSeeds, ::testing::Values(11u, 12u, 13u, 14u));
