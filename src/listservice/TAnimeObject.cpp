@@ -81,6 +81,7 @@ QString TAnime::DisplayName() const
 
 void TAnime::Assign(const TAnime& src, bool PreserveLocalData, bool UpdateMode)
 {
+    TitleKeyChanges::note();
     series_animedb_id = src.series_animedb_id;
     takeText(show_title, src.show_title);
     takeTexts(series_synonym, src.series_synonym);
@@ -261,6 +262,7 @@ void FillSynonymKeys(const QStringList& synonyms, QStringList& cleanW, QStringLi
 
 void TAnime::BuildNameKeys()
 {
+    TitleKeyChanges::note();
     FillNameKeys(DisplayName(), process_name_CleanW, process_name_4chars, process_name_4chars_delimited);
     nameKeyMarks = WordListMarks(process_name_4chars_delimited);
 }
@@ -277,6 +279,7 @@ const TitleFacts& TAnime::makeTitleFacts() const
 
 void TAnime::BuildSynonymKeys()
 {
+    TitleKeyChanges::note();
     FillSynonymKeys(series_synonym, process_series_synonym_CleanW, process_series_synonym_4chars,
                     process_series_synonym_4chars_delimited);
     synonymKeyMarks.clear();

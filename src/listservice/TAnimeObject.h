@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -68,6 +69,29 @@ inline int UnknownCountTotal(int done) {
     int total = 0;
     return __builtin_add_overflow(done, 10, &total) ? std::numeric_limits<int>::max() : total;
 }
+
+// A count of the changes of anime entries that may leave an index of a list's title keys
+// (TitleKeyIndex) stale: an entry's keys built or taken over (BuildNameKeys, BuildSynonymKeys,
+// Assign), an entry copied over or destroyed (a new entry may take a destroyed one's place at
+// the same address). An index made at one count still describes its list while the count is the
+// same and the list holds the same entries in the same order. Code that writes an entry's titles
+// or keys otherwise calls `note()`.
+class TitleKeyChanges {
+public:
+    static quint64 now() { return count_.load(std::memory_order_acquire); }
+    static void note() { count_.fetch_add(1, std::memory_order_acq_rel); }
+    TitleKeyChanges() = default;
+    TitleKeyChanges(const TitleKeyChanges&) { note(); }
+    TitleKeyChanges& operator=(const TitleKeyChanges&)
+    {
+        note();
+        return *this;
+    }
+    ~TitleKeyChanges() { note(); }
+
+private:
+    static inline std::atomic<quint64> count_ {0};
+};
 
 // What an anime and a manga entry hold alike: the user's fields, the title keys the matchers
 // compare against and the season captions' caches.
@@ -178,6 +202,9 @@ public:
     QString pd_AnimeFolder;
     int pd_DiskEpisodes = 0;
     QString pd_NameOverride;
+
+private:
+    TitleKeyChanges keyChanges_;
 };
 
 // Sort order of the anime list: display names, ordinal and case-sensitive (<0, 0, >0).

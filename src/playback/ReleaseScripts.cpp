@@ -71,7 +71,7 @@ thread_local bool lastParseFirst = false;
 // mark ("第2期", "2期", "第二季") belongs to the title whichever half holds it: the Latin title
 // keeps it as " s<N>" after its last word, unless it names its season itself.
 void keepOneScript(QString& s, bool wide) {
-    if (std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() >= 0x2E80; }))
         return; // one script only
     // (a word is kept in 32-bit places, so that a long name's words take little memory: a text of
     // two thousand million characters or more keeps both its scripts)
@@ -85,38 +85,39 @@ void keepOneScript(QString& s, bool wide) {
     };
     const auto wideLetter = [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); };
     const auto latinChar = [](QChar c) { return isAsciiLetter(c) || isDigit(c); };
+    const QStringView v(s); // (read through a view: no check for a shared copy at each character)
     // A "/" between a CJK letter and a Latin one (blanks aside) parts the two titles: it is a word
     // of its own. (Each side's blanks are read from at most two slashes: linear.)
     const auto partingSlash = [&](qsizetype at) {
         qsizetype before = at - 1, after = at + 1;
-        while (before >= 0 && s[before] == Blank)
+        while (before >= 0 && v[before] == Blank)
             --before;
-        while (after < s.size() && s[after] == Blank)
+        while (after < s.size() && v[after] == Blank)
             ++after;
         if (before < 0 || after >= s.size())
             return false;
-        return (wideLetter(s[before]) && latinChar(s[after])) || (latinChar(s[before]) && wideLetter(s[after]));
+        return (wideLetter(v[before]) && latinChar(v[after])) || (latinChar(v[before]) && wideLetter(v[after]));
     };
     QVarLengthArray<Word, 24> words;
     if (s.size() > 256) // a long text: one allocation for all its words (a "/" may part two of them)
         words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank) + 2 * std::count(s.cbegin(), s.cend(), u'/'));
     bool anyWide = false, anyLatin = false, anySeason = false;
     for (qsizetype i = 0; i < s.size();) {
-        while (i < s.size() && s[i] == Blank)
+        while (i < s.size() && v[i] == Blank)
             ++i;
-        if (i < s.size() && s[i] == u'/' && partingSlash(i)) {
+        if (i < s.size() && v[i] == u'/' && partingSlash(i)) {
             words.append({qint32(i), qint32(i + 1), 0, Neutral});
             ++i;
             continue;
         }
         const qsizetype begin = i;
         Script script = Neutral;
-        for (; i < s.size() && s[i] != Blank; ++i) {
-            if (s[i] == u'/' && i > begin && partingSlash(i))
+        for (; i < s.size() && v[i] != Blank; ++i) {
+            if (v[i] == u'/' && i > begin && partingSlash(i))
                 break;
-            if (wideLetter(s[i]))
+            if (wideLetter(v[i]))
                 script = Wide;
-            else if (script == Neutral && isAsciiLetter(s[i]))
+            else if (script == Neutral && isAsciiLetter(v[i]))
                 script = Latin;
         }
         bool season = false;

@@ -243,19 +243,20 @@ public:
     // Which words occur in `text` with ASCII letters compared without case, as bits, found in
     // one scan. A word that does not start with an ASCII character is always reported (the
     // caller then searches for it).
-    // Each position looks up the words its character and the next one can begin, without a
-    // branch; only a position where both agree with a word compares the rest.
+    // Each position looks up the words its character can begin (none for most of a CJK text, its
+    // digits and blanks: the position is passed over), then those the next character can go on
+    // with; only a position where both agree with a word compares the rest.
     quint64 present(QStringView text) const {
         quint64 found = alwaysReported_;
         const char16_t* const t = text.utf16();
         const qsizetype n = text.size();
-        if (n == 0)
-            return found;
-        quint64 starting = startingWith_[slot(foldedAt(t, 0))];
         for (qsizetype i = 0; i < n; ++i) {
-            const quint64 second = i + 1 < n ? secondIs_[slot(foldedAt(t, i + 1))] : 0;
-            quint64 left = starting & (short_ | second) & ~found;
-            starting = i + 1 < n ? startingWith_[slot(foldedAt(t, i + 1))] : 0;
+            if (t[i] >= 128)
+                continue;
+            quint64 left = startingWith_[foldedAt(t, i)] & ~found;
+            if (left == 0)
+                continue;
+            left &= short_ | (i + 1 < n ? secondIs_[slot(foldedAt(t, i + 1))] : 0);
             for (; left != 0; left &= left - 1) {
                 const int w = std::countr_zero(left);
                 const char16_t* const word = QStringView(words_[w]).utf16();

@@ -266,25 +266,30 @@ int TitleMatcher::CountedFromSeasonStart(int id, int episode, int& own) const {
     std::optional<int> answer;
     for (const SeasonPosition& mine : found->titleFacts().positions()) {
         if (mine.part < 2) continue;
-        // the episodes of the season's earlier parts, each listed once with its count
+        // the episodes of the season's earlier parts, each listed once with its count: the
+        // entry of each earlier part, found in one walk (`found` where two entries hold a part)
+        std::vector<std::pair<int, const TAnime*>> holders; // by part
+        for (const auto& p : *entries_) {
+            const TAnime& e = *p;
+            if (&e == found) continue;
+            for (const SeasonPosition& pos : e.titleFacts().positions()) {
+                if (pos.key != mine.key || pos.season != mine.season || pos.part < 1 || pos.part >= mine.part ||
+                    pos.base != mine.base)
+                    continue;
+                if (!isSeriesEntry(e) || e.series_airingstatus == 3) break;
+                const auto held = std::find_if(holders.begin(), holders.end(),
+                                               [&](const auto& h) { return h.first == pos.part; });
+                if (held == holders.end()) holders.emplace_back(pos.part, &e);
+                else if (held->second != &e) held->second = found; // two entries: the count is not told
+            }
+        }
         int before = 0;
         bool counted = true;
         for (int part = 1; part < mine.part && counted; ++part) {
-            const TAnime* holder = nullptr;
-            for (const auto& p : *entries_) {
-                const TAnime& e = *p;
-                if (&e == found || !isSeriesEntry(e) || e.series_airingstatus == 3) continue;
-                const QList<SeasonPosition>& positions = e.titleFacts().positions();
-                if (std::none_of(positions.begin(), positions.end(), [&](const SeasonPosition& pos) {
-                        return pos.key == mine.key && pos.base == mine.base && pos.season == mine.season &&
-                               pos.part == part;
-                    }))
-                    continue;
-                if (holder && holder != &e) holder = found; // two entries: the count is not told
-                else holder = &e;
-            }
-            counted = holder && holder != found && known(*holder);
-            if (counted) before += holder->series_episodes;
+            const auto held = std::find_if(holders.begin(), holders.end(),
+                                           [&](const auto& h) { return h.first == part; });
+            counted = held != holders.end() && held->second != found && known(*held->second);
+            if (counted) before += held->second->series_episodes;
         }
         if (!counted || episode <= before) continue;
         const int ep = episode - before;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 #include "listservice/TAnimeObject.h"
@@ -93,17 +94,13 @@ void TitleKeyIndex::Side::candidates(const PreparedWords& name, std::vector<qsiz
         if (taken[at]) out.push_back(qsizetype(at));
 }
 
-TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
+TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries), keyChanges_(TitleKeyChanges::now()) {
     names_.listSize = synonyms_.listSize = entries.size();
-    nameKeys_.reserve(entries.size());
-    synonymKeys_.reserve(entries.size());
-    synonymCounts_.reserve(entries.size());
+    order_.reserve(entries.size());
     std::unordered_map<size_t, const TAnime*> firstWithFolded;
     for (size_t at = 0; at < entries.size(); ++at) {
         const TAnime& e = *entries[at];
-        nameKeys_.push_back(e.process_name_4chars_delimited);
-        synonymKeys_.push_back(e.process_series_synonym_4chars_delimited);
-        synonymCounts_.push_back(e.process_series_synonym_4chars.size());
+        order_.push_back(&e);
         if (e.process_name_4chars_delimited.isEmpty()) names_.always.push_back(qsizetype(at));
         else names_.add(qsizetype(at), e.process_name_4chars_delimited);
         for (const size_t k : e.titleFacts().foldedKeys()) {
@@ -122,17 +119,12 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries) {
 }
 
 bool TitleKeyIndex::describes(const Entries& entries) const {
-    if (list_ != &entries || entries.size() != nameKeys_.size()) return false;
-    for (size_t at = 0; at < entries.size(); ++at) {
-        const TAnime& e = *entries[at];
-        if (e.process_name_4chars_delimited.constData() != nameKeys_[at].constData() ||
-            e.process_name_4chars_delimited.size() != nameKeys_[at].size() ||
-            e.process_series_synonym_4chars_delimited.constData() != synonymKeys_[at].constData() ||
-            e.process_series_synonym_4chars_delimited.size() != synonymKeys_[at].size() ||
-            e.process_series_synonym_4chars.size() != synonymCounts_[at])
-            return false;
-    }
-    return true;
+    // (a list's owning pointers hold nothing but the entries' addresses: the two orders are
+    // compared as bytes, a round's check of a list of thousands in a few thousand instructions)
+    static_assert(sizeof(Entries::value_type) == sizeof(const TAnime*));
+    return list_ == &entries && entries.size() == order_.size() && keyChanges_ == TitleKeyChanges::now() &&
+           (order_.empty() || std::memcmp(static_cast<const void*>(entries.data()), order_.data(),
+                                          order_.size() * sizeof(const TAnime*)) == 0);
 }
 
 std::shared_ptr<const TitleKeyIndex> TitleKeyIndex::of(const Entries& entries) {

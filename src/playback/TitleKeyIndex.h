@@ -20,9 +20,10 @@
 // the same. So the keys a name may match are those holding one of its words, those of its word
 // count, and those of its joined text: the index finds them by word, by word count and by joined
 // text, and a round compares only them. A key kept without its word list is compared as text: its
-// entry is always a candidate. The index keeps shared copies of the key lists it was made from; a
-// key list changed or replaced since then no longer shares their data, and the index is made
-// anew (an entry added, removed, renamed or given other synonyms, or another list loaded).
+// entry is always a candidate. The index notes the count of title key changes (TitleKeyChanges)
+// and the list's entries in order when it is made; an entry renamed or given other synonyms, or
+// one destroyed, moves the count on, and an entry added, removed or moved changes the order: the
+// index is then made anew.
 class TitleKeyIndex {
 public:
     using Entries = TitleMatcher::Entries;
@@ -65,9 +66,8 @@ private:
     };
     Side names_, synonyms_;
     const Entries* list_;
-    std::vector<QStringList> nameKeys_;
-    std::vector<QList<QStringList>> synonymKeys_;
-    std::vector<qsizetype> synonymCounts_;
+    quint64 keyChanges_; // TitleKeyChanges::now() when it was made
+    std::vector<const TAnime*> order_;
     std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
     std::vector<qsizetype> tagged_;
 };

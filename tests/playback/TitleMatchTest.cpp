@@ -355,8 +355,9 @@ TEST(TitleMatchers, KeptWordMarksPickAsTheWordsThemselves) {
 
 // The word matchers find an entry's keys through an index of the list made once for the list's
 // keys: every change of the keys that a matcher made afterwards reads (a title renamed, synonyms
-// given, an entry added or removed, another list loaded in the same place) is seen by it, and a
-// name the list no longer holds is not found.
+// given, an entry added, removed, moved, copied over, merged from a fetch or replaced by a copy in
+// its place, another list loaded in the same place) is seen by it, and a name the list no longer
+// holds is not found.
 TEST(TitleMatchers, WordMatchersSeeEveryChangeOfTheListKeys) {
     TitleMatcher::Entries list;
     for (int i = 0; i < 30; ++i)
@@ -392,6 +393,33 @@ TEST(TitleMatchers, WordMatchersSeeEveryChangeOfTheListKeys) {
     list.erase(list.begin() + 3);
     EXPECT_EQ(m3("Aozora Umibe Sentaku"), -1) << "removed";
     EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), 7) << "after a removed entry";
+
+    // (the keys below change without a key of the list's own being built)
+    std::swap(list[0], list.back());
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), 7) << "moved";
+    EXPECT_EQ(m3("Filler Words Number 0"), 100) << "moved";
+    std::swap(list[0], list.back());
+
+    const TitleMatcher::Entries spare = [] {
+        TitleMatcher::Entries l;
+        l.push_back(AnimeFixture::makeEntry(7, QStringLiteral("Tsukiakari Ressha Nikki")));
+        l.push_back(AnimeFixture::makeEntry(7, QStringLiteral("Yukimichi Tanpopo Gakuen")));
+        l.push_back(AnimeFixture::makeEntry(7, QStringLiteral("Hanabi Kaidan Monogatari")));
+        return l;
+    }();
+    *list.back() = *spare[0];
+    EXPECT_EQ(m3("Tsukiakari Ressha Nikki"), 7) << "copied over";
+    EXPECT_EQ(m3("Shirogane Kazeyomi Yoru"), -1) << "copied over";
+
+    list.back()->Assign(*spare[1], true, true);
+    EXPECT_EQ(m3("Yukimichi Tanpopo Gakuen"), 7) << "merged from a fetch";
+    EXPECT_EQ(m3("Tsukiakari Ressha Nikki"), -1) << "merged from a fetch";
+
+    // (a copy made after the entry is freed may take its place at the same address)
+    list.back().reset();
+    list.back() = std::make_unique<TAnime>(*spare[2]);
+    EXPECT_EQ(m3("Hanabi Kaidan Monogatari"), 7) << "replaced by a copy";
+    EXPECT_EQ(m3("Yukimichi Tanpopo Gakuen"), -1) << "replaced by a copy";
 
     TitleMatcher::Entries other;
     other.push_back(AnimeFixture::makeEntry(9, QStringLiteral("Hoshikuzu Tegami Kissaten")));
