@@ -130,10 +130,13 @@ TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
         UrlOpener::openInBrowser(url, [&told] { ++told; });
         EXPECT_EQ(told, 0) << "told before the event loop ran";
         TestUtil::pumpEvents(c.opened ? 1500 : 0);
-        if (!c.opened) EXPECT_TRUE(TestUtil::waitUntil([&] { return told > 0; }, 10000));
+        if (!c.opened) {
+            EXPECT_TRUE(TestUtil::waitUntil([&] { return told > 0; }, 10000));
+        }
         TestUtil::pumpEvents(100);
         EXPECT_EQ(told, c.opened ? 0 : 1);
-        if (c.opener)
+        if (c.opener) {
             EXPECT_EQ(TestUtil::readAll(argsFile), "1\n" + url.toEncoded() + "\n");
+        }
     }
 }
