@@ -34,16 +34,6 @@ int seasonNamedBy(const QString& name, QString* without = nullptr) {
     return NamedSeason(lower);
 }
 
-// True when a name names a part after the first ("Show Part 2", "Show Season 3 Cour 2").
-bool namesLaterPart(const QString& name) {
-    // (most names hold neither word)
-    if (!name.contains(QLatin1String("part"), Qt::CaseInsensitive) &&
-        !name.contains(QLatin1String("cour"), Qt::CaseInsensitive))
-        return false;
-    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(name).toLower());
-    return std::any_of(traits.numbers.begin(), traits.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); });
-}
-
 // The matchers in the order and at the levels of one round, for one parse and the name of it
 // that they compare.
 int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
@@ -187,7 +177,9 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
 // 11. the number read as the episode may be the title's, with a subtitle after it;
 // 12. a title spelled another way of romanising it;
 // 13. a word glued before the release group is no title word.
-int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int level, bool onlyTags) {
+    // (a path's folders are no part of what the round reads)
+    const QString media = text.mid(MediaFileNameStart(text));
     // 1. The id tag.
     int tagEp = 0;
     int id = m.MatchID(media, -1, tagEp);
@@ -233,7 +225,8 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
     // 5. "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
     // the list holds the series of that year.
-    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
+    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(MatchNameOf(R, false, false, false)) > 1 &&
+        m.HoldsSeriesOfYear(R.Year.toInt())) {
         m.SetRoundYearOnward();
         const int later = matchParsed(m, R, level);
         if (later > 0 && m.LaterSeasonOfSeriesOf(later, R.Year.toInt())) {
@@ -249,7 +242,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
         if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
     // 7. "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
     // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
-    if (namesLaterPart(R.Name)) {
+    if (R.Part > 1) {
         const int fitted = id > 0 ? id : id == -1 ? m.OutOfRangeId() : 0;
         int own = 0;
         if (fitted > 0 && m.CountedFromSeasonStart(fitted, strToIntDef(R.Ep, 0), own) == fitted) {

@@ -12,6 +12,7 @@
 #include "playback/MalTagId.h"
 #include "playback/TitleComparison.h"
 #include "playback/ReleaseParser.h"
+#include "playback/SeasonPositions.h"
 #include "playback/SeasonSpellings.h"
 #include "playback/TitleFacts.h"
 #include "playback/TitleKeyIndex.h"
@@ -337,12 +338,43 @@ int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode
     return -2;
 }
 
+int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& a) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    // (a name naming a later season or part holds a word starting with "s" and a digit, or
+    // "part" or "cour"; most names hold none)
+    bool marked = false;
+    for (qsizetype i = 0; i + 1 < name.size() && !marked; ++i) {
+        const char16_t c = foldAsciiLetter(name[i].unicode());
+        if (i > 0 && name[i - 1] != u' ') continue;
+        marked = (c == u's' && name[i + 1].isDigit()) ||
+                 ((c == u'p' || c == u'c') && (QStringView(name).mid(i, 4).compare(u"part", Qt::CaseInsensitive) == 0 ||
+                                               QStringView(name).mid(i, 4).compare(u"cour", Qt::CaseInsensitive) == 0));
+    }
+    if (!marked) return -1;
+    const QList<SeasonPosition> positions = SeasonPositionsOf(name);
+    if (positions.isEmpty() || (positions.front().season < 2 && positions.front().part < 2)) return -1;
+    const RangeSlot& slot = rangeSlot(a);
+    std::vector<qsizetype> at; // the entries' places in the list
+    for (const TitleKeyIndex::PlacedPosition* placed : keyIndex().samePosition(positions.front()))
+        if ((placed->position.title > 0) == synonyms && slot.inRange[size_t(placed->at)]) at.push_back(placed->at);
+    if (at.empty()) return -1;
+    // (each entry once, in list order, as a walk finds them)
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    std::vector<const TAnime*> hits;
+    for (const qsizetype i : at)
+        hits.push_back((*entries_)[size_t(i)].get());
+    return sameKeyChoice(hits, name, a);
+}
+
 int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    return walkVariants(
+    const int id = walkVariants(
         name, a, [](const QString& n, int) { return [&n](const TAnime& e) { return e.process_name_CleanW == n; }; },
         [](QStringView p) { return [p](const TAnime& e) { return startsWithText(e.process_name_CleanW, p); }; });
+    if (id != -1 || outOfRange_) return id;
+    return matchPosition(false, name, a);
 }
 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
@@ -376,7 +408,8 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             slot.key.reset();
         keyIndex_.reset();
     }
-    return result;
+    if (result != -1 || outOfRange_) return result;
+    return matchPosition(true, name, a);
 }
 
 int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
