@@ -267,7 +267,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
         }
     } else {
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
-        id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
+        id = m.TellApartByWords(id, media, MatchNameOf(R, false, false, false), strToIntDef(R.Ep, 0));
     }
     // 9. "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
     // subtitle, all of it, is named rather than the series' episode 1.

@@ -102,14 +102,18 @@ void dropCopyAndSiteMarks(QString& s) {
     qsizetype tail = s.size();
     while (tail > 0 && s[tail - 1] == Blank)
         --tail;
+    // (`open` is set only when the name ends so: another round bracket, "(BD 1920x1080 x264)",
+    // leaves it as it was)
     const auto numberInRound = [&](qsizetype close, qsizetype& open) {
         if (close <= 0 || s[close - 1] != u')')
             return false;
-        open = close - 2;
-        while (open >= 0 && isDigit(s[open]))
-            --open;
-        return open >= 0 && s[open] == u'(' && close - 1 - open - 1 >= 1 && close - 1 - open - 1 <= 2 &&
-               s[open + 1] != u'0';
+        qsizetype at = close - 2;
+        while (at >= 0 && isDigit(s[at]))
+            --at;
+        if (!(at >= 0 && s[at] == u'(' && close - 1 - at - 1 >= 1 && close - 1 - at - 1 <= 2 && s[at + 1] != u'0'))
+            return false;
+        open = at;
+        return true;
     };
     qsizetype open = -1;
     qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
@@ -141,7 +145,7 @@ qsizetype MediaFileNameStart(QStringView media) {
     const qsizetype n = media.size();
     const auto separator = [](QChar c) { return c == u'/' || c == u'\\'; };
     // (most texts hold no separator)
-    if (std::none_of(media.begin(), media.end(), separator))
+    if (media.indexOf(u'/') < 0 && media.indexOf(u'\\') < 0)
         return 0;
     // A path from the root, the home folder or a drive is cut at its last separator; another text
     // at the last of the separators that stand outside brackets with no blank beside them, when

@@ -375,13 +375,12 @@ void titleGroupBeforeMarker(QString& s) {
     if (!s.startsWith(u'['))
         return;
     // the groups the name opens with, blanks aside
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> groups;
-    qsizetype k = 0;
+    qsizetype k = 0, groups = 0;
     while (k < s.size() && s[k] == u'[') {
         const qsizetype close = s.indexOf(u']', k);
         if (close < 0)
             return;
-        groups.append({k, close});
+        ++groups;
         k = close + 1;
         while (k < s.size() && s[k] == Blank)
             ++k;
@@ -402,12 +401,19 @@ void titleGroupBeforeMarker(QString& s) {
     if (!marker)
         return;
     // The title's group: the last that is neither tags nor a label; of several groups not the
-    // first, the release group's ("[Grp] [Title] S02E06").
-    for (qsizetype g = groups.size() - 1; g >= (groups.size() > 1 ? 1 : 0); --g) {
-        const auto [open, close] = groups[g];
+    // first, the release group's ("[Grp] [Title] S02E06"). (The groups are read back from the
+    // marker.)
+    qsizetype close = k;
+    for (qsizetype g = groups - 1; g >= (groups > 1 ? 1 : 0); --g) {
+        do
+            --close;
+        while (s[close] != u']');
+        const qsizetype open = s.lastIndexOf(u'[', close);
         const QStringView group = QStringView(s).mid(open + 1, close - open - 1);
-        if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
+        if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
+            close = open;
             continue;
+        }
         s[open] = Blank;
         s[close] = Blank;
         return;

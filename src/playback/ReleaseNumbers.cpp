@@ -26,24 +26,28 @@ void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
     const QStringView v(s);
     const qsizetype n = v.size();
     const auto wordChar = [](QChar c) { return isDigit(c) || isAsciiLetter(c); };
-    for (qsizetype of = v.indexOf(u" of ", 0, Qt::CaseInsensitive); of >= 0;
-         of = v.indexOf(u" of ", of + 1, Qt::CaseInsensitive)) {
+    // The first " of " (case ignored) between two numbers, found by its "f": the count's place.
+    qsizetype begin = 0, end = 0, of = 0, totalBegin = 0, totalEnd = 0;
+    const auto countAt = [&](qsizetype f) {
+        of = f - 2;
+        if (of < 0 || f + 1 >= n || v[of] != Blank || (v[f - 1].unicode() | 0x20) != u'o' || v[f + 1] != Blank)
+            return false;
         // the numbers on either side, blanks aside
-        qsizetype end = of;
+        end = of;
         while (end > 0 && v[end - 1] == Blank)
             --end;
-        qsizetype begin = end;
+        begin = end;
         while (begin > 0 && isDigit(v[begin - 1]))
             --begin;
-        qsizetype totalBegin = of + 4;
+        totalBegin = of + 4;
         while (totalBegin < n && v[totalBegin] == Blank)
             ++totalBegin;
-        qsizetype totalEnd = totalBegin;
+        totalEnd = totalBegin;
         while (totalEnd < n && isDigit(v[totalEnd]))
             ++totalEnd;
         if (begin == end || end - begin > 4 || totalEnd == totalBegin ||
             (begin > 0 && (wordChar(v[begin - 1]) || v[begin - 1] == u'.')) || (totalEnd < n && wordChar(v[totalEnd])))
-            continue;
+            return false;
         // the word before the count: what it counts, when it says
         qsizetype wordEnd = begin;
         while (wordEnd > 0 && v[wordEnd - 1] == Blank)
@@ -53,23 +57,23 @@ void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
             --wordStart;
         const QStringView word = v.mid(wordStart, wordEnd - wordStart);
         static constexpr const char16_t* counted[] = {u"part", u"cour", u"season", u"disc", u"disk", u"book", u"chapter"};
-        if (isVolumeWord(word) || std::any_of(std::begin(counted), std::end(counted), [&](const char16_t* w) {
-                return word.compare(QStringView(w), Qt::CaseInsensitive) == 0;
-            }))
-            continue;
-        const QString episode = v.mid(begin, end - begin).toString();
-        // (a total too long for a 32-bit number is none)
-        qint32 total = -1;
-        if (v.mid(of + 1, 2) != u"of" || !toInt32(v.mid(totalBegin, totalEnd - totalBegin).toString(), total))
-            total = -1;
-        for (qsizetype k = begin; k < totalEnd; ++k)
-            s[k] = Blank;
-        s += Blank + episode;
-        r.Ep = QStringLiteral("0");
-        if (total >= 0)
-            r.MaxEps = total;
+        return !isVolumeWord(word) && std::none_of(std::begin(counted), std::end(counted), [&](const char16_t* w) {
+            return word.compare(QStringView(w), Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!anyLetterAt(v, {u'f'}, 0xFFFF, countAt))
         return;
-    }
+    const QString episode = v.mid(begin, end - begin).toString();
+    // (a total too long for a 32-bit number is none)
+    qint32 total = -1;
+    if (v.mid(of + 1, 2) != u"of" || !toInt32(v.mid(totalBegin, totalEnd - totalBegin).toString(), total))
+        total = -1;
+    for (qsizetype k = begin; k < totalEnd; ++k)
+        s[k] = Blank;
+    s += Blank + episode;
+    r.Ep = QStringLiteral("0");
+    if (total >= 0)
+        r.MaxEps = total;
 }
 
 // "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01-12": an episode range, of which one number

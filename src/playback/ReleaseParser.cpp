@@ -47,7 +47,8 @@ const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1
 } // namespace
 
 // The normalisation of a name, its steps in their order (each rule lives in the unit named):
-//  1. full-width brackets; the extension; a site's address and copy marks (ReleaseAdditions);
+//  1. full-width brackets; the extension; a site's address and copy marks; a path's folders
+//     (ReleaseAdditions);
 //  2-5. unbalanced brackets, percent-encoded brackets, "OAV2";
 //     a scene group; an episode range or batch keeps one number (ReleaseNumbers);
 //  6. separators: "_" and "-" become blanks, " - " a part mark (ReleaseTokens); season and part
@@ -83,6 +84,12 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
     dropCopyAndSiteMarks(s);
     // (the signs the text holds, read again after a step that takes some away)
     SignsSeen seen(s);
+    // a path's folders are no part of the name
+    if (seen.has('/') || seen.has('\\'))
+        if (const qsizetype fileName = MediaFileNameStart(s); fileName > 0) {
+            s.remove(0, fileName);
+            seen = SignsSeen(s);
+        }
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
     if (seen.has('.') && seen.has('-') && s.contains(QStringView(u".-.")))
         s.replace(QLatin1String(".-."), QLatin1String(" - "));
@@ -350,12 +357,10 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 
 // A player's text and a file's name alike; a file name loses its extension whatever the players
 // setting says. A path's folders are no part of the name.
-static void parseName(const QString& text, NameEpSet& r, bool cutExtension) {
+static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
     secondTitleSeen = false;
-    lastParsedName = text;
+    lastParsedName = name;
     lastParseFirst = titleChoice == TitleChoice::First;
-    const qsizetype fileName = MediaFileNameStart(text);
-    const QString name = fileName > 0 ? text.mid(fileName) : text;
     r.Year.clear();
     r.EpDecimal.clear();
     r.Version.clear();
@@ -397,7 +402,9 @@ void ParseReleaseName(const QString& name, NameEpSet& r) { parseName(name, r, Pl
 void ParseFileName(const QString& name, NameEpSet& r) { parseName(name, r, true); }
 
 QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bool withYear) {
-    const bool season = r.Season > 1, part = r.Part > 1;
+    // (a first season is named by the title alone; a first part is named as the list's titles name
+    // it, "Show Part 1")
+    const bool season = r.Season > 1, part = r.Part > 0;
     if ((!withQualifier || r.Qualifier.isEmpty()) && (!withVersion || r.Version.isEmpty()) &&
         (!withYear || r.Year.isEmpty()) && !season && !part)
         return r.Name;

@@ -27,9 +27,9 @@ struct NameEpSet {
     QString EpDecimal;
 };
 
-// The name the title matchers compare: Name with a later season and part the parse gave (as " s2"
-// and " part 2", the forms the matchers read in any other spelling), then the qualifier, version
-// and year it kept apart (each only when `with…` says so), cleaned as Name is.
+// The name the title matchers compare: Name with a later season and the part the parse gave (as
+// " s2" and " part 2", the forms the matchers read in any other spelling), then the qualifier,
+// version and year it kept apart (each only when `with…` says so), cleaned as Name is.
 QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVersion = true, bool withYear = true);
 
 // Fills Name, Ep, IsRaw, UnNumbered, MaxEps, Season and Part (and the parts kept apart) of `result`

@@ -1,5 +1,6 @@
 #include "playback/ReleaseSeasons.h"
 
+#include <array>
 #include <string_view>
 
 #include "playback/ReleaseScripts.h"
@@ -162,7 +163,37 @@ int titleWordNumber(QStringView w) {
     return ordinalNumber(w);
 }
 
+// True when the text may hold a mark: a word "S2" or "S02", or one starting "season", "part" or
+// "cour" (any case), or a character a CJK mark ends or starts with. Most names hold none, and only
+// the places holding an "s", "p", "c" or a character beyond ASCII are read.
+static bool mayHoldSeasonMark(QStringView v) {
+    const char16_t* const p = v.utf16();
+    const qsizetype n = v.size();
+    // the character at `i` folded to lower case, or 0 past the end
+    const auto at = [&](qsizetype i) { return char16_t(i < n ? p[i] | 0x20 : 0); };
+    return anyLetterAt(v, {u's', u'p', u'c'}, 0x3000, [&](qsizetype i) {
+        const char16_t c = p[i];
+        if (c >= 0x3000)
+            return c == 0x671F || c == 0x5B63 || c == 0x90E8 || c == 0x30AF || c == 0x30B7; // 期 季 部 ク シ
+        if (i > 0 && asciiAlnum(p[i - 1]))
+            return false; // not a word's start
+        const char16_t next = at(i + 1);
+        if ((c | 0x20) == u's') {
+            qsizetype d = i + 1;
+            while (d < n && d - i <= 3 && isDigit(QChar(p[d])))
+                ++d;
+            if (d - i >= 2 && d - i <= 3 && (d == n || !asciiAlnum(p[d])))
+                return true; // "S2", "S02"
+            return next == u'e' && at(i + 2) == u'a' && at(i + 3) == u's' && at(i + 4) == u'o' && at(i + 5) == u'n';
+        }
+        return (c | 0x20) == u'p' ? next == u'a' && at(i + 2) == u'r' && at(i + 3) == u't'
+                                  : next == u'o' && at(i + 2) == u'u' && at(i + 3) == u'r';
+    });
+}
+
 void takeSeasonMarks(QString& s, SeasonMarks& marks) {
+    if (!mayHoldSeasonMark(s))
+        return;
     const qsizetype n = s.size();
     QStringView v(s); // (taken again after a mark is blanked: the text may then be copied)
     const auto blank = [&](qsizetype from, qsizetype to) {
@@ -220,7 +251,9 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
         if (c >= 0x2E80) {
             qsizetype from = 0, to = 0;
             int season = 0, part = 0;
-            if (cjkMarkAt(v, i, from, to, season, part)) {
+            // (a mark ends with "期", "季" or "部", or starts "ク" or "シ")
+            const bool markChar = c == 0x671F || c == 0x5B63 || c == 0x90E8 || c == 0x30AF || c == 0x30B7;
+            if (markChar && cjkMarkAt(v, i, from, to, season, part)) {
                 marks.cjkSeason = marks.cjkSeason || (season > 0 && marks.season == 0);
                 take(season, part);
                 blank(from, to);
@@ -258,6 +291,16 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
         const qsizetype b = i, e = wordEnd(i);
         const QStringView w = v.mid(b, e - b);
         const char16_t f = fold(c);
+        // (a mark, an ordinal or an episode's word starts with one of these; most words do not)
+        if (!isDigit(c) && f != u's' && f != u'p' && f != u'c' && f != u'e' && f != u'f' && f != u't' && f != u'n') {
+            letterSeen = true;
+            previous = b;
+            previousEnd = e;
+            previousAfterPart = afterPart;
+            afterPart = false;
+            i = e;
+            continue;
+        }
         int season = 0, part = 0;
         qsizetype end = e;
         if (f == u's') {
@@ -269,24 +312,26 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
             if (startsWith(w, u"part") || startsWith(w, u"cour"))
                 part = w.size() == 4 ? numberAfter(e, end) : smallNumber(w.mid(4));
         }
-        // ("2nd Season", "Second Cour"; not "Third Part 6", whose part is 6)
-        if (season == 0 && part == 0)
+        // ("2nd Season", "Second Season 19": its episode 19; "Second Cour", but not "Third Part 6",
+        // whose part is 6)
+        if (season == 0 && part == 0 && w.size() >= 3)
             if (const int o = ordinalNumber(w); o > 0) {
                 const qsizetype nb = skipBlanksAndDots(e);
                 const QStringView next = v.mid(nb, wordEnd(nb) - nb);
                 qsizetype numberEnd = 0;
-                if (nb > e && numberAfter(nb + next.size(), numberEnd) == 0) {
-                    if (is(next, u"season"))
-                        season = o, end = nb + next.size();
-                    else if (is(next, u"part") || is(next, u"cour"))
-                        part = o, end = nb + next.size();
-                }
+                if (nb > e && is(next, u"season"))
+                    season = o, end = nb + next.size();
+                else if (nb > e && (is(next, u"part") || is(next, u"cour")) && numberAfter(nb + next.size(), numberEnd) == 0)
+                    part = o, end = nb + next.size();
             }
         if (season == 0 && part == 0) {
-            const qsizetype nb = skipBlanksAndDots(e);
-            const qsizetype hash = nb < n && v[nb] == u'#' ? nb + 1 : nb;
-            if (episodeWord(w, hash < n && isDigit(v[hash])))
-                return; // later marks are the episode's
+            // (a word numbering the episode starts with "e", "s" or a digit)
+            if (f == u'e' || f == u's' || isDigit(c)) {
+                const qsizetype nb = skipBlanksAndDots(e);
+                const qsizetype hash = nb < n && v[nb] == u'#' ? nb + 1 : nb;
+                if (episodeWord(w, hash < n && isDigit(v[hash])))
+                    return; // later marks are the episode's
+            }
             letterSeen = letterSeen || !allDigits(w);
             previous = b;
             previousEnd = e;

@@ -340,15 +340,16 @@ int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode
 
 int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& a) const {
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    outOfRange_ = false;
     // (a name naming a later season or part holds a word starting with "s" and a digit, or
-    // "part" or "cour"; most names hold none)
+    // "season", "part" or "cour"; most names hold none)
     bool marked = false;
     for (qsizetype i = 0; i + 1 < name.size() && !marked; ++i) {
         const char16_t c = foldAsciiLetter(name[i].unicode());
         if (i > 0 && name[i - 1] != u' ') continue;
-        marked = (c == u's' && name[i + 1].isDigit()) ||
-                 ((c == u'p' || c == u'c') && (QStringView(name).mid(i, 4).compare(u"part", Qt::CaseInsensitive) == 0 ||
-                                               QStringView(name).mid(i, 4).compare(u"cour", Qt::CaseInsensitive) == 0));
+        const auto wordIs = [&](QStringView w) { return QStringView(name).mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0; };
+        marked = (c == u's' && (name[i + 1].isDigit() || wordIs(u"season"))) ||
+                 ((c == u'p' || c == u'c') && (wordIs(u"part") || wordIs(u"cour")));
     }
     if (!marked) return -1;
     const QList<SeasonPosition> positions = SeasonPositionsOf(name);
@@ -370,16 +371,18 @@ int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& 
 int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
-    const int id = walkVariants(
+    // (a later season or part is looked up by its numbers first: the other spellings of the name
+    // walk the list)
+    if (const int id = matchPosition(false, name, a); id != -1 || outOfRange_) return id;
+    return walkVariants(
         name, a, [](const QString& n, int) { return [&n](const TAnime& e) { return e.process_name_CleanW == n; }; },
         [](QStringView p) { return [p](const TAnime& e) { return startsWithText(e.process_name_CleanW, p); }; });
-    if (id != -1 || outOfRange_) return id;
-    return matchPosition(false, name, a);
 }
 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    if (const int id = matchPosition(true, name, a); id != -1 || outOfRange_) return id;
     // Entries whose synonym keys were not built from all their synonyms. The boxes are shown
     // after the walk: a modal box runs the event loop, which must not happen over the range.
     QStringList mismatched;
@@ -408,8 +411,7 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
             slot.key.reset();
         keyIndex_.reset();
     }
-    if (result != -1 || outOfRange_) return result;
-    return matchPosition(true, name, a);
+    return result;
 }
 
 int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,

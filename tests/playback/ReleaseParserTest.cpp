@@ -216,6 +216,8 @@ TEST_F(ReleaseParser, SitesCopiesAndSecondTitlesAreNoPartOfTheName) {
         {"Copy of Show Name - 05.avi", "Show Name", "05", false, false, -1},
         {"Show Name - 05 - Copy (2).mkv", "Show Name", "05", false, false, -1},
         {"Show Name 10 (1).avi", "Show Name", "10", false, false, -1},
+        // a closing round bracket of release words is no copy's number
+        {"[Sub] Show Name - 06 (BD 1920x1080 x264).mkv", "Show Name", "06", false, false, -1},
         {"Show Name 2 (5).avi", "Show Name 2", "5", false, false, -1}, // a title's number and its episode
         {"Show.Name.KAI.-.01.-.1080p", "Show Name KAI", "01", false, false, -1},
         {"Show.5.Name.-.02.The.Title.avi", "Show 5 Name", "02", false, false, -1},
@@ -437,6 +439,11 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
         {"Tsuyu.Biyori.S02E05.1080p.WEB.mkv", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
         {"Tsuyu Biyori (Season 2) - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
         {"Tsuyu Biyori S01E05.mkv", "Tsuyu Biyori", "05", 1, 0, "Tsuyu Biyori"},
+        // an ordinal's season takes no number after it, an ordinal before a part's number is the
+        // title's
+        {"[Raw] Tsuyu Biyori Second Season 19 RAW.mp4", "Tsuyu Biyori", "19", 2, 0, "Tsuyu Biyori s2"},
+        {"[Kumo] Kiri the Third Part 4 - 05", "Kiri the Third", "05", 0, 4, "Kiri the Third part 4"},
+        {"[Kumo] Kiri the 3rd Part IV - 05", "Kiri the 3rd", "05", 0, 4, "Kiri the 3rd part 4"},
     };
     for (const auto& c : cases) {
         NameEpSet r;
