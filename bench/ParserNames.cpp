@@ -19,21 +19,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "core/Settings.h"
 #include "playback/ReleaseParser.h"
 #include "support/BenchMain.h"
+#include "support/CpuTime.h"
 #include "support/ParserCorpus.h"
 
 namespace {
-
-double threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
 
 QString fileNameOf(const QString& media) {
     const int slash = std::max(media.lastIndexOf('/'), media.lastIndexOf('\\'));

@@ -7,7 +7,8 @@
 // --list LIST --names NAMES:
 //   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";" [<tab> start year]
 //   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
-//          them: leaving the name unmatched is acceptable too)
+//          them: leaving the name unmatched is acceptable too) [<tab> "shown": a path as a player
+//          shows it whose folders need not exist here, read as the poll reads it]
 // With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
 // for comparing two builds of the parser. With --time it measures each name's round (parse and
 // matchers) against its set's list grown to 5,000 entries, and prints the median and the slowest
@@ -15,11 +16,26 @@
 // (--collect-atstart=no) each name's last 19 runs are dumped apart, for instruction counts.
 // --all prints every name's answer (not only the misses), for comparing two builds of the
 // matchers; --grown answers against the list grown to 5,000 entries, as --time measures.
-//   bench_RecognitionSet [--verbose] [--all] [--grown] [--parse] [--time] [set.tsv...]
-//                        [--list LIST --names NAMES]
+// For comparing the round of two builds (bench/ab-recognition.sh), each name is parsed first and
+// its round (RecognizeMedia, with a matcher of its own, as the program makes one a media text)
+// runs against its set's list grown to 5,000 entries, once before anything is measured:
+//   --every K        keeps the first name of each set and every K-th after it (in every mode)
+//   --count          each name's round once more, marked for callgrind (valgrind
+//                    --tool=callgrind --collect-atstart=no): total instructions / rounds
+//   --passes N       each set's rounds N times over: the thread's CPU time a round, of the sets'
+//                    least and median passes
+//   --repeat PIECE --size CHARS
+//                    one title of PIECE repeated to CHARS characters (then " - 05.mkv") against
+//                    the first set's list grown to 5,000 entries (5,000 made-up entries without a
+//                    set): its answer and the least CPU time of the parse and of the round over
+//                    --passes runs (default 1); with --count the round is marked for callgrind
+//   bench_RecognitionSet [--verbose] [--all] [--grown] [--parse] [--time] [--every K] [--count]
+//                        [--passes N] [--repeat PIECE --size CHARS] [set.tsv...]
+//                        [--list LIST --names NAMES]...
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -34,6 +50,8 @@
 #include "playback/PluginRecognition.h"
 #include "playback/ReleaseParser.h"
 #include "support/BenchMain.h"
+#include "support/CpuTime.h"
+#include "support/ParserCorpus.h"
 #include "support/RecognitionList.h"
 
 namespace {
@@ -43,6 +61,7 @@ struct Expected {
     int id;
     int episode;
     QList<int> alsoRight; // other ids that are no wrong answer; 0: no match is no miss
+    bool shown = false;   // a path read as the poll reads it, cut only where its folder exists here
 };
 
 struct Set {
@@ -119,6 +138,7 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
                Expected e{f[0], f[1].toInt(), f[2].toInt(), {}};
                for (const QString& id : splitNonEmpty(f.value(3), ','))
                    e.alsoRight << id.toInt();
+               e.shown = f.value(4).trimmed() == QLatin1String("shown");
                set.names.push_back(e);
                return true;
            });
@@ -126,12 +146,77 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
 
 // A path's last part, as the poll takes a file name from a player's open file; the program cuts
 // where the folder exists, which a set's path stands for by its leading "/", "~/" or drive ("22/7 -
-// 12" is a title).
-QString fileNameOf(const QString& media) {
+// 12" is a title). A path marked as shown by a player is cut as the poll cuts it: only where its
+// folder exists on this machine (a share's or another machine's path is read whole).
+QString fileNameOf(const Expected& e) {
+    const QString& media = e.media;
     const int slash = std::max(media.lastIndexOf('/'), media.lastIndexOf('\\'));
+    if (e.shown) return slash >= 0 && QFileInfo(media.left(slash + 1)).isDir() ? media.mid(slash + 1) : media;
     const bool path = media.startsWith('/') || media.startsWith(QLatin1String("~/")) ||
                       (media.size() > 2 && media[1] == ':' && (media[2] == '\\' || media[2] == '/'));
     return slash >= 0 && path ? media.mid(slash + 1) : media;
+}
+
+// Grows a set's list to 5,000 entries with made-up ones, as a user's list may be.
+void grow(Set& set) {
+    if (const int own = int(set.list.size()); own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
+}
+
+// A name's round as the program runs it on a new media text: a matcher of its own over the list,
+// and the parse made before; `measured` marks the round alone for callgrind.
+struct Round {
+    const Set* set;
+    QString media;
+    NameEpSet parsed;
+    int run(const MatchStatusFilters& filters, bool measured, NameEpSet& r) const {
+        const TitleMatcher m(&set->list, filters);
+        r = parsed;
+        std::optional<MeasuredCall> mark;
+        if (measured) mark.emplace();
+        return RecognizeMedia(m, media, r, 1, false);
+    }
+};
+
+// The rounds of the names of a set that have a title, each run once (what the program keeps of
+// the list's titles between rounds is then made).
+std::vector<Round> roundsOf(Set& set, const MatchStatusFilters& filters) {
+    grow(set);
+    std::vector<Round> rounds;
+    for (const Expected& e : set.names) {
+        Round round{&set, fileNameOf(e), {}};
+        ParseReleaseName(round.media, round.parsed);
+        if (round.parsed.Name.isEmpty()) continue;
+        NameEpSet r;
+        round.run(filters, false, r);
+        rounds.push_back(std::move(round));
+    }
+    return rounds;
+}
+
+// The long title of --repeat: its answer, and the least CPU time of its parse and of its round.
+void runRepeated(const QString& piece, qsizetype size, int passes, bool count, std::vector<Set>& sets,
+                 const MatchStatusFilters& filters) {
+    if (sets.empty()) addSyntheticEntries(sets.emplace_back().list, 5000, 1);
+    else grow(sets.front());
+    Round round{&sets.front(), RepeatedTitle(piece, size), {}};
+    NameEpSet r;
+    ParseReleaseName(round.media, round.parsed);
+    const bool named = !round.parsed.Name.isEmpty(); // (a title of nothing has no round)
+    int id = named ? round.run(filters, false, r) : -1;
+    double parseNs = 1e300, roundNs = named ? 1e300 : 0;
+    for (int run = 0; run < std::max(passes, 1); ++run) {
+        NameEpSet parsed;
+        const double start = threadCpuNs();
+        ParseReleaseName(round.media, parsed);
+        parseNs = std::min(parseNs, threadCpuNs() - start);
+        if (!named) continue;
+        const double roundStart = threadCpuNs();
+        id = round.run(filters, count && run == 0, r);
+        roundNs = std::min(roundNs, threadCpuNs() - roundStart);
+    }
+    std::printf("repeat \"%s\" %lld chars: id %d ep %s name \"%s\", parse %.1f ms, round %.1f ms\n",
+                qPrintable(piece), (long long)round.media.size(), id, qPrintable(r.Ep), qPrintable(r.Name.left(40)),
+                parseNs / 1e6, roundNs / 1e6);
 }
 
 } // namespace
@@ -140,7 +225,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetDefaults();
-    bool verbose = false, parseOnly = false, timed = false, all = false, grown = false;
+    bool verbose = false, parseOnly = false, timed = false, all = false, grown = false, count = false;
+    int every = 1, passes = 0;
+    QString piece;
+    qsizetype size = 0;
     std::vector<Set> sets;
     const QStringList args = app.arguments().mid(1);
     QString listPath, namesPath;
@@ -151,19 +239,74 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--time")) timed = true;
         else if (a == QLatin1String("--all")) verbose = all = true;
         else if (a == QLatin1String("--grown")) grown = true;
+        else if (a == QLatin1String("--count")) count = true;
+        else if (a == QLatin1String("--every")) every = std::max(1, args.value(++i).toInt());
+        else if (a == QLatin1String("--passes")) passes = args.value(++i).toInt();
+        else if (a == QLatin1String("--repeat")) piece = args.value(++i);
+        else if (a == QLatin1String("--size")) size = args.value(++i).toLongLong();
         else if (a == QLatin1String("--list")) listPath = args.value(++i);
         else if (a == QLatin1String("--names")) namesPath = args.value(++i);
         else if (!readSet(a, sets.emplace_back())) return 2;
+        // (each list and its names make one set)
+        if (!listPath.isEmpty() && !namesPath.isEmpty()) {
+            if (!readTwoFileSet(listPath, namesPath, sets.emplace_back())) return 2;
+            listPath.clear();
+            namesPath.clear();
+        }
     }
-    if (!listPath.isEmpty() && !readTwoFileSet(listPath, namesPath, sets.emplace_back())) return 2;
+    if (!listPath.isEmpty() || !namesPath.isEmpty()) {
+        std::fprintf(stderr, "--list and --names go together\n");
+        return 2;
+    }
+    if (every > 1)
+        for (Set& set : sets) {
+            QList<Expected> kept;
+            for (qsizetype k = 0; k < set.names.size(); k += every)
+                kept.push_back(set.names[k]);
+            set.names = kept;
+        }
+    const MatchStatusFilters filters = MatchStatusFilters::fromSettings();
+    if (!piece.isEmpty()) {
+        runRepeated(piece, size, passes, count, sets, filters);
+        return 0;
+    }
+    if (count || passes > 0) {
+        // (set by set: the program keeps what it made of one list, and a bench of many lists
+        // would otherwise make it again at every change of list)
+        size_t total = 0;
+        double least = 0, median = 0; // the sums of each set's least and median pass
+        for (Set& set : sets) {
+            const std::vector<Round> rounds = roundsOf(set, filters);
+            total += rounds.size();
+            NameEpSet r;
+            if (count)
+                for (const Round& round : rounds)
+                    round.run(filters, true, r);
+            std::vector<double> times;
+            for (int p = 0; p < passes; ++p) {
+                const double start = threadCpuNs();
+                for (const Round& round : rounds)
+                    round.run(filters, false, r);
+                times.push_back(threadCpuNs() - start);
+            }
+            std::sort(times.begin(), times.end());
+            if (!times.empty()) least += times.front(), median += times[times.size() / 2];
+        }
+        if (total == 0) return 0;
+        if (passes > 0)
+            std::printf("rounds %zu: least %.1f ns, median %.1f ns a round\n", total, least / double(total),
+                        median / double(total));
+        else
+            std::printf("rounds %zu\n", total);
+        return 0;
+    }
     if (timed) {
         std::vector<std::pair<double, QString>> times; // microseconds, media
         for (Set& set : sets) {
-            const int own = int(set.list.size());
-            if (own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
-            const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
+            grow(set);
+            const TitleMatcher m(&set.list, filters);
             for (const Expected& e : set.names) {
-                const QString media = fileNameOf(e.media);
+                const QString media = fileNameOf(e);
                 double best = 1e18;
                 for (int run = 0; run < 20; ++run) {
                     // (the first run also makes what the rounds read of the list's titles; under
@@ -194,10 +337,10 @@ int main(int argc, char** argv) {
     }
     int total = 0, held = 0, found = 0, wrongShow = 0, wrongEpisode = 0, falseMatch = 0;
     for (Set& set : sets) {
-        if (const int own = int(set.list.size()); grown && own < 5000) addSyntheticEntries(set.list, 5000 - own, 10000000);
-        const TitleMatcher m(&set.list, MatchStatusFilters::fromSettings());
+        if (grown) grow(set);
+        const TitleMatcher m(&set.list, filters);
         for (const Expected& e : set.names) {
-            const QString media = fileNameOf(e.media);
+            const QString media = fileNameOf(e);
             NameEpSet r;
             ParseReleaseName(media, r);
             if (parseOnly) {

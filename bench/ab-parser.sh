@@ -24,6 +24,7 @@ done
 shift $((OPTIND - 1))
 [ $# -eq 2 ] || { sed -n '2,3p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/support/ab-in-turn.sh"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 A=$1/bench/bench_ParserNames
 B=$2/bench/bench_ParserNames
@@ -66,17 +67,7 @@ if command -v valgrind >/dev/null; then
 fi
 
 echo "== 3. CPU time a name, $rounds rounds in turn on CPU $cpu (least / median of 40 passes)"
-for ((k = 1; k <= rounds; ++k)); do
-    for side in A B; do
-        bin=${!side}
-        echo "$side $(taskset -c "$cpu" "$bin" "${names[@]}" --time 40 2>/dev/null)"
-    done
-done | tee "$work/times.txt"
-for side in A B; do
-    least=$(grep "^$side " "$work/times.txt" | awk '{print $5}' | sort -g | head -1)
-    median=$(grep "^$side " "$work/times.txt" | awk '{print $8}' | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
-    echo "$side: least $least ns, median of the rounds' medians $median ns a name"
-done
+abInTurn "$rounds" "$cpu" name "${names[@]}" --time 40
 
 if [ $quick = 0 ]; then
     echo "== 4. long titles: least CPU time of 3 parses (ms) at 1 MB and 4 MB, and 4 MB / 1 MB"

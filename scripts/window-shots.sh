@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Screenshots of every top-level window of the window-fit test as a user sees them: on a private X
-# screen (Xvfb) with a window manager (openbox), on the fit test's three screens (1366x768 at scale 1,
-# 2560x1600 at QT_SCALE_FACTOR=2, and the smaller 1280x800 at scale 2), one whole-screen PNG (frame
-# included) per window in <folder>/<font>/<width>x<height>-scale<n>, under each sans font the fit test
-# uses (DejaVu Sans and Noto Sans, chosen through scripts/with-sans-font.sh).
+# Screenshots of every top-level window of the window-fit test, and of every page of the settings
+# window, as a user sees them: on a private X screen (Xvfb) with a window manager (openbox), on the
+# fit test's three screens (1366x768 at scale 1, 2560x1600 at QT_SCALE_FACTOR=2, and the smaller
+# 1280x800 at scale 2), one whole-screen PNG (frame included) per window or page in
+# <folder>/<font>/<width>x<height>-scale<n>, under each sans font the fit test uses (DejaVu Sans and
+# Noto Sans, chosen through scripts/with-sans-font.sh).
 # Uses the AddressSanitizer build of the tests (scripts/test.sh builds it).
 # Usage: scripts/window-shots.sh <folder>
 set -eu
@@ -26,7 +27,7 @@ for font in "DejaVu Sans" "Noto Sans"; do
       SORVANE_WINDOW_FIT_ROOT_SHOTS="$out/$name" QT_SCALE_FACTOR=$3 ASAN_OPTIONS=detect_leaks=0 \
       bash "$here/with-sans-font.sh" "$font" \
       xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${1}x${2}x24 -noreset" dbus-run-session -- \
-      bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow' || status=$?
+      bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow:WindowFitChild.SettingsPages*' || status=$?
     ls "$out/$name"
   done
 done

@@ -13,7 +13,7 @@
 #include "listservice/MALApiV3.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
-#include "platform/SyncHttp.h"
+#include "ui/AccountBox.h"
 #include "ui/SettingsTexts.h"
 #include "ui/main.h"
 
@@ -47,18 +47,6 @@ QString callKind(CallbackReasons Reason) {
     }
 }
 
-// A failed step as people read it: the host it asked and why it failed (the HTTP status with the
-// service's words, or the transport's reason); a step that failed before sending anything gives
-// its own message.
-QString failureText(const RResponseVars& r) {
-    if (r.RequestURL.isEmpty()) return r.ErrorMsg;
-    SyncHttp::Result answer;
-    answer.status = r.HTTPCode == 200 ? 0 : r.HTTPCode; // a 200 with an unusable body: the message says why
-    answer.reason = r.ErrorMsg;
-    answer.errorString = r.ErrorMsg;
-    return SyncHttp::failureText(r.RequestURL, answer);
-}
-
 // A request that got no answer at all (refused, timed out, held back): the service itself could
 // not be reached, whatever the call was. That failure leaves the label with the next request to
 // the service that succeeds; a failure the service answered stays until the same kind succeeds.
@@ -68,27 +56,73 @@ const QString kUnreachable = QStringLiteral("list service unreachable");
 // ask the same service and say the same again).
 bool roundFailed = false;
 
+// Whether the user was told that the stored sign-in has expired: told once, until a sign-in or a
+// token refresh succeeds again.
+bool expiryTold = false;
+
+QString sentence(const QString& text) { return text.left(1).toUpper() + text.mid(1); }
+
+// The connection label while the browser sign-in waits; the note under the pages says for what (the
+// label is short: it has little room on a narrow window).
+const QString kSigningIn = QStringLiteral("Signing in..");
+
+// The browser sign-in waits for its redirect: the note under the pages says so.
+void showWaitingForBrowser() {
+    SetStatusLabel(kSigningIn, kOrange, true, QStringLiteral("ConnState"));
+    if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountWaitingNote"));
+}
+
+// No web browser could be opened for the sign-in's address: the main window and the account
+// boxes show the address, to be opened by hand in any browser; the sign-in goes on waiting.
+void browserNotOpened() {
+    if (!MALApi || SorvaneApplication::quitPending() || ShuttingDown) return;
+    const QString address = QString::fromLatin1(MALApi->mAuth->SignInURL.toEncoded());
+    SetStatusLabel(kSigningIn, kOrange, true, QStringLiteral("ConnState"));
+    if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountNoBrowser"), address);
+    AccountBoxBrowserNotOpened(address);
+}
+
+// The service refused the stored grant, or there is no refresh token to renew the access token
+// with: no network failed, the sign-in has expired. Told once, in one notice, and not while a
+// browser sign-in the user started is under way (it tells how it ends).
+void signInExpired() {
+    roundFailed = true;
+    if (SorvaneApplication::quitPending() || ShuttingDown) return;
+    if (LoginPending) return;
+    const QString why = SettingsText("AccountExpired");
+    AccountBoxSignInFailed(why);
+    if (expiryTold) return;
+    expiryTold = true;
+    SetConnectionState(2);
+    ShowStatusFailure(callKind(crRefreshFailed), QStringLiteral("Sign-in expired."));
+    SendEvent(EvTrayNotify, 1, 1, 5000, QStringLiteral("Sign-in expired"), sentence(why), QStringLiteral("btWarning"),
+              QStringLiteral("Sign-in Expired"));
+}
+
 void networkError(CallbackReasons Reason) {
     roundFailed = true;
     // A request that the quit ended did not fail: nothing is reported on the way out.
     if (SorvaneApplication::quitPending() || ShuttingDown) return;
     // The browser step ended at its time limit: no network failed, the user's browser never came
-    // back. Told in the account box's words, as a failed sign-in.
+    // back. Told in the account box's words, as a failed sign-in; the label says it in short, the
+    // note under the pages whole.
     if (Reason == crAuthTimeout && MALApi && MALApi->mAuth->SignInTimedOut()) {
         const QString why = SettingsText("AccountNoBrowserAnswer");
-        SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Sign-in failed"), why.left(1).toUpper() + why.mid(1),
-                  QString());
+        SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Sign-in failed"), sentence(why), QString());
         SetConnectionState(2);
-        ShowStatusFailure(callKind(Reason), SettingsText("AccountSignInFailed").arg(why));
+        ShowStatusFailure(callKind(Reason), QStringLiteral("Sign-in failed."));
+        if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountSignInFailed").arg(why));
         return;
     }
+    // A sign-in that ended has no address left to open.
+    if (Reason == crAuthFailed && SorvMain) SorvMain->ShowSignInNote(QString());
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     const bool unanswered = MALApi && code == 0 && !MALApi->mAuth->Response.RequestURL.isEmpty();
     // The balloon's title says what happened; its text names host and reason (an HTTP status
     // with the service's words, or the system's own reason when no answer came).
     SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"),
-              MALApi ? failureText(MALApi->mAuth->Response) : QString(), QString());
+              MALApi ? ResponseFailureText(MALApi->mAuth->Response) : QString(), QString());
     SetConnectionState(5);
     // The label says why, not only that it failed.
     ShowStatusFailure(unanswered ? kUnreachable : callKind(Reason), NetworkErrorLabel(code, msg));
@@ -239,6 +273,7 @@ void RefreshAfterLogin() {
         } else {
             LoginPending = true;
             MALApi->Login();
+            if (MALApi && MALApi->mAuth->WebSrv.isListening()) showWaitingForBrowser();
         }
     } while (refreshAgain && MALApi && !ShuttingDown && !SorvaneApplication::quitPending());
 }
@@ -269,12 +304,23 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
     case crRefreshFailed:
         // Only a refused grant ends the sign-in; after a passing failure the stored tokens are
         // tried again at the next call, without a new browser sign-in.
-        networkError(Reason);
-        if (MALApi && MALApi->mAuth->GrantRefused) MALApi->AuthReady = false;
+        if (MALApi->mAuth->GrantRefused) {
+            MALApi->AuthReady = false;
+            signInExpired();
+        } else {
+            networkError(Reason);
+        }
+        break;
+    case crBrowserNotOpened:
+        browserNotOpened();
         break;
     case crAuthorized:
+        expiryTold = false;
         networkRecovered(Reason);
+        // The wait for the browser is over.
+        SetStatusLabel(QString(), 0, false, QStringLiteral("ConnState"));
         if (SorvMain) {
+            SorvMain->ShowSignInNote(QString());
             SorvMain->raise();
             SorvMain->activateWindow();
         }
@@ -287,6 +333,7 @@ void MALApiCallback(CallbackReasons Reason, const QString& Caller) {
             networkRecovered(Reason);
         break;
     case crTokenRefreshed:
+        expiryTold = false;
         networkRecovered(Reason);
         break;
     default:

@@ -36,6 +36,7 @@
 #include "plugins/PluginCheats.h"
 #include "plugins/g15stuff.h"
 #include "themes/ManageTheme.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
@@ -443,7 +444,11 @@ bool ProgramStart(const QString& resourceModulePath) {
     const bool wizardDue = !preInitExisted || !System_WizardUsed;
     // The first start's questions are asked over the main window: closing it quits the program
     // (the questions end as their Cancel would), as at any other moment.
-    if ((wizardDue || !System_JoinedClub) && !Opt_System_MinimizeStartUp) showMainWindow();
+    // What the last end could not save (a full disk, a read-only folder) is told once, over the
+    // main window, before the setup wizard that such an end may bring back.
+    const QString exitNote = SorvaneApplication::quitPending() ? QString() : TakeExitNote();
+    if ((wizardDue || !System_JoinedClub || !exitNote.isEmpty()) && !Opt_System_MinimizeStartUp) showMainWindow();
+    if (!exitNote.isEmpty()) Dialogs::message(exitNote, QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
     if (wizardDue)
         System_WizardUsed = !FirstStartWizard || (!SorvaneApplication::quitPending() && FirstStartWizard());
 
@@ -478,10 +483,6 @@ bool ProgramStart(const QString& resourceModulePath) {
     } else {
         showMainWindow();
     }
-    // What the last end could not save (a full disk) is told once.
-    if (!SorvaneApplication::quitPending())
-        if (const QString note = TakeExitNote(); !note.isEmpty())
-            Dialogs::message(note, QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
 
     // 25: auto-login, unless the program is already on its way out.
     if ((Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) && !SorvaneApplication::quitPending()) AutoLogin();
@@ -517,8 +518,11 @@ void ProgramEnd() {
     if (!NoSaveOnExit) SaveSettings(false, 0, true);
     FreeSettingsLists();
     SetAutorun();
-    // The end asks nothing: what it could not save is told at the next start.
-    WriteExitNote(Dialogs::takeUntoldMessages());
+    // The end asks nothing: what it could not save is told at the next start, or, when no note
+    // could be written anywhere, by the desktop now.
+    if (const QStringList untold = Dialogs::takeUntoldMessages(); !WriteExitNote(untold))
+        DesktopNotifications::showAtExit({QStringLiteral("Sorvane could not save everything"),
+                                          untold.join(QLatin1Char('\n')), QStringLiteral("dialog-warning"), 0});
     ReleaseInstanceGuard();
     if (G15Active) StopG15();
     FreeRetiredPlugins();

@@ -196,6 +196,18 @@ void SetTrayStatus(int ImageIndex, const QString& Text) {
     if (!Text.isEmpty()) TrayIcon->setToolTip(QStringLiteral("Sorvane :: ") + Text);
 }
 
+TrayStatusGuard::TrayStatusGuard(int ImageIndex, const QString& Hint, QString DoneHint)
+    : picture_(TrayIcon ? std::make_unique<QIcon>(TrayIcon->icon()) : nullptr), doneHint_(std::move(DoneHint)) {
+    SetTrayStatus(ImageIndex, Hint);
+    if (TrayIcon) hint_ = TrayIcon->toolTip();
+}
+
+TrayStatusGuard::~TrayStatusGuard() {
+    if (!picture_ || !TrayIcon || ShuttingDown || TrayIcon->toolTip() != hint_) return;
+    TrayIcon->setIcon(*picture_);
+    SetTrayStatus(-1, doneHint_);
+}
+
 int BalloonKindNumber(const QString& Kind) {
     if (Kind == QLatin1String("btInfo")) return 1;
     if (Kind == QLatin1String("btWarning")) return 2;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <exception>
+#include <memory>
 
 // Folders of the running profile, each with a trailing "/": the data root, the profile folder
 // (DataRoot + "Users/" + profile + "/") and the installed themes (DataRoot + "Themes/").
@@ -161,6 +162,22 @@ void SetStatusBarText(const QString& Text);
 // Tray picture (0 offline/failed, 1 busy, 2 logged in) and, for a non-empty text, the hint
 // "Sorvane :: " + Text. Nothing while shutting down.
 void SetTrayStatus(int ImageIndex, const QString& Text);
+// Shows what a piece of work does in the tray (picture `ImageIndex`, hint `Hint`) while it lives,
+// and on every way out gives the tray its picture back with the hint `DoneHint`, unless something
+// else (a connection state, a failure) has changed the tray's hint meanwhile: that one stays.
+class TrayStatusGuard {
+public:
+    TrayStatusGuard(int ImageIndex, const QString& Hint, QString DoneHint);
+    ~TrayStatusGuard();
+    TrayStatusGuard(const TrayStatusGuard&) = delete;
+    TrayStatusGuard& operator=(const TrayStatusGuard&) = delete;
+
+private:
+    std::unique_ptr<QIcon> picture_; // the tray's picture when the work began (none without a tray)
+    QString hint_;   // the hint the work showed
+    QString doneHint_;
+};
+
 // A tray balloon. Kind is "btNone", "btInfo", "btWarning" or "btError" (others count as
 // "btNone"); an empty Text shows the Title. Before the core has started this is a fatal error.
 void ShowTrayBalloon(const QString& Title, const QString& Text, const QString& Kind, int TimeoutMs,

@@ -1,14 +1,23 @@
 #include "core/Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "core/AppCore.h"
+#include "core/ScreenFit.h"
 #include "core/SorvaneApplication.h"
 
 namespace Dialogs {
@@ -18,6 +27,128 @@ Handler& currentHandler() {
     static Handler handler;
     return handler;
 }
+
+// The widths a message box takes on its screen: its text wraps at `soft` when it is wider, and a
+// text whose lines are longer still takes up to `hard`.
+struct MessageWidths {
+    int soft, hard;
+};
+MessageWidths messageWidths(const QRect& area) {
+    const int screen = area.width();
+    return {std::min(screen / 2, 500), screen <= 1024 ? screen : std::min(screen - 480, 1000)};
+}
+
+QRect screenArea(const QWidget* parent) {
+    if (parent) return ScreenFit::availableArea(parent->window());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+// Room that the frame, the margins, the icon's and the buttons' row leave the text of a box.
+int boxChromeHeight(const QWidget* parent) {
+    const QMargins frame = ScreenFit::frameMargins(parent ? parent->window() : nullptr);
+    const int line = QFontMetrics(QApplication::font()).height();
+    return frame.top() + frame.bottom() + 6 * line;
+}
+
+// Whether the plain message box shows the whole text on its screen: it grows with its text, and
+// a text taller than the screen would leave it taller than the screen.
+bool textFitsAMessageBox(const Request& r) {
+    const QRect area = screenArea(r.parent);
+    const MessageWidths widths = messageWidths(area);
+    const QFontMetrics metrics(QApplication::font());
+    const QRect text = metrics.boundingRect(QRect(0, 0, widths.soft, 1 << 24), Qt::TextWordWrap, r.text);
+    return text.height() + boxChromeHeight(r.parent) <= area.height();
+}
+
+// A message box for a text taller than its screen allows: the icon, the text in a scrolled view
+// and the buttons, the whole inside the screen. It answers as the plain message box does: the
+// button pressed; Escape is its Cancel, else its No, else its OK.
+class ScrolledMessageBox : public QDialog {
+public:
+    ScrolledMessageBox(const Request& r, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+        : QDialog(r.parent) {
+        setWindowTitle(r.title);
+        auto* grid = new QGridLayout(this);
+        int column = 0;
+        QLabel* iconLabel = nullptr;
+        if (icon != QMessageBox::NoIcon) {
+            iconLabel = new QLabel(this);
+            iconLabel->setObjectName(QStringLiteral("ScrolledMessageIcon"));
+            const QStyle::StandardPixmap pictures[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxInformation,
+                                                       QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+                                                       QStyle::SP_MessageBoxQuestion};
+            const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            iconLabel->setPixmap(style()->standardIcon(pictures[icon], nullptr, this).pixmap(side, side));
+            grid->addWidget(iconLabel, 0, column++, Qt::AlignTop);
+        }
+        auto* text = new QLabel(r.text);
+        text->setObjectName(QStringLiteral("ScrolledMessageText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text_ = text;
+        area_ = new QScrollArea(this);
+        area_->setObjectName(QStringLiteral("ScrolledMessageArea"));
+        area_->setWidgetResizable(true);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The bar stays, so that the text keeps the width it was measured for: a bar that came and
+        // went with the wrapping would change the width the text wraps at.
+        area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setWidget(text);
+        grid->addWidget(area_, 0, column);
+        // The two kinds of standard buttons share their values: the answer is the plain box's.
+        buttons_ = new QDialogButtonBox(QDialogButtonBox::StandardButtons(buttons.toInt()), this);
+        grid->addWidget(buttons_, 1, 0, 1, column + 1);
+        grid->setColumnStretch(column, 1);
+        grid->setRowStretch(0, 1);
+        connect(buttons_, &QDialogButtonBox::clicked, this,
+                [this](QAbstractButton* b) { done(buttons_->standardButton(b)); });
+        // The keys scroll the text (it has the focus first); Enter is OK's.
+        if (QPushButton* ok = buttons_->button(QDialogButtonBox::Ok)) ok->setDefault(true);
+        area_->setFocusPolicy(Qt::StrongFocus);
+        area_->setFocus();
+        sizeToScreen(r, iconLabel);
+    }
+
+    void reject() override {
+        for (const QDialogButtonBox::StandardButton b : {QDialogButtonBox::Cancel, QDialogButtonBox::No, QDialogButtonBox::Ok})
+            if (buttons_->button(b)) return done(b);
+        QDialog::reject();
+    }
+
+private:
+    // As wide as a message box would be (its lines at most as long as it would let them be), as
+    // high as the text needs and the screen has room for.
+    void sizeToScreen(const Request& r, const QLabel* icon) {
+        const QRect area = screenArea(r.parent);
+        const MessageWidths widths = messageWidths(area);
+        const QFontMetrics metrics(text_->font());
+        int longest = 0;
+        for (const QString& line : r.text.split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(line));
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+        const QMargins frame = ScreenFit::frameMargins(r.parent ? r.parent->window() : nullptr);
+        // What the box takes beside and around the scrolled text: margins, the icon, the buttons.
+        const auto* grid = static_cast<const QGridLayout*>(layout());
+        const QMargins margins = grid->contentsMargins();
+        const QSize around(margins.left() + margins.right() + bar +
+                               (icon ? icon->sizeHint().width() + grid->horizontalSpacing() : 0),
+                           margins.top() + margins.bottom() + grid->verticalSpacing() + buttons_->sizeHint().height());
+        const int roomWidth = area.width() - frame.left() - frame.right() - around.width();
+        const int textWidth = std::max(1, std::min(std::clamp(longest, widths.soft, widths.hard), roomWidth));
+        area_->setMinimumWidth(textWidth + bar);
+        const int roomHeight = area.height() - frame.top() - frame.bottom() - around.height();
+        const int textHeight = std::min(text_->heightForWidth(textWidth), std::max(metrics.height() * 3, roomHeight));
+        resize(textWidth + around.width(), textHeight + around.height());
+    }
+
+    QLabel* text_ = nullptr;
+    QScrollArea* area_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+};
 
 Reply showReal(const Request& r) {
     Reply reply;
@@ -59,7 +190,9 @@ Reply showReal(const Request& r) {
     case YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
     default: break;
     }
-    switch (execAbove(new QMessageBox(icon, r.title, r.text, buttons, r.parent))) {
+    QDialog* box = textFitsAMessageBox(r) ? static_cast<QDialog*>(new QMessageBox(icon, r.title, r.text, buttons, r.parent))
+                                          : new ScrolledMessageBox(r, icon, buttons);
+    switch (execAbove(box)) {
     case QMessageBox::Cancel: reply.answer = IdCancel; break;
     case QMessageBox::Yes: reply.answer = IdYes; break;
     case QMessageBox::No: reply.answer = IdNo; break;

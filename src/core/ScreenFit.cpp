@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,12 @@ const char* const kOwnPos = "sorvaneScreenFitOwnPos";         // the inside's pl
 const char* const kFittedPos = "sorvaneScreenFitFittedPos";   // the place the fit gave it then
 const char* const kFrameUnchecked = "sorvaneScreenFitFrameUnchecked"; // fitted with a guessed frame
 const char* const kKeepInView = "sorvaneScreenFitKeepInView";
+const char* const kRefitPending = "sorvaneScreenFitRefitPending"; // a page was shown: widen once laid out
+const char* const kFrameAt = "sorvaneScreenFitFrameAt"; // where the frame's top-left is to stand once framed
+
+bool isFixed(const QWidget* w) {
+    return w->minimumSize() == w->maximumSize();
+}
 
 bool isFittedKind(const QWidget* w) {
     if (!w || !w->isWindow()) return false;
@@ -37,6 +44,13 @@ bool isFittedKind(const QWidget* w) {
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Widget) return false;
     if (w->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
     return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// Moves a top-level window's inside to `inside` on the screen. QWidget::move places the inside at
+// the point given plus the frame Qt has on record, which is none until Qt knows the frame and may
+// lag behind the real one: that record is taken off again.
+void moveInsideTo(QWidget* w, QPoint inside) {
+    w->move(inside - (w->geometry().topLeft() - w->pos()));
 }
 
 // The buttons that end the window: its button boxes and the buttons marked by `keepInView`, in
@@ -125,10 +139,51 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
     return footerHeight;
 }
 
+// How much wider the window would have to be for none of its own scroll areas (a page of its
+// design, not the one the fit wraps a whole window in) to scroll sideways: the most any of them
+// lacks, its vertical scroll bar included where its content is taller than it. 0: none lacks.
+// With `preferred`, the width a page's content asks for (a page that can lay itself out narrower,
+// as paired rows in one column, prefers its wider form), else the least it can do with.
+int widthLacking(const QWidget* w, bool preferred) {
+    int lacking = 0;
+    for (const QScrollArea* a : w->findChildren<QScrollArea*>()) {
+        const QWidget* content = a->widget();
+        if (!content || a->objectName() == QLatin1String("ScreenFitScrollArea") || !a->isVisibleTo(w) ||
+            a->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        // A content that follows the area's size can be made as narrow as its own least width;
+        // any other keeps its size.
+        const QSize least = !a->widgetResizable() ? content->size()
+                            : (preferred ? content->sizeHint() : content->minimumSizeHint()).expandedTo(content->minimumSize());
+        const int height = a->widgetResizable() && content->hasHeightForWidth() ? content->heightForWidth(least.width())
+                                                                                : least.height();
+        const QSize view = a->maximumViewportSize();
+        const bool barDown = a->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                             (a->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && height > view.height());
+        const int bar = barDown ? a->verticalScrollBar()->sizeHint().width() : 0;
+        lacking = std::max(lacking, least.width() + bar - view.width());
+    }
+    return lacking;
+}
+
 class FitFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A page shown in a shown window (a tab or a page chosen): the window may have to widen
+        // for it, once the page is laid out.
+        if (event->type() == QEvent::Show && qobject_cast<QScrollArea*>(watched) &&
+            !static_cast<QWidget*>(watched)->isWindow()) {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (window->isVisible() && isFittedKind(window) && !window->property(kRefitPending).toBool()) {
+                window->setProperty(kRefitPending, true);
+                QTimer::singleShot(0, window, [window] {
+                    window->setProperty(kRefitPending, false);
+                    if (window->isVisible() && widthLacking(window, isFixed(window)) > 0) fitToScreen(window);
+                });
+            }
+            return false;
+        }
         // Shown, or brought back from minimised or maximised to a normal window (a window first
         // shown minimised is fitted when it is restored).
         const bool restored = event->type() == QEvent::WindowStateChange &&
@@ -187,6 +242,13 @@ private:
         const QWindow* handle = w->windowHandle();
         if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || frameGeometry(w).isEmpty()) return;
         w->setProperty(kFrameUnchecked, false);
+        // A frame asked to stand at a place (placeFrameAt) is put there exactly, now that the
+        // frame the window manager drew is known.
+        if (const QVariant at = w->property(kFrameAt); at.isValid()) {
+            w->setProperty(kFrameAt, QVariant());
+            const QMargins m = frameMargins(w);
+            if (frameGeometry(w).topLeft() != at.toPoint()) moveInsideTo(w, at.toPoint() + QPoint(m.left(), m.top()));
+        }
         if (!isFittedKind(w) || availableArea(w).contains(frameGeometry(w))) return;
         fitToScreen(w);
     }
@@ -215,8 +277,12 @@ QRect frameGeometry(const QWidget* window) {
 }
 
 QMargins frameMargins(const QWidget* window) {
-    if (window) {
-        if (const QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+    // The window's own frame once drawn; before that, its owner's (the same window manager draws
+    // the frames of a window and of its dialogs alike).
+    const QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    for (const QWidget* w : {window, owner}) {
+        if (!w) continue;
+        if (const QWindow* handle = w->windowHandle(); handle && handle->isVisible()) {
             const QMargins m = handle->frameMargins();
             if (!m.isNull()) return m;
         }
@@ -305,7 +371,15 @@ void fitToScreen(QWidget* w) {
     const QSize before = w->size();
 
     const auto fits = [&room](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
-    const bool fixed = w->minimumSize() == w->maximumSize();
+    const bool fixed = isFixed(w);
+    // The window takes the width its pages lack, as far as the screen has room (a window of a
+    // fixed size stays fixed, at the wider size): no page scrolls sideways while the screen has
+    // room for it.
+    if (const int wider = std::min(w->width() + widthLacking(w, fixed), room.width()); wider > w->width()) {
+        w->setMaximumWidth(std::max(w->maximumWidth(), wider));
+        if (fixed) w->setMinimumWidth(wider);
+        w->resize(wider, w->height());
+    }
     QSize need = w->minimumSize();
     if (w->layout()) need = need.expandedTo(w->layout()->totalMinimumSize());
     if (!fits(need)) {
@@ -351,15 +425,18 @@ void fitToScreen(QWidget* w) {
     const QPoint insideBefore = framed ? at + inset : w->geometry().topLeft();
     rememberOwnPosition(w, insideBefore, QPoint(x, y) + inset);
     // A window without a native window yet is placed by its frame (the window manager then puts
-    // the frame there). A native window's inside goes inside the frame `inset`: QWidget::move places
-    // it at the point given plus the frame Qt has on record, which is none until Qt knows the frame
-    // and may lag behind the real one, so that record is taken off again.
+    // the frame there). A native window's inside goes inside the frame `inset`.
     if (!w->testAttribute(Qt::WA_WState_Created)) {
         w->move(x, y);
         return;
     }
-    const QPoint recorded = w->geometry().topLeft() - w->pos();
-    w->move(QPoint(x, y) + inset - recorded);
+    moveInsideTo(w, QPoint(x, y) + inset);
+}
+
+void placeFrameAt(QWidget* window, QPoint topLeft) {
+    const QMargins m = frameMargins(window);
+    window->setProperty(kFrameAt, topLeft);
+    moveInsideTo(window, topLeft + QPoint(m.left(), m.top()));
 }
 
 void keepInView(QWidget* button) {

@@ -3,7 +3,10 @@
 // docks), at any scale: a restored or fixed size larger than the area is clamped, a window placed
 // partly off the area is moved back, a window's own minimum size larger than the area shrinks to
 // it when the laid-out content fits, and a window whose content cannot shrink that far keeps its
-// content in a scroll area, the buttons that end the window below it.
+// content in a scroll area, the buttons that end the window below it. A window whose own pages
+// (scroll areas of its design) would scroll sideways takes the width they lack where the screen has
+// room, when it is shown and when such a page is shown in it later (a tab or a page chosen); a
+// window of a fixed size takes the width its pages ask for.
 #include <QMargins>
 #include <QRect>
 
@@ -14,8 +17,8 @@ namespace ScreenFit {
 // The available area of the screen `window` is on (its centre's screen, else the primary one).
 QRect availableArea(const QWidget* window);
 
-// The window frame's margins: the window system's once the window has been mapped, otherwise a
-// reserve for a usual title bar and border.
+// The window frame's margins: the window system's once the window has been mapped, otherwise its
+// owner window's once that has been mapped, otherwise a reserve for a usual title bar and border.
 QMargins frameMargins(const QWidget* window);
 
 // The window's frame on the screen, as the window system has it once the window is mapped and
@@ -38,6 +41,11 @@ QSize ownSize(const QWidget* window, QSize current);
 // put it, the user's place in that direction; elsewhere `current`. A placement stored with it opens
 // at the user's place again on a screen with room for it.
 QPoint ownPosition(const QWidget* window, QPoint current);
+
+// Places a window so that its frame's top-left corner stands at `topLeft` on the screen: its inside
+// goes there plus the frame it will have (frameMargins), and once the window manager has framed it
+// (the window fitted by fitEveryWindow), the frame is put there exactly.
+void placeFrameAt(QWidget* window, QPoint topLeft);
 
 // Marks a button that ends its window (Save, Apply, Cancel, OK, Close): when the window's content
 // has to scroll, the marked buttons, and every button box, stand in a row below the scrolled part.

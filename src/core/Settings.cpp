@@ -9,17 +9,20 @@
 #include "core/TopWnd.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
@@ -286,6 +289,9 @@ namespace {
 
 // Set when the settings file could not be read nor moved aside: it is then never overwritten.
 bool keepUnreadableSettings = false;
+// The pre-init file's text while its last write failed: the next whole save writes it again (and
+// reports it when it fails again), so that a profile's first start is not forgotten unsaid.
+std::optional<QByteArray> unsavedPreInit;
 
 // A settings file this program wrote holds every section, each closed, the last one at its end.
 // One that cannot be opened, is no file, ends inside a section or lacks the last section (cut
@@ -335,6 +341,7 @@ void keepUnreadableAside(const QString& file) {
 void LoadSettings() {
     TLibXML2 xml;
     keepUnreadableSettings = false;
+    unsavedPreInit.reset();
     const QString file = SettingsFolder() + QStringLiteral("SettingsExtended.xml");
     const QFileInfo info(file);
     if ((info.exists() || info.isSymLink()) && !settingsTextReadable(file, xml)) {
@@ -401,11 +408,18 @@ bool reportSaveFailures(const QStringList& failures) {
     return false;
 }
 
-// Writes the settings file unless an unreadable one is kept in its place; a failure joins `failures`.
+// Writes the settings file unless an unreadable one is kept in its place, and the pre-init file
+// when its own write failed; a failure joins `failures`.
 void writeMainSettingsFile(QStringList& failures) {
+    QString error;
+    if (unsavedPreInit) {
+        if (writeSettingsFile(QStringLiteral("PreInit"), *unsavedPreInit, &error))
+            unsavedPreInit.reset();
+        else
+            failures.prepend(error);
+    }
     if (keepUnreadableSettings)
         return;
-    QString error;
     if (!writeSettingsFile(QStringLiteral("SettingsExtended.xml"), settingsFileText().toUtf8(), &error))
         failures.prepend(error);
 }
@@ -463,11 +477,13 @@ bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
     return true;
 }
 
-void WritePreInit(bool wizardUsed, bool clubAsked) {
+bool WritePreInit(bool wizardUsed, bool clubAsked) {
     QByteArray text;
     if (clubAsked) text += "System_JoinedClub=1\r\n";
     if (wizardUsed) text += "System_WizardUsed=1\r\n";
-    writeSettingsFile(QStringLiteral("PreInit"), text, nullptr);
+    const bool written = writeSettingsFile(QStringLiteral("PreInit"), text, nullptr);
+    unsavedPreInit = written ? std::nullopt : std::optional<QByteArray>(text);
+    return written;
 }
 
 namespace {
@@ -476,6 +492,38 @@ const char* const kExitNote = "LastExitNote";
 const char* const kExitNoteReserve = "LastExitNote.reserve";
 // The room kept for the note; the note's text is cut to fit in it with its temporary name.
 constexpr qsizetype kExitNoteRoom = 8192;
+
+// Where a note goes when the settings folder takes none (a folder made read-only, a full disk):
+// the cache folder, which outlives the session, then the runtime folder, which often lies on
+// another file system. Each profile has its own name there.
+QStringList exitNoteElsewhere() {
+    QStringList out;
+    const QByteArray profile = QCryptographicHash::hash(QDir::cleanPath(UserDir).toUtf8(), QCryptographicHash::Sha1);
+    const QString name = QStringLiteral("/sorvane2/") + QLatin1String(kExitNote) + QLatin1Char('-') +
+                         QString::fromLatin1(profile.toHex().left(16));
+    for (const auto kind : {QStandardPaths::GenericCacheLocation, QStandardPaths::RuntimeLocation})
+        if (const QString folder = QStandardPaths::writableLocation(kind); !folder.isEmpty()) out << folder + name;
+    return out;
+}
+
+// Writes a note outside the profile, its folder and the note the owner's only.
+bool writeNoteElsewhere(const QString& path, const QByteArray& bytes, QString* error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error) *error = QStringLiteral("cannot create the folder ") + folder;
+        return false;
+    }
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
+    return WholeFile::write(path, bytes, error, kOwnerOnlyFile);
+}
+
+// A note that was told and could not be removed is remembered by its fingerprint in this file
+// beside the notes written elsewhere, so that it is never told twice.
+QString toldRecordOf(const QString& elsewhere) { return elsewhere + QStringLiteral(".told"); }
+
+QByteArray fingerprint(const QByteArray& note) {
+    return QCryptographicHash::hash(note, QCryptographicHash::Sha1).toHex();
+}
 
 } // namespace
 
@@ -498,23 +546,55 @@ bool WriteExitNote(const QStringList& untold) {
     QString error;
     if (writeSettingsFile(QLatin1String(kExitNote), bytes, &error))
         return true;
-    std::fprintf(stderr, "Sorvane: the note of what could not be saved was not written either: %s\n", qPrintable(error));
+    QStringList errors{error};
+    for (const QString& path : exitNoteElsewhere()) {
+        if (writeNoteElsewhere(path, bytes, &error))
+            return true;
+        errors << error;
+    }
+    std::fprintf(stderr, "Sorvane: the note of what could not be saved was not written either: %s\n",
+                 qPrintable(errors.join(QStringLiteral("; "))));
     return false;
 }
 
 QString TakeExitNote() {
-    const QString note = SettingsFolder() + QLatin1String(kExitNote);
-    QString text;
-    QFile file(note);
-    if (file.open(QIODevice::ReadOnly)) {
-        text = QString::fromUtf8(file.read(kExitNoteRoom)).trimmed();
+    const QStringList elsewhere = exitNoteElsewhere();
+    QSet<QByteArray> toldBefore;
+    for (const QString& path : elsewhere) {
+        QFile record(toldRecordOf(path));
+        if (record.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : record.readAll().split('\n'))
+                if (!line.isEmpty()) toldBefore.insert(line);
+    }
+    QStringList texts;
+    QSet<QByteArray> seen, stillThere;
+    for (const QString& path : QStringList{SettingsFolder() + QLatin1String(kExitNote)} + elsewhere) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.read(kExitNoteRoom);
         file.close();
-        QFile::remove(note);
+        const QByteArray print = fingerprint(bytes);
+        if (!toldBefore.contains(print) && !seen.contains(print)) {
+            if (const QString text = QString::fromUtf8(bytes).trimmed(); !text.isEmpty()) texts << text;
+        }
+        seen.insert(print);
+        if (!QFile::remove(path))
+            stillThere.insert(print);
+    }
+    // Only the notes that stay are remembered, where the record can be written.
+    const QByteArray record = QList<QByteArray>(stillThere.cbegin(), stillThere.cend()).join('\n');
+    bool recorded = stillThere.isEmpty();
+    for (const QString& path : elsewhere) {
+        if (!recorded && writeNoteElsewhere(toldRecordOf(path), record, nullptr))
+            recorded = true;
+        else if (QFileInfo::exists(toldRecordOf(path)))
+            QFile::remove(toldRecordOf(path));
     }
     const QString reserve = SettingsFolder() + QLatin1String(kExitNoteReserve);
     if (!QFileInfo(reserve).isFile() || QFileInfo(reserve).size() != kExitNoteRoom)
         writeSettingsFile(QLatin1String(kExitNoteReserve), QByteArray(kExitNoteRoom, '\n'), nullptr);
-    return text;
+    return texts.join(QStringLiteral("\n\n"));
 }
 
 void RefreshThemesList() {

@@ -100,18 +100,22 @@ bool SaveSettingsFileNow();
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed);
 // Writes "PreInit" with the club line on when `clubAsked` (the club question was asked), and the
 // wizard line on when `wizardUsed` (start-up does so when it is missing or damaged, and after the
-// setup wizard ran).
-void WritePreInit(bool wizardUsed = true, bool clubAsked = true);
+// setup wizard ran). Says nothing when it fails: the next whole save of the settings (the exit's
+// at the latest) writes it again and reports a second failure with its own. Returns whether it
+// was written.
+bool WritePreInit(bool wizardUsed = true, bool clubAsked = true);
 
 // What the program's end could not save, told at the next start. The note "LastExitNote" in the
 // settings folder holds the text to tell. So that it can be written on a full disk, the file
 // "LastExitNote.reserve" keeps room for it from the start before: the reserve goes first, and the
-// note takes its place.
-// Writes the note telling `untold` (the messages of the failed saves); false when even the note
-// could not be written (the messages have gone to the standard error already).
+// note takes its place. When the settings folder takes no note (made read-only, or full without a
+// reserve), the note goes outside the profile: to the cache folder, else the runtime folder.
+// Writes the note telling `untold` (the messages of the failed saves); false when no note could
+// be written anywhere (the messages have gone to the standard error already).
 bool WriteExitNote(const QStringList& untold);
-// The text of the note the last end left, removed once read (empty when there is none); the
-// reserve is made again when it is missing.
+// The text of the notes the last end left (empty when there is none), each removed once read. A
+// note that cannot be removed (its folder is read-only) is remembered as told outside the profile
+// and not told again. The reserve is made again when it is missing.
 QString TakeExitNote();
 
 // Rebuilds ThemesList from the "*.sorv2theme" files of ThemesFolder, in the order the folder

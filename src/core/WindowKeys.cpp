@@ -51,3 +51,29 @@ bool IsFirstKeyReceiver(const QWidget* window, const QObject* receiver) {
     const QWidget* focus = QApplication::focusWidget();
     return receiver == (focus && focus->window() == window ? focus : window);
 }
+
+QString LiteralCaption(const QString& text) {
+    QString caption = text;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return caption;
+}
+
+QString CaptionWithKey(const QString& text, QChar key) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i)
+        if ((i == 0 || text[i - 1] == QLatin1Char(' ')) && text[i].toLower() == key.toLower()) at = i;
+    if (at < 0) at = text.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0) return LiteralCaption(text);
+    return LiteralCaption(text.left(at)) + QLatin1Char('&') + LiteralCaption(text.mid(at));
+}
+
+QString CaptionShownText(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // A marker shows nothing; the character after it shows (a second "&" as itself).
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}

@@ -109,15 +109,20 @@ bool RetrieveUserList(const ListSide& side, QTimer& retry, QString& parseText, c
         SetTaskbarProgressState(1); // indeterminate
     BusyGuard busy;
     const QString word = QString::fromLatin1(side.word);
-    SetStatusLabel(QStringLiteral("Retrieving ") + word + QStringLiteral(" List.."), 0, false,
-                   QString::fromLatin1(side.plugin));
-    SetTrayStatus(3, QStringLiteral("Loading ") + word + QStringLiteral(" List"));
+    const QString plugin = QString::fromLatin1(side.plugin);
+    SetStatusLabel(QStringLiteral("Retrieving ") + word + QStringLiteral(" List.."), 0, false, plugin);
+    // The load's hint leaves the tray as the load ends, however it ends.
+    const TrayStatusGuard tray(3, QStringLiteral("Loading ") + word + QStringLiteral(" List"), QStringLiteral("Idle"));
     parseText.clear();
     SendEventCode(side.loadingEvent, QString::fromLatin1(side.retrieveName));
-    if (!MALApi)
-        return false;
-    fetch();
-    return MALApi && MALApi->mAuth->Response.Success;
+    if (MALApi)
+        fetch();
+    if (MALApi && MALApi->mAuth->Response.Success)
+        return true;
+    // A load that ends here leaves no progress on the label (a failure held there shows again); a
+    // load that came goes on to the parse, which says what it does.
+    SetStatusLabel(QString(), 0, false, plugin);
+    return false;
 }
 
 void ParseListText(const ListSide& side, QString& parseText, const std::function<bool(TLibXML2&)>& parse)

@@ -132,6 +132,8 @@ void TMALApi::ApiCallback(CallbackReasons Reason, const QString& /*Caller*/) {
         mAuth->WebResponse = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         return;
     }
+    // A notice of the running sign-in, not the outcome of a request.
+    if (Reason == crBrowserNotOpened) return report(Reason, QStringLiteral("API Callback"));
     if (!r.Success) {
         const QString message = serviceMessage(r.Body);
         if (!message.isEmpty()) r.ErrorMsg += QStringLiteral(": ") + message;
@@ -144,7 +146,7 @@ void TMALApi::ApiCallback(CallbackReasons Reason, const QString& /*Caller*/) {
     else if (Reason == crAuthFailed || Reason == crAuthTimeout || (Reason == crRefreshFailed && mAuth->GrantRefused) ||
              r.HTTPCode == 401)
         AuthReady = false;
-    if (Reason == crApiCallComplete && r.Success) return;
+    if (Reason == crApiCallComplete && (r.Success || callerTellsFailure_)) return;
     report(Reason, QStringLiteral("API Callback"));
 }
 
@@ -332,7 +334,11 @@ bool TMALApi::search(const char* kind, const QString& query, const QString& fiel
               QString::fromLatin1(QUrl::toPercentEncoding(query)) + QStringLiteral("&limit=") +
               QString::number(SearchLimit) + QStringLiteral("&offset=0&fields=") + fields +
               QStringLiteral("&nsfw=true");
-    return modify(LastURL, {}, callGET, caller);
+    const std::weak_ptr<bool> alive = alive_;
+    callerTellsFailure_ = true;
+    const bool ok = modify(LastURL, {}, callGET, caller);
+    if (!alive.expired()) callerTellsFailure_ = false;
+    return ok;
 }
 
 bool TMALApi::Api_SearchAnime(const QString& Query) {

@@ -42,7 +42,8 @@ public:
     bool Api_DeleteUserManga(const QString& MangaID);
     // One page of the service's title search (at most SearchLimit titles) with the members the
     // search window shows; true when the service answered 200, the answer then in `Response.Body`
-    // of `mAuth`. A failure is reported through the callback as every failed call is.
+    // of `mAuth`. The search's own failure is not reported through the callback: the window that
+    // searched tells it (a failed token refresh on the way is the sign-in's and is reported).
     bool Api_SearchAnime(const QString& Query);
     bool Api_SearchManga(const QString& Query);
     static constexpr int SearchLimit = 100;
@@ -97,6 +98,8 @@ public:
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Set while a call runs whose failure its caller tells.
+    bool callerTellsFailure_ = false;
     void ApiCallback(CallbackReasons Reason, const QString& Caller);
     void report(CallbackReasons reason, const QString& caller);
     // Marks the last answer a failure and reports it as the request layer reports failures.

@@ -33,6 +33,7 @@
 #include "listservice/PluginMALUpdates_MalApi.h"
 #include "listservice/TMangaObject.h"
 #include "playback/PluginRecognition.h"
+#include "ui/MainCommands.h"
 
 QPointer<TMalSearchWindow> MalSearchWindow;
 bool SearchWindowCreated = false;
@@ -41,6 +42,9 @@ int SearchSortColumn = 0;
 namespace {
 
 constexpr quint32 NotInListColor = 16641722; // light blue (COLORREF)
+
+// What the panel below the results shows while no title is selected.
+QString NoTitleSelectedText() { return QStringLiteral("Select a title to see its cover and synopsis here."); }
 
 QString webBase() {
     QString base = ServiceAddresses::malWebUrl();
@@ -195,8 +199,9 @@ void SortSearchRows(QList<QStringList>& rows, int column) {
 SearchGuardFailure SearchGuard(bool manga) {
     const QString enable = QStringLiteral("Enable the plugin then try again");
     if (!IsLoggedIn()) return {QStringLiteral("You are not logged in"), QStringLiteral("Please login first to start a search")};
-    if (!manga && !PlgAnimeListLoaded) return {QStringLiteral("AnimeList plugin is disabled"), enable};
-    if (manga && !PlgMangaListLoaded) return {QStringLiteral("MangaList plugin is disabled"), enable};
+    if (!manga && !PlgAnimeListLoaded) return {QStringLiteral("AnimeList plugin is disabled"), enable, PlugAnimeList};
+    if (manga && !PlgMangaListLoaded) return {QStringLiteral("MangaList plugin is disabled"), enable, PlugMangaList};
+    // Plug-ins the program always loads: the user has no switch for them.
     if (!PlgMALUpdatesLoaded) return {QStringLiteral("MAL Updates plugin is disabled"), enable};
     if (!PlgRecognitionLoaded) return {QStringLiteral("Recognition plugin is disabled"), enable};
     return {};
@@ -245,6 +250,7 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
     SearchPageControl->addTab(mangaPage, QStringLiteral("Manga"));
 
     struct Page {
+        QLabel*& note;
         QLineEdit*& edit;
         QPushButton*& search;
         QPushButton*& web;
@@ -254,7 +260,7 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
         QPushButton*& info;
         QPushButton*& refresh;
     };
-    const auto build = [](QWidget* page, Page p, const char* names[8], const QStringList& columns, const QList<int>& widths,
+    const auto build = [](QWidget* page, Page p, const char* names[9], const QStringList& columns, const QList<int>& widths,
                           const QString& infoCaption, const QString& refreshCaption) {
         p.edit = named<QLineEdit>(page, names[0]);
         p.search = named<QPushButton>(page, names[1]);
@@ -273,6 +279,10 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
         p.refresh = named<QPushButton>(page, names[7]);
         p.refresh->setText(refreshCaption);
         p.refresh->hide();
+        p.note = named<QLabel>(page, names[8]);
+        p.note->setWordWrap(true);
+        p.note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        p.note->hide();
         auto* top = new QHBoxLayout;
         top->addWidget(p.edit, 1);
         top->addWidget(p.search);
@@ -285,20 +295,24 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
         bottom->addStretch(1);
         auto* v = new QVBoxLayout(page);
         v->addLayout(top);
+        v->addWidget(p.note);
         v->addWidget(p.list, 1);
         v->addLayout(bottom);
     };
-    const char* animeNames[8] = {"MALSearchEdit", "ButtonMALSearch", "Button1", "HideMyAnimeEntries",
-                                 "MalSearchLV", "SButtonAdd", "SButtonInfo", "SButtonRefresh"};
-    const char* mangaNames[8] = {"MALMangaSearchEdit", "ButtonMALMangaSearch", "Button3", "HideMyMangaEntries",
-                                 "MalMangaSearchLV", "SButtonMangaAdd", "SButtonMangaInfo", "SButtonMangaRefresh"};
-    build(animePage, {MALSearchEdit, ButtonMALSearch, Button1, HideMyAnimeEntries, MalSearchLV, SButtonAdd, SButtonInfo, SButtonRefresh},
+    const char* animeNames[9] = {"MALSearchEdit", "ButtonMALSearch", "Button1", "HideMyAnimeEntries",
+                                 "MalSearchLV", "SButtonAdd", "SButtonInfo", "SButtonRefresh", "AnimeSearchNote"};
+    const char* mangaNames[9] = {"MALMangaSearchEdit", "ButtonMALMangaSearch", "Button3", "HideMyMangaEntries",
+                                 "MalMangaSearchLV", "SButtonMangaAdd", "SButtonMangaInfo", "SButtonMangaRefresh",
+                                 "MangaSearchNote"};
+    build(animePage,
+          {AnimeSearchNote, MALSearchEdit, ButtonMALSearch, Button1, HideMyAnimeEntries, MalSearchLV, SButtonAdd,
+           SButtonInfo, SButtonRefresh},
           animeNames,
           {"ID", "Synopsys", "img", "Anime Name", "Type", "Eps", "Score", "Season", "Airing", "In your list"},
           {0, 0, 0, 275, 70, 40, 50, 85, 95, 75}, QStringLiteral("Anime Info"), QStringLiteral("Refresh A.List"));
     build(mangaPage,
-          {MALMangaSearchEdit, ButtonMALMangaSearch, Button3, HideMyMangaEntries, MalMangaSearchLV, SButtonMangaAdd,
-           SButtonMangaInfo, SButtonMangaRefresh},
+          {MangaSearchNote, MALMangaSearchEdit, ButtonMALMangaSearch, Button3, HideMyMangaEntries, MalMangaSearchLV,
+           SButtonMangaAdd, SButtonMangaInfo, SButtonMangaRefresh},
           mangaNames,
           {"ID", "Synopsys", "img", "Manga Name", "Type", "Chapters", "Volumes", "Score", "Season", "Publishing",
            "In your list"},
@@ -313,7 +327,7 @@ TMalSearchWindow::TMalSearchWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
     APanelAnimeCaption = named<QLabel>(APanelContainer, "APanelAnimeCaption");
     APanelAnimeCaption->setWordWrap(true);
     APanelAnimeCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    APanelAnimeCaption->setText(QStringLiteral("-"));
+    APanelAnimeCaption->setText(NoTitleSelectedText());
     auto* panel = new QHBoxLayout(APanelContainer);
     panel->addWidget(APanelImage);
     panel->addWidget(APanelImageGif);
@@ -405,10 +419,12 @@ namespace {
 void searchClick(TMalSearchWindow* w, bool manga) {
     QLineEdit* edit = manga ? w->MALMangaSearchEdit : w->MALSearchEdit;
     if (edit->text().isEmpty()) return;
+    // A search that cannot run says why where its results would be.
     const SearchGuardFailure fail = SearchGuard(manga);
     if (!fail.title.isEmpty()) {
-        SendEvent(EvTrayNotify, 1, 1, 3500, fail.title, fail.text, QStringLiteral("btWarning"),
-                  QStringLiteral("MalSearch Guard"));
+        TMalSearchWindow::FillResults(manga ? w->MalMangaSearchLV : w->MalSearchLV, {});
+        w->ShowSearchNote(manga, fail.plugin < 0 ? fail.title + QStringLiteral(". ") + fail.text + QLatin1Char('.')
+                                                 : PluginOffText(fail.title, Plugins(fail.plugin)));
         return;
     }
     const QPointer<TMalSearchWindow> alive(w);
@@ -439,10 +455,10 @@ void TMalSearchWindow::Button3Click() {
 
 void TMalSearchWindow::FillResults(QTreeWidget* list, const QList<QStringList>& rows) {
     list->clear();
-    // A new result shows no earlier title's synopsis or cover; a search without hits says so.
+    // A new result shows no earlier title's synopsis or cover.
     if (auto* w = dynamic_cast<TMalSearchWindow*>(list->window())) {
         w->APanelImage->clear();
-        w->APanelAnimeCaption->setText(rows.isEmpty() ? QStringLiteral("No titles found.") : QString());
+        w->APanelAnimeCaption->setText(NoTitleSelectedText());
     }
     const QBrush notInList(fromColorRef(NotInListColor));
     for (const QStringList& row : rows) {
@@ -451,6 +467,20 @@ void TMalSearchWindow::FillResults(QTreeWidget* list, const QList<QStringList>& 
             for (int c = 0; c < row.size(); ++c)
                 item->setBackground(c, notInList);
     }
+}
+
+void TMalSearchWindow::ShowSearchNote(bool manga, const QString& text) {
+    QLabel* note = manga ? MangaSearchNote : AnimeSearchNote;
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+QString TMalSearchWindow::NothingFoundText(const QString& query, int hiddenInList) {
+    const QString found = QStringLiteral("No titles found for \"%1\"").arg(query.trimmed());
+    if (hiddenInList <= 0) return found + QLatin1Char('.');
+    return found + QStringLiteral(" that are not in your list (%1 in your list are hidden: untick \"Hide entries "
+                                  "already in my list\" to see them).")
+                       .arg(hiddenInList);
 }
 
 QList<QStringList> TMalSearchWindow::RowsOf(const QTreeWidget* list) {

@@ -42,9 +42,11 @@ QList<QStringList> ReadApiSearchRows(const QByteArray& answer, bool manga, const
 // any other column ascending by its text, case ignored. Nothing for fewer than two rows.
 void SortSearchRows(QList<QStringList>& rows, int column);
 
-// The first search guard that fails (st1, st2 of its tray balloon), or empty texts when all pass.
+// The first search guard that fails (its title and advice, and the plug-in the user can switch on
+// when that is what fails), or empty texts when all pass.
 struct SearchGuardFailure {
     QString title, text;
+    int plugin = -1;
 };
 SearchGuardFailure SearchGuard(bool manga);
 
@@ -79,6 +81,10 @@ public:
     QLabel* APanelImage;
     QLabel* APanelImageGif;
     QLabel* APanelAnimeCaption;
+    // Above each result list: why it holds no results (nobody signed in, the search failed and
+    // why, nothing found), hidden while there is nothing to say.
+    QLabel* AnimeSearchNote;
+    QLabel* MangaSearchNote;
 
     void ButtonMALSearchClick();
     void ButtonMALMangaSearchClick();
@@ -94,6 +100,11 @@ public:
     void SButtonMangaInfoClick();
     // Puts rows into a result list (the "no" rows drawn light blue).
     static void FillResults(QTreeWidget* list, const QList<QStringList>& rows);
+    // Says above the page's result list why it holds no results; an empty text hides the line.
+    void ShowSearchNote(bool manga, const QString& text);
+    // The line of a search that found no title: `hiddenInList` titles were found but left out
+    // because they are in the user's list and "Hide entries already in my list" is ticked.
+    static QString NothingFoundText(const QString& query, int hiddenInList);
     static QList<QStringList> RowsOf(const QTreeWidget* list);
 
 protected:

@@ -19,6 +19,8 @@ namespace {
 constexpr int PKCEVerifierLength = 43;
 constexpr qint64 MaxRefreshMargin = 3660;
 constexpr char FormType[] = "application/x-www-form-urlencoded";
+// Why a call fails once the sign-in can no longer be renewed.
+constexpr char SignInExpiredMessage[] = "The sign-in has expired: press Sign in to renew it";
 
 qint64 nowUtc() { return QDateTime::currentSecsSinceEpoch(); }
 qint64 nowUtcMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -98,6 +100,9 @@ void TOA::callback(CallbackReasons reason) {
 void TOA::StartAuth() {
     ClearTokens();
     signInTimedOut_ = false;
+    if (browserNotOpened_) Timer.setInterval(browserWaitMs_);
+    browserNotOpened_ = false;
+    ++signInSerial_;
     QRandomGenerator* rng = QRandomGenerator::system();
     const int alphabetSize = int(sizeof(PKCEAlphabet)) - 1;
     code_challenge.clear();
@@ -127,7 +132,21 @@ void TOA::StartAuth() {
     AuthStage = 1;
     Timer.start();
     debug(QStringLiteral("Sign-in started, listening on port %1").arg(WebSrv.port()));
-    UrlOpener::open(QUrl::fromEncoded(url));
+    SignInURL = QUrl::fromEncoded(url);
+    UrlOpener::openInBrowser(SignInURL, [alive = std::weak_ptr<bool>(alive_), this, serial = signInSerial_] {
+        if (!alive.expired() && serial == signInSerial_) onBrowserNotOpened();
+    });
+}
+
+void TOA::onBrowserNotOpened() {
+    // Only while this sign-in still waits for its redirect (it may have timed out, or come back
+    // through a browser the user opened meanwhile).
+    if (AuthStage != 1 || !Timer.isActive() || !WebSrv.isListening()) return;
+    browserNotOpened_ = true;
+    browserWaitMs_ = Timer.interval();
+    Timer.start(qMax(browserWaitMs_, HandOpenedSignInTimeoutMs));
+    debug(QStringLiteral("No web browser could be opened: the sign-in address waits to be opened by hand"));
+    callback(crBrowserNotOpened);
 }
 
 void TOA::onTimeout() {
@@ -287,9 +306,10 @@ qint64 TOA::RetryAfterSeconds(const QByteArray& value, qint64 nowUtcMs) {
 }
 
 void TOA::RefreshToken() {
-    if (Tokens.refresh_token.isEmpty()) {
-        // Without a refresh token the grant can only fail: only a new sign-in helps.
-        fail(Response, QStringLiteral("No refresh token: sign in again"));
+    if (Tokens.refresh_token.isEmpty() || Tokens.refresh_token == refusedRefreshToken_) {
+        // Without a refresh token, or with the one the service refused, the grant can only fail:
+        // only a new sign-in helps, and nothing is sent.
+        fail(Response, QLatin1String(SignInExpiredMessage));
         Tokens.TokenRefreshTime = 0;
         GrantRefused = true;
         callback(crRefreshFailed);
@@ -327,6 +347,7 @@ void TOA::RefreshToken() {
     if (!Response.Success) {
         Tokens.TokenRefreshTime = 0;
         GrantRefused = refusesGrant(Response);
+        if (GrantRefused) refusedRefreshToken_ = Tokens.refresh_token;
         if (!GrantRefused && !quiet) {
             const int doublings = std::min(RefreshFailuresInRow++, 20);
             RefreshHeldUntilMs =
@@ -345,13 +366,16 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
+    signInExpired_ = false;
     if (RefRequired()) {
         RefreshToken();
         if (alive.expired()) return;
         // A new token serves this call and the ones after it until it is due. A failed refresh
         // has reported itself.
         if (!Response.Success) {
-            Response.ErrorMsg = QStringLiteral("Error during token refresh");
+            signInExpired_ = GrantRefused;
+            Response.ErrorMsg = signInExpired_ ? QLatin1String(SignInExpiredMessage)
+                                               : QLatin1String("Error during token refresh");
             return;
         }
     }
@@ -374,7 +398,11 @@ void TOA::ApiCall(const QString& xURL, const QByteArray& Params, CallTypes CallT
         // The service no longer takes the access token (expired early or revoked): one refresh,
         // then the call once more. A failed refresh has reported itself and ends the call.
         RefreshToken();
-        if (alive.expired() || !Response.Success) return;
+        if (alive.expired()) return;
+        if (!Response.Success) {
+            signInExpired_ = GrantRefused;
+            return;
+        }
         AuthStage = 4;
         if (!send(url, verbs[CallType], body, PostType.toLatin1(), true)) return;
         if (alive.expired()) return;
@@ -432,4 +460,13 @@ bool TOA::send(const QString& url, const QByteArray& verb, const QByteArray& bod
     if (r.status == 0) debug(QStringLiteral("Api Call Error: ") + r.errorString);
     debug(secret ? QStringLiteral("(%1 bytes of token answer)").arg(r.body.size()) : Response.Body);
     return true;
+}
+
+QString ResponseFailureText(const RResponseVars& r) {
+    if (r.RequestURL.isEmpty()) return r.ErrorMsg;
+    SyncHttp::Result answer;
+    answer.status = r.HTTPCode == 200 ? 0 : r.HTTPCode; // a 200 with an unusable body: the message says why
+    answer.reason = r.ErrorMsg;
+    answer.errorString = r.ErrorMsg;
+    return SyncHttp::failureText(r.RequestURL, answer);
 }

@@ -41,6 +41,11 @@ struct RResponseVars {
     QUrl RequestURL;
 };
 
+// A failed request as people read it: the host it asked and why it failed (the HTTP status with
+// the service's words, or the transport's reason); a step that failed before sending anything
+// gives its own message.
+QString ResponseFailureText(const RResponseVars& r);
+
 enum CallTypes { callGET, callPOST, callPUT, callPATCH, callDELETE };
 
 enum CallbackReasons {
@@ -50,7 +55,10 @@ enum CallbackReasons {
     crAuthFailed,
     crTokenRefreshed,
     crRefreshFailed,
-    crApiCallComplete
+    crApiCallComplete,
+    // The browser sign-in runs, but no web browser could be opened for its address: the address
+    // (`TOA::SignInURL`) is to be opened by hand, and the redirect listener keeps waiting.
+    crBrowserNotOpened
 };
 
 using TCallbackEvent = std::function<void(CallbackReasons Reason, const QString& Caller)>;
@@ -79,8 +87,9 @@ public:
     void ClearTokens();
     // Starts the browser sign-in; the outcome arrives through the callback.
     void StartAuth();
-    // Refreshes the tokens (synchronously); without a refresh token it fails at once, sending
-    // nothing. A new token that is due at once is no usable token: the refresh fails.
+    // Refreshes the tokens (synchronously); without a refresh token, or with one the service has
+    // refused, it fails at once, sending nothing. A new token that is due at once is no usable
+    // token: the refresh fails.
     void RefreshToken();
     // One authorized request; the outcome is in `Response`. A request started while another one
     // is still waiting (a timer firing inside the wait) is refused: `Success` False, no callback.
@@ -135,8 +144,20 @@ public:
     int FirstRefreshPauseMs = 30000;
     int MaxRefreshPauseMs = 600000;
     void AllowRefreshNow() { RefreshHeldUntilMs = 0; }
+    // The last `ApiCall` failed because the sign-in has expired (its refresh token was refused, or
+    // there is none): only a new sign-in helps, and the failed refresh has reported it already.
+    bool SignInExpired() const { return signInExpired_; }
     // The last browser sign-in ended at its time limit: no redirect came back from the browser.
     bool SignInTimedOut() const { return signInTimedOut_; }
+    // The address of the service's sign-in page that the last browser sign-in opened (or asked
+    // the user to open).
+    QUrl SignInURL;
+    // No web browser could be opened for the browser sign-in that runs: its address waits to be
+    // opened by hand, in any browser of this machine.
+    bool BrowserNotOpened() const { return browserNotOpened_; }
+    // The time limit of a sign-in whose address is opened by hand (copied into a browser, signed
+    // in there): counted from the moment no browser could be opened, instead of `Timer`'s.
+    int HandOpenedSignInTimeoutMs = 600000;
     // The seconds an answer's "Retry-After" asks to wait (a number of seconds or an HTTP date in
     // any of its three forms), at most MaxRetryAfterSeconds; -1 when it names none; `nowUtcMs` is
     // the time the answer came.
@@ -144,7 +165,13 @@ public:
 
 private:
     void onTimeout();
+    void onBrowserNotOpened();
     bool signInTimedOut_ = false;
+    bool signInExpired_ = false;
+    bool browserNotOpened_ = false;
+    int browserWaitMs_ = 0;   // `Timer`'s own interval while a hand-opened sign-in waits longer
+    quint64 signInSerial_ = 0; // tells a late report of an earlier sign-in's browser from this one's
+    QString refusedRefreshToken_; // the refresh token the service refused: never sent again
     std::optional<QByteArray> onRedirect(const QString& path, const QString& query);
     void processRedirect();
     void exchangeCode();

@@ -1,6 +1,5 @@
 #include "listservice/PluginMALUpdates_MalApi.h"
 
-#include <QIcon>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -96,28 +95,19 @@ void applyText(const QString& field, QString& target) {
         target = field;
 }
 
-// The tray picture, busy state and taskbar progress of one call to the service, restored on
-// every way out of it (an exception of the client included).
+// The tray picture and taskbar progress of one call to the service, restored on every way out of
+// it (an exception of the client included).
 class ServiceCallUi {
 public:
-    ServiceCallUi(const QString& hint, QString doneHint) : doneHint_(std::move(doneHint)) {
-        if (TrayIcon)
-            icon_ = TrayIcon->icon();
-        SetTrayStatus(3, hint);
+    ServiceCallUi(const QString& hint, QString doneHint) : tray_(3, hint, std::move(doneHint)) {
         SetTaskbarProgressState(1);
     }
-    ~ServiceCallUi() {
-        if (TrayIcon && !ShuttingDown)
-            TrayIcon->setIcon(icon_);
-        SetTrayStatus(-1, doneHint_);
-        ClearTaskbarProgress(false);
-    }
+    ~ServiceCallUi() { ClearTaskbarProgress(false); }
     ServiceCallUi(const ServiceCallUi&) = delete;
     ServiceCallUi& operator=(const ServiceCallUi&) = delete;
 
 private:
-    QIcon icon_;
-    QString doneHint_;
+    TrayStatusGuard tray_;
 };
 
 bool liveAnime(int id, TAnime& a) { return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->FillTAnime(a, id); }
@@ -278,23 +268,34 @@ bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Er
         Error = QStringLiteral("Search Failed: type at least %1 characters").arg(MinSearchLength);
         return false;
     }
-    bool ok = false;
-    if (MALApi) {
+    // Without a sign-in the service refuses every search: nothing is sent.
+    if (!MALApi || !MALApi->AuthReady) {
+        Error = NotSignedInText();
+        return false;
+    }
+    const std::weak_ptr<bool> client = MALApi->Alive();
+    bool answered = false;
+    {
         BusyGuard busy;
         ServiceCallUi ui(QStringLiteral("Searching..."), QStringLiteral("Idle"));
         const QString query = Query.trimmed();
-        ok = Manga ? MALApi->Api_SearchManga(query) : MALApi->Api_SearchAnime(query);
-        // The call keeps the event loop running: the client may be gone afterwards.
-        if (ok && MALApi)
-            Answer = MALApi->mAuth->Response.Body.toUtf8();
-        // Only a page of results is an answer (a proxy's or a maintenance page is not).
-        ok = ok && MALApi && JsonTree(Answer).root().value(QLatin1StringView("data")).isArray();
+        answered = Manga ? MALApi->Api_SearchManga(query) : MALApi->Api_SearchAnime(query);
     }
-    if (!ok) {
-        Answer.clear();
-        Error = QStringLiteral("Search Failed");
+    // The call keeps the event loop running: the client may be gone afterwards.
+    if (client.expired()) {
+        Error = QStringLiteral("Search Failed: the program is ending");
+        return false;
     }
-    return ok;
+    const RResponseVars& r = MALApi->mAuth->Response;
+    if (answered) Answer = r.Body.toUtf8();
+    // Only a page of results is an answer (a proxy's or a maintenance page is not).
+    if (answered && JsonTree(Answer).root().value(QLatin1StringView("data")).isArray())
+        return true;
+    Answer.clear();
+    Error = QStringLiteral("Search Failed: ") +
+            (answered ? r.RequestURL.host() + QStringLiteral(": the answer holds no list of titles")
+                      : ResponseFailureText(r));
+    return false;
 }
 
 bool LegacyXmlSearch(bool Manga, const QString& Query, QStringList& Results, QString& Error, bool HideMyList) {

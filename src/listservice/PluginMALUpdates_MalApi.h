@@ -85,8 +85,10 @@ bool UpdateFailureIsPassing();
 QString UpdateFailureReason();
 
 // The service's title search through its API (signed in as every API call): `Answer` receives the
-// JSON answer of one page. False with "Search Failed" when the call fails, and without a request
-// when the query has fewer than MinSearchLength characters (the service refuses those).
+// JSON answer of one page. False with the reason in `Error`, for the window that searched to tell:
+// without a request when the query has fewer than MinSearchLength characters (the service
+// refuses those) or nobody is signed in (NotSignedInText()); "Search Failed: " with the host and
+// its answer or the network's reason when the call fails or its answer is no page of titles.
 inline constexpr int MinSearchLength = 3;
 bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Error);
 

@@ -12,6 +12,15 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+QDBusMessage notifyCall(const DesktopNotifications::Notice& notice, uint replaces, const QStringList& actions) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopNotifications::DesktopEntry));
+    call << QString::fromLatin1(DesktopNotifications::AppName) << replaces << notice.icon << notice.title << notice.text
+         << actions << hints << qint32(notice.timeoutMs);
+    return call;
+}
+
 } // namespace
 
 DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent) {
@@ -44,13 +53,8 @@ void DesktopNotifications::send(const QString& title, const Notice& notice) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     Kind& kind = kinds_[title];
     const uint replaces = shown_.contains(kind.id) ? kind.id : 0;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopEntry));
     // The default action makes the notice clickable, as the tray's balloon was.
-    const QStringList actions{QStringLiteral("default"), QString()};
-    call << QString::fromLatin1(AppName) << replaces << notice.icon << notice.title << notice.text << actions << hints
-         << qint32(notice.timeoutMs);
+    const QDBusMessage call = notifyCall(notice, replaces, {QStringLiteral("default"), QString()});
     kind.awaited = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title](QDBusPendingCallWatcher* w) {
@@ -79,4 +83,17 @@ void DesktopNotifications::actionInvoked(uint id, const QString& action) {
 void DesktopNotifications::closed(uint id, uint) {
     // A closed notice is not replaced: the next of its kind is a new one.
     shown_.remove(id);
+}
+
+bool DesktopNotifications::showAtExit(const Notice& notice) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    if (!bus.send(notifyCall(notice, 0, {}))) return false;
+    // The bus answers a ping only after it has taken every message sent before it on this
+    // connection: the notice is then on its way to the service, whatever the service does.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                             QStringLiteral("/org/freedesktop/DBus"),
+                                                             QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                             QStringLiteral("Ping"));
+    return bus.call(ping, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
 }

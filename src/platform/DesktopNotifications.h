@@ -29,6 +29,11 @@ public:
     // notice waits and then replaces it.
     bool show(const Notice& notice);
 
+    // Sends one notice as the program ends: nothing is replaced, no click comes back, and no
+    // answer of the service is awaited; only the bus's receipt of the notice (at most a second), so
+    // that it has left the program before the program is gone. False when no session bus is there.
+    static bool showAtExit(const Notice& notice);
+
     // The application's name and desktop entry as the service shows them.
     static constexpr const char* AppName = "Sorvane";
     static constexpr const char* DesktopEntry = "sorvane2";

@@ -199,26 +199,31 @@ void searchOnMal(bool manga, const QString& Q, bool H) {
     if (!w) return;
     const QPointer<TMalSearchWindow> alive(w);
     QTreeWidget* list = manga ? w->MalMangaSearchLV : w->MalSearchLV;
-    list->clear();
+    TMalSearchWindow::FillResults(list, {});
+    w->ShowSearchNote(manga, {});
     (manga ? w->SButtonMangaAdd : w->SButtonAdd)->setEnabled(false);
     (manga ? w->SButtonMangaInfo : w->SButtonInfo)->setEnabled(false);
     // The service's API search; the older XML search it once offered no longer answers.
     QByteArray answer;
     QString error;
     const bool ok = ApiSearch(manga, Q, answer, error);
+    if (!alive) return; // the window closed during the search
+    // Why the list stays empty is told once, above it.
     if (!ok) {
-        SendEvent(EvTrayNotify, 1, 1, 3500, manga ? QStringLiteral("Manga search failed") : QStringLiteral("Anime search failed"),
-                  error, QStringLiteral("btError"), QStringLiteral("Recognition Search Failed"));
+        w->ShowSearchNote(manga, error);
         return;
     }
-    if (!alive) return; // the window closed during the search
     // An entry the list settings hide is in the user's list all the same: it is never offered
     // for adding.
     const auto inList = [manga](int id) {
         if (manga) return PlgMangaListLoaded && PlgMangaList && PlgMangaList->InUserList(id);
         return PlgAnimeListLoaded && PlgAnimeList && PlgAnimeList->InUserList(id);
     };
-    TMalSearchWindow::FillResults(list, ReadApiSearchRows(answer, manga, inList, H));
+    const QList<QStringList> rows = ReadApiSearchRows(answer, manga, inList, H);
+    TMalSearchWindow::FillResults(list, rows);
+    if (rows.isEmpty())
+        w->ShowSearchNote(manga, TMalSearchWindow::NothingFoundText(
+                                     Q, H ? int(ReadApiSearchRows(answer, manga, inList, false).size()) : 0));
 }
 
 } // namespace

@@ -808,7 +808,7 @@ void TSorvThemes::controlMouseUp(QWidget* c, QMouseEvent* e) {
 
 void TSorvThemes::ColorDialog1Show(QWidget* dialog) {
     // Its frame where the editor's frame begins.
-    dialog->move(ScreenFit::frameGeometry(this).topLeft());
+    ScreenFit::placeFrameAt(dialog, ScreenFit::frameGeometry(this).topLeft());
 }
 
 std::optional<QColor> TSorvThemes::ColorDialog1Execute(const QColor& initial) {

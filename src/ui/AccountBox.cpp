@@ -1,6 +1,8 @@
 #include "ui/AccountBox.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -23,7 +25,9 @@ struct SignInAttempt {
     QString name;         // who signed in, once a list came
     qsizetype anime = -1, manga = -1; // entries that came, per list (-1: not yet)
     QString failure;      // host and reason of the failure that ended it
+    QString address;      // while waiting: the sign-in address no browser could be opened for
     QList<QPointer<QLabel>> lines;
+    QList<std::pair<QPointer<QWidget>, SignInAddressRow>> addresses; // each box's row, beside its line
 };
 
 SignInAttempt& attempt() {
@@ -50,13 +54,16 @@ QString attemptText(const SignInAttempt& a) {
     }
     if (!a.failure.isEmpty())
         parts << SettingsText(parts.isEmpty() ? "AccountSignInFailed" : "AccountLoadFailed").arg(a.failure);
-    if (parts.isEmpty()) parts << SettingsText(a.waiting ? "AccountWaitingForBrowser" : "AccountSigningIn");
+    if (parts.isEmpty())
+        parts << SettingsText(!a.waiting               ? "AccountSigningIn"
+                              : a.address.isEmpty()    ? "AccountWaitingForBrowser"
+                                                       : "AccountNoBrowser");
     return parts.join(QLatin1Char(' '));
 }
 
 // Scrolls the line into view where its box lies in a scrolled page, once the page has been laid
 // out with the line's new text.
-void revealLine(QLabel* line) {
+void revealLine(QWidget* line) {
     QTimer::singleShot(0, line, [line] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* p = line->parentWidget(); p; p = p->parentWidget())
@@ -77,6 +84,13 @@ void showAttempt() {
         line->show();
         if (line->isVisible()) revealLine(line);
     }
+    // The address to open by hand, while the sign-in waits for it.
+    const QString address = a.waiting ? a.address : QString();
+    a.addresses.removeIf([](const auto& r) { return r.first.isNull(); });
+    for (const auto& [row, parts] : a.addresses) {
+        SetSignInAddress(parts, address);
+        if (row->isVisible()) revealLine(row);
+    }
 }
 
 // The attempt ends once every list that is fetched has come.
@@ -96,6 +110,38 @@ QString noteText(const QString& entered) {
 }
 
 } // namespace
+
+SignInAddressRow BuildSignInAddressRow(QWidget* parent, const QString& name) {
+    SignInAddressRow r;
+    r.row = new QWidget(parent);
+    r.row->setObjectName(name + QStringLiteral("Row"));
+    auto* h = new QHBoxLayout(r.row);
+    h->setContentsMargins(0, 0, 0, 0);
+    r.address = new QLineEdit(r.row);
+    r.address->setObjectName(name + QStringLiteral("Address"));
+    r.address->setReadOnly(true);
+    r.address->setAccessibleName(SettingsText("AccountAddress"));
+    h->addWidget(r.address, 1);
+    r.copy = new QPushButton(SettingsText("AccountCopyAddress"), r.row);
+    r.copy->setObjectName(name + QStringLiteral("Copy"));
+    r.copy->setToolTip(SettingsHint("AccountCopyAddress"));
+    r.copy->setAutoDefault(false);
+    h->addWidget(r.copy);
+    QObject::connect(r.copy, &QPushButton::clicked, r.address, [field = r.address] {
+        QGuiApplication::clipboard()->setText(field->text());
+        field->selectAll();
+    });
+    r.row->hide();
+    return r;
+}
+
+void SetSignInAddress(const SignInAddressRow& row, const QString& address) {
+    if (row.address->text() != address) {
+        row.address->setText(address);
+        row.address->setCursorPosition(0); // the address's start (the service's host) in view
+    }
+    row.row->setVisible(!address.isEmpty());
+}
 
 AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std::function<void(QWidget*)>& place) {
     AccountBoxParts parts;
@@ -146,6 +192,8 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
     parts.result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     parts.result->hide();
     attempt().lines << parts.result;
+    parts.address = BuildSignInAddressRow(parent, QStringLiteral("AccountSignIn"));
+    attempt().addresses.append({parts.address.row, parts.address});
 
     QObject::connect(parts.signIn, &QPushButton::clicked, parts.signIn, [clientId] {
         Opt_System_MALClientId = clientId->text().trimmed();
@@ -156,6 +204,7 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
         a.name.clear();
         a.anime = a.manga = -1;
         a.failure.clear();
+        a.address.clear();
         if (Busy) {
             a.active = false;
             a.failure = SettingsText("AccountBusy");
@@ -191,7 +240,24 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId, const std:
     place(parts.apiPage);
     place(parts.signIn);
     place(parts.result);
+    place(parts.address.row);
     return parts;
+}
+
+void AccountBoxBrowserNotOpened(const QString& address) {
+    SignInAttempt& a = attempt();
+    if (!a.active || !a.waiting) return;
+    a.address = address;
+    showAttempt();
+}
+
+void AccountBoxSignInFailed(const QString& why) {
+    SignInAttempt& a = attempt();
+    if (!a.active) return;
+    a.failure = why;
+    a.waiting = false;
+    a.active = false;
+    showAttempt();
 }
 
 void AccountBoxEvent(int ev, const QString& st1, const QString& st2) {

@@ -10,12 +10,25 @@
 #include <QPushButton>
 #include <functional>
 
+// A sign-in address to open by hand, in any web browser: a read-only field that shows it (its
+// text can be selected) and a button that copies it whole.
+struct SignInAddressRow {
+    QWidget* row = nullptr;
+    QLineEdit* address = nullptr;
+    QPushButton* copy = nullptr;
+};
+// Makes the row as a child of `parent`, named `name` + "Row", its parts `name` + "Address" and
+// `name` + "Copy".
+SignInAddressRow BuildSignInAddressRow(QWidget* parent, const QString& name);
+void SetSignInAddress(const SignInAddressRow& row, const QString& address);
+
 struct AccountBoxParts {
     QLabel* note = nullptr;     // what to do: enter a client id, or where the one in use comes from
     QWidget* redirect = nullptr; // the redirect address to register
     QWidget* apiPage = nullptr;  // link to the service's API page, and its address
     QPushButton* signIn = nullptr;
     QLabel* result = nullptr;   // hidden until "Sign in" is pressed: who signed in and what came, or why not
+    SignInAddressRow address;   // shown while the sign-in's address waits to be opened by hand
 };
 
 // Makes the box's parts as children of `parent` and hands each to `place` in reading order (the
@@ -28,3 +41,10 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId,
 // came and the failure that ended it fill the result line of every open box. The application
 // hands every event here.
 void AccountBoxEvent(int ev, const QString& st1, const QString& st2);
+
+// No web browser could be opened for the sign-in an account box started: every open box says so
+// and shows the sign-in's address, to be opened by hand; the sign-in goes on waiting for it.
+void AccountBoxBrowserNotOpened(const QString& address);
+// The sign-in an account box started ended for a reason told without a network-error event (the
+// stored sign-in has expired): every open box says `why`.
+void AccountBoxSignInFailed(const QString& why);

@@ -4,10 +4,13 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintDevice>
+#include <QtMath>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
 #include "core/AppCore.h"
+#include "core/ColourContrast.h"
 #include "core/Settings.h"
 #include "themes/ManageTheme.h"
 
@@ -114,8 +117,8 @@ void TBarMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     }
     const QRect r = mi->rect;
     const QColor face = mi->palette.color(QPalette::Button);
-    painter->save();
     if (mi->menuItemType == QStyleOptionMenuItem::Separator) {
+        painter->save();
         fillGradient(painter, r, face, Qt::white);
         int lineEnd = r.right();
         if (!mi->text.isEmpty()) {
@@ -133,49 +136,91 @@ void TBarMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     }
     const bool highlighted = mi->state & State_Selected;
     const bool enabled = mi->state & State_Enabled;
-    QColor textColor = Qt::black;
-    if (highlighted) {
-        painter->setPen(fromColorRef(0x808080));
-        painter->drawRect(r.adjusted(0, 0, -1, -1));
-        const QAction* a = actionAt(widget, r);
-        const int tag = a ? a->property("Tag").toInt() : 0;
-        fillGradient(painter, r.adjusted(2, 2, -2, -2), Qt::white, BarMenuHighlightColor(tag));
-        textColor = Qt::white;
-    } else {
-        fillGradient(painter, r, face, Qt::white);
-    }
-    if (!enabled)
-        textColor = mi->palette.color(QPalette::Disabled, QPalette::Text);
 
-    // The check mark area: checked entries (the plug-in switches) get a framed gradient.
-    QRect check(r.left(), r.top(), r.height(), r.height());
-    if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
-        if (!highlighted)
-            check.adjust(2, 2, -2, -2);
-        fillGradient(painter, check, Qt::white, fromColorRef(0xFF00FF));
-        painter->setPen(Qt::black);
-        painter->drawRect(check.adjusted(0, 0, -1, -1));
+    // The entry is painted into a buffer of the device's pixels: first its ground (the gradients,
+    // the highlight's frame, the check mark area, the picture), then its caption and sub-menu
+    // arrow inked onto that ground pixel by pixel. A highlight's gradient runs from white to a
+    // strong colour, so no one colour of text is readable along all of it: each pixel of the
+    // caption takes black or white, whichever stands out on the ground under that very pixel.
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    const auto buffer = [&] {
+        QImage image(QSize(qCeil(r.width() * ratio), qCeil(r.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        if (device) {
+            // The caption's font measured as on the menu itself.
+            image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+            image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        }
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage ground = buffer();
+    {
+        QPainter p(&ground);
+        p.translate(-r.topLeft());
+        if (highlighted) {
+            p.setPen(fromColorRef(0x808080));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            const QAction* a = actionAt(widget, r);
+            const int tag = a ? a->property("Tag").toInt() : 0;
+            fillGradient(&p, r.adjusted(2, 2, -2, -2), Qt::white, BarMenuHighlightColor(tag));
+        } else {
+            fillGradient(&p, r, face, Qt::white);
+        }
+        // The check mark area: checked entries (the plug-in switches) get a framed gradient.
+        QRect check(r.left(), r.top(), r.height(), r.height());
+        if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
+            if (!highlighted)
+                check.adjust(2, 2, -2, -2);
+            fillGradient(&p, check, Qt::white, fromColorRef(0xFF00FF));
+            p.setPen(Qt::black);
+            p.drawRect(check.adjusted(0, 0, -1, -1));
+        }
+        if (!mi->icon.isNull()) {
+            const int s = std::min(16, r.height() - 4);
+            const QRect iconRect(r.left() + (r.height() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
+            mi->icon.paint(&p, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        }
     }
-    if (!mi->icon.isNull()) {
-        const int s = std::min(16, r.height() - 4);
-        const QRect iconRect(r.left() + (r.height() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
-        mi->icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+
+    // The ink: where the caption and the arrow cover the entry, and how much of each pixel.
+    QImage ink = buffer();
+    {
+        QPainter p(&ink);
+        p.translate(-r.topLeft());
+        p.setPen(Qt::black);
+        p.setFont(mi->font);
+        QString text = mi->text;
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            text.truncate(tab);
+        p.drawText(QRect(r.left() + TextLeft, r.top(), r.width() - TextLeft, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
+        if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) {
+            QStyleOption arrow = *mi;
+            arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 9) / 2, 9, 9);
+            arrow.palette.setColor(QPalette::ButtonText, Qt::black);
+            QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, &p, widget);
+        }
     }
-    painter->setPen(textColor);
-    painter->setFont(mi->font);
-    QString text = mi->text;
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    if (tab >= 0)
-        text.truncate(tab);
-    painter->drawText(QRect(r.left() + TextLeft, r.top(), r.width() - TextLeft, r.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
-    if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) {
-        QStyleOption arrow = *mi;
-        arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 9) / 2, 9, 9);
-        arrow.palette.setColor(QPalette::ButtonText, textColor);
-        QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    // Disabled or greyed entries take the system's grey-text colour.
+    const QColor greyed = mi->palette.color(QPalette::Disabled, QPalette::Text);
+    for (int y = 0; y < ground.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(ground.scanLine(y));
+        const auto* cover = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        for (int x = 0; x < ground.width(); ++x) {
+            const int alpha = qAlpha(cover[x]);
+            if (alpha == 0)
+                continue;
+            // The ground is opaque wherever the caption lies.
+            const QColor under = QColor::fromRgb(out[x]);
+            const QColor text = enabled ? ReadableOn(under) : greyed;
+            const auto mix = [alpha](int inked, int bare) { return (inked * alpha + bare * (255 - alpha) + 127) / 255; };
+            out[x] = qRgb(mix(text.red(), under.red()), mix(text.green(), under.green()), mix(text.blue(), under.blue()));
+        }
     }
-    painter->restore();
+    painter->drawImage(r.topLeft(), ground);
 }
 
 void MakeBarMenu(QMenu* menu, const QString& caption)

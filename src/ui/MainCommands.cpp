@@ -197,10 +197,21 @@ bool FriendsCooldownTick(QPushButton* button)
     return true;
 }
 
+QString PluginOffText(const QString& disabled, Plugins id)
+{
+    const QAction* entry = SorvMain ? SorvMain->PluginMenuItems.value(id) : nullptr;
+    if (!entry || !entry->isVisible())
+        return disabled + QLatin1Char('.');
+    // The captions as shown, without their access-key markers.
+    return disabled + QStringLiteral(". Turn it on under Menu (\u2261) > %1 > %2.")
+                          .arg(SorvMain->PluginsMenu->menuAction()->iconText(), entry->iconText());
+}
+
 void SendTwitterMessageClick()
 {
     if (!IsPluginLoaded(PlugTwitter)) {
-        Dialogs::message(MainFace.window, QStringLiteral("Twitter plugin is disabled"), QCoreApplication::applicationName());
+        Dialogs::message(MainFace.window, PluginOffText(QStringLiteral("Twitter plugin is disabled"), PlugTwitter),
+                         QCoreApplication::applicationName());
         return;
     }
     QString text;

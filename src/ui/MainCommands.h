@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/PluginsEngine_definitions.h"
+
 class QPushButton;
 class TSorvMain;
 
@@ -67,6 +69,11 @@ void BuildMainCommands(TSorvMain* w);
 void CheckFriendsClick(TSorvMain* w);
 // The friends section's privacy label: the settings window on the now-playing group.
 void PrivacyLabelClick();
+
+// The message of a command that needs a plug-in that is off: `disabled` ("Twitter plugin is
+// disabled") and where to turn it on, as the main window shows it ("Turn it on under Menu (≡) >
+// Enable/Disable Plugins > Twitter Updates."), for a plug-in with a switch there.
+QString PluginOffText(const QString& disabled, Plugins id);
 
 // Menu commands that ask or tell something.
 void SendTwitterMessageClick();

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "ui/SettingsRules.h"
 
 namespace {
@@ -410,6 +411,11 @@ constexpr WindowText kWindowTexts[] = {
     {"AccountSignIn", "&Sign in", "Sign in to MyAnimeList in your web browser"},
     {"AccountSigningIn", "Signing in...", nullptr},
     {"AccountWaitingForBrowser", "Allow the sign-in in your web browser; this line then says what came.", nullptr},
+    {"AccountWaitingNote", "Allow the sign-in in your web browser: the program waits for its answer.", nullptr},
+    {"AccountNoBrowser",
+     "No web browser could be opened. To sign in, open this address in a web browser on this computer.", nullptr},
+    {"AccountAddress", "Sign-in address", nullptr},
+    {"AccountCopyAddress", "Cop&y", "Copy the sign-in address, to paste it into a web browser"},
     {"AccountSignedIn", "Signed in as %1.", nullptr},
     {"AccountSignedInNoName", "Signed in.", nullptr},
     {"AccountAnimeCame", "Anime list: %1.", nullptr},
@@ -422,6 +428,7 @@ constexpr WindowText kWindowTexts[] = {
     {"AccountNoBrowserAnswer",
      "no answer came from your web browser in time. Check that it opened the service's sign-in page (your "
      "connection, a proxy) and that you allowed the sign-in there, then press Sign in again.", nullptr},
+    {"AccountExpired", "your sign-in has expired: press Sign in to renew it.", nullptr},
     {"AccountBusy", "the program is busy; press Sign in again in a moment.", nullptr},
     // The setup wizard's pages that cannot be used here: the line under the page's title.
     {"WizardNoOlderSettings",
@@ -476,12 +483,11 @@ const WindowText* windowText(const char* name) {
     return nullptr;
 }
 
-// One line of a button's caption: its line breaks become blanks and "&&" (a literal "&" on a
-// button) becomes "&".
+// What a button's caption shows, on one line: its line breaks become blanks, its access-key
+// markers go ("&&", a literal "&" on a button, becomes "&").
 QString oneLine(const char* caption) {
-    QString text = QString::fromUtf8(caption);
+    QString text = CaptionShownText(QString::fromUtf8(caption));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return text;
 }
 

@@ -2,6 +2,9 @@
 // The texts of the settings window that people read, all in one place: the caption of every
 // control bound to a setting, the heading of every page, and the window's own texts (page and
 // plug-in buttons, the page tools' buttons and links, labels, box titles, hints and messages).
+// A key's caption and a page's heading are plain text, to be shown as written (on a control that
+// reads access keys through LiteralCaption, core/WindowKeys.h); the window's own texts are
+// captions as their controls take them, where "&&" shows "&" and "&x" makes x the access key.
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +13,8 @@
 // of its own (the plug-in buttons carry their plug-in's name).
 QString SettingsKeyCaption(const QString& key);
 
-// The heading of page `page` (e.g. "MalUpdatesGroup"): the caption of the button that opens it,
-// on one line.
+// The heading of page `page` (e.g. "MalUpdatesGroup"): what the button that opens it shows, on
+// one line.
 QString SettingsPageHeading(const QString& page);
 
 // A text of the window's own by its name: the caption of the control of that object name

@@ -726,12 +726,12 @@ void TSeasonBrowser::seasonDone(QNetworkReply* reply) {
     showSeason(h, ReadSeasonAnime(*SeasonXml));
 }
 
-void TSeasonBrowser::seasonFailed(const QString& error) {
+void TSeasonBrowser::seasonFailed(const QString& error, bool told) {
     busy_.reset();
     trayDone(QStringLiteral("Season Data Error"));
     QPointer<TSeasonBrowser> self(this);
     const int serial = ++loadSerial_;
-    networkError(error, QStringLiteral("Network Error Retrieving Season Info."));
+    if (!told) networkError(error, QStringLiteral("Network Error Retrieving Season Info."));
     if (!self || SeasonBrowser != self || loadSerial_ != serial) return;
     status(SeasonFailedText(error));
     ClearWindowTaskbar(false);
@@ -764,7 +764,9 @@ void TSeasonBrowser::loadApiSeason(const QString& name) {
         // The wait lets other handlers run: the window may be gone or loading another season.
         if (!self || SeasonBrowser != self || loadSerial_ != serial || !busy_) return;
         if (!ok) {
-            seasonFailed(MALApi ? MALApi->mAuth->Response.ErrorMsg : QString());
+            // An expired sign-in has been told by the sign-in itself: the window says why it has
+            // no season, and tells no network error on top.
+            seasonFailed(MALApi ? MALApi->mAuth->Response.ErrorMsg : QString(), MALApi && MALApi->mAuth->SignInExpired());
             return;
         }
         QString next;

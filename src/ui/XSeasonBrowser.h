@@ -211,7 +211,9 @@ private:
     // The season from the list service's API, every page; then tiles and pictures as for a
     // season file.
     void loadApiSeason(const QString& name);
-    void seasonFailed(const QString& error);
+    // The season could not be loaded: the status line says why; a network error is told unless it
+    // was `told` elsewhere already.
+    void seasonFailed(const QString& error, bool told = false);
     // `details`: the pictures' hints, one per anime (none from a season file).
     void showSeason(const SeasonHeader& h, const QList<SeasonAData>& anime, const QStringList& details = {});
     void nextPicture();

@@ -50,6 +50,7 @@
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
 #include "ui/AccountBox.h"
+#include "ui/PairedRowsLayout.h"
 #include "ui/SettingsRules.h"
 #include "ui/SettingsTexts.h"
 #include "ui/XSettingsWizard.h"
@@ -419,7 +420,7 @@ void TSettingsWindow::buildPages() {
     for (const QString& page : SettingsPages()) {
         auto* g = new QGroupBox(pagesPlace_);
         g->setObjectName(page);
-        g->setTitle(SettingsPageHeading(page));
+        g->setTitle(LiteralCaption(SettingsPageHeading(page)));
         // Every page in the one place beside the page buttons; only the shown one takes room.
         static_cast<QGridLayout*>(pagesPlace_->layout())->addWidget(g, 0, 0);
         auto* outer = new QVBoxLayout(g);
@@ -428,10 +429,7 @@ void TSettingsWindow::buildPages() {
         scroll->setWidgetResizable(true);
         auto* content = new QWidget(scroll);
         content->setObjectName(page + QStringLiteral("Content"));
-        auto* grid = new QGridLayout(content);
-        grid->setAlignment(Qt::AlignTop);
-        content->setProperty("row", 0);
-        content->setProperty("col", 0);
+        new PairedRowsLayout(content);
         scroll->setWidget(content);
         outer->addWidget(scroll);
     }
@@ -442,37 +440,16 @@ QWidget* TSettingsWindow::pageContent(const QString& page) const {
 }
 
 namespace {
-// Places `w` in the next cell of `area` (a widget with a grid layout): narrow widgets two in a
-// row, wide ones over the whole row.
+// Places `w` in the next place of `area` (a widget with paired rows): narrow widgets two to a row
+// where the page is wide enough, wide ones over the whole row.
 void placeIn(QWidget* area, QWidget* w, bool wide) {
-    auto* grid = static_cast<QGridLayout*>(area->layout());
-    int row = area->property("row").toInt();
-    int col = area->property("col").toInt();
-    if (wide) {
-        if (col != 0) {
-            ++row;
-            col = 0;
-        }
-        grid->addWidget(w, row, 0, 1, 2);
-        ++row;
-    } else {
-        grid->addWidget(w, row, col);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
-    }
-    area->setProperty("row", row);
-    area->setProperty("col", col);
+    static_cast<PairedRowsLayout*>(area->layout())->place(w, wide);
 }
 
 QWidget* newArea(QWidget* parent, const QString& name, const QString& title) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(name);
-    auto* grid = new QGridLayout(box);
-    grid->setAlignment(Qt::AlignTop);
-    box->setProperty("row", 0);
-    box->setProperty("col", 0);
+    new PairedRowsLayout(box);
     return box;
 }
 } // namespace
@@ -523,7 +500,7 @@ void TSettingsWindow::buildBindings() {
         };
         switch (b.kind) {
         case SettingsControlKind::Check: {
-            auto* c = new QCheckBox(caption, area);
+            auto* c = new QCheckBox(LiteralCaption(caption), area);
             c->setObjectName(name);
             placeIn(area, c, false);
             connect(c, &QCheckBox::toggled, this, [this, name] { controlChanged(name); });
@@ -537,7 +514,7 @@ void TSettingsWindow::buildBindings() {
                 placeIn(area, box, true);
                 radioBoxes.insert(setName, box);
             }
-            auto* r = new QRadioButton(caption, box);
+            auto* r = new QRadioButton(LiteralCaption(caption), box);
             r->setObjectName(name);
             placeIn(box, r, false);
             connect(r, &QRadioButton::toggled, this, [this, name](bool on) {

@@ -18,6 +18,7 @@
 #include "core/ScreenFit.h"
 #include "core/Settings.h"
 #include "core/SorvaneApplication.h"
+#include "core/WindowKeys.h"
 #include "core/libunit.h"
 #include "playback/players.h"
 #include "ui/AccountBox.h"
@@ -79,18 +80,7 @@ const char* const kVersionKeys[3] = {"Sorvane1", "Sorvane2Beta", "Software\\Sorv
 
 // A bottom button's caption with its first letter as the access key.
 QString accessKeyed(const QString& caption) {
-    return QLatin1Char('&') + caption;
-}
-
-// A caption with `key` as its access key: the letter where a word starts with it, else its first
-// occurrence (case ignored).
-QString accessKeyed(QString caption, QChar key) {
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < caption.size() && at < 0; ++i)
-        if ((i == 0 || caption[i - 1] == QLatin1Char(' ')) && caption[i].toLower() == key.toLower()) at = i;
-    if (at < 0) at = caption.indexOf(key, 0, Qt::CaseInsensitive);
-    if (at >= 0) caption.insert(at, QLatin1Char('&'));
-    return caption;
+    return CaptionWithKey(caption, caption.front());
 }
 
 } // namespace
@@ -218,9 +208,9 @@ TSettingsWizard::TSettingsWizard(QWidget* owner) : QDialog(owner) {
     p = page(2);
     // Alt+I takes the keyboard to the client id field from anywhere on the page.
     ClientId = edit(p, "Options_System_MALClientId",
-                    accessKeyed(SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId")), QLatin1Char('i')));
+                    CaptionWithKey(SettingsKeyCaption(QStringLiteral("Opt_System_MALClientId")), QLatin1Char('i')));
     SignIn = BuildAccountBox(p, ClientId, [p](QWidget* w) { p->layout()->addWidget(w); }).signIn;
-    check(p, "Options_System_AutoLogin", "")->setText(SettingsKeyCaption(QStringLiteral("Opt_System_AutoLogin")));
+    check(p, "Options_System_AutoLogin", "")->setText(LiteralCaption(SettingsKeyCaption(QStringLiteral("Opt_System_AutoLogin"))));
 
     // 3: anime list.
     p = page(3);

@@ -497,7 +497,28 @@ void TSorvMain::buildBars(QWidget* host) {
     XiButton3 = named<QPushButton>("XiButton3", QStringLiteral("UnPlug"));
     add(BarSysInfo, {DiskUsage, DiskFreeLabel, RamUsage, RamFreeLabel, JvSpeedButton7, XiButton2, XiButton3});
 
-    for (QWidget* b : {UpdatesBar, BarMALUpdates, BarIRCVideo, BarIRCAudio, BarSysInfo}) v->addWidget(b);
+    // The sign-in's note, on one row so that the page above keeps its room: the text wraps in what
+    // the address, its copy button and the close button leave.
+    SignInBar = named<QFrame>("SignInBar", host);
+    auto* note = new QHBoxLayout(SignInBar);
+    note->setContentsMargins(4, 2, 4, 2);
+    SignInBarText = named<QLabel>("SignInBarText", SignInBar);
+    SignInBarText->setWordWrap(true);
+    SignInBarText->setTextFormat(Qt::PlainText);
+    SignInBarText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SignInBarAddress = BuildSignInAddressRow(SignInBar, QStringLiteral("SignInBar"));
+    SignInBarClose = named<QPushButton>("SignInBarClose", QStringLiteral("\u2715"), SignInBar);
+    SignInBarClose->setToolTip(QStringLiteral("Close"));
+    SignInBarClose->setAccessibleName(QStringLiteral("Close"));
+    SignInBarClose->setFlat(true);
+    connect(SignInBarClose, &QPushButton::clicked, this, [this] { ShowSignInNote(QString()); });
+    SignInBarAddress.address->setMinimumWidth(SignInBarAddress.address->fontMetrics().averageCharWidth() * 24);
+    note->addWidget(SignInBarText, 1);
+    note->addWidget(SignInBarAddress.row);
+    note->addWidget(SignInBarClose, 0, Qt::AlignTop);
+    SignInBar->hide();
+
+    for (QWidget* b : {SignInBar, UpdatesBar, BarMALUpdates, BarIRCVideo, BarIRCAudio, BarSysInfo}) v->addWidget(b);
 }
 
 void TSorvMain::buildMenus() {
@@ -562,6 +583,14 @@ void TSorvMain::DoLogin() {
     LoginButton->setEnabled(false);
     if (AppEntries.refreshAfterLogin) AppEntries.refreshAfterLogin();
     LoginButton->setEnabled(true);
+}
+
+void TSorvMain::ShowSignInNote(const QString& text, const QString& address) {
+    SignInBarText->setText(text);
+    SetSignInAddress(SignInBarAddress, text.isEmpty() ? QString() : address);
+    if (SignInBar->isHidden() == text.isEmpty()) return;
+    SignInBar->setVisible(!text.isEmpty());
+    KeyColourAreasChanged();
 }
 
 void TSorvMain::RefreshMainCaption() {

@@ -21,6 +21,7 @@
 #include "core/TopWnd.h"
 #include "platform/PostedMessages.h"
 #include "platform/SystemTray.h"
+#include "ui/AccountBox.h"
 #include "ui/Marquee.h"
 
 class TColPanel;
@@ -124,6 +125,12 @@ public:
     QPushButton* JvSpeedButton7;
     QPushButton* XiButton2;
     QPushButton* XiButton3;
+    // The sign-in's note: its whole text, wrapped, and the sign-in address while it waits to be
+    // opened by hand.
+    QWidget* SignInBar;
+    QLabel* SignInBarText;
+    SignInAddressRow SignInBarAddress;
+    QPushButton* SignInBarClose;
 
     // Misc/Tools page
     TColPanel* ColPanelMiscTools;
@@ -188,6 +195,9 @@ public:
 
     // Actions
     void DoLogin();
+    // Shows the sign-in's note under the pages (an empty text hides it); a non-empty `address` is
+    // shown to be opened by hand, with its copy button.
+    void ShowSignInNote(const QString& text, const QString& address = QString());
     void RefreshMainCaption();
     void ForwardMainKeyDown(int virtualKey, Qt::KeyboardModifiers mods);
     void ForwardMainWheel(int deltaY);

@@ -2,7 +2,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrlQuery>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "ui/PluginNotifications.h"
+#include "ui/SettingsTexts.h"
 #include "ui/main.h"
 
 namespace {
@@ -85,7 +88,7 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         bool grantRefused = false; // of a failed refresh: the token endpoint refused the grant
     } cases[] = {
         {crAuthTimeout, false, true, false},     {crAuthFailed, false, true, false},
-        {crRefreshFailed, false, true, false, true},
+        {crRefreshFailed, false, false, false, true}, // an expired sign-in is no network error
         {crRefreshFailed, false, true, true, false}, // a passing failure keeps the sign-in
         {crApiCallComplete, false, true, true},
         {crApiCallComplete, true, false, true},  {crWebSrvData, false, false, true},
@@ -739,4 +742,162 @@ TEST_F(Login, AnUnansweredRequestLeavesTheLabelWithTheNextSuccess) {
     ASSERT_TRUE(MALApi->mAuth->Response.Success);
     EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "");
     EXPECT_TRUE(h.window->StatusLabel->isHidden());
+}
+
+// While the browser sign-in waits, the connection label says so (not "Idle") and the note under the
+// pages for what; when no answer came in time, the whole reason can be read there, wrapped at the
+// window's width, while the label holds a short form that is not cut.
+TEST_F(Login, TheLabelSaysWhatTheSignInWaitsForAndATimeOutIsReadWhole) {
+    RecordingUrlOpener browser; // opens the page, which the user never answers
+    createApi(false);
+    MALApi->mAuth->Timer.setInterval(300);
+    h.window->resize(887, 581);
+    h.window->show();
+    h.window->DoLogin();
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Signing in..");
+    EXPECT_TRUE(h.window->StatusLabel->isVisible());
+    auto* note = h.window->findChild<QLabel*>("SignInBarText");
+    ASSERT_NE(note, nullptr) << "no place under the pages for the sign-in's note";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Allow the sign-in in your web browser: the program waits for its answer.");
+
+    ASSERT_TRUE(TestUtil::waitUntil([] { return MALApi->mAuth->SignInTimedOut(); }, 20000));
+    const QString why = SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer"));
+    EXPECT_EQ(note->text(), why);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->wordWrap());
+    // Once laid out (a wrapped text takes a pass for its width, then one for its height).
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); }, 5000))
+        << "lines of the note are cut: " << note->height() << " < " << note->heightForWidth(note->width());
+    EXPECT_LE(note->mapTo(h.window, QPoint(note->width(), 0)).x(), h.window->width());
+    // The label says it in short, whole.
+    EXPECT_EQ(h.window->StatusLabel->text(), WholeTextOf(h.window->StatusLabel)) << "the label's text is cut";
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Sign-in failed.");
+}
+
+// No web browser could be opened (the desktop has none set): the main window says so at once and
+// shows the sign-in's address, to be copied and opened in any browser; the sign-in waits for it
+// longer than for a browser it opened itself, and completes when that browser comes back.
+TEST_F(Login, WithoutABrowserTheMainWindowShowsTheSignInAddressAndTheSignInGoesOn) {
+    RecordingUrlOpener desktop;
+    desktop.setNoBrowser(true);
+    createApi(false);
+    MALApi->mAuth->Timer.setInterval(300); // a browser opened by the program has this long
+    h.window->resize(887, 581);
+    h.window->show();
+    h.window->DoLogin();
+    ASSERT_EQ(desktop.opened().size(), 1);
+    const QString address = QString::fromLatin1(desktop.opened()[0].toEncoded());
+    auto* note = h.window->findChild<QLabel*>("SignInBarText");
+    auto* field = h.window->findChild<QLineEdit*>("SignInBarAddress");
+    auto* copy = h.window->findChild<QPushButton*>("SignInBarCopy");
+    ASSERT_TRUE(note && field && copy) << "no place for the sign-in's address";
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return note->text() == SettingsText("AccountNoBrowser"); }, 5000))
+        << "the user is never told: " << note->text().toStdString();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(field->text(), address);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Signing in..");
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_TRUE(h.balloons.isEmpty()) << h.balloons.first().title.toStdString();
+
+    // The user takes a while to open it: the sign-in still waits.
+    TestUtil::pumpEvents(800);
+    EXPECT_TRUE(MALApi->mAuth->WebSrv.isListening());
+    EXPECT_FALSE(MALApi->mAuth->SignInTimedOut());
+    // Another browser of the machine opens the address and is sent back to the program.
+    QNetworkAccessManager otherBrowser;
+    std::unique_ptr<QNetworkReply> page(otherBrowser.get(QNetworkRequest(QUrl::fromEncoded(address.toLatin1()))));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return userInfoRequests() == 1 && !MALApi->mAuth->Busy(); }, 10000));
+    EXPECT_TRUE(MALApi->AuthReady);
+    EXPECT_FALSE(note->isVisible()) << "the note outlives the sign-in";
+    EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+}
+
+// A sign-in the service no longer renews (its refresh token refused as "invalid_grant") or one
+// without a refresh token has expired: no network failed. It is told once, in one notice saying
+// that Sign in renews it, and nothing calls it a network error; the refused token is not sent
+// again. Sign in then renews it through the browser.
+TEST_F(Login, AnExpiredSignInIsToldOnceAsSuchAndSignInRenewsIt) {
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    const LoadedLists lists;
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refresh token refused" : "no refresh token");
+        Browser browser;
+        fake.http().clearLog();
+        h.balloons.clear();
+        h.plugins.clear();
+        fake.storeGrantedTokens();
+        if (refused) {
+            fake.revokeRefreshTokens();
+            Sys_AccTokenExpires = 0; // due
+            CreateMALApi();
+            MALApi->mAuth->ServerPort = "0";
+            h.window->DoLogin(); // the press finds the stored sign-in expired
+        } else {
+            Sys_RefToken.clear();
+            CreateMALApi();
+            MALApi->mAuth->ServerPort = "0";
+            MALApi->mAuth->Tokens.TokenRefreshTime = 0; // due
+            PlgAnimeList->RetrieveAnimeList2(); // the program's own call finds it
+        }
+        PlgAnimeList->RetrieveAnimeList2(); // and a later one again
+        MALApi->Api_GetUserInfo();
+
+        EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), refused ? 1 : 0) << "sent again";
+        EXPECT_TRUE(browser.opened().isEmpty());
+        ASSERT_EQ(h.balloons.size(), 1);
+        EXPECT_EQ(h.balloons[0].title, "Sign-in expired");
+        EXPECT_EQ(h.balloons[0].text, "Your sign-in has expired: press Sign in to renew it.");
+        EXPECT_TRUE(h.events(EvNetworkError).isEmpty());
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Sign-in expired.");
+        for (const QString& shown : {WholeTextOf(h.window->StatusLabel), WholeTextOf(h.window->StatusLab),
+                                     TrayIcon->toolTip(), h.balloons[0].title, h.balloons[0].text})
+            EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive)) << shown.toStdString();
+
+        // Sign in renews it through the browser; then the lists load again.
+        h.window->DoLogin();
+        EXPECT_EQ(browser.opened().size(), 1);
+        ASSERT_TRUE(TestUtil::waitUntil(
+            [&] { return !fake.http().requests("GET", "/v2/users/@me/animelist").isEmpty() && !MALApi->mAuth->Busy(); },
+            10000));
+        EXPECT_TRUE(MALApi->AuthReady);
+        EXPECT_EQ(h.balloons.size(), 1);
+        delete std::exchange(MALApi, nullptr);
+    }
+}
+
+// A list load shows itself in the tray's hint only while it runs: once it has ended, well or not,
+// and on each way out of it, the tray no longer says it is loading (its idle hint is back, or the
+// failure's).
+TEST_F(Login, TheTrayHintOfAListLoadEndsWithTheLoad) {
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    fake.putManga(FakeListService::mangaNode(2, "Book"), FakeListService::mangaListStatus("reading", 3));
+    const LoadedLists lists;
+    const struct {
+        const char* name;
+        int failPage;
+        bool client;
+        const char* hint;
+    } cases[] = {
+        {"both lists come", 0, true, "Sorvane :: Idle"},
+        {"the service fails", 1, true, "Sorvane :: Network Error"},
+        {"no client to ask", 0, false, "Sorvane :: Idle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.failPage = c.failPage;
+        if (c.client) createApi(true);
+        SetTrayStatus(2, "Logged In");
+        for (const auto retrieve : {+[] { PlgAnimeList->RetrieveAnimeList2(); }, +[] { PlgMangaList->RetrieveMangaList2(); }}) {
+            retrieve();
+            EXPECT_EQ(TrayIcon->toolTip().toStdString(), c.hint);
+        }
+        EXPECT_FALSE(Busy);
+        delete std::exchange(MALApi, nullptr);
+    }
 }

@@ -12,7 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +43,7 @@
 #include "app/Splash.h"
 #include "core/ServiceAddresses.h"
 #include "platform/SystemTray.h"
+#include "support/FakeNotificationServer.h"
 #include "support/RecordingUrlOpener.h"
 #include "themes/AlphaWindShadow.h"
 #include "themes/ManageTheme.h"
@@ -558,6 +566,182 @@ TEST_F(Startup, TheSetupWizardRunsUntilItIsSaved) {
 
 } // namespace
 
+namespace {
+
+// A folder that refuses every change, as a folder made read-only does: its mode without write
+// rights, or, for root (whom modes do not stop), the file system's immutable attribute. Its old
+// state comes back when it goes. `frozen()` is false where neither works here.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const QString& folder) : native_(QFile::encodeName(folder)) {
+        if (geteuid() != 0) {
+            struct stat st {};
+            if (::stat(native_.constData(), &st) == 0 && ::chmod(native_.constData(), st.st_mode & 0555) == 0) {
+                mode_ = st.st_mode & 07777;
+                frozen_ = true;
+            }
+        } else if (const int fd = ::open(native_.constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                const int frozenFlags = flags | FS_IMMUTABLE_FL;
+                frozen_ = ::ioctl(fd, FS_IOC_SETFLAGS, &frozenFlags) == 0;
+            }
+            ::close(fd);
+        }
+        // A change tried in it fails.
+        const QByteArray probe = native_ + "/.frozen-probe";
+        if (frozen_ && ::mkdir(probe.constData(), 0700) == 0) {
+            ::rmdir(probe.constData());
+            thaw();
+        }
+    }
+    ~FrozenFolder() { thaw(); }
+    FrozenFolder(const FrozenFolder&) = delete;
+    FrozenFolder& operator=(const FrozenFolder&) = delete;
+
+    bool frozen() const { return frozen_; }
+    void thaw() {
+        if (!frozen_) return;
+        frozen_ = false;
+        if (geteuid() != 0) {
+            ::chmod(native_.constData(), mode_);
+            return;
+        }
+        if (const int fd = ::open(native_.constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+    }
+
+private:
+    QByteArray native_;
+    mode_t mode_ = 0700;
+    bool frozen_ = false;
+};
+
+} // namespace
+
+// A note that cannot be removed (its folder is still read-only) is told once, not at every start.
+TEST_F(Startup, AToldNoteThatCannotBeRemovedIsNotToldAgain) {
+    const QString settings = dataRoot + "Users/Sol/Settings/";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Sol");
+        ASSERT_TRUE(start(resources));
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    ASSERT_TRUE(WriteExitNote({"Failed to save settings: " + settings + "PlgAnimeListBookmarks: No space left on device"}));
+    ASSERT_TRUE(QFile::exists(settings + "LastExitNote"));
+    for (const char* run : {"told", "not told again"}) {
+        SCOPED_TRACE(run);
+        ScriptedDialogs dialogs;
+        {
+            FrozenFolder frozen(settings);
+            if (!frozen.frozen()) GTEST_SKIP() << "no folder can be made read-only here";
+            ASSERT_TRUE(start(resources));
+        }
+        // The end saves into the folder as usual: nothing new to tell.
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+        EXPECT_EQ(dialogs.count(), qstrcmp(run, "told") == 0 ? 1 : 0) << dialogs.texts().toStdString();
+        EXPECT_TRUE(QFile::exists(settings + "LastExitNote"));
+    }
+    // Once the folder takes changes again, the told note goes without a word.
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
+}
+
+// A new profile's first start that could not keep its setup (the pre-init file was refused): the
+// exit tries again, and the next start says why before the setup wizard comes back.
+TEST_F(Startup, AFirstStartThatCouldNotBeKeptIsToldBeforeTheWizardComesBack) {
+    const auto oldWizard = FirstStartWizard;
+    const QString settings = dataRoot + "Users/Tam/Settings/";
+    static int askedBeforeWizard = -1;
+    static ScriptedDialogs* current = nullptr;
+    static QString preInit;
+    preInit = settings + "PreInit";
+    FirstStartWizard = [] {
+        askedBeforeWizard = current ? current->count() : -1;
+        // The setup is saved, then the disk refuses the pre-init file (a folder stands in its way).
+        QDir().mkpath(preInit);
+        return true;
+    };
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Tam");
+        current = &dialogs;
+        ASSERT_TRUE(start(resources));
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        current = &dialogs;
+        ASSERT_TRUE(start(resources));
+        ASSERT_GE(dialogs.count(), 1) << "the wizard came back with no word why";
+        const QString told = dialogs.asked()[0].text;
+        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+        EXPECT_TRUE(told.contains(preInit)) << told.toStdString();
+        EXPECT_EQ(askedBeforeWizard, 1) << "told after the wizard";
+        // The disk takes the file again: the exit writes it.
+        QDir(preInit).removeRecursively();
+        AppShutdown();
+        ProgramEnd();
+        started = false;
+    }
+    askedBeforeWizard = -1;
+    ScriptedDialogs dialogs;
+    current = &dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(askedBeforeWizard, -1) << "the set-up profile was asked again";
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+    current = nullptr;
+    FirstStartWizard = oldWizard;
+}
+
+// When no note can be written anywhere (every write fails), the desktop is told as the program
+// ends, without waiting for anyone, and the next start has nothing more to say.
+TEST_F(Startup, WhenNoNoteCanBeWrittenTheDesktopIsToldAtTheExit) {
+    FakeNotificationServer server;
+    if (!server.start()) GTEST_SKIP() << "no private session bus (run under dbus-run-session)";
+    {
+        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+        dialogs.answer(Dialogs::IdOk, "Uma");
+        ASSERT_TRUE(start(resources));
+        Opt_System_UserBox = "changed in the session";
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+        const int asked = dialogs.count();
+        AppShutdown();
+        ProgramEnd();
+        setrlimit(RLIMIT_FSIZE, &old);
+        started = false;
+        EXPECT_EQ(dialogs.count(), asked);
+    }
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !server.received().isEmpty(); }));
+    ASSERT_EQ(server.received().size(), 1);
+    const FakeNotificationServer::Notify& n = server.received()[0];
+    EXPECT_EQ(n.summary, "Sorvane could not save everything");
+    EXPECT_TRUE(n.body.contains(dataRoot + "Users/Uma/Settings/SettingsExtended.xml")) << n.body.toStdString();
+    EXPECT_EQ(n.timeoutMs, 0) << "it stays until it is read";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start(resources));
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+}
+
 TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
     // The splash bears the program's title beside the main window: a close that the window
     // manager sends it is obeyed as the main window's close, the tray setting included.
@@ -585,47 +769,90 @@ TEST_F(Startup, CloseSentToTheSplashIsTheProgramsClose) {
     SystemTray::setAvailableOverride(-1);
 }
 
-// The disk fills during a session (here: files may not grow past 16 KiB, the settings file takes
-// about 18): the exit save fails without asking anything, the settings file keeps what was saved
-// before, and the next start tells once what could not be saved and why.
+// The exit save fails without asking anything, the settings file keeps what was saved before, and
+// the next start tells once what could not be saved and why: when the disk fills during a session
+// (here: files may not grow past 16 KiB, the settings file takes about 18; the note takes the
+// reserve's room), and when the profile folder is made read-only while the program runs (the note
+// goes outside the profile).
 TEST_F(Startup, AnExitSaveThatFailsIsToldOnceAtTheNextStart) {
-    const QString settings = dataRoot + "Users/Hana/Settings/";
-    {
-        ScriptedDialogs dialogs({Dialogs::IdNo, {}});
-        dialogs.answer(Dialogs::IdOk, "Hana");
-        ASSERT_TRUE(start(resources));
-        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192);
-        ASSERT_TRUE(SaveSettings(false, 0, true));
-        Opt_System_UserBox = "changed in the session";
-        const int asked = dialogs.count();
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit full = old;
-        full.rlim_cur = 16 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-        AppShutdown();
-        ProgramEnd();
-        setrlimit(RLIMIT_FSIZE, &old);
-        started = false;
-        EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
-    }
-    EXPECT_FALSE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("changed in the session"));
-    EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>"));
-    {
+    // A fault made as the program ends; it lasts as long as what `make` returns (nothing: this
+    // machine cannot make it).
+    using Fault = std::shared_ptr<void>;
+    const struct {
+        const char* name; // the profile's
+        std::function<Fault(const QString& profile)> make;
+        const char* reason;
+    } cases[] = {
+        {"Hana", // a full disk
+         [](const QString&) -> Fault {
+             rlimit old{};
+             if (getrlimit(RLIMIT_FSIZE, &old) != 0) return nullptr;
+             rlimit full = old;
+             full.rlim_cur = 16 * 1024;
+             if (setrlimit(RLIMIT_FSIZE, &full) != 0) return nullptr;
+             return Fault(new rlimit(old), [](void* o) {
+                 setrlimit(RLIMIT_FSIZE, static_cast<rlimit*>(o));
+                 delete static_cast<rlimit*>(o);
+             });
+         },
+         ": File too large"},
+        {"Rory", // a read-only profile folder
+         [](const QString& profile) -> Fault {
+             auto folders = std::make_shared<std::pair<FrozenFolder, FrozenFolder>>(profile + "Settings", profile);
+             return folders->first.frozen() && folders->second.frozen() ? folders : nullptr;
+         },
+         ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A profile of its own, new (the club question comes).
+        const QString profile = dataRoot + "Users/" + c.name + "/";
+        const QString settings = profile + "Settings/";
+        QDir().mkpath(settings);
+        QFile defuser(dataRoot + "defuser");
+        ASSERT_TRUE(defuser.open(QIODevice::WriteOnly) && defuser.write(QByteArray(c.name) + "\r\n") > 0);
+        defuser.close();
+        {
+            ScriptedDialogs dialogs({Dialogs::IdNo, {}});
+            ASSERT_TRUE(start(resources));
+            EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192);
+            ASSERT_TRUE(SaveSettings(false, 0, true));
+            Opt_System_UserBox = "changed in the session";
+            const int asked = dialogs.count();
+            const Fault fault = c.make(profile);
+            if (!fault) {
+                std::printf("the fault for %s cannot be made here: not tried\n", c.name);
+                AppShutdown();
+                ProgramEnd();
+                started = false;
+                continue;
+            }
+            AppShutdown();
+            ProgramEnd();
+            started = false;
+            EXPECT_EQ(dialogs.count(), asked) << "the end asked something: " << dialogs.texts().toStdString();
+        }
+        EXPECT_FALSE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("changed in the session"));
+        EXPECT_TRUE(TestUtil::readAll(settings + "SettingsExtended.xml").contains("<Opt_System_UserBox>"));
+        {
+            ScriptedDialogs dialogs;
+            ASSERT_TRUE(start(resources));
+            ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
+            const QString told = dialogs.asked()[0].text;
+            EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
+            EXPECT_TRUE(told.contains(settings + "SettingsExtended.xml" + c.reason)) << told.toStdString();
+            EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
+            EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192) << "the reserve is made again";
+            AppShutdown();
+            ProgramEnd();
+            started = false;
+        }
         ScriptedDialogs dialogs;
         ASSERT_TRUE(start(resources));
-        ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().toStdString();
-        const QString told = dialogs.asked()[0].text;
-        EXPECT_TRUE(told.contains("could not save everything")) << told.toStdString();
-        EXPECT_TRUE(told.contains(settings + "SettingsExtended.xml: File too large")) << told.toStdString();
-        EXPECT_FALSE(QFile::exists(settings + "LastExitNote"));
-        EXPECT_EQ(QFileInfo(settings + "LastExitNote.reserve").size(), 8192) << "the reserve is made again";
+        EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
         AppShutdown();
         ProgramEnd();
         started = false;
     }
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(start(resources));
-    EXPECT_EQ(dialogs.count(), 0) << "told again: " << dialogs.texts().toStdString();
 }
 

@@ -97,7 +97,8 @@ TEST_F(UserTexts, SignInFailuresSayWhatHappenedInWords) {
 }
 
 // A browser sign-in that nobody answers in time failed for want of the user's browser, not of the
-// network: the connection label and the notification say so in the words the account box uses.
+// network: the connection label (in short), the note under the pages and the notification say so
+// in the words the account box uses.
 TEST_F(UserTexts, ABrowserThatNeverAnswersIsNoNetworkError) {
     FakeListService fake;
     ASSERT_TRUE(fake.start());
@@ -110,15 +111,49 @@ TEST_F(UserTexts, ABrowserThatNeverAnswersIsNoNetworkError) {
     ASSERT_EQ(opener.opened().size(), 1);
     ASSERT_TRUE(TestUtil::waitUntil([&] { return !h.balloons.isEmpty(); }, 20000)) << "nothing was told";
     const QString why = SettingsText("AccountNoBrowserAnswer");
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel).toStdString(), SettingsText("AccountSignInFailed").arg(why).toStdString());
+    EXPECT_EQ(WholeTextOf(h.window->StatusLabel).toStdString(), "Sign-in failed.");
+    EXPECT_EQ(h.window->SignInBarText->text().toStdString(), SettingsText("AccountSignInFailed").arg(why).toStdString());
     ASSERT_EQ(h.balloons.size(), 1);
     EXPECT_EQ(h.balloons.first().title.toStdString(), "Sign-in failed");
     EXPECT_EQ(h.balloons.first().text.toStdString(), (why.left(1).toUpper() + why.mid(1)).toStdString());
-    for (const QString& shown : {WholeTextOf(h.window->StatusLabel), h.balloons.first().title, h.balloons.first().text,
+    for (const QString& shown : {WholeTextOf(h.window->StatusLabel), h.window->SignInBarText->text(),
+                                 h.balloons.first().title, h.balloons.first().text,
                                  TrayIcon ? TrayIcon->toolTip() : QString()})
         EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive) || shown.contains("authorise"))
             << shown.toStdString();
     expectShownPlain("a browser that never answers");
+}
+
+// A sign-in with no browser to open, and one that has expired: each is told in words, and none
+// is called a network error.
+TEST_F(UserTexts, ASignInWithoutABrowserOrExpiredIsNoNetworkError) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    new TPlgNotifications();
+    const NotificationsAndApiUnload unload;
+    opener.setNoBrowser(true);
+    CreateMALApi();
+    MALApi->mAuth->ServerPort = "0";
+    h.window->DoLogin();
+    auto* note = h.window->findChild<QLabel*>("SignInBarText");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !h.window->SignInBarAddress.row->isHidden(); }, 5000))
+        << "nothing was told";
+    expectPlain("sign-in note", note->text());
+    expectShownPlain("no browser");
+    for (const QString& shown : {note->text(), WholeTextOf(h.window->StatusLabel)})
+        EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive)) << shown.toStdString();
+
+    delete std::exchange(MALApi, nullptr);
+    fake.storeGrantedTokens();
+    fake.revokeRefreshTokens();
+    Sys_AccTokenExpires = 0; // due: the service refuses to renew it
+    CreateMALApi();
+    h.window->DoLogin();
+    ASSERT_EQ(h.balloons.size(), 1);
+    expectShownPlain("expired sign-in");
+    for (const QString& shown : {h.balloons[0].title, h.balloons[0].text, WholeTextOf(h.window->StatusLabel)})
+        EXPECT_FALSE(shown.contains("network", Qt::CaseInsensitive)) << shown.toStdString();
 }
 
 TEST_F(UserTexts, WindowsOpenedWithoutTheMakersServiceSayItInWords) {

@@ -1,5 +1,5 @@
 // Window helpers: the layered window's fade, the always-on-top components and the five-picture
-// image button.
+// image button, captions with and without access keys.
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QPainter>
@@ -21,7 +21,7 @@
 #include "core/TopMost.h"
 #include "core/TopWnd.h"
 #include "core/WholeText.h"
-#include "core/WholeText.h"
+#include "core/WindowKeys.h"
 #include "platform/Compositor.h"
 #include "support/TestUtil.h"
 
@@ -311,4 +311,31 @@ TEST(WholeText, ACutCellShowsItsWholeTextAsToolTip) {
     ShowCutCellsWhole(&view);
     EXPECT_EQ(tipAt(0), name);
     EXPECT_NE(tipAt(1), "fits") << "a cell that fits has no tip";
+}
+
+// A plain text keeps every "&" it has on a control that reads access keys; a key goes where a word
+// starts with its letter, else to the letter's first place; what a caption shows has no markers.
+TEST(Captions, PlainTextsAndAccessKeysOnControlsThatReadThem) {
+    const struct {
+        const char* text;
+        char key; // 0: none
+        const char* caption;
+    } cases[] = {
+        {"PlayNext & Folders", 0, "PlayNext && Folders"},
+        {"Links & Folders", 'f', "Links && &Folders"},
+        {"Client id", 'i', "Client &id"},
+        {"Cancel", 'C', "&Cancel"},
+        {"Tom&Jerry", 'e', "Tom&&J&erry"},
+        {"Sounds", 'x', "Sounds"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString caption = c.key ? CaptionWithKey(QString::fromUtf8(c.text), QLatin1Char(c.key))
+                                      : LiteralCaption(QString::fromUtf8(c.text));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(CaptionShownText(caption), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(CaptionShownText("PlayNext &&\nFolders"), "PlayNext &\nFolders");
+    EXPECT_EQ(CaptionShownText("&Sign in"), "Sign in");
 }

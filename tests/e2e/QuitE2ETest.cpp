@@ -219,7 +219,8 @@ protected:
             return program.state() == QProcess::Running;
         case State::MessageBox:
             return a11y.connect() && pickMenuEntry(window, 10) // "Send Twitter message"
-                   && waitForText(a11y, "Twitter plugin is disabled");
+                   && waitForText(a11y, "Twitter plugin is disabled. Turn it on under Menu (\u2261) > "
+                                        "Enable/Disable Plugins > Twitter Updates.");
         case State::Prompt:
             return a11y.connect() && pickMenuEntry(window, 5) // "Manage Users"
                    && click(a11y, "New User") && waitForText(a11y, "Type a name for the new profile");

@@ -23,6 +23,7 @@
 #include "ProgramProfile.h"
 #include "core/Settings.h"
 #include "support/FakeListService.h"
+#include "support/FramedWindows.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -71,20 +72,8 @@ public:
 
     // The window's inside and its frame, in the screen's pixels, as the X server has them (the
     // frame from the window manager's _NET_FRAME_EXTENTS).
-    QRect inside(const QString& window) const {
-        const QString info = run("xwininfo", {"-id", window});
-        const auto value = [&info](const char* key) {
-            const qsizetype at = info.indexOf(QLatin1String(key));
-            return at < 0 ? -1 : info.mid(at + qsizetype(strlen(key))).section('\n', 0, 0).trimmed().toInt();
-        };
-        return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:"));
-    }
-    QRect frame(const QString& window) const {
-        const QStringList e = run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
-        const QRect in = inside(window);
-        if (e.size() != 4) return in;
-        return in.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(), e[3].trimmed().toInt());
-    }
+    QRect inside(const QString& window) const { return FramedWindows::inside(window, environment()); }
+    QRect frame(const QString& window) const { return FramedWindows::frame(window, environment()); }
 
     // The picture is taken into a file of this run's own and then renamed over `path`, so runs of
     // the same build side by side never read each other's half-written picture.

@@ -227,6 +227,16 @@ protected:
     QList<FakeHttpServer::Request> searches(const char* kind = "anime") {
         return fake.http().requests("GET", QString("/v2/") + kind);
     }
+    // The line above a page's result list that says why the list is empty: whether it shows (not
+    // hidden; its page may be the other one), and its text.
+    static bool noteShown(const TMalSearchWindow* w, const char* name) {
+        const auto* label = w->findChild<QLabel*>(QLatin1String(name));
+        return label && !label->isHidden();
+    }
+    static QString noteText(const TMalSearchWindow* w, const char* name) {
+        const auto* label = w->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("(no line %1 in the window)").arg(name);
+    }
     static QStringList ids(const QTreeWidget* list) {
         QStringList out;
         for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
@@ -365,10 +375,33 @@ TEST_F(SearchWindow, NoHitsSaySoAndTheSynopsisIsTheSelectedTitles) {
     w->MALSearchEdit->setText("no such title anywhere");
     w->ButtonMALSearchClick();
     EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0);
-    EXPECT_EQ(w->APanelAnimeCaption->text(), "No titles found.");
+    EXPECT_TRUE(noteShown(w, "AnimeSearchNote"));
+    EXPECT_EQ(noteText(w, "AnimeSearchNote"), "No titles found for \"no such title anywhere\".");
+    // With the user's titles hidden, a search that found only those says so, and how to see them.
+    w->MALSearchEdit->setText("show name");
+    w->HideMyAnimeEntries->setChecked(true);
+    w->ButtonMALSearchClick();
+    EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0);
+    EXPECT_EQ(noteText(w, "AnimeSearchNote"),
+              "No titles found for \"show name\" that are not in your list (1 in your list are hidden: untick \"Hide "
+              "entries already in my list\" to see them).");
 }
 
-TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
+// The panel below the results never shows a lone "-": before a title is selected it says what
+// shows there.
+TEST_F(SearchWindow, ThePanelBelowTheResultsSaysWhatItShows) {
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
+    EXPECT_EQ(w->APanelAnimeCaption->text(), "Select a title to see its cover and synopsis here.");
+    w->MALSearchEdit->setText("show");
+    w->ButtonMALSearchClick();
+    EXPECT_EQ(w->APanelAnimeCaption->text(), "Select a title to see its cover and synopsis here.");
+    EXPECT_FALSE(noteShown(w, "AnimeSearchNote"));
+}
+
+// Why a search left its list empty is told once, above the list: no balloon, no network error
+// beside it.
+TEST_F(SearchWindow, AFailedSearchIsToldOnceInTheWindow) {
     // The service refuses a query shorter than 3 characters...
     EXPECT_FALSE(api->Api_SearchAnime("ab"));
     EXPECT_EQ(api->mAuth->Response.HTTPCode, 400);
@@ -380,6 +413,8 @@ TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
     w->MALSearchEdit->setText("show");
     w->ButtonMALSearchClick();
     ASSERT_EQ(w->MalSearchLV->topLevelItemCount(), 2);
+    EXPECT_FALSE(noteShown(w, "AnimeSearchNote")) << "nothing to say: " << noteText(w, "AnimeSearchNote").toStdString();
+    const QString host = QUrl(fake.apiBase()).host() + ":" + QString::number(QUrl(fake.apiBase()).port());
 
     const struct {
         const char* name;
@@ -389,24 +424,27 @@ TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
         QString text;
     } cases[] = {
         {"a query the service refuses", " ab ", [] {}, 0, "Search Failed: type at least 3 characters"},
+        // Signed out: nothing is sent, and the window says what helps.
+        {"nobody signed in", "show", [this] { api->AuthReady = false; }, 0, NotSignedInText()},
         {"the service fails", "show",
          [this] {
              fake.http().route("GET", "/v2/anime", [](const FakeHttpServer::Request&) {
                  return FakeHttpServer::Response::json(500, QJsonObject{{"error", "internal"}});
              });
          },
-         1, "Search Failed"},
+         1, "Search Failed: " + host + ": HTTP 500 Internal Server Error"},
         {"an answer that is no page", "show",
          [this] {
              fake.http().route("GET", "/v2/anime", [](const FakeHttpServer::Request&) {
                  return FakeHttpServer::Response::text(200, "<html>down for maintenance</html>", "text/html");
              });
          },
-         1, "Search Failed"},
+         1, "Search Failed: " + QUrl(fake.apiBase()).host() + ": the answer holds no list of titles"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        plugins.clear();
+        const qsizetype seen = core->events().size();
+        calls.clear();
         fake.http().clearLog();
         c.fault();
         w->MALSearchEdit->setText(c.query);
@@ -415,24 +453,42 @@ TEST_F(SearchWindow, AShortQueryOrAFailedSearchIsABalloon) {
         EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 0); // the earlier results are gone
         EXPECT_FALSE(w->SButtonAdd->isEnabled());
         EXPECT_TRUE(w->ButtonMALSearch->isEnabled());
-        const auto balloons = events(EvTrayNotify);
-        ASSERT_EQ(balloons.size(), 1);
-        EXPECT_EQ(balloons[0].st1, "Anime search failed");
-        EXPECT_EQ(balloons[0].st2, c.text);
-        EXPECT_EQ(balloons[0].st3, "btError");
+        EXPECT_TRUE(noteShown(w, "AnimeSearchNote"));
+        EXPECT_EQ(noteText(w, "AnimeSearchNote"), c.text);
+        for (const auto& e : core->events().mid(seen))
+            EXPECT_TRUE(e.ev != EvTrayNotify && e.ev != EvNetworkError) << "also told elsewhere: " << e.ev << " "
+                                                                         << e.st1.toStdString() << " " << e.st2.toStdString();
+        // A call the service failed is not reported to the program (its network error) as well.
+        if (!response().Success) {
+            for (const Call& call : calls)
+                EXPECT_NE(call.reason, crApiCallComplete) << "the failure went to the program's network error as well";
+        }
+        // Signed in again (the only fault that leaves the service as it was): a search that works
+        // takes the note away.
+        if (!api->AuthReady) {
+            api->AuthReady = true;
+            w->MALSearchEdit->setText("show");
+            w->ButtonMALSearchClick();
+            EXPECT_EQ(w->MalSearchLV->topLevelItemCount(), 2);
+            EXPECT_FALSE(noteShown(w, "AnimeSearchNote"));
+        }
     }
 }
 
-TEST_F(SearchWindow, AFailedGuardIsABalloonAndAsksNothing) {
+// A search that cannot run for a plug-in that is off says so where its results would be, and where
+// the plug-in is turned on when the user has a switch for it.
+TEST_F(SearchWindow, AFailedGuardIsToldInTheWindowAndAsksNothing) {
     ShowSearchWindow(1);
     TMalSearchWindow* w = MalSearchWindow;
     plugins.clear();
+    const qsizetype seen = core->events().size();
     w->MALMangaSearchEdit->setText("show");
     w->ButtonMALMangaSearchClick(); // no manga list
-    const auto balloons = events(EvTrayNotify);
-    ASSERT_EQ(balloons.size(), 1);
-    EXPECT_EQ(balloons[0].st1, "MangaList plugin is disabled");
-    EXPECT_EQ(balloons[0].st3, "btWarning");
+    EXPECT_TRUE(noteShown(w, "MangaSearchNote"));
+    EXPECT_EQ(noteText(w, "MangaSearchNote"),
+              "MangaList plugin is disabled. Turn it on under Menu (\u2261) > Enable/Disable Plugins > Manga List.");
+    EXPECT_FALSE(noteShown(w, "AnimeSearchNote")) << "the other page has nothing to say";
+    for (const auto& e : core->events().mid(seen)) EXPECT_NE(e.ev, EvTrayNotify) << e.st1.toStdString();
     EXPECT_TRUE(searches("manga").isEmpty());
 }
 

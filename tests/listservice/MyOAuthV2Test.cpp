@@ -271,7 +271,9 @@ TEST_F(Tokens, FailedRefreshStopsTheCall) {
     api->mAuth->Tokens.refresh_token = "unknown";
     api->mAuth->Tokens.TokenRefreshTime = 0;
     EXPECT_FALSE(api->Api_DeleteUserAnime("1"));
-    EXPECT_EQ(response().ErrorMsg, "Error during token refresh");
+    // The service refused the grant: the call failed because the sign-in has expired.
+    EXPECT_EQ(response().ErrorMsg, "The sign-in has expired: press Sign in to renew it");
+    EXPECT_TRUE(api->mAuth->SignInExpired());
     EXPECT_TRUE(fake.http().requests("DELETE", "/v2/anime/1/my_list_status").isEmpty());
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].reason, crRefreshFailed);
@@ -377,6 +379,7 @@ TEST_F(Tokens, ARefreshGivingAnExpiredTokenEndsWithOneMessage) {
     api->Api_GetUserInfo();
     EXPECT_FALSE(response().Success);
     EXPECT_EQ(response().ErrorMsg, "Error during token refresh");
+    EXPECT_FALSE(api->mAuth->SignInExpired());
     EXPECT_EQ(fake.http().requests("POST", "/v1/oauth2/token").size(), 1);
     EXPECT_TRUE(fake.http().requests("GET", "/v2/users/@me").isEmpty());
     ASSERT_EQ(calls.size(), 1);

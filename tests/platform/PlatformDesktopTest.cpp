@@ -1,9 +1,11 @@
 // Desktop services of the platform layer on real parts: the taskbar progress signal on the
-// (private) session bus, posted messages through the event loop, and
-// termination signals turned into main-thread calls.
+// (private) session bus, posted messages through the event loop,
+// termination signals turned into main-thread calls, and the browser opener's outcome read from
+// the desktop's opener program.
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QVariantMap>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "platform/PostedMessages.h"
 #include "platform/TaskbarProgress.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UrlOpener.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -89,3 +92,48 @@ TEST(PointerButtons, TheDisplayAnswersAndTheSeamOverrides) {
 }
 
 #include "PlatformDesktopTest.moc"
+
+// A web address goes to the desktop's opener (xdg-open) as one argument, never through a shell;
+// its failure ("no method available", exit status 3), or no opener and no browser at all, is told
+// from the event loop, and only then. An opener still running after its start opened a browser.
+TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
+    const TestUtil::TempDir bin;
+    const QString argsFile = bin.file("args");
+    const struct {
+        const char* name;
+        const char* opener; // the script's body; none: no opener on the PATH
+        bool opened;
+    } cases[] = {
+        {"no method available", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+        {"a browser opened", "exit 0", true},
+        {"a browser runs in the opener's foreground", "/bin/sleep 0.5; exit 0", true},
+        {"the opener cannot run", nullptr, false},
+        {"no opener and no browser", nullptr, false},
+    };
+    // Only this folder on the PATH: no browser of the machine is found either.
+    const TestUtil::ScopedEnv path("PATH", bin.path().toUtf8());
+    const TestUtil::ScopedEnv browser("BROWSER", "");
+    const TestUtil::ScopedEnv defaultBrowser("DEFAULT_BROWSER", "");
+    const QUrl url = QUrl::fromEncoded("http://127.0.0.1:9/v1/oauth2/authorize?a=1&b='x;y'&c=%20d");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin.file("xdg-open"));
+        QFile::remove(argsFile);
+        if (c.opener) {
+            bin.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + argsFile.toUtf8() + "'\n" + c.opener + "\n");
+            QFile::setPermissions(bin.file("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else if (QByteArray(c.name) == "the opener cannot run") {
+            bin.write("xdg-open", "#!/nonexistent/interpreter\n"); // found on the PATH, fails to start
+            QFile::setPermissions(bin.file("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        int told = 0;
+        UrlOpener::openInBrowser(url, [&told] { ++told; });
+        EXPECT_EQ(told, 0) << "told before the event loop ran";
+        TestUtil::pumpEvents(c.opened ? 1500 : 0);
+        if (!c.opened) EXPECT_TRUE(TestUtil::waitUntil([&] { return told > 0; }, 10000));
+        TestUtil::pumpEvents(100);
+        EXPECT_EQ(told, c.opened ? 0 : 1);
+        if (c.opener)
+            EXPECT_EQ(TestUtil::readAll(argsFile), "1\n" + url.toEncoded() + "\n");
+    }
+}

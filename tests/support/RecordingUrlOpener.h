@@ -15,9 +15,13 @@ public:
     RecordingUrlOpener& operator=(const RecordingUrlOpener&) = delete;
 
     const QList<QUrl>& opened() const { return opened_; }
+    // A desktop without a browser: every URL is still recorded, but the opener says nothing opened
+    // it (and the action does not run).
+    void setNoBrowser(bool none) { noBrowser_ = none; }
 
 private:
     QList<QUrl> opened_;
+    bool noBrowser_ = false;
     std::function<void(const QUrl&)> action_;
     UrlOpener::Handler previous_;
 };

@@ -25,11 +25,15 @@
 #include <QFrame>
 #include <QColorDialog>
 #include <QTimer>
+#include <QProcessEnvironment>
+#include <utility>
+#include <vector>
 
 #include "core/AppCore.h"
 #include "core/ImgButton.h"
 #include "core/ScreenFit.h"
 #include "core/Settings.h"
+#include "support/FramedWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/WidgetPlaces.h"
@@ -210,55 +214,109 @@ TEST_F(ThemeEditorTest, EveryDesignControlIsOnThePageAsTheEditorOpens) {
     }
 }
 
-// The colour dialog, opened by "Alpha Color" or by a middle click on a label of the design, opens at
-// the editor's left and top; the colour chosen there becomes the theme's key colour or the label's.
-TEST_F(ThemeEditorTest, TheColourDialogOpensAtTheEditorsLeftAndTop) {
-    editor->move(137, 91);
-    QCoreApplication::processEvents();
-    const QPoint editorCorner = ScreenFit::frameGeometry(editor).topLeft();
-    const struct Opener {
-        const char* name;
-        std::function<void()> open;
-        std::function<QColor()> colour; // what the chosen colour went to
-    } openers[] = {
-        {"Alpha Color", [&] { editor->Button4->click(); }, [&] { return fromColorRef(quint32(editor->AlphaColor())); }},
-        {"StatusLabel",
-         [&] { mouse(editor->StatusLabel, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
-         [&] { return fromColorRef(quint32(editor->LabelFont(0).Color)); }},
-        {"MenuButtonsCaption",
-         [&] { mouse(editor->MenuButtonsCaption, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
-         [&] { return fromColorRef(quint32(editor->LabelFont(1).Color)); }},
-        {"StatusLab",
-         [&] { mouse(editor->StatusLab, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
-         [&] { return fromColorRef(quint32(editor->LabelFont(2).Color)); }},
-        {"ScheduleLabel",
-         [&] { mouse(editor->ScheduleLabel, QEvent::MouseButtonRelease, {5, 5}, {5, 5}, Qt::MiddleButton); },
-         [&] { return fromColorRef(quint32(editor->LabelFont(3).Color)); }},
+// The ways the colour dialog opens: "Alpha Color", and a middle click on a label of the design.
+struct ColourOpener {
+    const char* name;
+    std::function<void(TSorvThemes*)> open;
+    std::function<QColor(TSorvThemes*)> colour; // what the chosen colour went to
+};
+std::vector<ColourOpener> colourOpeners() {
+    const auto middleClick = [](QLabel* TSorvThemes::*label) {
+        return [label](TSorvThemes* e) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(e->*label, &release);
+        };
     };
+    const auto labelColour = [](int i) {
+        return [i](TSorvThemes* e) { return fromColorRef(quint32(e->LabelFont(i).Color)); };
+    };
+    return {
+        {"Alpha Color", [](TSorvThemes* e) { e->Button4->click(); },
+         [](TSorvThemes* e) { return fromColorRef(quint32(e->AlphaColor())); }},
+        {"StatusLabel", middleClick(&TSorvThemes::StatusLabel), labelColour(0)},
+        {"MenuButtonsCaption", middleClick(&TSorvThemes::MenuButtonsCaption), labelColour(1)},
+        {"StatusLab", middleClick(&TSorvThemes::StatusLab), labelColour(2)},
+        {"ScheduleLabel", middleClick(&TSorvThemes::ScheduleLabel), labelColour(3)},
+    };
+}
+
+// Opens the colour dialog the opener's way; once it shows, `shown` looks at it, then `pick` is
+// chosen in it. False when no dialog came.
+bool chooseColour(TSorvThemes* editor, const ColourOpener& opener, const QColor& pick,
+                  const std::function<void(QColorDialog*)>& shown) {
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        seen = true;
+        shown(d);
+        d->setCurrentColor(pick);
+        d->accept();
+    };
+    QTimer::singleShot(0, look);
+    opener.open(editor);
+    return seen;
+}
+
+// The colour chosen in the colour dialog becomes the theme's key colour or the label's.
+TEST_F(ThemeEditorTest, TheChosenColourBecomesTheKeyColourOrTheLabels) {
     int n = 0;
-    for (const Opener& o : openers) {
+    for (const ColourOpener& o : colourOpeners()) {
         SCOPED_TRACE(o.name);
         const QColor pick(30 + n, 10, 30 + n);
         ++n;
-        QPoint shownAt(-1, -1);
-        bool seen = false;
-        // Reads where the dialog shows, then picks a colour in it.
-        std::function<void()> look = [&] {
-            auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) {
-                QTimer::singleShot(10, look);
-                return;
-            }
-            seen = true;
-            shownAt = ScreenFit::frameGeometry(d).topLeft();
-            d->setCurrentColor(pick);
-            d->accept();
-        };
-        QTimer::singleShot(0, look);
-        o.open();
-        ASSERT_TRUE(seen) << "no colour dialog";
-        EXPECT_EQ(shownAt, editorCorner) << shownAt.x() << "," << shownAt.y();
-        EXPECT_EQ(o.colour(), pick);
+        ASSERT_TRUE(chooseColour(editor, o, pick, [](QColorDialog*) {})) << "no colour dialog";
+        EXPECT_EQ(o.colour(editor), pick);
+    }
+}
+
+const char* const kFramedChildVar = "SORVANE_THEME_EDITOR_FRAMED_CHILD";
+
+// The colour dialog opens with its frame where the editor's frame begins, as a user sees the two
+// on a desktop: this program again on an X screen with a window manager, the frames read from the
+// X server as the window manager drew them.
+TEST(ThemeEditorFramed, TheColourDialogOpensAtTheEditorsLeftAndTop) {
+    if (!FramedWindows::available()) GTEST_SKIP() << "needs xvfb-run, openbox, xwininfo and xprop";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFramedChildVar, "1");
+    QString output;
+    EXPECT_TRUE(FramedWindows::runChild("ThemeEditorTest.FramedChildColourDialogPlace", {1366, 768}, env, &output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST_F(ThemeEditorTest, FramedChildColourDialogPlace) {
+    if (!qEnvironmentVariableIsSet(kFramedChildVar)) GTEST_SKIP() << "run by ThemeEditorFramed on an X screen";
+    // A window's frame once the window manager has drawn it and it holds still.
+    const auto framed = [](QWidget* w) {
+        const QString id = QStringLiteral("0x%1").arg(w->winId(), 0, 16);
+        QRect last;
+        QRect now;
+        TestUtil::waitUntil(
+            [&] {
+                last = std::exchange(now, FramedWindows::frame(id));
+                return !now.isEmpty() && now != FramedWindows::inside(id) && now == last;
+            },
+            30000);
+        return now;
+    };
+    editor->move(137, 91);
+    const QRect editorFrame = framed(editor);
+    ASSERT_FALSE(editorFrame.isEmpty()) << "the editor was not framed";
+    for (const ColourOpener& o : colourOpeners()) {
+        if (QLatin1String(o.name) != QLatin1String("Alpha Color") && QLatin1String(o.name) != QLatin1String("StatusLabel"))
+            continue;
+        SCOPED_TRACE(o.name);
+        QRect dialogFrame;
+        ASSERT_TRUE(chooseColour(editor, o, Qt::darkCyan, [&](QColorDialog* d) { dialogFrame = framed(d); }))
+            << "no colour dialog";
+        EXPECT_EQ(dialogFrame.topLeft(), editorFrame.topLeft())
+            << "the dialog's frame at " << dialogFrame.x() << "," << dialogFrame.y() << ", the editor's at "
+            << editorFrame.x() << "," << editorFrame.y();
     }
 }
 

@@ -277,6 +277,8 @@ TEST_F(AnimePanelsTest, SearchTermsReachTheTorrentIndexIntact)
     list[0]->series_synonym = {"Alt+Name?x=1"};
     SelectAnimeInList(1);
     RecordingUrlOpener opener;
+    RecordingPlugins torrents({PlugTorrents});
+    torrents.load(PlugTorrents); // the Torrents button is the torrents plug-in's
     page->APanelButtonTT->click();
     page->SearchAlternateNameClick();
     ASSERT_EQ(opener.opened().size(), 2);

@@ -178,15 +178,38 @@ TEST(MainCommands, TrayToolsOpenAndEveryEntryIsNamedForPeople)
     EXPECT_TRUE(captions.contains("Play Next Episode"));
 }
 
-TEST(MainCommands, TwitterMessageNeedsThePlugin)
+// A command that needs a plug-in that is off says so, and where the user turns it on, in the
+// captions the main window shows.
+TEST(MainCommands, CommandsNeedingAPluginThatIsOffSayWhereToTurnItOn)
 {
     CoreHarness h;
     ScriptedDialogs dialogs;
-    entry(h.window, "SentTwittermessage1")->trigger();
-    ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_EQ(dialogs.asked()[0].kind, Dialogs::Request::Message);
-    EXPECT_EQ(dialogs.asked()[0].text, "Twitter plugin is disabled");
+    ASSERT_TRUE(AnimePanelsPage);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QString text;
+    } commands[] = {
+        {"Send Twitter message", [&h] { entry(h.window, "SentTwittermessage1")->trigger(); },
+         "Twitter plugin is disabled. Turn it on under Menu (\u2261) > Enable/Disable Plugins > Twitter Updates."},
+        {"the anime panel's Torrents button", [] { AnimePanelsPage->APanelButtonTT->click(); },
+         "Torrents plugin is disabled. Turn it on under Menu (\u2261) > Enable/Disable Plugins > Torrents."},
+    };
+    RecordingUrlOpener opener;
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        const int asked = dialogs.count();
+        c.run();
+        ASSERT_EQ(dialogs.count(), asked + 1);
+        EXPECT_EQ(dialogs.asked().last().kind, Dialogs::Request::Message);
+        EXPECT_EQ(dialogs.asked().last().text, c.text);
+    }
     EXPECT_TRUE(h.events(EvTwitterSendRequest).isEmpty());
+    EXPECT_TRUE(opener.opened().isEmpty());
+    // The path the texts name is the menu's own: its entry turns the plug-in on.
+    QAction* torrents = entry(h.window, PluginMenuItemName(PlugTorrents));
+    EXPECT_EQ(torrents->parent(), h.window->PluginsMenu);
+    EXPECT_EQ(torrents->text(), "Torrents");
 
     RecordingPlugins rec({PlugTwitter});
     rec.load(PlugTwitter);

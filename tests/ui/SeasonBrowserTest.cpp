@@ -920,4 +920,22 @@ TEST_F(ApiSeasonWindow, ARefusedOrForeignPageEndsTheLoadAndSaysSo) {
     }
 }
 
+// A season asked for once the sign-in has expired (the service refused its refresh token) is not
+// loaded: the window says why, and tells no network error of its own (the sign-in tells once that
+// it expired).
+TEST_F(ApiSeasonWindow, AnExpiredSignInIsNoNetworkErrorOfTheWindow) {
+    ShowSeasonBrowser();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return SeasonBrowser->SeasonsList->count() > 0; }));
+    service.revokeRefreshTokens();
+    api->mAuth->Tokens.TokenRefreshTime = 0; // due
+    core.plugins.clear();
+    SeasonBrowser->LoadChosenSeason();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }, 15000));
+    EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage().toStdString(),
+              "Error. The season could not be loaded (The sign-in has expired: press Sign in to renew it).");
+    EXPECT_TRUE(core.events(EvNetworkError).isEmpty());
+    EXPECT_TRUE(seasonRequests().isEmpty());
+    EXPECT_FALSE(Busy);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // the about box and the main window's entries that open them.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPointer>
 #include <QRegularExpression>
 #include <tuple>
@@ -40,6 +41,7 @@
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "core/SorvaneApplication.h"
 #include "core/TopWnd.h"
 #include "playback/PluginPlayNext.h"
@@ -203,13 +205,13 @@ TEST_F(SettingsWindowTest, EveryBoundKeyHasExactlyOneControlOfItsType) {
 TEST_F(SettingsWindowTest, ControlsAndPagesShowTheirCaptions) {
     open();
     for (const QString& page : SettingsPages())
-        EXPECT_EQ(SettingsWindow->Group(page)->title(), SettingsPageHeading(page));
+        EXPECT_EQ(CaptionShownText(SettingsWindow->Group(page)->title()), SettingsPageHeading(page));
     for (const SettingsBinding& b : SettingsBindings()) {
         QWidget* w = SettingsWindow->findChild<QWidget*>(b.control);
         ASSERT_NE(w, nullptr) << b.control.toStdString();
         const QString caption = SettingsCaptionOf(b.control);
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            EXPECT_EQ(button->text(), caption) << b.control.toStdString();
+            EXPECT_EQ(CaptionShownText(button->text()), caption) << b.control.toStdString();
             continue;
         }
         // The label leads the control's row (a bar's row holds the bar and its value label).
@@ -235,11 +237,15 @@ TEST_F(SettingsWindowTest, EveryTextOfTheWindowComesFromItsTextTable) {
     const auto check = [&](const QObject* o, const QString& text) {
         if (!text.isEmpty() && !table.contains(text)) missing << o->objectName() + ": " + text;
     };
+    // A caption on a control that reads access keys comes from the table as written or as shown.
+    const auto checkCaption = [&](const QObject* o, const QString& caption) {
+        if (!table.contains(caption)) check(o, CaptionShownText(caption));
+    };
     check(SettingsWindow, SettingsWindow->windowTitle());
     for (QWidget* w : SettingsWindow->findChildren<QWidget*>()) {
         check(w, w->toolTip());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) check(w, b->text());
-        if (auto* g = qobject_cast<QGroupBox*>(w)) check(w, g->title());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) checkCaption(w, b->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) checkCaption(w, g->title());
         if (auto* c = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < c->count(); ++i)
                 check(w, c->itemText(i));
@@ -1233,6 +1239,8 @@ TEST_F(WizardTest, PagesThatCannotBeUsedHereShowTheirControlsGreyedAndSayWhy) {
             for (QWidget* c : page->findChildren<QWidget*>()) {
                 if (!(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QListWidget*>(c)))
                     continue;
+                // The sign-in address to open by hand shows only while a sign-in waits for it.
+                if (c->parentWidget()->objectName() == QLatin1String("AccountSignInRow")) continue;
                 ++controls;
                 EXPECT_TRUE(c->isVisibleTo(wizard)) << c->objectName().toStdString();
                 // The import's own buttons follow what was found (the Sorvane 2.0x settings only).
@@ -1340,6 +1348,55 @@ TEST_F(WizardTest, SignInSaysWhoSignedInAndWhatCameOrWhyNot) {
         delete std::exchange(MALApi, nullptr);
     }
     EXPECT_EQ(browser.opened().size(), 2) << "only a sign-in without stored tokens uses the browser";
+    delete std::exchange(PlgMangaList, nullptr);
+    delete std::exchange(PlgAnimeList, nullptr);
+}
+
+// No web browser could be opened (none set on the desktop): the account page says so at once and
+// shows the sign-in's address, selectable and copied whole by its button; opened by hand in
+// another browser, after longer than a browser the program opened would have had, it signs in.
+TEST_F(WizardTest, WithoutABrowserTheSignInAddressIsShownToOpenByHand) {
+    FakeListService fake;
+    ASSERT_TRUE(fake.start());
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    RecordingUrlOpener desktop;
+    desktop.setNoBrowser(true);
+    UserDir.clear(); // no list caches
+    new TPlgAnimeList();
+    new TPlgMangaList();
+    Sys_AccessToken = Sys_RefToken = QString();
+    CreateMALApi();
+    MALApi->mAuth->ServerPort = "0";
+    MALApi->mAuth->Timer.setInterval(300);
+    auto* wizard = new TSettingsWizard();
+    wizard->show();
+    wizard->ShowStep(2);
+    wizard->ClientId->setText(FakeListService::ClientId);
+    wizard->SignIn->click();
+    auto* line = wizard->findChild<QLabel*>("AccountResult");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text() == SettingsText("AccountNoBrowser"); }, 5000))
+        << line->text().toStdString();
+    ASSERT_EQ(desktop.opened().size(), 1);
+    const QString address = QString::fromLatin1(desktop.opened()[0].toEncoded());
+    auto* field = wizard->findChild<QLineEdit*>("AccountSignInAddress");
+    auto* copy = wizard->findChild<QPushButton*>("AccountSignInCopy");
+    ASSERT_TRUE(field && copy) << "no address to open by hand";
+    EXPECT_TRUE(field->isVisibleTo(wizard));
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(field->text(), address);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+    TestUtil::pumpEvents(800);
+    EXPECT_EQ(line->text(), SettingsText("AccountNoBrowser")) << "the sign-in gave up on the address";
+    QNetworkAccessManager otherBrowser;
+    std::unique_ptr<QNetworkReply> page(otherBrowser.get(QNetworkRequest(QUrl::fromEncoded(address.toLatin1()))));
+    EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text().startsWith("Signed in as tester."); }, 20000))
+        << line->text().toStdString();
+    EXPECT_FALSE(field->isVisibleTo(wizard)) << "the address outlives its sign-in";
+    wizard->close();
+    delete std::exchange(MALApi, nullptr);
     delete std::exchange(PlgMangaList, nullptr);
     delete std::exchange(PlgAnimeList, nullptr);
 }

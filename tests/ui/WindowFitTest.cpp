@@ -1,7 +1,8 @@
 // Every top-level window on the screens people use, and on a smaller one: 1366x768 at scale 1 and
 // 2560x1600 at scale 2 show every window whole (nothing scrolled); a 1280x800 screen at scale 2 may
 // scroll a window, but everywhere its frame lies inside the screen, no caption is cut, no control is
-// squashed below its own size, and the buttons that end a window stay in view. The scale must be set
+// squashed below its own size, the buttons that end a window stay in view, and no page scrolls
+// sideways while the screen has room for the window to be as much wider as the page lacks. The scale must be set
 // before the application object exists, so each screen runs this program again as a child on the
 // offscreen platform; the child opens the windows one after the other, then the program's message
 // boxes. Escape closes each window that has a Cancel or Close as Cancel does. Each screen is tried
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -46,7 +48,9 @@
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/ScreenFit.h"
+#include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/WindowKeys.h"
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginAnimeList.h"
 #include "listservice/MalSearch.h"
@@ -288,6 +292,25 @@ bool drawnOnTop(const QWidget* c, QWidget* window) {
     return at == c || c->isAncestorOf(at);
 }
 
+// Scroll areas of the window that scroll sideways although the screen has room for the window to
+// be as much wider as they lack: the window should have taken that room, as "name lacks N".
+QStringList scrolledSidewaysWithRoomToSpare(QWidget* window) {
+    QStringList out;
+    // The frame as the window manager has it, or the fit's reserve for one not framed yet.
+    const QMargins frame = ScreenFit::frameMargins(window);
+    const int spare = ScreenFit::availableArea(window).width() - window->width() - frame.left() - frame.right();
+    for (const QScrollArea* a : window->findChildren<QScrollArea*>()) {
+        const QScrollBar* across = a->horizontalScrollBar();
+        if (!a->isVisibleTo(window) || !across->isVisibleTo(a) || across->maximum() <= 0) continue;
+        if (across->maximum() <= spare)
+            out << QStringLiteral("%1 (in %2) lacks %3 px across, the screen has %4 px more")
+                       .arg(a->objectName(), a->parentWidget() ? a->parentWidget()->objectName() : QString())
+                       .arg(across->maximum())
+                       .arg(spare);
+    }
+    return out;
+}
+
 // All that the checks of every screen find wrong with one window.
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
@@ -304,6 +327,8 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(area.height());
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : onEveryTabPage(window, controlsCutByTheirPlace)) out << "out of reach: " + s;
+    for (const QString& s : onEveryTabPage(window, scrolledSidewaysWithRoomToSpare))
+        out << "scrolls sideways with room to spare: " + s;
     for (const QString& s : squashedControls(window)) out << "squashed " + s;
     for (QAbstractButton* b : endingButtons(window)) {
         if (!WholeInView(b, window)) out << "ending button out of view: " + describe(b);
@@ -361,6 +386,15 @@ public:
                  return shownWithList();
              },
              [this] { h.window->hide(); freeAnimeList(); }, false},
+            // The sign-in's note under the pages: no browser could be opened, the address to open.
+            {"main window with the sign-in's note",
+             [this] {
+                 h.window->ShowSignInNote(SettingsText("AccountNoBrowser"), ServiceAddresses::malAuthUrl() +
+                                                                              "/authorize?response_type=code&client_id=" +
+                                                                              QString(32, u'0'));
+                 return shownWithList();
+             },
+             [this] { h.window->ShowSignInNote(QString()); h.window->hide(); freeAnimeList(); }, false},
             // Placed before it was shown (the window manager then takes the place for the frame's),
             // larger than a small screen: the frame still ends inside the screen.
             {"a window placed before it was shown",
@@ -428,6 +462,27 @@ public:
                  if (!line) return (QWidget*)nullptr;
                  line->setText(SettingsText("AccountSignInFailed").arg(SettingsText("AccountNoBrowserAnswer")));
                  line->show();
+                 for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+                 return (QWidget*)w;
+             },
+             [] {}, true, 2},
+            // No web browser could be opened: the line says so, and the sign-in's address (a long
+            // one) shows in its field with the copy button beside it.
+            {"wizard account page with a sign-in address to open by hand",
+             [] {
+                 auto* w = new TSettingsWizard();
+                 shown(w);
+                 w->ShowStep(2);
+                 auto* line = w->findChild<QLabel*>(QStringLiteral("AccountResult"));
+                 auto* row = w->findChild<QWidget*>(QStringLiteral("AccountSignInRow"));
+                 if (!line || !row) return (QWidget*)nullptr;
+                 line->setText(SettingsText("AccountNoBrowser"));
+                 line->show();
+                 SetSignInAddress({row, row->findChild<QLineEdit*>(), row->findChild<QPushButton*>()},
+                                  ServiceAddresses::malAuthUrl() + "/authorize?response_type=code&client_id=" +
+                                      QString(32, u'0') + "&state=" + QString(32, u'f') +
+                                      "&redirect_uri=http%3A%2F%2Flocalhost%3A7700%2Fsorvane&code_challenge=" +
+                                      QString(43, u'x') + "&code_challenge_method=plain");
                  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
                  return (QWidget*)w;
              },
@@ -518,7 +573,8 @@ public:
         row.close();
         for (QWidget* t : QApplication::topLevelWidgets()) {
             if (before.contains(t)) continue;
-            if (t->parentWidget())
+            // A pop-up belongs to the control that opens it (the colour picker's frees its own).
+            if (t->parentWidget() || t->windowType() == Qt::Popup)
                 t->hide();
             else
                 t->deleteLater();
@@ -612,7 +668,7 @@ TEST_P(WindowFitUnderFont, EveryWindowWholeOnTheScreensPeopleUseAndUnsquashedOnA
     took.start();
     runChild(s, run.font, QCoreApplication::applicationFilePath(),
              {"-platform", "offscreen:configfile=" + screen, "--gtest_filter=WindowFitChild.*"}, env,
-             "[  PASSED  ] 4 tests");
+             "[  PASSED  ] 5 tests");
     // What each screen and font cost the test run.
     std::printf("%s under %s: %lld ms\n", qPrintable(name), run.font, took.elapsed());
 }
@@ -780,15 +836,24 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         }
         QGroupBox* page = w->CurrentGroup;
         if (!WholeInView(page, w)) out << "page cut: " + describe(page);
-        if (page->title() != heading) out << "page " + page->objectName() + " headed " + page->title();
+        if (CaptionShownText(page->title()) != heading) out << "page " + page->objectName() + " headed " + page->title();
         for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
             if (a->isVisibleTo(w)) out << "the whole window scrolls";
+        for (const QString& s : scrolledSidewaysWithRoomToSpare(w)) out << "scrolls sideways with room to spare: " + s;
         return out;
     };
+    // Run on an X server (scripts/window-shots.sh): the whole screen is saved with each page.
+    const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
+    if (!root.isEmpty()) QDir().mkpath(root);
     const auto check = [&](const QString& how, const QString& heading) {
         QCoreApplication::processEvents();
         const QStringList wrong = wrongWith(heading);
         EXPECT_TRUE(wrong.isEmpty()) << how.toStdString() << ":\n  " << wrong.join("\n  ").toStdString();
+        if (!root.isEmpty()) {
+            SettingsWindow->repaint();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                root + "/settings-page-" + SettingsWindow->CurrentGroup->objectName() + ".png");
+        }
     };
     // The main menu's "Plugins", then every page button and every plug-in page.
     ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
@@ -804,7 +869,7 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
     // Escape, then "Settings": the window as it was left.
     QTest::keyClick(SettingsWindow, Qt::Key_Escape);
     ShowSettingsWindow();
-    check("opened again by Settings", SettingsWindow->CurrentGroup->title());
+    check("opened again by Settings", CaptionShownText(SettingsWindow->CurrentGroup->title()));
     delete SettingsWindow;
     // A plug-in's opener names its page first.
     ShowSettingsWindowOnPage("ButtonPlugins", "IRCAudioGroup");
@@ -853,6 +918,26 @@ TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeAndPlaceNotTheOnesTheScreenFo
     ProgramWindows::freeAnimeList();
 }
 
+// Asks with `ask` for real and, once the box is up, runs `look` on it, then closes it with Escape
+// (as its Cancel would); false when no box came up.
+bool lookAtTheBox(const std::function<void()>& ask, const std::function<void(QDialog*)>& look) {
+    bool seen = false;
+    std::function<void()> lookOnceUp = [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) {
+            QTimer::singleShot(10, lookOnceUp);
+            return;
+        }
+        seen = true;
+        QCoreApplication::processEvents();
+        look(shown);
+        shown->reject();
+    };
+    QTimer::singleShot(0, lookOnceUp);
+    ask();
+    return seen;
+}
+
 // The program's message boxes and questions, shown for real: each shows its whole text and its
 // buttons, without scroll bars, inside the screen.
 TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
@@ -886,25 +971,66 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.name);
         QStringList wrong;
-        bool seen = false;
-        // Looks at the box once it is up, then closes it.
-        std::function<void()> look = [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) {
-                QTimer::singleShot(10, look);
-                return;
-            }
-            seen = true;
-            QCoreApplication::processEvents();
-            wrong = unfitParts(shown, true);
-            for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
-                if (a->isVisibleTo(shown)) wrong << "scrolls";
-            shown->done(QMessageBox::Cancel);
-        };
-        QTimer::singleShot(0, look);
-        Dialogs::message(box.text, "Sorvane", box.buttons, box.icon);
+        const bool seen = lookAtTheBox([&] { Dialogs::message(box.text, "Sorvane", box.buttons, box.icon); },
+                                       [&](QDialog* shown) {
+                                           if (!qobject_cast<QMessageBox*>(shown)) wrong << "no plain message box";
+                                           wrong << unfitParts(shown, true);
+                                           for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
+                                               if (a->isVisibleTo(shown)) wrong << "scrolls";
+                                       });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(wrong.isEmpty()) << box.name << ":\n  " << wrong.join("\n  ").toStdString();
+    }
+    Dialogs::setHandler(old);
+}
+
+// A message taller than the screen (what the last exit could not save, 30 and 42 lines) opens a box
+// inside the screen, as wide as a message box and as high as the room allows, its whole text within
+// reach of its scroll bar (no line cut behind it) and its OK in view.
+TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
+    ASSERT_NO_FATAL_FAILURE(expectChosenFont());
+    ScreenFit::fitEveryWindow();
+    const Dialogs::Handler old = Dialogs::setHandler(nullptr);
+    for (const int lines : {30, 42}) {
+        SCOPED_TRACE(lines);
+        QStringList note{"As Sorvane last ended (2026-01-02 10:11), it could not save everything:", ""};
+        for (int i = 1; i <= lines; ++i)
+            note << QStringLiteral("Failed to save settings: %1/.local/share/Sorvane 2/Users/someone/Settings/"
+                                   "PlgTorrentsDownloaded: No space left on device (%2)")
+                        .arg(QDir::homePath())
+                        .arg(i);
+        QStringList wrong;
+        int answer = 0;
+        const bool seen = lookAtTheBox(
+            [&] { answer = Dialogs::message(note.join('\n'), "Sorvane", Dialogs::Ok, Dialogs::IconWarning); },
+            [&](QDialog* shown) {
+                wrong = unfitParts(shown, false);
+                const QRect room = shown->screen()->availableGeometry();
+                const auto* area = shown->findChild<QScrollArea*>();
+                if (!area) {
+                    wrong << QStringLiteral("no scrolled text in %1x%2").arg(shown->width()).arg(shown->height());
+                } else {
+                    const QScrollBar* bar = area->verticalScrollBar();
+                    const QWidget* text = area->widget();
+                    if (!bar->isVisible() || (lines == 42 && bar->maximum() <= 0)) wrong << "the text does not scroll";
+                    if (bar->maximum() + area->viewport()->height() < text->height())
+                        wrong << "the last lines out of reach";
+                    if (text->width() > area->viewport()->width())
+                        wrong << QStringLiteral("text %1 wide behind a view %2 wide")
+                                     .arg(text->width())
+                                     .arg(area->viewport()->width());
+                    if (area->viewport()->height() < room.height() / 3)
+                        wrong << QStringLiteral("a view %1 high on a screen %2 high")
+                                     .arg(area->viewport()->height())
+                                     .arg(room.height());
+                }
+                if (shown->width() < std::min(room.width() / 2, 500) - 20)
+                    wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
+            });
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(answer, Dialogs::IdOk) << "Escape is the OK of a box that has only OK";
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n  ").toStdString();
     }
     Dialogs::setHandler(old);
 }
@@ -932,6 +1058,61 @@ TEST(WindowFit, AnimePanelCoverOverlapsNothingOnA1000x620MainWindow) {
     EXPECT_TRUE(squashedControls(window).isEmpty()) << squashedControls(window).join("; ").toStdString();
     window->hide();
     ProgramWindows::freeAnimeList();
+}
+
+// Access-key markers that a window shows as text, as "where: text". A control that reads them (a
+// button, a box's title, a tab, a menu entry) shows "&&" as "&" and underlines what follows a single
+// "&": after a blank or a sign that underline reads as "_" ("PlayNext _Folders"). A window title or a
+// label without a buddy shows "&" as it is: one starting a word (before a letter or another "&") is a
+// marker left in; inside a word (an address's "&id=") it is text. A "_" starting a word is another
+// system's marker.
+QStringList shownMarkers(QWidget* window) {
+    static const QRegularExpression readMarker(QStringLiteral("(^|[^&])(&&)*&([^&\\w]|$)"));
+    static const QRegularExpression plainMarker(QStringLiteral("(^|\\s)&[&\\w]"));
+    static const QRegularExpression underscoreMarker(QStringLiteral("(^|\\s)_\\w"));
+    QStringList out;
+    const auto check = [&out](const QString& where, const QString& text, bool readsKeys) {
+        if ((readsKeys ? readMarker : plainMarker).match(text).hasMatch() || underscoreMarker.match(text).hasMatch())
+            out << QStringLiteral("%1: \"%2\"").arg(where, text);
+    };
+    check(QStringLiteral("window title"), window->windowTitle(), false);
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        const QString name = QStringLiteral("%1 (%2)").arg(c->objectName(), QLatin1String(c->metaObject()->className()));
+        if (c->isWindow() && !qobject_cast<QMenu*>(c)) check(name + " title", c->windowTitle(), false);
+        if (const auto* b = qobject_cast<QAbstractButton*>(c)) check(name, b->text(), true);
+        if (const auto* g = qobject_cast<QGroupBox*>(c)) check(name, g->title(), true);
+        if (const auto* t = qobject_cast<QTabWidget*>(c))
+            for (int i = 0; i < t->count(); ++i) check(name + " tab", t->tabText(i), true);
+        if (const auto* m = qobject_cast<QMenu*>(c))
+            for (const QAction* a : m->actions()) check(name + " entry", a->text(), true);
+        if (const auto* l = qobject_cast<QLabel*>(c)) {
+            const bool rich = l->textFormat() == Qt::RichText ||
+                              (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            QTextDocument doc;
+            if (rich) doc.setHtml(l->text());
+            check(name, rich ? doc.toPlainText() : l->text(), !rich && l->buddy());
+        }
+    }
+    return out;
+}
+
+// No window shows an access-key marker as text: the captions, page headings and box titles of the
+// settings window (on every page, shown or not), and those of every other window of the fit table
+// and of those opened from an entry, the main window's menus included.
+TEST(WindowTexts, NoCaptionTitleOrHeadingShowsAnAccessKeyMarker) {
+    TestUtil::ScopedEnv chatHost("SORVANE_CHAT_IRC_HOST", "127.0.0.1"), chatPort("SORVANE_CHAT_IRC_PORT", "1");
+    ProgramWindows program;
+    std::vector<WindowRow> rows = program.rows();
+    for (WindowRow& row : program.openedFromEntries()) rows.push_back(std::move(row));
+    for (const WindowRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QSet<QWidget*> before = ProgramWindows::topLevels();
+        QWidget* w = ProgramWindows::open(row, before);
+        ASSERT_TRUE(w) << row.name;
+        const QStringList shown = shownMarkers(w);
+        EXPECT_TRUE(shown.isEmpty()) << row.name << ":\n  " << shown.join("\n  ").toStdString();
+        ProgramWindows::close(row, before);
+    }
 }
 
 // Escape pressed in a window with a Cancel or Close closes it as that button does.
