@@ -5,6 +5,7 @@
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
 #include "core/Settings.h"
+#include "playback/ReleaseSeasons.h"
 
 #include <algorithm>
 #include <array>
@@ -224,6 +225,24 @@ bool isLabelGroup(QStringView group) {
            g.startsWith(u"subbed by", Qt::CaseInsensitive) || g.startsWith(u"ripped by", Qt::CaseInsensitive);
 }
 
+// "天道 第二季 [06集] 1080P": a count of episodes in a group of its own beside a title outside the
+// groups is the name's episode: its brackets go, so that the count stays when the groups do. (A
+// count ends with its word: only the groups closing after one are read.)
+static void openEpisodeCounts(QString& s) {
+    for (qsizetype close = s.indexOf(u']'); close >= 2; close = s.indexOf(u']', close + 1)) {
+        const char16_t last = s[close - 1].unicode();
+        if (last != 0x96C6 && last != 0x8A71 && last != 0x8BDD && last != 0x56DE) // 集 話 话 回
+            continue;
+        const qsizetype open = s.lastIndexOf(u'[', close);
+        CjkCount kind{};
+        if (open >= 0 && close - open <= 8 && cjkCountOf(QStringView(s).mid(open + 1, close - open - 1).trimmed(), kind) > 0 &&
+            kind == CjkCount::Episode) {
+            s[open] = Blank;
+            s[close] = Blank;
+        }
+    }
+}
+
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
 // label nor a count of episodes ("[06集]", which is the episode); it and the episode become the
@@ -245,7 +264,7 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
             else if (c == u']')
                 depth = std::max(0, depth - 1);
             else if (depth == 0 && isAsciiLetter(c))
-                return;
+                return openEpisodeCounts(s);
         }
     }
     QVarLengthArray<Group, 8> groups;
@@ -271,7 +290,7 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
         if (!std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         if (CjkCount kind{}; cjkCountOf(w, kind) == 0)
-            return;
+            return openEpisodeCounts(s);
         counts = true;
     }
     QString title, second, episode;
@@ -356,6 +375,17 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
     }
     if (title.isEmpty())
         return;
+    // "[暗夜之鸦 II][Yamiyo no Karasu]": a numeral ending one title of a pair ends the other too
+    if (!second.isEmpty()) {
+        const auto lastWord = [](const QString& t) { return QStringView(t).mid(t.lastIndexOf(Blank) + 1); };
+        const auto numeral = [](QStringView w) {
+            return !w.isEmpty() && (w[0] == u'I' || w[0] == u'V' || w[0] == u'X') && titleWordNumber(w) > 1;
+        };
+        if (const QStringView a = lastWord(title), b = lastWord(second); numeral(a) && titleWordNumber(b) == 0)
+            second += Blank + a.toString();
+        else if (numeral(b) && titleWordNumber(a) == 0)
+            title += Blank + b.toString();
+    }
     // "[星の海 第2期][Hoshi Umi]": a pair of a name that names its season or part is read as two
     // titles side by side are, so that the Latin title is the name, as it is of those
     if (!second.isEmpty() && titleChoice != TitleChoice::Both && seasonNamed) {

@@ -84,9 +84,18 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
     dropCopyAndSiteMarks(s);
     // (the signs the text holds, read again after a step that takes some away)
     SignsSeen seen(s);
-    // a path's folders are no part of the name
+    // a path's folders are no part of the name; a last folder that is only a season's mark
+    // (".../Show/Season 2/Show - 06.mkv") gives the season a name without one is in
+    SeasonMarks folderMarks;
     if (seen.has('/') || seen.has('\\'))
         if (const qsizetype fileName = MediaFileNameStart(s); fileName > 0) {
+            qsizetype folder = fileName - 1;
+            while (folder > 0 && s[folder - 1] != u'/' && s[folder - 1] != u'\\')
+                --folder;
+            QString last = s.mid(folder, fileName - 1 - folder);
+            takeSeasonMarks(last, folderMarks);
+            if (!std::all_of(last.begin(), last.end(), [](QChar c) { return c == Blank; }))
+                folderMarks = {};
             s.remove(0, fileName);
             seen = SignsSeen(s);
         }
@@ -224,6 +233,12 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
     if (r.Ep == QLatin1String("-1")) {
         cutAfterEpisodeMarker(s, tokens, r.EpDecimal, videoFile, marks);
         r.Season = marks.season;
+    }
+    // (the season of the last folder, where the name itself names none)
+    if (marks.season == 0 && marks.part == 0 && (folderMarks.season > 0 || folderMarks.part > 0)) {
+        marks = folderMarks;
+        r.Season = marks.season;
+        r.Part = marks.part;
     }
     keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();

@@ -1527,6 +1527,50 @@ TEST_F(RecognitionCorpus, ATagAfterTheReleaseGroupPicksTheTaggedEntry) {
                        });
 }
 
+// A kind's or a side story's tag after the release group names an entry of that kind: the one the
+// list titles with the kind's word after the title, else none; never the untagged show.
+TEST_F(RecognitionCorpus, AKindTagAfterTheReleaseGroupNeverNamesTheUntaggedShow) {
+    checkInEitherOrder("kind tags the list titles otherwise or not at all",
+                       {
+                           {4151, "Tsuki Usagi", {}, 12},
+                           {4152, "Tsuki Usagi OVA", {}, 2, 0, 4, 2},
+                           {4153, "Tsuki Usagi Special", {}, 1, 0, 4, 4},
+                           {4154, "Kumo Shiro", {}, 12},
+                       },
+                       {
+                           {"[Kumo] [OVA] Tsuki Usagi - 01 [1080p].mkv", 4152, 1},
+                           {"[Kumo] [Special] Tsuki Usagi [1080p].mkv", 4153, 1},
+                           {"[Kumo] [Zoku] Tsuki Usagi - 03 [1080p].mkv", 0, 3},
+                           {"[Kumo] [Gaiden] Kumo Shiro - 02.mkv", 0, 2},
+                           {"[Kumo][Recap][Kumo Shiro][1080p].mp4", 0, 1},
+                           {"[Kumo] [Movie] Kumo Shiro (2024) [BD 1080p].mkv", 0, 1},
+                           {"[Kumo] Tsuki Usagi - 03 [1080p].mkv", 4151, 3},
+                       });
+}
+
+// A marker "S02E13" numbers the season's own episodes: past its entry's count it names nothing,
+// rather than that entry's episode counted from the show's first. A count of episodes in a group
+// of its own ("[06集]") is the episode beside a title outside the groups. A season is named as well
+// by a numeral ending the other script's title, and by a path's last folder.
+TEST_F(RecognitionCorpus, SeasonsAndEpisodesNamedBesideTheTitle) {
+    checkInEitherOrder("season episode markers, bracketed counts, numerals and folders",
+                       {
+                           {4171, "Nagi Tokei", {"凪时计"}, 12, 2022},
+                           {4172, "Nagi Tokei 2nd Season", {"凪时计 第二季"}, 12, 2024},
+                           {4173, "Mado Kage", {"窗影"}, 12, 2020},
+                           {4174, "Mado Kage II", {"窗影 第二季"}, 12, 2022},
+                       },
+                       {
+                           {"Nagi.Tokei.S02E13.1080p.WEB-DL.AAC2.0.H.264.mkv", 0, 13},
+                           {"Nagi.Tokei.S02E12.1080p.WEB-DL.AAC2.0.H.264.mkv", 4172, 12},
+                           {"凪时计 第二季 [06集] 1080P.mp4", 4172, 6},
+                           {"凪时计 [第07集] 1080P.mp4", 4171, 7},
+                           {"[Kumo][窗影 II][Mado Kage][04][1080P].mp4", 4174, 4},
+                           {"/mnt/nas/Mado Kage/Season 2/Mado Kage - 06.mkv", 4174, 6},
+                           {"/mnt/nas/Mado Kage/Mado Kage - 06.mkv", 4173, 6},
+                       });
+}
+
 // A count is episode N of a total M, in any bracket or in none: the total is never taken for the
 // episode (which would mark the entry complete), and it may tell entries of one title apart by
 // their counts.

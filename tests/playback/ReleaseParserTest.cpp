@@ -444,6 +444,13 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
         {"[Raw] Tsuyu Biyori Second Season 19 RAW.mp4", "Tsuyu Biyori", "19", 2, 0, "Tsuyu Biyori s2"},
         {"[Kumo] Kiri the Third Part 4 - 05", "Kiri the Third", "05", 0, 4, "Kiri the Third part 4"},
         {"[Kumo] Kiri the 3rd Part IV - 05", "Kiri the 3rd", "05", 0, 4, "Kiri the 3rd part 4"},
+        // a last folder that only marks a season gives it to a file name without a mark; any other
+        // folder, or a file name's own mark, stands
+        {"/mnt/nas/Tsuyu Biyori/Season 2/Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 2, 0, "Tsuyu Biyori s2"},
+        {"D:\\anime\\Tsuyu Biyori\\Season 3\\Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 3, 0, "Tsuyu Biyori s3"},
+        {"nas/露日和/第2期/露日和 第06話.mp4", "露日和", "06", 2, 0, "露日和 s2"},
+        {"/mnt/nas/Season 2/Tsuyu Biyori S03E06.mkv", "Tsuyu Biyori", "06", 3, 0, "Tsuyu Biyori s3"},
+        {"/mnt/nas/Season 2 Extras/Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 0, 0, "Tsuyu Biyori"},
     };
     for (const auto& c : cases) {
         NameEpSet r;
@@ -494,6 +501,11 @@ TEST_F(ReleaseParser, TheTitlesBracketIsChosenByWhatItHolds) {
         {"[国漫][雾之堡垒][03][1080P]", "雾之堡垒", 3, 0},
         {"[Kumo][Kiri no Toride][06集][1080p]", "Kiri no Toride", 6, 0},
         {"[Kumo][雾之堡垒][第06集][1080P]", "雾之堡垒", 6, 0},
+        // a count of episodes in a group of its own beside a title outside the groups
+        {"雾之堡垒 第二季 [06集] 1080P.mp4", "雾之堡垒", 6, 2},
+        {"雾之堡垒 [第07话] [1080P]", "雾之堡垒", 7, 0},
+        // a numeral ending one title of a pair ends the other as well
+        {"[Kumo][雾之堡垒 II][Kiri no Toride][04][1080P]", "雾之堡垒 II", 4, 0},
     };
     for (const auto& c : cases) {
         NameEpSet r;
