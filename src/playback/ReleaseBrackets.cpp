@@ -229,13 +229,16 @@ bool isLabelGroup(QStringView group) {
 // groups is the name's episode: its brackets go, so that the count stays when the groups do. (A
 // count ends with its word: only the groups closing after one are read.)
 static void openEpisodeCounts(QString& s) {
-    for (qsizetype close = s.indexOf(u']'); close >= 2; close = s.indexOf(u']', close + 1)) {
-        const char16_t last = s[close - 1].unicode();
+    for (qsizetype close = s.indexOf(u']'); close >= 0; close = s.indexOf(u']', close + 1)) {
+        const char16_t last = close >= 2 ? s[close - 1].unicode() : 0;
         if (last != 0x96C6 && last != 0x8A71 && last != 0x8BDD && last != 0x56DE) // 集 話 话 回
             continue;
-        const qsizetype open = s.lastIndexOf(u'[', close);
+        // (a count is short: its "[" is looked for a few characters back only)
+        qsizetype open = close - 1;
+        while (open > 0 && close - open < 8 && s[open] != u'[')
+            --open;
         CjkCount kind{};
-        if (open >= 0 && close - open <= 8 && cjkCountOf(QStringView(s).mid(open + 1, close - open - 1).trimmed(), kind) > 0 &&
+        if (s[open] == u'[' && cjkCountOf(QStringView(s).mid(open + 1, close - open - 1).trimmed(), kind) > 0 &&
             kind == CjkCount::Episode) {
             s[open] = Blank;
             s[close] = Blank;
