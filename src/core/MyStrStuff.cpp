@@ -174,8 +174,9 @@ qsizetype indexOfNoCase(QStringView sub, QStringView s, qsizetype from) {
             if (restMatches(i)) return i;
         return -1;
     }
+    // (an ASCII letter in either case, and no other character, gives it with bit 5 set)
     for (qsizetype i = start; i <= last; ++i)
-        if (foldAscii(t[i]) == first && restMatches(i)) return i;
+        if (char16_t(t[i] | 0x20) == first && restMatches(i)) return i;
     return -1;
 }
 

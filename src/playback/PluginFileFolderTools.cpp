@@ -105,7 +105,9 @@ qint64 FolderToolRowBackground(bool folderMissing, bool checked, int airingStatu
 
 QString FolderMatchName(const QString& folder) {
     NameEpSet parsed;
-    ParseFileName(ExtractLastFolder(folder) + QStringLiteral(" 1.mkv"), parsed);
+    // (the folder's name as the title of an episode of its own, apart from any number it ends in:
+    // "Show Season 2", "Show Part 2")
+    ParseFileName(ExtractLastFolder(folder) + QStringLiteral(" - 01.mkv"), parsed);
     QString n = MatchNameOf(parsed);
     n.replace(QLatin1Char('_'), QLatin1Char(' '));
     RemoveEnclosed(n, QStringLiteral("["), QStringLiteral("]"));

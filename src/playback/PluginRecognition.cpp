@@ -134,17 +134,13 @@ void TPlgRecognition::CheckMedia(bool force) {
         return;
     }
 
-    // A path: keep the folder aside when it exists, and parse the file name only.
-    QString M = CurrentMedia;
-    QString D;
-    const qsizetype cut = std::max(M.lastIndexOf(QLatin1Char('\\')), M.lastIndexOf(QLatin1Char('/')));
-    if (cut >= 0) {
-        D = M.left(cut + 1);
-        if (QFileInfo(D).isDir())
-            M = M.mid(cut + 1);
-        else
-            D.clear();
-    }
+    // A path: the file name is parsed, never the folders (which need not exist here: a player may
+    // show a file of another machine); the folder is kept aside when it exists.
+    const qsizetype cut = MediaFileNameStart(CurrentMedia);
+    const QString M = CurrentMedia.mid(cut);
+    QString D = CurrentMedia.left(cut);
+    if (!D.isEmpty() && !QFileInfo(D).isDir())
+        D.clear();
 
     NameEpSet R;
     ParseReleaseName(M, R);
@@ -155,12 +151,14 @@ void TPlgRecognition::CheckMedia(bool force) {
         return;
     }
 
-    const QString parsedName = R.Name.toLower();
+    // (the name as read, with the season and part it names: another season's episode is new media)
+    const QString shownName = MatchNameOf(R, false, false, false);
+    const QString parsedName = shownName.toLower();
     const int parsedEp = strToIntDef(R.Ep, 0);
     if (parsedName != lastParsedName_ || parsedEp != lastParsedEp_) {
         lastParsedName_ = parsedName;
         lastParsedEp_ = parsedEp;
-        SendEvent(EvMediaDetected, 0, 0, raw, R.Name, R.Ep, M, QStringLiteral("Recognition Media Detected"));
+        SendEvent(EvMediaDetected, 0, 0, raw, shownName, R.Ep, M, QStringLiteral("Recognition Media Detected"));
     } else if (!force) {
         return;
     }
@@ -187,7 +185,7 @@ void TPlgRecognition::CheckMedia(bool force) {
         RecognizeMedia(TitleMatcher(&PlgAnimeList->HiddenAnimes(), MatchStatusFilters::fromSettings()), M, again,
                        PlgOpt_Recognition_RecognitionLevel, PlgOpt_Recognition_UseOnlyMALTAGIDs) > 0)
         return;
-    SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, R.Name, QString(), M,
+    SendEvent(EvMediaNotInList, strToIntDef(R.Ep, 0), 0, raw, MatchNameOf(R, false, false, false), QString(), M,
               QStringLiteral("Recognition Not In List"));
 }
 

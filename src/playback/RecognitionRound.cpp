@@ -34,16 +34,6 @@ int seasonNamedBy(const QString& name, QString* without = nullptr) {
     return NamedSeason(lower);
 }
 
-// True when a name names a part after the first ("Show Part 2", "Show Season 3 Cour 2").
-bool namesLaterPart(const QString& name) {
-    // (most names hold neither word)
-    if (!name.contains(QLatin1String("part"), Qt::CaseInsensitive) &&
-        !name.contains(QLatin1String("cour"), Qt::CaseInsensitive))
-        return false;
-    const TitleTraits traits = TitleTraitsOf(CleanTitleChars(name).toLower());
-    return std::any_of(traits.numbers.begin(), traits.numbers.end(), [](const QString& n) { return n.startsWith(u'p'); });
-}
-
 // The matchers in the order and at the levels of one round, for one parse and the name of it
 // that they compare.
 int matchParsedName(const TitleMatcher& m, const NameEpSet& R, const QString& name, int level) {
@@ -118,6 +108,48 @@ int matchParsed(const TitleMatcher& m, const NameEpSet& R, int level) {
     return id;
 }
 
+// True when `media` holds a season's episode marker, "S02E13" (any case, a word of its own).
+bool holdsSeasonEpisodeMarker(QStringView media) {
+    const auto digits = [&](qsizetype i) {
+        qsizetype k = i;
+        while (k < media.size() && media[k].isDigit())
+            ++k;
+        return k - i;
+    };
+    for (qsizetype i = media.indexOf(u's', 0, Qt::CaseInsensitive); i >= 0;
+         i = media.indexOf(u's', i + 1, Qt::CaseInsensitive)) {
+        if (i > 0 && media[i - 1].isLetterOrNumber()) continue;
+        const qsizetype season = digits(i + 1), e = i + 1 + season;
+        if (season == 0 || season > 2 || e >= media.size() || (media[e] != u'e' && media[e] != u'E')) continue;
+        const qsizetype episode = digits(e + 1);
+        if (episode > 0 && (e + 1 + episode == media.size() || !media[e + 1 + episode].isLetterOrNumber())) return true;
+    }
+    return false;
+}
+
+// "[Grp] [OVA] Show - 01", "[Grp][Gaiden][Show][04]": the one word of the bracket after the
+// release group's, when it names a kind of entry or a side story ("OVA", "Movie", "Special",
+// "Recap", "Gaiden", "Zoku", "Shin", "Petit", "Chibi") and the text goes on with the name; empty
+// otherwise.
+QString kindTagAfterGroup(const QString& media, const QString& name) {
+    const QString text = media.trimmed();
+    if (!text.startsWith(u'[')) return {};
+    qsizetype open = text.indexOf(u']');
+    if (open < 0) return {};
+    ++open;
+    while (open < text.size() && text[open] == u' ')
+        ++open;
+    const qsizetype close = open < text.size() && text[open] == u'[' ? text.indexOf(u']', open) : -1;
+    if (close < 0) return {};
+    const QString tag = text.mid(open + 1, close - open - 1).trimmed();
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!std::all_of(tag.begin(), tag.end(), letter) || KindOf(tag.toLower()) == 0) return {};
+    const QStringList nameWords = MarkedWordsOf(name).words;
+    return !nameWords.isEmpty() && MarkedWordsOf(text.mid(close + 1)).words.mid(0, nameWords.size()) == nameWords
+               ? tag
+               : QString();
+}
+
 // The words that follow the number `number` standing alone in `media`, after " - " or not, up to
 // a bracket or a release's tag ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful Dreamer";
 // "Show.2.Satsujin.Kousatsu.BDRip.x264": "Satsujin Kousatsu"); empty when there are none.
@@ -177,7 +209,8 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
 //  3. a decimal episode names a special of its own, or nothing;
 //  4. the matchers over the parse (matchParsed: with and without year, version and qualifier);
 //  5. a year that dates a series, with a later season named;
-//  6. a tag in the first bracket names the tagged title;
+//  6. a tag in the first bracket names the tagged title; a kind's tag after the release group
+//     names the entry of that kind, or nothing;
 //  7. a later part counted from its season's first episode;
 //  8. an entry that cannot hold the episode: a sibling its marks name, the title's series of
 //     another year, the later season the name counts into; otherwise the marks and the tag
@@ -187,7 +220,9 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
 // 11. the number read as the episode may be the title's, with a subtitle after it;
 // 12. a title spelled another way of romanising it;
 // 13. a word glued before the release group is no title word.
-int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, int level, bool onlyTags) {
+int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int level, bool onlyTags) {
+    // (a path's folders are no part of what the round reads)
+    const QString media = text.mid(MediaFileNameStart(text));
     // 1. The id tag.
     int tagEp = 0;
     int id = m.MatchID(media, -1, tagEp);
@@ -233,7 +268,8 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
     // 5. "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
     // the list holds the series of that year.
-    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(R.Name) > 1 && m.HoldsSeriesOfYear(R.Year.toInt())) {
+    if (nothing() && !R.Year.isEmpty() && seasonNamedBy(MatchNameOf(R, false, false, false)) > 1 &&
+        m.HoldsSeriesOfYear(R.Year.toInt())) {
         m.SetRoundYearOnward();
         const int later = matchParsed(m, R, level);
         if (later > 0 && m.LaterSeasonOfSeriesOf(later, R.Year.toInt())) {
@@ -247,9 +283,18 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
     // tag of the list's title, not the release group.
     if (id != -2)
         if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
+    // "[Grp] [OVA] Show - 01" with no "[OVA] Show" listed names "Show OVA"; "[Grp] [Zoku] Show -
+    // 03" where the list titles no such entry names a side story it does not hold, not "Show".
+    if (const QString kind = id != -2 ? kindTagAfterGroup(media, R.Name) : QString(); !kind.isEmpty()) {
+        NameEpSet tagged = R;
+        tagged.Name = R.Name + u' ' + kind;
+        const int taggedId = matchParsed(m, tagged, level);
+        if (taggedId > 0) R = tagged;
+        return taggedId > 0 ? taggedId : -1;
+    }
     // 7. "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
     // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
-    if (namesLaterPart(R.Name)) {
+    if (R.Part > 1) {
         const int fitted = id > 0 ? id : id == -1 ? m.OutOfRangeId() : 0;
         int own = 0;
         if (fitted > 0 && m.CountedFromSeasonStart(fitted, strToIntDef(R.Ep, 0), own) == fitted) {
@@ -267,14 +312,16 @@ int RecognizeMedia(const TitleMatcher& m, const QString& media, NameEpSet& R, in
             return marked;
         if (const int dated = m.SameTitleOfAnotherYear(unfit, episode); dated > 0) return dated;
         int continued = 0;
+        // (a marker "S02E13" numbers its season's own episodes: beside a 12-episode "Show 2nd
+        // Season" it is not that entry's episode 1 counted from the show's first)
         if (const int later = m.ContinuedSeason(unfit, episode, seasonNamedBy(MatchNameOf(R)), continued);
-            later > 0) {
+            later > 0 && !(later == unfit && holdsSeasonEpisodeMarker(media))) {
             R.Ep = QString::number(continued);
             return later;
         }
     } else {
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
-        id = m.TellApartByWords(id, media, R.Name, strToIntDef(R.Ep, 0));
+        id = m.TellApartByWords(id, media, MatchNameOf(R, false, false, false), strToIntDef(R.Ep, 0));
     }
     // 9. "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
     // subtitle, all of it, is named rather than the series' episode 1.

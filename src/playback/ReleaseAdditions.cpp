@@ -102,14 +102,18 @@ void dropCopyAndSiteMarks(QString& s) {
     qsizetype tail = s.size();
     while (tail > 0 && s[tail - 1] == Blank)
         --tail;
+    // (`open` is set only when the name ends so: another round bracket, "(BD 1920x1080 x264)",
+    // leaves it as it was)
     const auto numberInRound = [&](qsizetype close, qsizetype& open) {
         if (close <= 0 || s[close - 1] != u')')
             return false;
-        open = close - 2;
-        while (open >= 0 && isDigit(s[open]))
-            --open;
-        return open >= 0 && s[open] == u'(' && close - 1 - open - 1 >= 1 && close - 1 - open - 1 <= 2 &&
-               s[open + 1] != u'0';
+        qsizetype at = close - 2;
+        while (at >= 0 && isDigit(s[at]))
+            --at;
+        if (!(at >= 0 && s[at] == u'(' && close - 1 - at - 1 >= 1 && close - 1 - at - 1 <= 2 && s[at + 1] != u'0'))
+            return false;
+        open = at;
+        return true;
     };
     qsizetype open = -1;
     qsizetype copyEnd = numberInRound(tail, open) ? open : tail;
@@ -136,6 +140,38 @@ void dropCopyAndSiteMarks(QString& s) {
 }
 
 } // namespace ReleaseRules
+
+qsizetype MediaFileNameStart(QStringView media) {
+    const qsizetype n = media.size();
+    const auto separator = [](QChar c) { return c == u'/' || c == u'\\'; };
+    // (most texts hold no separator)
+    if (media.indexOf(u'/') < 0 && media.indexOf(u'\\') < 0)
+        return 0;
+    // A path from the root, the home folder or a drive is cut at its last separator; another text
+    // at the last of the separators that stand outside brackets with no blank beside them, when
+    // it holds two such, or one right before a bracket (a release group opening the file's name).
+    const bool rooted = separator(media[0]) || media.startsWith(u"~/") || media.startsWith(u"./") ||
+                        media.startsWith(u"../") ||
+                        (n > 2 && isAsciiLetter(media[0]) && media[1] == u':' && separator(media[2]));
+    int depth = 0;
+    qsizetype separators = 0, last = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = media[i];
+        if (c == u'[' || c == u'(' || c == QChar(0x3010)) {
+            ++depth;
+        } else if (c == u']' || c == u')' || c == QChar(0x3011)) {
+            depth = std::max(0, depth - 1);
+        } else if (separator(c) &&
+                   (rooted || (depth == 0 && i > 0 && media[i - 1] != Blank && i + 1 < n && media[i + 1] != Blank))) {
+            ++separators;
+            last = i;
+        }
+    }
+    if (last < 0 || last + 1 >= n)
+        return 0;
+    const bool path = rooted || separators >= 2 || media[last + 1] == u'[' || media[last + 1] == QChar(0x3010);
+    return path ? last + 1 : 0;
+}
 
 bool IsRawRelease(const QString& name) {
     // One pass over the name for its marks "[raw", "raw]", "raws]" and " raw " (case ignored):

@@ -5,6 +5,7 @@
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
 #include "core/Settings.h"
+#include "playback/ReleaseSeasons.h"
 
 #include <algorithm>
 #include <array>
@@ -180,7 +181,8 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening, QCh
 }
 
 // A bracket group that labels a release rather than naming its show: a season label ("10月新番",
-// "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
+// "2024年1月"), a category ("国漫"), a credit ("encoded by …", "字幕组"), or text between symbols of
+// that kind.
 bool isLabelGroup(QStringView group) {
     // The group as its labels are read: without its signs, and without blanks at either end. Its
     // first letter or digit tells most groups apart at once.
@@ -207,6 +209,13 @@ bool isLabelGroup(QStringView group) {
                 for (const std::u16string_view m : marks)
                     if (g[i].unicode() == m[0] && g[i + 1].unicode() == m[1])
                         return true;
+        // a category the whole group names ("国漫": a Chinese series; "番剧", "完结")
+        static constexpr std::u16string_view categories[] = {u"国漫", u"國漫", u"日漫", u"动漫", u"動漫", u"番剧",
+                                                             u"番劇", u"国创", u"國創", u"完结", u"完結", u"连载",
+                                                             u"連載"};
+        if (std::any_of(std::begin(categories), std::end(categories),
+                        [&](std::u16string_view c) { return QStringView(g) == QStringView(c); }))
+            return true;
         // "10月", "2024年1月", "冬季"
         for (qsizetype i = 0; i + 1 < g.size(); ++i)
             if (isDigit(g[i]) && (g[i + 1] == QChar(0x6708) || g[i + 1] == QChar(0x5E74)))
@@ -216,13 +225,36 @@ bool isLabelGroup(QStringView group) {
            g.startsWith(u"subbed by", Qt::CaseInsensitive) || g.startsWith(u"ripped by", Qt::CaseInsensitive);
 }
 
+// "天道 第二季 [06集] 1080P": a count of episodes in a group of its own beside a title outside the
+// groups is the name's episode: its brackets go, so that the count stays when the groups do. (A
+// count ends with its word: only the groups closing after one are read.)
+static void openEpisodeCounts(QString& s) {
+    for (qsizetype close = s.indexOf(u']'); close >= 0; close = s.indexOf(u']', close + 1)) {
+        const char16_t last = close >= 2 ? s[close - 1].unicode() : 0;
+        if (last != 0x96C6 && last != 0x8A71 && last != 0x8BDD && last != 0x56DE) // 集 話 话 回
+            continue;
+        // (a count is short: its "[" is looked for a few characters back only)
+        qsizetype open = close - 1;
+        while (open > 0 && close - open < 8 && s[open] != u'[')
+            --open;
+        CjkCount kind{};
+        if (s[open] == u'[' && cjkCountOf(QStringView(s).mid(open + 1, close - open - 1).trimmed(), kind) > 0 &&
+            kind == CjkCount::Episode) {
+            s[open] = Blank;
+            s[close] = Blank;
+        }
+    }
+}
+
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
-// label; it and the episode become the name. Of a pair of titles in two scripts ("[漆黑之翼][Black
-// Wing]") the first is the name, the second the alternative. A name whose outside holds a number
-// and whose only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05",
-// "[Grp] 0"). Names with a title outside their groups are left as they are.
-void titleFromBracketGroups(QString& s) {
+// label nor a count of episodes ("[06集]", which is the episode); it and the episode become the
+// name. Of a pair of titles in two scripts ("[漆黑之翼][Black Wing]") the first is the name, the
+// second the alternative, unless the name names its season or part (`seasonNamed`): then the two
+// stand side by side, and the Latin one is the name. A name whose outside holds a number and whose
+// only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05", "[Grp] 0").
+// Names with a title outside their groups are left as they are.
+void titleFromBracketGroups(QString& s, bool seasonNamed) {
     struct Group {
         qsizetype open, close;
     };
@@ -235,7 +267,7 @@ void titleFromBracketGroups(QString& s) {
             else if (c == u']')
                 depth = std::max(0, depth - 1);
             else if (depth == 0 && isAsciiLetter(c))
-                return;
+                return openEpisodeCounts(s);
         }
     }
     QVarLengthArray<Group, 8> groups;
@@ -258,45 +290,36 @@ void titleFromBracketGroups(QString& s) {
         return;
     bool counts = false;
     for (QStringView w : QStringView(outside).tokenize(Blank, Qt::SkipEmptyParts)) {
-        bool season = false;
         if (!std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
             continue;
-        if (cjkCountOf(w, season) == 0)
-            return;
+        if (CjkCount kind{}; cjkCountOf(w, kind) == 0)
+            return openEpisodeCounts(s);
         counts = true;
     }
     QString title, second, episode;
     bool skippedGroup = !s.startsWith(u'[');
     int titles = 0;
-    qsizetype titleGroup = -1, secondGroup = -1;
+    qsizetype titleGroup = -1;
     bool pairInOne = false; // the title group holds both titles
-    // "[Grp][风之谷 / Kaze Tani][第三季][03]": a season mark alone in the group right after the
-    // title's is that title's season; it stays beside the title for keepOneScript to place
-    QString seasonMark;
-    const auto seasonMarkAlone = [](QStringView text) {
-        const qsizetype blank = text.indexOf(Blank);
-        return blank < 0 && CjkSeasonNumber(text) > 0;
-    };
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         const QStringView text = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
-        // A number is the episode, or nothing of the title (eight digits are a checksum: a tag)
+        // A number is the episode, or nothing of the title (eight digits are a checksum: a tag);
+        // so is a count of episodes ("[06集]", "[第06話]")
         if (text.isEmpty() || IsNumeric(text)) {
             if (!text.isEmpty() && episode.isEmpty() && text.size() <= 4)
                 episode = text.toString();
+            continue;
+        }
+        if (CjkCount kind{}; text.size() <= 6 && cjkCountOf(text, kind) > 0) {
+            if (episode.isEmpty() && kind == CjkCount::Episode)
+                episode = QString::number(cjkCountOf(text, kind));
             continue;
         }
         if (isTagGroup(text) || isLabelGroup(text))
             continue;
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
-        // (the first group of a name may be its release group: a mark right after it is left to
-        // the rules below)
-        if (titleChoice != TitleChoice::Both && seasonMark.isEmpty() && (skippedGroup || pairInOne) &&
-            titleGroup >= 0 && (gi - 1 == titleGroup || gi - 1 == secondGroup) && seasonMarkAlone(text)) {
-            seasonMark = text.toString();
-            continue;
-        }
         ++titles;
         // "[天使之尾 / Angel's Tail]", "[中文/Aoi Kumo]": both titles in one group, parted by a "/";
         // the name keeps one of them whole, as it does of two titles side by side
@@ -314,7 +337,6 @@ void titleFromBracketGroups(QString& s) {
             titleGroup = gi;
         } else if (second.isEmpty() && !pairInOne && titleGroup == gi - 1 && hasWideLetter(title) != hasWideLetter(text)) {
             second = text.toString(); // the other half of a bilingual pair
-            secondGroup = gi;
         }
     }
     // The release group alone, and a number outside: the number is the title.
@@ -356,39 +378,46 @@ void titleFromBracketGroups(QString& s) {
     }
     if (title.isEmpty())
         return;
-    // "[星の海 第2期][Hoshi Umi]": a pair whose CJK half holds a season mark is read as two titles side
-    // by side are, so that the Latin title keeps that season
-    const auto holdsSeasonMark = [](QStringView text) {
-        for (const QStringView w : text.tokenize(Blank, Qt::SkipEmptyParts))
-            if (CjkSeasonNumber(w) > 0)
-                return true;
-        return false;
-    };
-    if (!second.isEmpty() && titleChoice != TitleChoice::Both &&
-        (holdsSeasonMark(title) || holdsSeasonMark(second) || !seasonMark.isEmpty())) {
-        s = title + Blank + second + Blank + (seasonMark.isEmpty() ? QString() : seasonMark + Blank) +
-            (rest.isEmpty() ? episode : rest);
+    // "[暗夜之鸦 II][Yamiyo no Karasu]": a numeral ending one title of a pair ends the other too
+    if (!second.isEmpty()) {
+        const auto lastWord = [](const QString& t) { return QStringView(t).mid(t.lastIndexOf(Blank) + 1); };
+        const auto numeral = [](QStringView w) {
+            return !w.isEmpty() && (w[0] == u'I' || w[0] == u'V' || w[0] == u'X') && titleWordNumber(w) > 1;
+        };
+        if (const QStringView a = lastWord(title), b = lastWord(second); numeral(a) && titleWordNumber(b) == 0)
+            second += Blank + a.toString();
+        else if (numeral(b) && titleWordNumber(a) == 0)
+            title += Blank + b.toString();
+    }
+    // "[星の海 第2期][Hoshi Umi]": a pair of a name that names its season or part is read as two
+    // titles side by side are, so that the Latin title is the name, as it is of those
+    if (!second.isEmpty() && titleChoice != TitleChoice::Both && seasonNamed) {
+        s = title + Blank + second + Blank + (rest.isEmpty() ? episode : rest);
         return;
     }
-    if (!seasonMark.isEmpty())
-        title += Blank + seasonMark;
     secondTitleSeen = secondTitleSeen || !second.isEmpty();
     if (titleChoice == TitleChoice::Second && !second.isEmpty())
         title = second;
     s = title + Blank + (rest.isEmpty() ? episode : rest);
 }
 
-// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
-// has its title in that group.
+// "[Kiri no Toride] S02E08 1080p", "[Grp] [Kiri no Toride] S02E08": a name of groups followed by a
+// season's episode marker has its title in the last of them that is neither tags nor a label (of
+// several, not the first: the release group's).
 void titleGroupBeforeMarker(QString& s) {
     if (!s.startsWith(u'['))
         return;
-    const qsizetype close = s.indexOf(u']');
-    if (close < 2)
-        return;
-    qsizetype k = close + 1;
-    while (k < s.size() && s[k] == Blank)
-        ++k;
+    // the groups the name opens with, blanks aside
+    qsizetype k = 0, groups = 0;
+    while (k < s.size() && s[k] == u'[') {
+        const qsizetype close = s.indexOf(u']', k);
+        if (close < 0)
+            return;
+        ++groups;
+        k = close + 1;
+        while (k < s.size() && s[k] == Blank)
+            ++k;
+    }
     qsizetype end = k;
     while (end < s.size() && (isDigit(s[end]) || isAsciiLetter(s[end])))
         ++end;
@@ -404,11 +433,24 @@ void titleGroupBeforeMarker(QString& s) {
         (xd >= 1 && xd <= 2 && word.size() > xd + 2 && word[xd] == 'x' && digitsOnly(std::string_view(word).substr(xd + 1)));
     if (!marker)
         return;
-    const QString group = s.mid(1, close - 1);
-    if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); }))
+    // The title's group: the last that is neither tags nor a label; of several groups not the
+    // first, the release group's ("[Grp] [Title] S02E06"). (The groups are read back from the
+    // marker.)
+    qsizetype close = k;
+    for (qsizetype g = groups - 1; g >= (groups > 1 ? 1 : 0); --g) {
+        do
+            --close;
+        while (s[close] != u']');
+        const qsizetype open = s.lastIndexOf(u'[', close);
+        const QStringView group = QStringView(s).mid(open + 1, close - open - 1);
+        if (isTagGroup(group) || isLabelGroup(group) || std::none_of(group.begin(), group.end(), [](QChar c) { return c.isLetter(); })) {
+            close = open;
+            continue;
+        }
+        s[open] = Blank;
+        s[close] = Blank;
         return;
-    s[0] = Blank;
-    s[close] = Blank;
+    }
 }
 
 // "Film [BD 1080p] v2", "Film (2004) [BD] - GRP v2": a version mark standing after the title and

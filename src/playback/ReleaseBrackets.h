@@ -37,19 +37,23 @@ struct TagWords {
 void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'(', QChar closing = u')');
 
 // A bracket group that labels a release rather than naming its show: a season label ("10月新番",
-// "2024年1月"), a credit ("encoded by …", "字幕组"), or text between symbols of that kind.
+// "2024年1月"), a category ("国漫"), a credit ("encoded by …", "字幕组"), or text between symbols of
+// that kind.
 bool isLabelGroup(QStringView group);
 
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
-// label; it and the episode become the name. Of a pair of titles in two scripts ("[漆黑之翼][Black
-// Wing]") the first is the name, the second the alternative. A name whose outside holds a number
-// and whose only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05",
-// "[Grp] 0"). Names with a title outside their groups are left as they are.
-void titleFromBracketGroups(QString& s);
+// label nor a count of episodes ("[06集]", which is the episode); it and the episode become the
+// name. Of a pair of titles in two scripts ("[漆黑之翼][Black Wing]") the first is the name, the
+// second the alternative, unless the name names its season or part (`seasonNamed`): then the two
+// stand side by side, and the Latin one is the name. A name whose outside holds a number and whose
+// only group is one word in front keeps that number as its title ("[Grp-raws] 91 - 05", "[Grp] 0").
+// Names with a title outside their groups are left as they are.
+void titleFromBracketGroups(QString& s, bool seasonNamed);
 
-// "[Oshi no Ko] S02E08 1080p": a name whose first group is followed by a season's episode marker
-// has its title in that group.
+// "[Kiri no Toride] S02E08 1080p", "[Grp] [Kiri no Toride] S02E08": a name of groups followed by a
+// season's episode marker has its title in the last of them that is neither tags nor a label (of
+// several, not the first: the release group's).
 void titleGroupBeforeMarker(QString& s);
 
 // "Film [BD 1080p] v2", "Film (2004) [BD] - GRP v2": a version mark standing after the title and

@@ -18,32 +18,61 @@ using namespace ReleaseRules;
 
 namespace ReleaseRules {
 
-// "Show [05 of 12]": the episode of a group that states a total. Appends the episode to `s`.
+// "Show - 05 of 12", "Show (5 of 12)", "Show [05 of 12]": the episode of a count that states a
+// total, in any bracket or in none. The count leaves the name and its episode is appended to `s`;
+// the total is the record's MaxEps when its "of" is written in lower case. A count of seasons,
+// parts, volumes or discs ("Part 1 of 2") is none of the episodes.
 void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
-    // The group must hold the first " of " and end at the first "]": only the text before that
-    // "]" is searched.
-    const qsizetype close = s.indexOf(u']');
-    if (close < 0)
+    const QStringView v(s);
+    const qsizetype n = v.size();
+    const auto wordChar = [](QChar c) { return isDigit(c) || isAsciiLetter(c); };
+    // The first " of " (case ignored) between two numbers, found by its "f": the count's place.
+    qsizetype begin = 0, end = 0, of = 0, totalBegin = 0, totalEnd = 0;
+    const auto countAt = [&](qsizetype f) {
+        of = f - 2;
+        if (of < 0 || f + 1 >= n || v[of] != Blank || (v[f - 1].unicode() | 0x20) != u'o' || v[f + 1] != Blank)
+            return false;
+        // the numbers on either side, blanks aside
+        end = of;
+        while (end > 0 && v[end - 1] == Blank)
+            --end;
+        begin = end;
+        while (begin > 0 && isDigit(v[begin - 1]))
+            --begin;
+        totalBegin = of + 4;
+        while (totalBegin < n && v[totalBegin] == Blank)
+            ++totalBegin;
+        totalEnd = totalBegin;
+        while (totalEnd < n && isDigit(v[totalEnd]))
+            ++totalEnd;
+        if (begin == end || end - begin > 4 || totalEnd == totalBegin ||
+            (begin > 0 && (wordChar(v[begin - 1]) || v[begin - 1] == u'.')) || (totalEnd < n && wordChar(v[totalEnd])))
+            return false;
+        // the word before the count: what it counts, when it says
+        qsizetype wordEnd = begin;
+        while (wordEnd > 0 && v[wordEnd - 1] == Blank)
+            --wordEnd;
+        qsizetype wordStart = wordEnd;
+        while (wordStart > 0 && isAsciiLetter(v[wordStart - 1]))
+            --wordStart;
+        const QStringView word = v.mid(wordStart, wordEnd - wordStart);
+        static constexpr const char16_t* counted[] = {u"part", u"cour", u"season", u"disc", u"disk", u"book", u"chapter"};
+        return !isVolumeWord(word) && std::none_of(std::begin(counted), std::end(counted), [&](const char16_t* w) {
+            return word.compare(QStringView(w), Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!anyLetterAt(v, {u'f'}, 0xFFFF, countAt))
         return;
-    const qsizetype p = PosNoCase(u" of ", QStringView(s).left(close));
-    if (p == 0)
-        return;
-    QString group = GetEnclosingGroup(s, u'[', p, u']');
-    if (group.isEmpty())
-        return;
-    group.remove(0, 1); // the "["; the "]" stays until the total is read
-    const QString episode = Copy(group, 1, Pos(u" ", group) - 1);
-    if (!IsNumeric(episode))
-        return;
+    const QString episode = v.mid(begin, end - begin).toString();
+    // (a total too long for a 32-bit number is none)
+    qint32 total = -1;
+    if (v.mid(of + 1, 2) != u"of" || !toInt32(v.mid(totalBegin, totalEnd - totalBegin).toString(), total))
+        total = -1;
+    for (qsizetype k = begin; k < totalEnd; ++k)
+        s[k] = Blank;
     s += Blank + episode;
     r.Ep = QStringLiteral("0");
-    const qsizetype of = Pos(u" of ", group);
-    if (of == 0)
-        return;
-    Delete(group, 1, of + 3);
-    group.chop(1);
-    qint32 total = 0;
-    if (toInt32(group, total))
+    if (total >= 0)
         r.MaxEps = total;
 }
 
@@ -303,8 +332,7 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
         return false;
     }
     // "第6話", "06話" (also written with 话, 集 or 回)
-    bool seasonCount = false;
-    if (cjkCountOf(word, seasonCount) > 0 && !seasonCount) {
+    if (CjkCount kind{}; cjkCountOf(word, kind) > 0 && kind == CjkCount::Episode) {
         const qsizetype from = word.front() == QChar(0x7B2C) ? 1 : 0;
         const QStringView number = word.mid(from, word.size() - 1 - from);
         if (std::all_of(number.begin(), number.end(), isDigit)) {
@@ -320,13 +348,13 @@ bool markerWord(const Token& tok, QStringView word, int& season, QStringView& ep
 namespace ReleaseRules {
 
 // An explicit episode marker wins over any later number (an episode title may hold one): the
-// name is cut after the marker's episode. A season above 1 stays after the series name as
-// " s<N>", the form the season spellings of the title matchers start from. An episode word in
+// name is cut after the marker's episode. The season a marker holds ("S02E05", "2x05") goes to
+// `marks` (a season named before stays). An episode word in
 // front of the title ("Episode 14 Title Name", "Ep05 - Title") moves its episode after the title;
 // any other marker with no series name before it, or one of season 0 (specials), is left to the
 // later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
-void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile) {
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile, SeasonMarks& marks) {
     if (tokens.isEmpty())
         tokensOf(s, tokens);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -381,10 +409,13 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
             tokens.clear();
             return;
         }
+        // (a marker holding the season: "S02E05", "2x05")
+        const bool seasonGiven = !episodeWords.holds(tok.view()) && tok.size > 0 &&
+                                 (tok.text[0] == 's' || isDigit(QChar(tok.text[0])));
+        if (seasonGiven && marks.season == 0)
+            marks.season = season;
         QString cut = before.toString();
         cut += Blank;
-        if (season > 1)
-            cut += QLatin1Char('s') + QString::number(season) + Blank;
         cut += episode;
         // "EP07.5": the fraction is kept beside the episode
         if (const qsizetype end = episode.data() - s.constData() + episode.size();
@@ -458,12 +489,6 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
     for (qsizetype i = 0; i < n; ++i) {
         const Token& tok = tokens[i];
         const std::string_view t = tok.view();
-        // "第2期", "3期": a CJK season mark's number is the title's
-        if (bool season = false; tok.size == 0 && tok.end - tok.begin <= 6 &&
-                                 cjkCountOf(QStringView(s).mid(tok.begin, tok.end - tok.begin), season) > 0 && season) {
-            edits.append({tok.begin, tok.end, false});
-            continue;
-        }
         if (t.empty() || !hasDigit(t))
             continue;
         if (i == yearAt) {
@@ -687,11 +712,12 @@ qint32 BracketEpisodeNumber(const QString& name) {
 
 namespace ReleaseRules {
 
-// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"): the
-// release of the season's episodes, when it gives no episode. The digits may be kept ones.
-bool namesSeasonPack(const QString& s) {
+// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"; or
+// `seasonNamed`, the marks having left it): the release of the season's episodes, when it gives no
+// episode. The digits may be kept ones.
+bool namesSeasonPack(const QString& s, bool seasonNamed) {
     const auto digit = [](QChar c) { return isDigit(c) || isKeptDigit(c); };
-    bool season = false;
+    bool season = seasonNamed;
     QStringView before;
     for (QStringView w : QStringView(s).tokenize(Blank, Qt::SkipEmptyParts)) {
         w = w.trimmed();

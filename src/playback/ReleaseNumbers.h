@@ -14,10 +14,14 @@
 #include "playback/ReleaseParser.h"
 #include "playback/ReleaseTokens.h"
 #include "playback/ReleaseScripts.h"
+#include "playback/ReleaseSeasons.h"
 
 namespace ReleaseRules {
 
-// "Show [05 of 12]": the episode of a group that states a total. Appends the episode to `s`.
+// "Show - 05 of 12", "Show (5 of 12)", "Show [05 of 12]": the episode of a count that states a
+// total, in any bracket or in none. The count leaves the name and its episode is appended to `s`;
+// the total is the record's MaxEps when its "of" is written in lower case. A count of seasons,
+// parts, volumes or discs ("Part 1 of 2") is none of the episodes.
 void takeEpisodeOfTotal(QString& s, NameEpSet& r);
 
 // "Show - 01-03", "Show 11~12", "Show 01+02", "Show 01-12": an episode range, of which one number
@@ -34,13 +38,13 @@ void keepRangeOrBatch(QString& s, bool videoFile);
 bool dropTechnicalWords(QString& s, Tokens& tokens);
 
 // An explicit episode marker wins over any later number (an episode title may hold one): the
-// name is cut after the marker's episode. A season above 1 stays after the series name as
-// " s<N>", the form the season spellings of the title matchers start from. An episode word in
+// name is cut after the marker's episode. The season a marker holds ("S02E05", "2x05") goes to
+// `marks` (a season named before stays). An episode word in
 // front of the title ("Episode 14 Title Name", "Ep05 - Title") moves its episode after the title;
 // any other marker with no series name before it, or one of season 0 (specials), is left to the
 // later steps.
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
-void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile);
+void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile, SeasonMarks& marks);
 
 // Numbers that belong to the title stay in it and are never the episode, and a fraction of an
 // episode ("04.5", "04.1") counts as its whole episode. `technicalDropped`: technical words went
@@ -54,8 +58,9 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
 // `version` (the first one, as written).
 void removeDottedVersions(QString& s, QString& version);
 
-// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"): the
-// release of the season's episodes, when it gives no episode. The digits may be kept ones.
-bool namesSeasonPack(const QString& s);
+// True for a name that names a season and no kind ("Show S01", "Show Season 2", "Show 第2期"; or
+// `seasonNamed`, the marks having left it): the release of the season's episodes, when it gives no
+// episode. The digits may be kept ones.
+bool namesSeasonPack(const QString& s, bool seasonNamed);
 
 } // namespace ReleaseRules

@@ -19,6 +19,7 @@
 #include "playback/ReleaseNumbers.h"
 #include "playback/ReleaseBrackets.h"
 #include "playback/ReleaseAdditions.h"
+#include "playback/ReleaseSeasons.h"
 #include "playback/TitleComparison.h"
 
 using namespace ReleaseRules;
@@ -46,11 +47,13 @@ const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1
 } // namespace
 
 // The normalisation of a name, its steps in their order (each rule lives in the unit named):
-//  1. full-width brackets; the extension; a site's address and copy marks (ReleaseAdditions);
+//  1. full-width brackets; the extension; a site's address and copy marks; a path's folders
+//     (ReleaseAdditions);
 //  2-5. unbalanced brackets, percent-encoded brackets, "OAV2";
 //     a scene group; an episode range or batch keeps one number (ReleaseNumbers);
-//  6. separators: "_" and "-" become blanks, " - " a part mark (ReleaseTokens);
-//  7. "[05 of 12]" (ReleaseNumbers);
+//  6. separators: "_" and "-" become blanks, " - " a part mark (ReleaseTokens); season and part
+//     marks leave the name as numbers (ReleaseSeasons);
+//  7. "05 of 12" (ReleaseNumbers);
 //  8. bracket groups: years, a version after them, a title of groups, a qualifier, then the
 //     groups go (ReleaseBrackets); one of two scripts' titles (ReleaseScripts);
 //  9. dotted versions, codecs and resolutions; technical words, an episode marker, the title's
@@ -58,7 +61,7 @@ const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1
 //  10. browser titles;
 //  11-17. punctuation, "episode", a leading episode number, rip words, noise words;
 //  18. trailing text, and a number for a name without one (ReleaseNumbers).
-static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
+static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMarks& marks) {
     // Full-width brackets are brackets.
     const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
     if (std::any_of(s.cbegin(), s.cend(), fullWidthBracket))
@@ -81,6 +84,21 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     dropCopyAndSiteMarks(s);
     // (the signs the text holds, read again after a step that takes some away)
     SignsSeen seen(s);
+    // a path's folders are no part of the name; a last folder that is only a season's mark
+    // (".../Show/Season 2/Show - 06.mkv") gives the season a name without one is in
+    SeasonMarks folderMarks;
+    if (seen.has('/') || seen.has('\\'))
+        if (const qsizetype fileName = MediaFileNameStart(s); fileName > 0) {
+            qsizetype folder = fileName - 1;
+            while (folder > 0 && s[folder - 1] != u'/' && s[folder - 1] != u'\\')
+                --folder;
+            QString last = s.mid(folder, fileName - 1 - folder);
+            takeSeasonMarks(last, folderMarks);
+            if (!std::all_of(last.begin(), last.end(), [](QChar c) { return c == Blank; }))
+                folderMarks = {};
+            s.remove(0, fileName);
+            seen = SignsSeen(s);
+        }
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
     if (seen.has('.') && seen.has('-') && s.contains(QStringView(u".-.")))
         s.replace(QLatin1String(".-."), QLatin1String(" - "));
@@ -145,7 +163,12 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         }
     }
 
-    // 7. "[05 of 12]"
+    // The season and the part, in any script and spelling, wherever they stand.
+    takeSeasonMarks(s, marks);
+    r.Season = marks.season;
+    r.Part = marks.part;
+
+    // 7. "05 of 12"
     takeEpisodeOfTotal(s, r);
 
     // 8. bracket groups; a year in brackets is part of the title, and a name of bracket groups
@@ -171,7 +194,7 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     }
     if (square) {
         titleGroupBeforeMarker(s);
-        titleFromBracketGroups(s);
+        titleFromBracketGroups(s, r.Season > 0 || r.Part > 0);
         takeTitleQualifier(s, r.Qualifier, u'[', u']');
         RemoveEnclosed(s, QStringLiteral("["), QStringLiteral("]"));
     }
@@ -207,8 +230,16 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
     if (tokens.capacity() > 4096 && tokens.capacity() > s.size())
         tokens = Tokens();
     const bool technicalDropped = dropTechnicalWords(s, tokens);
-    if (r.Ep == QLatin1String("-1"))
-        cutAfterEpisodeMarker(s, tokens, r.EpDecimal, videoFile);
+    if (r.Ep == QLatin1String("-1")) {
+        cutAfterEpisodeMarker(s, tokens, r.EpDecimal, videoFile, marks);
+        r.Season = marks.season;
+    }
+    // (the season of the last folder, where the name itself names none)
+    if (marks.season == 0 && marks.part == 0 && (folderMarks.season > 0 || folderMarks.part > 0)) {
+        marks = folderMarks;
+        r.Season = marks.season;
+        r.Part = marks.part;
+    }
     keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();
 
@@ -320,7 +351,8 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
         // a batch of a series' episodes does not ("Show (Season 1) [BD][Batch]").
         // So does a season's ("Show S01 1080p", "Show (Season 1)"), unless it names a kind ("Show S2
         // OVA").
-        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged) && !namesSeasonPack(ranged.isEmpty() ? s : ranged);
+        r.UnNumbered = n == 0 && !containsWordNoCase(u"batch", ranged) &&
+                       !namesSeasonPack(ranged.isEmpty() ? s : ranged, marks.season > 0);
     }
     qsizetype k = s.size() - 1;
     while (k >= 0 && isDigit(std::as_const(s)[k]))
@@ -333,12 +365,13 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension) {
 }
 
 void NormalizeReleaseName(QString& s, NameEpSet& r) {
-    normalizeName(s, r, PlgOpt_Recognition_UsePlayer);
+    SeasonMarks marks;
+    normalizeName(s, r, PlgOpt_Recognition_UsePlayer, marks);
     restoreKeptDigits(s);
 }
 
 // A player's text and a file's name alike; a file name loses its extension whatever the players
-// setting says.
+// setting says. A path's folders are no part of the name.
 static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
     secondTitleSeen = false;
     lastParsedName = name;
@@ -352,7 +385,8 @@ static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
     r.MaxEps = -1;
     r.Ep = QStringLiteral("-1");
     QString n = name;
-    normalizeName(n, r, cutExtension);
+    SeasonMarks marks;
+    normalizeName(n, r, cutExtension, marks);
     restoreKeptDigits(n);
     const qsizetype lastBlank = n.lastIndexOf(Blank); // 0-based; the name is what precedes it
     r.Name = lastBlank > 0 ? cleanTitleChars(QStringView(n).left(lastBlank)) : QString();
@@ -361,6 +395,13 @@ static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
     if (r.Name.size() > 6 && r.Name.startsWith(QLatin1String("watch "), Qt::CaseInsensitive) &&
         name.contains(QLatin1String("episode"), Qt::CaseInsensitive))
         r.Name.remove(0, 6);
+    // "波神乐 第二季 / Nami Kagura 2": a Latin title that ends in its own number for the season the
+    // other script's mark names gives that season once (a Latin mark after the title's number
+    // names a season of the numbered title: "Kouhai 2nd 2nd Season")
+    if (r.Season > 1 && marks.cjkSeason)
+        if (const qsizetype last = r.Name.lastIndexOf(Blank);
+            last > 0 && titleWordNumber(QStringView(r.Name).mid(last + 1)) == r.Season)
+            r.Name.truncate(last);
     QString digits = n.mid(lastBlank + 1);
     digits.removeIf([](QChar c) { return !isDigit(c); });
     if (digits.isEmpty())
@@ -376,14 +417,21 @@ void ParseReleaseName(const QString& name, NameEpSet& r) { parseName(name, r, Pl
 void ParseFileName(const QString& name, NameEpSet& r) { parseName(name, r, true); }
 
 QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bool withYear) {
+    // (a first season is named by the title alone; a first part is named as the list's titles name
+    // it, "Show Part 1")
+    const bool season = r.Season > 1, part = r.Part > 0;
     if ((!withQualifier || r.Qualifier.isEmpty()) && (!withVersion || r.Version.isEmpty()) &&
-        (!withYear || r.Year.isEmpty()))
+        (!withYear || r.Year.isEmpty()) && !season && !part)
         return r.Name;
     QString n = r.Name;
-    for (const QString* part : {withQualifier ? &r.Qualifier : nullptr, withVersion ? &r.Version : nullptr,
-                                withYear ? &r.Year : nullptr})
-        if (part && !part->isEmpty())
-            n += Blank + *part;
+    if (season)
+        n += QLatin1String(" s") + QString::number(r.Season);
+    if (part)
+        n += QLatin1String(" part ") + QString::number(r.Part);
+    for (const QString* extra : {withQualifier ? &r.Qualifier : nullptr, withVersion ? &r.Version : nullptr,
+                                 withYear ? &r.Year : nullptr})
+        if (extra && !extra->isEmpty())
+            n += Blank + *extra;
     return cleanTitleChars(n);
 }
 

@@ -17,17 +17,24 @@ struct NameEpSet {
     QString Year;        // a year standing as one ("Show (2019) - 15", "Show.2025.1080p")
     QString Version;     // a dotted version or edition of the title ("Ver2.0b", "v2.22 Remaster")
     QString Qualifier;   // the words of a bracket group right after the title ("Kaede (DSA)")
+    // The season and the part (or cour) of it the name names, as numbers, whatever their spelling
+    // and wherever they stand ("Season 2", "S2", "2nd Season", "第二季", "Part 2", "第2クール"); 0 when
+    // it names none. The title in Name keeps none of their words.
+    qint32 Season = 0;
+    qint32 Part = 0;
     // The episode with the fraction the parse dropped from it ("12.5" of "Show - 12.5"), empty
     // when it had none: the list may hold that decimal as a title's ("Show 1.5", a special).
     QString EpDecimal;
 };
 
-// The name the title matchers compare: Name with the qualifier, version and year the parse kept
-// apart (each only when `with…` says so), cleaned as Name is.
+// The name the title matchers compare: Name with a later season and the part the parse gave (as
+// " s2" and " part 2", the forms the matchers read in any other spelling), then the qualifier,
+// version and year it kept apart (each only when `with…` says so), cleaned as Name is.
 QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVersion = true, bool withYear = true);
 
-// Fills Name, Ep, IsRaw, UnNumbered and MaxEps of `result` from `name`; TagID and AnimeID are
-// left as the caller set them. Reads the recognition settings at every call.
+// Fills Name, Ep, IsRaw, UnNumbered, MaxEps, Season and Part (and the parts kept apart) of `result`
+// from `name`; TagID and AnimeID are left as the caller set them. A path's folders are no part of
+// the name (MediaFileNameStart). Reads the recognition settings at every call.
 void ParseReleaseName(const QString& name, NameEpSet& result);
 // The same for a name that is a file's (a file found on disk, a torrent's title): its extension
 // is cut also while players are not read, when only web titles keep their dots.
@@ -37,8 +44,9 @@ void ParseFileName(const QString& name, NameEpSet& result);
 // one beside a Latin one), or with `bothScripts` the two together ("ハイキュー!! TO THE TOP").
 // False (and `result` of no use) for any other name.
 bool ParseAlternativeTitle(const QString& name, NameEpSet& result, bool bothScripts = false);
-// The normalisation behind ParseReleaseName: strips extension, bracket groups, tags and noise and
-// leaves the episode number as the last word. May set Ep ("0" as a mark), MaxEps and UnNumbered.
+// The normalisation behind ParseReleaseName: strips extension, bracket groups, tags, season and part
+// marks and noise and leaves the episode number as the last word. May set Ep ("0" as a mark),
+// MaxEps, UnNumbered, Season and Part.
 void NormalizeReleaseName(QString& name, NameEpSet& result);
 // True when a media text reads as a release, the only kind of name the automatic search may send
 // to the service: a release group in front, a technical tag (resolution, codec, checksum, source),
@@ -49,8 +57,15 @@ bool LooksLikeRelease(const QString& media);
 // True for a lower-case word that tags a release rather than naming its show: a source, a
 // resolution, a codec, an audio tag, a release mark ("web", "bd", "1080p", "flac", "end").
 bool IsReleaseTagWord(QStringView lower);
-// The season a CJK season mark names ("第2期", "第二季"); 0 for any other word.
+// The season a CJK season mark names ("第2期", "第二季", "第2シーズン"); 0 for any other word.
 int CjkSeasonNumber(QStringView word);
+// The part a CJK part mark names ("第2部", "第2クール"); 0 for any other word.
+int CjkPartNumber(QStringView word);
+// Where the file's name starts in a media text that is a path ("/mnt/nas/Show/[Grp] Show - 05.mkv",
+// "nas/動画/Show/[Grp] Show - 05.mkv", "Z:\Show\Show 05.mkv"): after its last folder separator. 0
+// for a text that is no path: a "/" inside brackets or beside a blank, or one alone between two
+// words ("22/7 - 12", "中文/Title 05", "[中文 / Title][05]"), parts no folder.
+qsizetype MediaFileNameStart(QStringView media);
 // True for a raw (untranslated) release.
 bool IsRawRelease(const QString& name);
 // The text between a leading "[" and the first "]"; empty when the name does not start with one.

@@ -18,39 +18,88 @@ using namespace ReleaseRules;
 
 namespace ReleaseRules {
 
-// The number of a CJK count word ("第2期", "2期", "第二季", "第6話", "06話", "第6集"): its digits or numeral
-// ("二", "十二"), and whether it counts seasons or episodes; 0 for any other word.
-int cjkCountOf(QStringView w, bool& season) {
-    if (w.size() < 2)
-        return 0;
-    const char16_t last = w.back().unicode();
-    season = last == 0x671F || last == 0x5B63; // 期, 季
-    const bool episode = last == 0x8A71 || last == 0x8BDD || last == 0x96C6 || last == 0x56DE; // 話, 话, 集, 回
-    if (!season && !episode)
-        return 0;
-    QStringView number = w.chopped(1);
-    if (number.startsWith(QChar(0x7B2C))) // 第
-        number = number.mid(1);
-    else if (last == 0x5B63)
-        return 0; // "季" needs its "第" ("四季" is a word); "2期" is a season as "第2期" is
+bool isCjkNumeralChar(QChar c) {
+    const char16_t u = c.unicode();
+    if ((u >= u'0' && u <= u'9') || (u >= 0xFF10 && u <= 0xFF19))
+        return true;
+    static constexpr std::u16string_view numerals = u"一二三四五六七八九十";
+    return u >= 0x4E00 && numerals.find(u) != std::u16string_view::npos;
+}
+
+int cjkNumeralValue(QStringView number) {
     if (number.isEmpty() || number.size() > 4)
         return 0;
-    if (std::all_of(number.begin(), number.end(), isDigit))
-        return valueOf(number);
+    // digits, ASCII or full-width
+    const auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9' ? int(u - u'0') : u >= 0xFF10 && u <= 0xFF19 ? int(u - 0xFF10) : -1;
+    };
+    if (std::all_of(number.begin(), number.end(), [&](QChar c) { return digit(c) >= 0; })) {
+        int v = 0;
+        for (const QChar c : number)
+            v = v * 10 + digit(c);
+        return v;
+    }
     // Chinese numerals to ninety-nine: "二", "十", "十二", "二十", "二十一"
-    static const QString digits = QStringLiteral("一二三四五六七八九");
+    static constexpr std::u16string_view digits = u"一二三四五六七八九";
     int value = 0, unit = 0;
     for (const QChar c : number) {
         if (c == QChar(0x5341)) { // 十
+            if (value > 0)
+                return 0;
             value += (unit == 0 ? 1 : unit) * 10;
             unit = 0;
-        } else if (const qsizetype d = digits.indexOf(c); d >= 0 && unit == 0) {
+        } else if (const size_t d = digits.find(c.unicode()); d != std::u16string_view::npos && unit == 0) {
             unit = int(d) + 1;
         } else {
             return 0;
         }
     }
     return value + unit;
+}
+
+int cjkCountOf(QStringView w, CjkCount& kind) {
+    if (w.size() < 2)
+        return 0;
+    static constexpr std::u16string_view cour = u"\u30AF\u30FC\u30EB", season = u"\u30B7\u30FC\u30BA\u30F3"; // クール, シーズン
+    const auto endsWith = [&](std::u16string_view end) {
+        return w.size() > qsizetype(end.size()) && QStringView(w).right(qsizetype(end.size())) == QStringView(end);
+    };
+    QStringView number;
+    bool needsCount = false; // (a "第" is needed before the number)
+    const char16_t last = w.back().unicode();
+    if (endsWith(cour)) {
+        kind = CjkCount::Part;
+        number = w.chopped(qsizetype(cour.size()));
+    } else if (endsWith(season)) {
+        kind = CjkCount::Season;
+        number = w.chopped(qsizetype(season.size()));
+        needsCount = true;
+    } else if (w.startsWith(QStringView(season)) && w.size() > qsizetype(season.size())) { // "シーズン2"
+        kind = CjkCount::Season;
+        const int v = cjkNumeralValue(w.mid(qsizetype(season.size())));
+        return v <= 99 ? v : 0;
+    } else if (last == 0x671F || last == 0x5B63) { // 期, 季
+        kind = CjkCount::Season;
+        number = w.chopped(1);
+        needsCount = last == 0x5B63; // ("四季" is a word; "2期" is a season as "第2期" is)
+    } else if (last == 0x90E8) { // 部
+        kind = CjkCount::Part;
+        number = w.chopped(1);
+        needsCount = true; // ("全部" is a word)
+    } else if (last == 0x8A71 || last == 0x8BDD || last == 0x96C6 || last == 0x56DE) { // 話, 话, 集, 回
+        kind = CjkCount::Episode;
+        number = w.chopped(1);
+    } else {
+        return 0;
+    }
+    if (number.startsWith(QChar(0x7B2C))) // 第
+        number = number.mid(1);
+    else if (needsCount)
+        return 0;
+    const int v = cjkNumeralValue(number);
+    // (a season or a part is counted to 99; an episode's number is read as written)
+    return kind == CjkCount::Episode || v <= 99 ? v : 0;
 }
 
 bool hasWideLetter(QStringView text) {
@@ -63,13 +112,11 @@ thread_local QString lastParsedName;
 thread_local bool lastParseFirst = false;
 
 // A name giving its title twice, in a CJK script and in Latin letters, side by side or split by a
-// "/" ("咒术回战 Jujutsu Kaisen - 41", "中文名 第二季 / Show Season 2 - 07", "中文/Aoi Kumo 05", "Show -
-// 葬送 - 27", "86 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the
-// other. The Latin one must hold a word of its own before the episode (not "Season 3" of "進撃の巨人
-// Season 3", nor "Episode" or "Watch" of "Watch カフェ Episode 5"), or be a number that starts the
-// name. Names in one script, or whose scripts alternate more than once, stay whole. A CJK season
-// mark ("第2期", "2期", "第二季") belongs to the title whichever half holds it: the Latin title
-// keeps it as " s<N>" after its last word, unless it names its season itself.
+// "/" ("咒术回战 Jujutsu Kaisen - 41", "中文名 / Show - 07", "中文/Aoi Kumo 05", "Show - 葬送 - 27", "86
+// 不存在的戰區 - 09"): one of the two is kept, the Latin one (`wide` false) or the other. The Latin
+// one must hold a word of its own before the episode (not "Episode" or "Watch" of "Watch カフェ
+// Episode 5"), or be a number that starts the name. Names in one script, or whose scripts
+// alternate more than once, stay whole.
 void keepOneScript(QString& s, bool wide) {
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() >= 0x2E80; }))
         return; // one script only
@@ -80,8 +127,8 @@ void keepOneScript(QString& s, bool wide) {
     enum Script : quint8 { Neutral, Latin, Wide, Count };
     struct Word {
         qint32 begin, end;
-        qint32 season; // the season a CJK count names, 0 for any other word
         Script script;
+        bool episode; // a CJK count of episodes ("第6話")
     };
     const auto wideLetter = [](QChar c) { return c.unicode() >= 0x2E80 && c.isLetter(); };
     const auto latinChar = [](QChar c) { return isAsciiLetter(c) || isDigit(c); };
@@ -101,12 +148,12 @@ void keepOneScript(QString& s, bool wide) {
     QVarLengthArray<Word, 24> words;
     if (s.size() > 256) // a long text: one allocation for all its words (a "/" may part two of them)
         words.reserve(1 + std::count(s.cbegin(), s.cend(), Blank) + 2 * std::count(s.cbegin(), s.cend(), u'/'));
-    bool anyWide = false, anyLatin = false, anySeason = false;
+    bool anyWide = false, anyLatin = false;
     for (qsizetype i = 0; i < s.size();) {
         while (i < s.size() && v[i] == Blank)
             ++i;
         if (i < s.size() && v[i] == u'/' && partingSlash(i)) {
-            words.append({qint32(i), qint32(i + 1), 0, Neutral});
+            words.append({qint32(i), qint32(i + 1), Neutral, false});
             ++i;
             continue;
         }
@@ -120,17 +167,15 @@ void keepOneScript(QString& s, bool wide) {
             else if (script == Neutral && isAsciiLetter(v[i]))
                 script = Latin;
         }
-        bool season = false;
-        int count = 0;
-        if (script == Wide && (count = cjkCountOf(QStringView(s).mid(begin, i - begin), season)) > 0)
-            script = Count; // "第2期", "第6話": no title's words, but they go with the title beside them
+        CjkCount kind{};
+        if (script == Wide && cjkCountOf(QStringView(s).mid(begin, i - begin), kind) > 0)
+            script = Count; // "第6話": no title's words, but they go with the title beside them
         if (i > begin)
-            words.append({qint32(begin), qint32(i), season ? count : 0, script});
+            words.append({qint32(begin), qint32(i), script, script == Count && kind == CjkCount::Episode});
         anyWide = anyWide || script == Wide;
         anyLatin = anyLatin || script == Latin;
-        anySeason = anySeason || (season && count > 0);
     }
-    if (!anyWide && !(anySeason && anyLatin))
+    if (!anyWide)
         return;
     const auto text = [&](qsizetype k) { return QStringView(s).mid(words[k].begin, words[k].end - words[k].begin); };
     // A word lower-cased on the stack (read without allocating: a long name has many words);
@@ -150,7 +195,7 @@ void keepOneScript(QString& s, bool wide) {
         return l;
     };
     // A Latin word that only numbers or sorts the title: a season, a part, a kind, an ordinal or a
-    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It tells both titles' season.
+    // numeral ("Season", "SEASON2", "S2", "2nd", "II", "OVA"). It goes with both titles.
     const auto marksTheTitle = [&](qsizetype k) {
         const Lower l = lowerOf(k);
         const std::string_view lower = l.view();
@@ -164,21 +209,11 @@ void keepOneScript(QString& s, bool wide) {
                oneOf(lower, {"season", "part", "cour", "final", "movie", "film", "special", "specials", "ova", "ovas",
                              "oav", "oad", "ona", "ii", "iii", "iv", "v", "vi", "second", "third", "fourth", "fifth"});
     };
-    // Of those, the ones that name a season ("Season", "S2", "2nd", "II", "Second").
-    const auto namesSeason = [&](qsizetype k) {
-        const Lower l = lowerOf(k);
-        const std::string_view lower = l.view();
-        const size_t lead = leadingDigits(lower);
-        return (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 's' && digitsOnly(lower.substr(1))) ||
-               (lower.substr(0, 6) == "season" && (lower.size() == 6 || digitsOnly(lower.substr(6)) || lower == "seasons")) ||
-               (lead > 0 && oneOf(lower.substr(lead), {"st", "nd", "rd", "th"})) ||
-               oneOf(lower, {"ii", "iii", "iv", "vi", "second", "third", "fourth", "fifth"});
-    };
     // A word that names or numbers the episode ("Episode", "Ep05", "Ep.05", "E05", "S01E05",
     // "Folge"): the title's words stand before it.
     const auto episodeWord = [&](qsizetype k) {
         if (words[k].script == Count)
-            return words[k].season == 0;
+            return words[k].episode;
         if (words[k].script != Latin)
             return false;
         const Lower l = lowerOf(k);
@@ -224,43 +259,19 @@ void keepOneScript(QString& s, bool wide) {
                  oneOf(lower, {"the", "vol", "volume", "sub", "subs", "dub", "end", "and", "cut", "edition", "watch",
                                "online", "stream", "streaming", "free", "full", "english"}));
     };
-    // The season a CJK mark names, and where the Latin title ends.
-    int season = 0;
-    for (qsizetype k = 0; k < words.size() && season == 0; ++k)
-        season = words[k].season;
-    qsizetype lastTitleWord = -1;
-    bool latinSeason = false;
-    for (qsizetype k = 0; k < episodeAt && season > 0; ++k) {
-        if (words[k].script == Latin && namesSeason(k))
-            latinSeason = true;
-        if (latinTitleWord(k) || (words[k].script == Latin && lastTitleWord >= 0))
-            lastTitleWord = k;
-    }
-    // Builds the name without the words that `goes` names; the Latin title takes the CJK season.
-    const auto rebuild = [&](auto goes, bool seasonToLatin) {
-        const bool addSeason = seasonToLatin && season > 1 && !latinSeason && lastTitleWord >= 0;
+    // Builds the name without the words that `goes` names.
+    const auto rebuild = [&](auto goes) {
         QString out;
         out.reserve(s.size());
         qsizetype at = 0;
-        for (qsizetype k = 0; k < words.size(); ++k) {
-            if (goes(k) || (seasonToLatin && words[k].season > 0)) {
+        for (qsizetype k = 0; k < words.size(); ++k)
+            if (goes(k)) {
                 out += QStringView(s).mid(at, words[k].begin - at);
                 at = words[k].end;
-            } else if (addSeason && k == lastTitleWord) {
-                out += QStringView(s).mid(at, words[k].end - at);
-                at = words[k].end;
-                out += QLatin1String(" s") + QString::number(season);
             }
-        }
         out += QStringView(s).mid(at);
         s = std::move(out);
     };
-    // A Latin name with a CJK season mark ("Hoshi Umi 2期 - 05"): the mark in the Latin form.
-    if (!anyWide) {
-        if (lastTitleWord >= 0)
-            rebuild([](qsizetype) { return false; }, true);
-        return;
-    }
     qsizetype first = -1, last = -1;
     for (qsizetype k = 0; k < words.size(); ++k)
         if (words[k].script == Wide) {
@@ -290,14 +301,19 @@ void keepOneScript(QString& s, bool wide) {
             return text(k) == u"/" ||
                    (wide ? words[k].script == Latin && !marksTheTitle(k)
                          : k >= first && k <= last && (words[k].script != Neutral || (k > first && k < last)));
-        },
-        !wide);
+        });
 }
 
 } // namespace ReleaseRules
 
 int CjkSeasonNumber(QStringView word) {
-    bool season = false;
-    const int n = cjkCountOf(word, season);
-    return season ? n : 0;
+    CjkCount kind{};
+    const int n = cjkCountOf(word, kind);
+    return kind == CjkCount::Season ? n : 0;
+}
+
+int CjkPartNumber(QStringView word) {
+    CjkCount kind{};
+    const int n = cjkCountOf(word, kind);
+    return kind == CjkCount::Part ? n : 0;
 }

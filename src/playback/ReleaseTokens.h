@@ -7,10 +7,14 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "playback/ReleaseParser.h"
 
@@ -40,7 +44,7 @@ inline bool isAsciiLetter(QChar c) {
 // without a branch a character (each search of its own would read the text again).
 class SignsSeen {
 public:
-    static constexpr std::string_view Signs = " .-_()[]{}%/~;:?"; // (at most 32)
+    static constexpr std::string_view Signs = " .-_()[]{}%/\\~;:?"; // (at most 32)
 
     explicit SignsSeen(QStringView text) {
         quint32 bits = 0;
@@ -115,6 +119,38 @@ private:
     std::array<quint8, 65> start_{};  // the words of length k are words_[start_[k]] up to words_[start_[k + 1]]
     std::array<quint64, 4> firsts_{}; // bit c: a word starting with the byte c
 };
+
+// Calls `f(i)` for each place i of `text` (in order) whose character is one of the lower-case
+// ASCII letters `letters` in either case, or `wide` or above, until `f` returns true; true then. A
+// text is read eight characters at a time, most of them passed over at once: the rule looking for
+// a rare word reads only the places where one may start.
+template <size_t N, typename F> bool anyLetterAt(QStringView text, const char16_t (&letters)[N], char16_t wide, F f) {
+    const char16_t* const p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i bit5 = _mm_set1_epi16(0x20), flip = _mm_set1_epi16(short(0x8000));
+    const __m128i from = _mm_set1_epi16(short(char16_t(wide - 1) ^ 0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i folded = _mm_or_si128(v, bit5);
+        // (unsigned "above wide - 1", compared signed with the top bit flipped)
+        __m128i hit = _mm_cmpgt_epi16(_mm_xor_si128(v, flip), from);
+        for (const char16_t l : letters)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(folded, _mm_set1_epi16(short(l))));
+        // (two mask bits a character; the low one of each pair is kept)
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hit)) & 0x5555u; mask; mask &= mask - 1)
+            if (f(i + (__builtin_ctz(mask) >> 1)))
+                return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i], folded = char16_t(c | 0x20);
+        if ((c >= wide || std::find(std::begin(letters), std::end(letters), folded) != std::end(letters)) && f(i))
+            return true;
+    }
+    return false;
+}
 
 // "Vol", "Vols", "Volume", "Volumes", case ignored.
 bool isVolumeWord(QStringView w);

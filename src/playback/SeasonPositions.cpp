@@ -60,12 +60,14 @@ QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
         const QStringView next = i + 1 < words.size() ? QStringView(words[i + 1]) : QStringView();
         const qsizetype at = i;
         if (const quint32 kind = KindOf(w); kind != 0 && kind != TitleTraits::Ona) return {};
-        if (w == u"season" && number(next) > 0) {
-            p.season = number(next), ++seasons, ++i;
+        if (w == u"season" && (number(next) > 0 || roman(next) > 0)) { // "Season 2", "Season III"
+            p.season = number(next) > 0 ? number(next) : roman(next), ++seasons, ++i;
         } else if (glued(w, u"season") > 0 || (i > 0 && glued(w, u"s") > 0)) {
             p.season = std::max(glued(w, u"season"), glued(w, u"s")), ++seasons;
         } else if (CjkSeasonNumber(w) > 0) {
             p.season = CjkSeasonNumber(w), ++seasons;
+        } else if (CjkPartNumber(w) > 0) {
+            p.part = CjkPartNumber(w), ++parts;
         } else if (ordinal(w) > 0 && next == u"season") {
             p.season = ordinal(w), ++seasons, ++i;
         } else if (ordinal(w) > 0 && (next == u"part" || next == u"cour")) {
@@ -94,6 +96,7 @@ QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
         SeasonPosition before = p;
         before.base = words.mid(0, firstMark).join(u' ');
         before.key = qHash(before.base);
+        before.leadingWords = true;
         if (before.base != p.base) out << before;
     }
     return out;

@@ -12,6 +12,8 @@ struct SeasonPosition {
     int season = 1;
     int part = 1;
     size_t key = 0; // a hash of the base
+    qsizetype title = 0; // which of an entry's titles gives it: 0 its title, 1 on its synonyms
+    bool leadingWords = false; // the base is the words before the season's, without the subtitle after them
 };
 // The positions a title gives: under the title without its season words, and, where those stand
 // before a subtitle ("Show Season 2 - Arise"), under the words before them ("show"). None for a

@@ -2,9 +2,11 @@
 
 #include <QHash>
 
+#include "playback/ReleaseSeasons.h"
 #include "playback/TitleWords.h"
 
 using namespace TitleWords;
+using ReleaseRules::SpacedSeasonMarks;
 
 TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms) : title_(title), synonyms_(synonyms) {
     marked_.reserve(1 + synonyms.size());
@@ -20,6 +22,10 @@ TitleFacts::TitleFacts(const QString& title, const QStringList& synonyms) : titl
         for (QStringView w : QStringView(clean).tokenize(u' ', Qt::SkipEmptyParts))
             if (w.size() == 4 && allDigits(w) && (w.startsWith(u"19") || w.startsWith(u"20")) && !years_.contains(w.toInt()))
                 years_.append(w.toInt());
-        positions_ += SeasonPositionsOf(t);
+        // (a CJK mark glued to the title's letters is a word of its own: "キャプテン翼シーズン2")
+        for (SeasonPosition& p : SeasonPositionsOf(SpacedSeasonMarks(t))) {
+            p.title = i + 1;
+            positions_.append(std::move(p));
+        }
     }
 }

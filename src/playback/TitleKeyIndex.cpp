@@ -107,6 +107,10 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries), keyChang
             const auto [first, fresh] = firstWithFolded.emplace(k, &e);
             if (!fresh && first->second != &e) sharedFolded_.insert(k);
         }
+        // (a base of the words before a subtitle names no single entry: "Show IV: One" and "Show
+        // IV: Two" are both "show" at season 4)
+        for (const SeasonPosition& p : e.titleFacts().positions())
+            if ((p.season > 1 || p.part > 1) && !p.leadingWords) positions_[p.key].push_back({qsizetype(at), p});
         if (e.show_title.startsWith(u'[') || std::any_of(e.series_synonym.begin(), e.series_synonym.end(),
                                                           [](const QString& t) { return t.startsWith(u'['); }))
             tagged_.push_back(qsizetype(at));

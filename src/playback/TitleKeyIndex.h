@@ -48,6 +48,23 @@ public:
     // The positions in the list of the entries a title or synonym of which starts with a bracket
     // ("[Yoru] Kage Neko").
     const std::vector<qsizetype>& taggedTitles() const { return tagged_; }
+    // An entry's title (`title` 0) or synonym standing at a season and part of a show (its season
+    // position), with the entry's place in the list.
+    struct PlacedPosition {
+        qsizetype at;
+        SeasonPosition position;
+    };
+    // Those standing where `p` stands: the same base, season and part.
+    std::vector<const PlacedPosition*> samePosition(const SeasonPosition& p) const {
+        std::vector<const PlacedPosition*> out;
+        const auto found = positions_.constFind(p.key);
+        if (found != positions_.cend())
+            for (const PlacedPosition& placed : *found)
+                if (placed.position.season == p.season && placed.position.part == p.part &&
+                    placed.position.base == p.base)
+                    out.push_back(&placed);
+        return out;
+    }
 
 private:
     struct Key {
@@ -70,4 +87,5 @@ private:
     std::vector<const TAnime*> order_;
     std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
     std::vector<qsizetype> tagged_;
+    QHash<size_t, std::vector<PlacedPosition>> positions_; // by the base's hash; later seasons and parts of whole titles
 };

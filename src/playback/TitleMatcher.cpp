@@ -12,6 +12,7 @@
 #include "playback/MalTagId.h"
 #include "playback/TitleComparison.h"
 #include "playback/ReleaseParser.h"
+#include "playback/SeasonPositions.h"
 #include "playback/SeasonSpellings.h"
 #include "playback/TitleFacts.h"
 #include "playback/TitleKeyIndex.h"
@@ -337,9 +338,42 @@ int TitleMatcher::MatchID(const QString& name, int episodeCheck, int& tagEpisode
     return -2;
 }
 
+int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& a) const {
+    if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
+    outOfRange_ = false;
+    // (a name naming a later season or part holds a word starting with "s" and a digit, or
+    // "season", "part" or "cour"; most names hold none)
+    bool marked = false;
+    for (qsizetype i = 0; i + 1 < name.size() && !marked; ++i) {
+        const char16_t c = foldAsciiLetter(name[i].unicode());
+        if (i > 0 && name[i - 1] != u' ') continue;
+        const auto wordIs = [&](QStringView w) { return QStringView(name).mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0; };
+        marked = (c == u's' && (name[i + 1].isDigit() || wordIs(u"season"))) ||
+                 ((c == u'p' || c == u'c') && (wordIs(u"part") || wordIs(u"cour")));
+    }
+    if (!marked) return -1;
+    const QList<SeasonPosition> positions = SeasonPositionsOf(name);
+    if (positions.isEmpty() || (positions.front().season < 2 && positions.front().part < 2)) return -1;
+    const RangeSlot& slot = rangeSlot(a);
+    std::vector<qsizetype> at; // the entries' places in the list
+    for (const TitleKeyIndex::PlacedPosition* placed : keyIndex().samePosition(positions.front()))
+        if ((placed->position.title > 0) == synonyms && slot.inRange[size_t(placed->at)]) at.push_back(placed->at);
+    if (at.empty()) return -1;
+    // (each entry once, in list order, as a walk finds them)
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    std::vector<const TAnime*> hits;
+    for (const qsizetype i : at)
+        hits.push_back((*entries_)[size_t(i)].get());
+    return sameKeyChoice(hits, name, a);
+}
+
 int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    // (a later season or part is looked up by its numbers first: the other spellings of the name
+    // walk the list)
+    if (const int id = matchPosition(false, name, a); id != -1 || outOfRange_) return id;
     return walkVariants(
         name, a, [](const QString& n, int) { return [&n](const TAnime& e) { return e.process_name_CleanW == n; }; },
         [](QStringView p) { return [p](const TAnime& e) { return startsWithText(e.process_name_CleanW, p); }; });
@@ -348,6 +382,7 @@ int TitleMatcher::Match1(const QString& name, int TTepcheck, int NPepcheck, int 
 int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep,
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
+    if (const int id = matchPosition(true, name, a); id != -1 || outOfRange_) return id;
     // Entries whose synonym keys were not built from all their synonyms. The boxes are shown
     // after the walk: a modal box runs the event loop, which must not happen over the range.
     QStringList mismatched;

@@ -45,10 +45,11 @@ public:
     TitleMatcher(const Entries* entries, MatchStatusFilters filters) : entries_(entries), filters_(filters) {}
 
     int MatchID(const QString& name, int episodeCheck, int& tagEpisode) const;
-    // Display title (lower-cased) equal to the name.
+    // Display title (lower-cased) equal to the name; for a name naming a later season or part, a
+    // title naming the same season and part in another spelling.
     int Match1(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
-    // A synonym equal to the name.
+    // A synonym equal to the name, or naming the same later season and part.
     int Match2(const QString& name, int TTepcheck, int NPepcheck, int MaxEps, bool Limit1Ep, bool FolderMode,
                bool SingleIDCheck, int SID) const;
     // Title key words against the name's long words (or against PNList when given).
@@ -90,9 +91,11 @@ public:
     int TellApartByWords(int id, const QString& media, const QString& name, int episode) const;
 
     // The entry the list titles by a tag in brackets and the name ("[Yoru] Kage Neko"), where the
-    // media text opens with that bracket and goes on with the name ("[Yoru] Kage Neko - 04",
-    // "[Yoru][Kage Neko][04]"): that entry's id, or -1 when it cannot hold `episode`. `id` when
-    // the text opens otherwise, no such entry or two are listed.
+    // media text opens with that bracket, or with the release group's and then that one, and goes
+    // on with the name ("[Yoru] Kage Neko - 04", "[Yoru][Kage Neko][04]", "[Grp] [Yoru] Kage Neko -
+    // 04"; a tag that is a word of a kind or a side story, "[Gaiden]", alike): that entry's id, or
+    // -1 when it cannot hold `episode`. `id` when the text opens otherwise, no such entry or two
+    // are listed.
     int TaggedTitle(int id, const QString& media, const QString& name, int episode) const;
 
     // True when an entry has a title or synonym that goes on from `key`, a cleaned, lower-case
@@ -191,6 +194,11 @@ private:
     int walkVariants(const QString& name, const Args& a, Prepare&& prepare, PreparePrefix&& preparePrefix) const;
     int matchWords(bool synonyms, const QString& name, const Args& a, const QStringList* PNList,
                    const QAbstractItemView* FIDs) const;
+    // A name naming a later season or part ("show s2", "show part 2"), compared as numbers with the
+    // season and part each entry's title (`synonyms`: each synonym) gives in any spelling or script
+    // ("Show 2nd Season", "Show II", "ショー 第2期", "Show Season 2: Subtitle"): the entries whose title
+    // stands where the name does, told apart as entries of one key are. -1 when none does.
+    int matchPosition(bool synonyms, const QString& name, const Args& a) const;
 
     // The entries in range that pass the filters of `a` and the round's year, in list order. A
     // poll runs several matchers (and season spellings) with the same filters: the range is made

@@ -325,38 +325,54 @@ int TitleMatcher::SameTitleOfAnotherYear(int id, int episode) const {
 int TitleMatcher::TaggedTitle(int id, const QString& media, const QString& name, int episode) const {
     if (!entries_ || name.isEmpty() || keyIndex().taggedTitles().empty()) return id;
     const QString text = media.trimmed();
-    const qsizetype close = text.indexOf(u']');
-    if (!text.startsWith(u'[') || close < 2) return id;
-    // Such a title's key is the bracket's and the name's: most entries are passed over by it.
-    const QString key = CleanTitleChars(text.left(close + 1) + u' ' + name).toLower();
-    std::vector<const TAnime*> keyed;
-    for (const qsizetype at : keyIndex().taggedTitles()) {
-        const TAnime* e = (*entries_)[size_t(at)].get();
-        if (e->process_name_CleanW == key || e->process_series_synonym_CleanW.contains(key)) keyed.push_back(e);
-    }
-    if (keyed.empty()) return id;
-    const QStringList tag = MarkedWordsOf(text.mid(1, close - 1)).words;
+    if (!text.startsWith(u'[')) return id;
     const QStringList nameWords = MarkedWordsOf(name).words;
-    const QStringList after = MarkedWordsOf(text.mid(close + 1)).words;
-    // (the text goes on with the name right after its first bracket)
-    if (tag.isEmpty() || nameWords.isEmpty() || after.mid(0, nameWords.size()) != nameWords) return id;
-    // The entry titled by the bracket and the name ("[Yoru] Kage Neko"): its title or a synonym.
-    const auto tagged = [&](const QString& title) {
-        if (title.isEmpty() || title.front() != u'[') return false;
-        const qsizetype end = title.indexOf(u']');
-        return end > 1 && MarkedWordsOf(title.mid(1, end - 1)).words == tag &&
-               MarkedWordsOf(title.mid(end + 1)).words == nameWords;
+    if (nameWords.isEmpty()) return id;
+    // The entry titled by the bracket from `open` to `close` and the name ("[Yoru] Kage Neko"),
+    // where the text goes on with the name right after that bracket: its id (-1 when it cannot hold
+    // the episode), 0 when the list titles none or two so.
+    const auto taggedBy = [&](qsizetype open, qsizetype close) {
+        // Such a title's key is the bracket's and the name's: most entries are passed over by it.
+        const QString key = CleanTitleChars(text.mid(open, close + 1 - open) + u' ' + name).toLower();
+        std::vector<const TAnime*> keyed;
+        for (const qsizetype at : keyIndex().taggedTitles()) {
+            const TAnime* e = (*entries_)[size_t(at)].get();
+            if (e->process_name_CleanW == key || e->process_series_synonym_CleanW.contains(key)) keyed.push_back(e);
+        }
+        if (keyed.empty()) return 0;
+        const QStringList tag = MarkedWordsOf(text.mid(open + 1, close - open - 1)).words;
+        const QStringList after = MarkedWordsOf(text.mid(close + 1)).words;
+        if (tag.isEmpty() || after.mid(0, nameWords.size()) != nameWords) return 0;
+        const auto tagged = [&](const QString& title) {
+            if (title.isEmpty() || title.front() != u'[') return false;
+            const qsizetype end = title.indexOf(u']');
+            return end > 1 && MarkedWordsOf(title.mid(1, end - 1)).words == tag &&
+                   MarkedWordsOf(title.mid(end + 1)).words == nameWords;
+        };
+        const TAnime* picked = nullptr;
+        for (const TAnime* e : keyed) {
+            if (!(tagged(e->show_title) || std::any_of(e->series_synonym.begin(), e->series_synonym.end(), tagged)) ||
+                !mayTakeInstead(*e))
+                continue;
+            if (picked && picked != e) return 0; // two such entries: the round's answer stands
+            picked = e;
+        }
+        if (!picked) return 0;
+        // The name is that entry's, even where the entry cannot hold the episode.
+        if (episode > picked->series_episodes && picked->series_episodes > 0 && !picked->data_UnknownEps) return -1;
+        return picked->series_animedb_id;
     };
-    const TAnime* picked = nullptr;
-    for (const TAnime* e : keyed) {
-        if (!(tagged(e->show_title) || std::any_of(e->series_synonym.begin(), e->series_synonym.end(), tagged)) ||
-            !mayTakeInstead(*e))
-            continue;
-        if (picked && picked != e) return id; // two such entries: the round's answer stands
-        picked = e;
-    }
-    if (!picked) return id;
-    // The name is that entry's, even where the entry cannot hold the episode.
-    if (episode > picked->series_episodes && picked->series_episodes > 0 && !picked->data_UnknownEps) return -1;
-    return picked->series_animedb_id;
+    // The text's first bracket, then the one right after it ("[Grp] [Gaiden] Kage Neko - 04": the
+    // first is the release group's).
+    const qsizetype close = text.indexOf(u']');
+    if (close < 2) return id;
+    if (const int tagged = taggedBy(0, close); tagged != 0) return tagged;
+    qsizetype open = close + 1;
+    while (open < text.size() && text[open] == u' ')
+        ++open;
+    if (open >= text.size() || text[open] != u'[') return id;
+    const qsizetype secondClose = text.indexOf(u']', open);
+    if (secondClose < open + 2) return id;
+    const int tagged = taggedBy(open, secondClose);
+    return tagged != 0 ? tagged : id;
 }

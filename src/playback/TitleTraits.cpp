@@ -119,6 +119,10 @@ TitleTraits TitleTraitsOf(QStringView lower) {
             addSeason(QString::number(cjkSeason), true);
             continue;
         }
+        if (const int cjkPart = CjkPartNumber(w); cjkPart > 0) { // "第2部", "第2クール"
+            addPart(QString::number(cjkPart));
+            continue;
+        }
         if (allDigits(w)) {
             if (w.size() > 9) continue; // no number a title carries
             // "part 2", "cour 2": a part of a season, "p2" (the first part is none, as the

@@ -212,3 +212,34 @@ TEST_F(RecognitionProgramE2E, SameKeysTagsAndLaterParts) {
         EXPECT_TRUE(patched(other).isEmpty()) << other;
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }
+
+// Season and part marks in either script are numbers: a name in two scripts naming the second
+// season in the other title's bracket updates the second season's entry, a part named in the other
+// script the listed part; a count's total is never the episode. A side story's tag after the
+// release group never updates the untagged show; a kind's tag updates the entry of that kind.
+TEST_F(RecognitionProgramE2E, SeasonPartAndCountMarksNameTheEntryAndEpisode) {
+    putWatching(606, "Sasa Nagare OVA", 2, 0);
+    putWatching(601, "Hotaru Kaidou", 12, 4);
+    putWatching(602, "Hotaru Kaidou Season 2", 12, 4);
+    putWatching(603, "Kiri no Toride", 12, 4);
+    putWatching(604, "Kiri no Toride Part 2", 12, 4);
+    putWatching(605, "Sasa Nagare", 24, 4);
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
+
+    play(QString::fromUtf8("[Kumo][萤火街道 Season 2][Hotaru Kaidou][05][1080p].mkv"), 40,
+         [&] { return !patched(602).isEmpty(); });
+    play(QString::fromUtf8("[Kumo] 雾之堡垒 第2部 Kiri no Toride - 05 [1080p].mkv"), 40,
+         [&] { return !patched(604).isEmpty(); });
+    play("Sasa Nagare - 05 of 24 [1080p].mkv", 40, [&] { return !patched(605).isEmpty(); });
+    // (the side story first: the kind's update after it shows both were read)
+    play("[Kumo] [Zoku] Sasa Nagare - 07 [1080p].mkv", 12); // (two polls at least)
+    play("[Kumo] [OVA] Sasa Nagare - 01 [1080p].mkv", 40, [&] { return !patched(606).isEmpty(); });
+
+    EXPECT_EQ(patched(602), QStringList{"5"});
+    EXPECT_TRUE(patched(601).isEmpty()) << "the second season's episode is not the first season's";
+    EXPECT_EQ(patched(604), QStringList{"5"});
+    EXPECT_TRUE(patched(603).isEmpty()) << "the second part's episode is not the first part's";
+    EXPECT_EQ(patched(605), QStringList{"5"}) << "the total is no episode, a side story's episode not the show's";
+    EXPECT_EQ(patched(606), QStringList{"1"});
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}

@@ -1440,5 +1440,199 @@ TEST_F(RecognitionCorpus, ReleaseBracketsAndCountsOfUnknownEntries) {
                  });
 }
 
+// Season and part marks are numbers compared with each entry's own season and part, whatever the
+// spelling on either side: in the bracket of the other script's title, as a part or a cour in
+// either script, in a name of one script beside a listed title in the other script's spelling of
+// the season; a Latin title ending in its own number for the season is that entry, not a season of
+// it. A season or part the list does not hold is no entry. The spellings that were found before
+// stay found.
+TEST_F(RecognitionCorpus, SeasonAndPartMarksAreComparedAsNumbers) {
+    const std::initializer_list<ListEntry> list = {
+        {4001, "Hotaru Kaidou", {"萤火街道"}, 12},
+        {4002, "Hotaru Kaidou Season 2", {"萤火街道 第二季"}, 12},
+        {4003, "Kiri no Toride", {}, 12},
+        {4004, "Kiri no Toride Part 2", {}, 12},
+        {4005, "Nami Kagura", {}, 12},
+        {4006, "Nami Kagura 2", {}, 12},
+        {4007, "Tsuyu Biyori", {"梅雨日和"}, 12},
+        {4008, "Tsuyu Biyori 2nd Season", {"梅雨日和 第2期"}, 12},
+        {4009, "Oka no Ue", {}, 13},
+        {4010, "Oka no Ue II", {}, 13},
+        {4011, "Yuki Kagami", {}, 12},
+        {4012, "Yuki Kagami 2nd Cour", {}, 12},
+    };
+    checkInEitherOrder("season and part numbers", list,
+                       {
+                           {"[Kumo][萤火街道 Season 2][Hotaru Kaidou][05][1080p]", 4002, 5},
+                           {"[Kumo][萤火街道 S2][Hotaru Kaidou][05]", 4002, 5},
+                           {"[Kumo][萤火街道 2nd Season][Hotaru Kaidou][05]", 4002, 5},
+                           {"[Kumo] 雾之堡垒 第2部 / Kiri no Toride - 03", 4004, 3},
+                           {"[Kumo] 雾之堡垒 第二部 / Kiri no Toride - 03", 4004, 3},
+                           {"[Kumo] 霧の砦 第2クール / Kiri no Toride - 03", 4004, 3},
+                           {"[Kumo] 雾之堡垒 第3部 / Kiri no Toride - 03", 0, 0},
+                           {"[Kumo] 波神乐 第二季 / Nami Kagura 2 - 05", 4006, 5},
+                           {"梅雨日和 第二季 第5話.mp4", 4008, 5},
+                           {"[Kumo] 雪镜 第2クール / Yuki Kagami - 04", 4012, 4},
+                       });
+    checkInEitherOrder("season and part numbers found before", list,
+                       {
+                           {"[Kumo][萤火街道][Hotaru Kaidou][05]", 4001, 5},
+                           {"[Kumo] 雾之堡垒 Cour 2 / Kiri no Toride - 03", 4004, 3},
+                           {"[Kumo] 雾之堡垒 / Kiri no Toride - 03", 4003, 3},
+                           {"[Kumo] 波神乐 第2期 / Nami Kagura II - 05", 4006, 5},
+                           {"[Kumo] 波神乐 第二季 / Nami Kagura 2nd Season - 05", 4006, 5},
+                           {"[Kumo] 波神乐 第三季 / Nami Kagura 3 - 05", 0, 0},
+                           {"梅雨日和 第2期 05話.mp4", 4008, 5},
+                           {"梅雨日和 05話.mp4", 4007, 5},
+                           {"Tsuyu Biyori Second Season - 05", 4008, 5},
+                           {"[Kumo] 丘之上 第二季 / Oka no Ue II - 07", 4010, 7},
+                           {"[Kumo] 丘之上 第2期 / Oka no Ue - 07", 4010, 7},
+                           {"[Kumo] Yuki Kagami Part 2 - 04", 4012, 4},
+                           {"[Kumo] 雪镜 第二季 / Yuki Kagami - 04", 0, 0},
+                       });
+}
+
+// A title's tag in a bracket of its own after the release group picks the entry the list titles
+// with it, though the tag is a word that marks a side story, a sequel, a new series or a kind; the
+// tag as the first bracket, and a name without one, stay as they were.
+TEST_F(RecognitionCorpus, ATagAfterTheReleaseGroupPicksTheTaggedEntry) {
+    const std::initializer_list<ListEntry> list = {
+        {4101, "Hoshi Kitsune", {}, 12},
+        {4102, "[Gaiden] Hoshi Kitsune", {}, 12},
+        {4103, "[Petit] Hoshi Kitsune", {}, 12},
+        {4104, "[Zoku] Hoshi Kitsune", {}, 12},
+        {4105, "[Shin] Hoshi Kitsune", {}, 12},
+        {4106, "[OVA] Hoshi Kitsune", {}, 4},
+        {4107, "[Movie] Hoshi Kitsune", {}, 1},
+        {4108, "[Chibi] Hoshi Kitsune", {}, 12},
+        {4109, "[Special] Hoshi Kitsune", {}, 2},
+        {4110, "[Recap] Hoshi Kitsune", {}, 1},
+    };
+    checkInEitherOrder("tags after the release group", list,
+                       {
+                           {"[Kumo] [Gaiden] Hoshi Kitsune - 02 [1080p].mkv", 4102, 2},
+                           {"[Kumo] [Petit] Hoshi Kitsune - 03.mkv", 4103, 3},
+                           {"[Kumo] [Zoku] Hoshi Kitsune - 04.mkv", 4104, 4},
+                           {"[Kumo] [Shin] Hoshi Kitsune - 05.mkv", 4105, 5},
+                           {"[Kumo] [OVA] Hoshi Kitsune - 02.mkv", 4106, 2},
+                           {"[Kumo] [Movie] Hoshi Kitsune [1080p].mkv", 4107, 1},
+                           {"[Kumo] [Chibi] Hoshi Kitsune - 06.mkv", 4108, 6},
+                           {"[Kumo] [Special] Hoshi Kitsune - 01.mkv", 4109, 1},
+                           {"[Kumo] [Recap] Hoshi Kitsune [720p].mkv", 4110, 1},
+                       });
+    checkInEitherOrder("tags found before", list,
+                       {
+                           {"[Gaiden] Hoshi Kitsune - 02.mkv", 4102, 2},
+                           {"[Kumo] Hoshi Kitsune - 02 [1080p].mkv", 4101, 2},
+                       });
+}
+
+// A kind's or a side story's tag after the release group names an entry of that kind: the one the
+// list titles with the kind's word after the title, else none; never the untagged show.
+TEST_F(RecognitionCorpus, AKindTagAfterTheReleaseGroupNeverNamesTheUntaggedShow) {
+    checkInEitherOrder("kind tags the list titles otherwise or not at all",
+                       {
+                           {4151, "Tsuki Usagi", {}, 12},
+                           {4152, "Tsuki Usagi OVA", {}, 2, 0, 4, 2},
+                           {4153, "Tsuki Usagi Special", {}, 1, 0, 4, 4},
+                           {4154, "Kumo Shiro", {}, 12},
+                       },
+                       {
+                           {"[Kumo] [OVA] Tsuki Usagi - 01 [1080p].mkv", 4152, 1},
+                           {"[Kumo] [Special] Tsuki Usagi [1080p].mkv", 4153, 1},
+                           {"[Kumo] [Zoku] Tsuki Usagi - 03 [1080p].mkv", 0, 3},
+                           {"[Kumo] [Gaiden] Kumo Shiro - 02.mkv", 0, 2},
+                           {"[Kumo][Recap][Kumo Shiro][1080p].mp4", 0, 1},
+                           {"[Kumo] [Movie] Kumo Shiro (2024) [BD 1080p].mkv", 0, 1},
+                           {"[Kumo] Tsuki Usagi - 03 [1080p].mkv", 4151, 3},
+                       });
+}
+
+// A marker "S02E13" numbers the season's own episodes: past its entry's count it names nothing,
+// rather than that entry's episode counted from the show's first. A count of episodes in a group
+// of its own ("[06集]") is the episode beside a title outside the groups. A season is named as well
+// by a numeral ending the other script's title, and by a path's last folder.
+TEST_F(RecognitionCorpus, SeasonsAndEpisodesNamedBesideTheTitle) {
+    checkInEitherOrder("season episode markers, bracketed counts, numerals and folders",
+                       {
+                           {4171, "Nagi Tokei", {"凪时计"}, 12, 2022},
+                           {4172, "Nagi Tokei 2nd Season", {"凪时计 第二季"}, 12, 2024},
+                           {4173, "Mado Kage", {"窗影"}, 12, 2020},
+                           {4174, "Mado Kage II", {"窗影 第二季"}, 12, 2022},
+                       },
+                       {
+                           {"Nagi.Tokei.S02E13.1080p.WEB-DL.AAC2.0.H.264.mkv", 0, 13},
+                           {"Nagi.Tokei.S02E12.1080p.WEB-DL.AAC2.0.H.264.mkv", 4172, 12},
+                           {"凪时计 第二季 [06集] 1080P.mp4", 4172, 6},
+                           {"凪时计 [第07集] 1080P.mp4", 4171, 7},
+                           {"[Kumo][窗影 II][Mado Kage][04][1080P].mp4", 4174, 4},
+                           {"/mnt/nas/Mado Kage/Season 2/Mado Kage - 06.mkv", 4174, 6},
+                           {"/mnt/nas/Mado Kage/Mado Kage - 06.mkv", 4173, 6},
+                       });
+}
+
+// A count is episode N of a total M, in any bracket or in none: the total is never taken for the
+// episode (which would mark the entry complete), and it may tell entries of one title apart by
+// their counts.
+TEST_F(RecognitionCorpus, ACountIsNeverTheEpisode) {
+    checkInEitherOrder("counts",
+                       {
+                           {4201, "Sasa Nagare", {}, 24},
+                           {4202, "Sora Iro", {}, 12, 2010},
+                           {4203, "Sora Iro", {}, 24, 2018},
+                       },
+                       {
+                           {"Sasa Nagare - 05 of 24 [1080p].mkv", 4201, 5},
+                           {"Sasa Nagare (5 of 24).mkv", 4201, 5},
+                           {"Sasa Nagare 05 of 24.mkv", 4201, 5},
+                           {"[Kumo] Sasa Nagare [05 of 24][720p].mkv", 4201, 5},
+                           {"Sasa_Nagare_-_05_of_24_[720p].mkv", 4201, 5},
+                           {"Sora Iro - 03 of 12 [1080p].mkv", 4202, 3},
+                           {"Sora Iro (3 of 24).mkv", 4203, 3},
+                       });
+}
+
+// The title's bracket is chosen by what it holds: after the release group, before the season's
+// words or its episode marker; never a category or season label, never a count of episodes. Names
+// whose groups were read right before stay as they were.
+TEST_F(RecognitionCorpus, TheTitlesBracketIsChosenByWhatItHolds) {
+    const std::initializer_list<ListEntry> list = {
+        {4301, "Kiri no Toride", {"雾之堡垒"}, 12},
+        {4302, "Kiri no Toride 2nd Season", {"雾之堡垒 第二季"}, 12},
+        {4303, "TV", {}, 12},
+    };
+    checkInEitherOrder("the title's bracket", list,
+                       {
+                           {"[Kumo] [Kiri no Toride] 2nd Season - 03 [1080p]", 4302, 3},
+                           {"[Kumo] [Kiri no Toride] Season 2 - 03", 4302, 3},
+                           {"[Kumo] [Kiri no Toride] S02E06 [1080p]", 4302, 6},
+                           {"[Kumo][Kiri no Toride][06集][1080p]", 4301, 6},
+                           {"[国漫][雾之堡垒][第二季][08集][1080P]", 4302, 8},
+                       });
+    checkInEitherOrder("the title's bracket found before", list,
+                       {
+                           {"[Kumo] [Kiri no Toride] - 04 [1080p]", 4301, 4},
+                           {"[Kumo][国漫][Kiri no Toride][03][1080p]", 4301, 3},
+                           {"[Kumo][4月新番][Kiri no Toride][05]", 4301, 5},
+                           {"[Kumo][TV][Kiri no Toride][07]", 4301, 7},
+                       });
+}
+
+// A path's folders are never title words, whether or not they exist here (a player showing a file
+// from another machine).
+TEST_F(RecognitionCorpus, APathsFoldersAreNoTitleWords) {
+    checkInEitherOrder("paths",
+                       {
+                           {4401, "Hotaru Kaidou", {"萤火街道"}, 12},
+                           {4402, "Kiri no Toride", {}, 12},
+                       },
+                       {
+                           {"nas/動画/萤火街道/[Kumo] Hotaru Kaidou - 09 (1080p).mkv", 4401, 9},
+                           {"/mnt/nas/動画/萤火街道/[Kumo] Hotaru Kaidou - 09 (1080p).mkv", 4401, 9},
+                           {"nas/Kiri no Toride/[Kumo] Hotaru Kaidou - 10.mkv", 4401, 10},
+                           {"/mnt/nas/Kiri no Toride/Hotaru Kaidou - 11.mkv", 4401, 11},
+                       });
+}
+
 } // namespace
 

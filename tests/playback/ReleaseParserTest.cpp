@@ -40,6 +40,8 @@ struct Expected {
     bool raw;
     bool unnumbered;
     int maxEps;
+    int season = 0; // the season and part the name names beside its title
+    int part = 0;
 };
 
 void expectParses(const Expected& c) {
@@ -52,6 +54,8 @@ void expectParses(const Expected& c) {
     EXPECT_EQ(r.IsRaw, c.raw) << c.input;
     EXPECT_EQ(r.UnNumbered, c.unnumbered) << c.input;
     EXPECT_EQ(r.MaxEps, c.maxEps) << c.input;
+    EXPECT_EQ(r.Season, c.season) << c.input;
+    EXPECT_EQ(r.Part, c.part) << c.input;
     EXPECT_EQ(r.TagID, "[MID#1#2#]") << c.input; // the tag fields are the caller's
     EXPECT_EQ(r.AnimeID, 77) << c.input;
 }
@@ -69,7 +73,7 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"[Grp]_Some_Show_-_12v2_(1280x720_h264).mkv", "Some Show", "12", false, false, -1},
         {"Show [05 of 12].avi", "Show", "05", false, false, 12},
         {"Show [5 OF 12].avi", "Show", "5", false, false, -1}, // the total needs a lower-case " of "
-        {"[Grp] Show [05 of 12].avi", "Show", "01", false, true, -1},
+        {"[Grp] Show [05 of 12].avi", "Show", "05", false, false, 12}, // a count in any bracket
         {"[Grp] Show [07].mkv", "Show", "7", false, false, -1},
         {"[Grp] Movie Title [BD 1080p].mkv", "Movie Title", "01", false, true, -1},
         {"[Grp] Movie [2009].mkv", "Movie", "01", false, true, -1}, // a year is no episode
@@ -77,7 +81,7 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"01 Some Title.mkv", "Some Title", "01", false, false, -1},
         {"01 Some Title 2.mkv", "01 Some Title", "2", false, false, -1}, // a digit later: stays
         {"Show OAV2.mkv", "Show OAV", "2", false, false, -1},
-        {"Show.Name.S01E05.mkv", "Show Name", "05", false, false, -1},
+        {"Show.Name.S01E05.mkv", "Show Name", "05", false, false, -1, 1},
         {"Some Show Episode 7 Final.mkv", "Some Show", "7", false, false, -1},
         {"[Raw] Show 100500.mkv", "Show", "0", true, false, -1},
         {"Show Name RAW] 03.mp4", "Show Name RAW", "03", true, false, -1},
@@ -85,8 +89,8 @@ TEST_F(ReleaseParser, FileNamesAndPlayerTitles) {
         {"Show Ep 08 (DVDRip XviD).avi", "Show", "08", false, false, -1},
         {"Show Vol 2.mkv", "Show", "2", false, false, -1},
         {"Show~Name! 03.mkv", "ShowName!", "03", false, false, -1},
-        // a part stays in the name: the list tells its parts apart
-        {"Show Part 2 - 04.mkv", "Show Part 2", "04", false, false, -1},
+        // a part is given beside the name: the list tells its parts apart
+        {"Show Part 2 - 04.mkv", "Show", "04", false, false, -1, 0, 2},
         {"Show%5BGrp%5D 06.mkv", "Show", "06", false, false, -1},
         {"Show (Grp 04.mkv", "Show Grp", "04", false, false, -1}, // an unbalanced "(" goes alone
         // an unbalanced "[" takes as many characters as the position of the first ")" plus one
@@ -146,22 +150,22 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"[Grp] Show - 05v2.mkv", "Show", "05", false, false, -1},
         {"Show - 07v5.mkv", "Show", "07", false, false, -1},
         {"Show 08 v6.mkv", "Show", "08", false, false, -1},
-        // season and episode together; the season stays in the form the season spellings start from
-        {"Show Name S02E05.mkv", "Show Name s2", "05", false, false, -1},
-        {"Show Name s2e5.mkv", "Show Name s2", "5", false, false, -1},
-        {"Show Name 2x05.mkv", "Show Name s2", "05", false, false, -1},
-        {"Show Name S01E05 The Title 2.mkv", "Show Name", "05", false, false, -1},
+        // season and episode together; the season is given beside the name
+        {"Show Name S02E05.mkv", "Show Name", "05", false, false, -1, 2},
+        {"Show Name s2e5.mkv", "Show Name", "5", false, false, -1, 2},
+        {"Show Name 2x05.mkv", "Show Name", "05", false, false, -1, 2},
+        {"Show Name S01E05 The Title 2.mkv", "Show Name", "05", false, false, -1, 1},
         {"3x3 Eyes 02.mkv", "3x3 Eyes", "02", false, false, -1},
         {"Show Name S00E01.mkv", "Show Name S00E", "01", false, false, -1}, // specials: as before
-        {"Show Name.S01E10.2160p.WEB.mkv", "Show Name", "10", false, false, -1},
-        {"Show Name.S01E10.1440p.NF.WEB-DL.mkv", "Show Name", "10", false, false, -1},
+        {"Show Name.S01E10.2160p.WEB.mkv", "Show Name", "10", false, false, -1, 1},
+        {"Show Name.S01E10.1440p.NF.WEB-DL.mkv", "Show Name", "10", false, false, -1, 1},
         // a dot joining "4k"/"8k" to the marker's episode reads like a decimal
-        {"Show Name.S01E10.4k.WEB.mkv", "Show Name", "10", false, false, -1},
-        {"Show Name.S02E03.8K.HDR.mkv", "Show Name s2", "03", false, false, -1},
+        {"Show Name.S01E10.4k.WEB.mkv", "Show Name", "10", false, false, -1, 1},
+        {"Show Name.S02E03.8K.HDR.mkv", "Show Name", "03", false, false, -1, 2},
         {"Show.Name.05.4k.mkv", "Show Name", "05", false, false, -1},
         // a season mark is never the episode
-        {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name S2 OVA", "01", false, true, -1},
-        {"Show Name S2.mkv", "Show Name S2", "01", false, false, -1}, // a season's: not a film
+        {"[G] Show Name S2 OVA [BD 1080p].mkv", "Show Name OVA", "01", false, true, -1, 2},
+        {"Show Name S2.mkv", "Show Name", "01", false, false, -1, 2}, // a season's: not a film
         // ranges: the last number of a short one, or of a video file's (it holds them all); a
         // batch of more episodes gives its first
         {"Show Name - 01-03.mkv", "Show Name", "03", false, false, -1},
@@ -171,8 +175,8 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show Name - 01 ~ 12 [1080p]", "Show Name", "01", false, false, -1},
         {"Show Name 01-12 [BD]", "Show Name", "01", false, false, -1},
         {"Show Name - 01~04 [1080p].mkv", "Show Name", "04", false, false, -1},
-        {"Show Name - S03E12-E13 [1080p].mkv", "Show Name s3", "13", false, false, -1},
-        {"Show Name S01E01-E12 [1080p]", "Show Name", "01", false, false, -1},
+        {"Show Name - S03E12-E13 [1080p].mkv", "Show Name", "13", false, false, -1, 3},
+        {"Show Name S01E01-E12 [1080p]", "Show Name", "01", false, false, -1, 1},
         {"Show 2-05.mkv", "Show 2", "05", false, false, -1},         // widths differ: no range
         {"Show Name - 03-01.mkv", "Show Name 03", "01", false, false, -1}, // falling: no range
         // half episodes
@@ -189,7 +193,7 @@ TEST_F(ReleaseParser, EpisodeForms) {
         // the counts of CJK names
         {"Show Name 01話.mp4", "Show Name", "01", false, false, -1},
         {"【名前】01話.mp4", "名前", "01", false, false, -1},
-        {"【名前】 第2期 第3話.mp4", "名前 第2期", "3", false, false, -1},
+        {"【名前】 第2期 第3話.mp4", "名前", "3", false, false, -1, 2},
         // words some shows number their episodes with, and a disc or volume before the episode
         {"Show.Name.Session.24.Hard.Luck.DVDRip.XviD-Grp.avi", "Show Name", "24", false, false, -1},
         {"Show Name Session #19 - Wild Horses.avi", "Show Name", "19", false, false, -1},
@@ -212,21 +216,23 @@ TEST_F(ReleaseParser, SitesCopiesAndSecondTitlesAreNoPartOfTheName) {
         {"Copy of Show Name - 05.avi", "Show Name", "05", false, false, -1},
         {"Show Name - 05 - Copy (2).mkv", "Show Name", "05", false, false, -1},
         {"Show Name 10 (1).avi", "Show Name", "10", false, false, -1},
+        // a closing round bracket of release words is no copy's number
+        {"[Sub] Show Name - 06 (BD 1920x1080 x264).mkv", "Show Name", "06", false, false, -1},
         {"Show Name 2 (5).avi", "Show Name 2", "5", false, false, -1}, // a title's number and its episode
         {"Show.Name.KAI.-.01.-.1080p", "Show Name KAI", "01", false, false, -1},
         {"Show.5.Name.-.02.The.Title.avi", "Show 5 Name", "02", false, false, -1},
-        {"Show Name Ver1.1a - S01E10", "Show Name", "10", false, false, -1},
+        {"Show Name Ver1.1a - S01E10", "Show Name", "10", false, false, -1, 1},
         {"【SUB】★【Title Name】", "Title Name", "01", false, true, -1},
         {"5_meters_per_hour[BD]", "5 meters per hour", "01", false, true, -1},
         {"[Grp]_5_Meters_per_Hour_(1920x1080_Blu-Ray_FLAC)_[2D426365].mkv", "5 Meters per Hour", "01", false, true,
          -1},
         {"[G] Show Name 2 OVA - Sub Title [BD 1080p].mkv", "Show Name 2 OVA Sub Title", "01", false, true, -1},
         // a title in two scripts: the Latin one
-        {"[G] 中文名 第二季 / Show Name Season 2 - 07", "Show Name Season 2", "07", false, false, -1},
+        {"[G] 中文名 第二季 / Show Name Season 2 - 07", "Show Name", "07", false, false, -1, 2},
         {"[G] 中文名 Show Name - 41 [WebRip 1080p][简繁内封字幕].mkv", "Show Name", "41", false, false, -1},
         {"[G] Show Name - 中文名 - 27 [1080P][CHT].mp4", "Show Name", "27", false, false, -1},
         {"[G] 86 不存在的戰區 - 09 [1080P].mp4", "86", "09", false, false, -1},
-        {"進撃の巨人 Season 3 - 05.mkv", "進撃の巨人 Season 3", "05", false, false, -1},
+        {"進撃の巨人 Season 3 - 05.mkv", "進撃の巨人", "05", false, false, -1, 3},
     };
     for (const Expected& c : cases)
         expectParses(c);
@@ -301,7 +307,7 @@ TEST_F(ReleaseParser, YearsVersionsAndQualifiersStandApart) {
 }
 
 // A season mark in either script belongs to the title, whichever half of a name in two scripts
-// holds it: the Latin title names the season as " s<N>" (unless it names it itself); a season's
+// holds it: the parse gives its number beside the title, and neither title keeps it; a season's
 // count written without "第" is one too. Both halves of a title in one group, parted by a "/"
 // with or without blanks, are kept whole, and words that only number the episode or name a
 // streaming page are no Latin title beside a CJK one.
@@ -310,40 +316,45 @@ TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
         const char* input;
         const char* name;
         const char* ep;
+        int season;
         const char* other; // the other script's title; "-" when the parse finds none
     } cases[] = {
         // a CJK season mark beside the Latin title, in front, behind, or among its words
-        {"[Kumo] 風の谷 第2期 / Kaze Tani - 07", "Kaze Tani s2", "07", "風の谷 第2期"},
-        {"[Kumo] Kaze Tani 2期 - 07 [1080p].mkv", "Kaze Tani s2", "07", "-"},
-        {"[Kumo] 风之谷 第三季 Kaze Tani - 07 [1080p]", "Kaze Tani s3", "07", "风之谷 第三季"},
-        {"[Kumo] Kaze Tani - 风之谷 第2季 - 07", "Kaze Tani s2", "07", "风之谷 第2季"},
-        {"Kaze Tani 第二期 08.mp4", "Kaze Tani s2", "08", "-"},
-        {"[Kumo] 風の谷 3期 Kaze no Tani [05][1080p]", "Kaze no Tani s3", "5", "風の谷 3期"},
-        // a CJK title keeps its mark, whose number is no episode
-        {"[Kumo] 风之谷 第2期 [06][1080p]", "风之谷 第2期", "6", "-"},
-        {"[Kumo] Kaze Tani 第1期 - 07", "Kaze Tani", "07", "-"}, // a first season names none
+        {"[Kumo] 風の谷 第2期 / Kaze Tani - 07", "Kaze Tani", "07", 2, "風の谷"},
+        {"[Kumo] Kaze Tani 2期 - 07 [1080p].mkv", "Kaze Tani", "07", 2, "-"},
+        {"[Kumo] 风之谷 第三季 Kaze Tani - 07 [1080p]", "Kaze Tani", "07", 3, "风之谷"},
+        {"[Kumo] Kaze Tani - 风之谷 第2季 - 07", "Kaze Tani", "07", 2, "风之谷"},
+        {"Kaze Tani 第二期 08.mp4", "Kaze Tani", "08", 2, "-"},
+        {"[Kumo] 風の谷 3期 Kaze no Tani [05][1080p]", "Kaze no Tani", "5", 3, "風の谷"},
+        // a CJK title gives its season apart too, whose number is no episode
+        {"[Kumo] 风之谷 第2期 [06][1080p]", "风之谷", "6", 2, "-"},
+        {"[Kumo] Kaze Tani 第1期 - 07", "Kaze Tani", "07", 1, "-"},
         // a pair of title groups, one holding the mark
-        {"[Kumo][風の谷 第2期][Kaze Tani][05][1080p]", "Kaze Tani s2", "05", "風の谷 第2期"},
-        {"[Kumo][Kaze Tani][第三期][05]", "Kaze Tani s3", "05", "-"},
+        {"[Kumo][風の谷 第2期][Kaze Tani][05][1080p]", "Kaze Tani", "05", 2, "風の谷"},
+        {"[Kumo][Kaze Tani][第三期][05]", "Kaze Tani", "05", 3, "-"},
         // the title's own "/" between two scripts, with or without blanks
-        {"[Kumo][风之谷/Kaze no Tani][05]", "Kaze no Tani", "05", "风之谷"},
-        {"[Kumo][Aoi Mori/青い森][11]", "Aoi Mori", "11", "青い森"},
-        {"[Raws][風の谷/Kaze Tani 2][05][1080p]", "Kaze Tani 2", "05", "風の谷 2"},
-        {"[青い森 / Aoi Mori][11][1080p]", "Aoi Mori", "11", "青い森"},
-        {"[Kumo][风之谷 第2期/Kaze Tani][05]", "Kaze Tani s2", "05", "风之谷 第2期"},
+        {"[Kumo][风之谷/Kaze no Tani][05]", "Kaze no Tani", "05", 0, "风之谷"},
+        {"[Kumo][Aoi Mori/青い森][11]", "Aoi Mori", "11", 0, "青い森"},
+        {"[Raws][風の谷/Kaze Tani 2][05][1080p]", "Kaze Tani 2", "05", 0, "風の谷 2"},
+        {"[青い森 / Aoi Mori][11][1080p]", "Aoi Mori", "11", 0, "青い森"},
+        {"[Kumo][风之谷 第2期/Kaze Tani][05]", "Kaze Tani", "05", 2, "风之谷"},
         // words of the episode or of a streaming page are no title beside a CJK one
-        {"マリン Episode07.mp4", "マリン", "07", "-"},
-        {"Watch マリン Episode 7", "マリン", "7", "-"},
-        {"マリン Episode 07 - StreamSite", "マリン", "07", "-"},
+        {"マリン Episode07.mp4", "マリン", "07", 0, "-"},
+        {"Watch マリン Episode 7", "マリン", "7", 0, "-"},
+        {"マリン Episode 07 - StreamSite", "マリン", "07", 0, "-"},
     };
     for (const auto& c : cases) {
         NameEpSet r;
         ParseReleaseName(QString::fromUtf8(c.input), r);
         EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
         EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.Season, c.season) << c.input;
         NameEpSet other = r;
         const bool found = ParseAlternativeTitle(QString::fromUtf8(c.input), other);
         EXPECT_EQ(found ? other.Name : QString("-"), QString::fromUtf8(c.other)) << c.input;
+        if (found) {
+            EXPECT_EQ(other.Season, c.season) << c.input;
+        }
     }
 }
 
@@ -354,20 +365,180 @@ TEST_F(ReleaseParser, SeasonMarkInABracketOfItsOwn) {
         const char* input;
         const char* name;
         const char* ep;
+        int season;
     } cases[] = {
-        {"[Yoru][星之水 / Hoshi no Mizu][第三季][03][WebRip][1080P].mp4", "Hoshi no Mizu s3", "03"},
-        {"[Yoru][月影/Tsuki Kage][第2期][07][1080p].mkv", "Tsuki Kage s2", "07"},
-        {"[Yoru][凪空 / Nagi Sora][第二季][11]", "Nagi Sora s2", "11"},
-        {"[Yoru][月影 / Tsuki Kage][2期][04][720p]", "Tsuki Kage s2", "04"},
-        // a title in one script keeps the mark as it would keep one inside its group
-        {"[Yoru][凪空][第2季][05][1080p].mkv", "凪空 第2季", "05"},
-        {"[Yoru][凪空][Nagi Sora][第3期][06]", "Nagi Sora s3", "06"},
+        {"[Yoru][星之水 / Hoshi no Mizu][第三季][03][WebRip][1080P].mp4", "Hoshi no Mizu", "03", 3},
+        {"[Yoru][月影/Tsuki Kage][第2期][07][1080p].mkv", "Tsuki Kage", "07", 2},
+        {"[Yoru][凪空 / Nagi Sora][第二季][11]", "Nagi Sora", "11", 2},
+        {"[Yoru][月影 / Tsuki Kage][2期][04][720p]", "Tsuki Kage", "04", 2},
+        {"[Yoru][凪空][第2季][05][1080p].mkv", "凪空", "05", 2},
+        {"[Yoru][凪空][Nagi Sora][第3期][06]", "Nagi Sora", "06", 3},
     };
     for (const auto& c : cases) {
         NameEpSet r;
         ParseReleaseName(QString::fromUtf8(c.input), r);
         EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
         EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.Season, c.season) << c.input;
+    }
+}
+
+// Season and part marks are numbers the parse gives beside the title, in every script and spelling
+// (digits, CJK numerals, full-width digits, Roman numerals, ordinals) and wherever they stand: in
+// front of the title or after it, in its bracket or in one of their own. The title keeps none of
+// them, and a mark the Latin title already spells with its own number ("2", "II") is not given
+// twice to the matchers.
+TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        int season;
+        int part;
+        const char* matchName; // what the matchers compare
+    } cases[] = {
+        // in the bracket of the other script's title, in any spelling
+        {"[Kumo][萤火街道 Season 2][Hotaru Kaidou][05][1080p]", "Hotaru Kaidou", "05", 2, 0, "Hotaru Kaidou s2"},
+        {"[Kumo][萤火街道 S2][Hotaru Kaidou][05]", "Hotaru Kaidou", "05", 2, 0, "Hotaru Kaidou s2"},
+        {"[Kumo][萤火街道 2nd Season][Hotaru Kaidou][05]", "Hotaru Kaidou", "05", 2, 0, "Hotaru Kaidou s2"},
+        {"[Kumo][萤火街道 第2期][Hotaru Kaidou][05]", "Hotaru Kaidou", "05", 2, 0, "Hotaru Kaidou s2"},
+        {"[Kumo][Hotaru Kaidou][萤火街道 第三季][05]", "Hotaru Kaidou", "05", 3, 0, "Hotaru Kaidou s3"},
+        {"[Kumo][萤火街道 / Hotaru Kaidou][Season 2][05]", "Hotaru Kaidou", "05", 2, 0, "Hotaru Kaidou s2"},
+        {"[Kumo][萤火街道][第二季][05]", "萤火街道", "05", 2, 0, "萤火街道 s2"},
+        // parts and cours, in either script
+        {"[Kumo] 雾之堡垒 第2部 / Kiri no Toride - 03", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] 雾之堡垒 第二部 / Kiri no Toride - 03", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] 霧の砦 第2クール / Kiri no Toride - 03", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] 雾之堡垒 Cour 2 / Kiri no Toride - 03", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] Kiri no Toride Part 2 - 03 [720p]", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] Kiri no Toride 2nd Cour - 03", "Kiri no Toride", "03", 0, 2, "Kiri no Toride part 2"},
+        {"[Kumo] Kiri no Toride Season 2 Part 2 - 03", "Kiri no Toride", "03", 2, 2, "Kiri no Toride s2 part 2"},
+        {"[Kumo] 雾之堡垒 第二季 第2部 / Kiri no Toride - 03", "Kiri no Toride", "03", 2, 2,
+         "Kiri no Toride s2 part 2"},
+        // a Latin title ending in its own number for the season a mark elsewhere names gives it
+        // once; a mark right after the number names a season of the numbered title
+        {"[Kumo] 波神乐 第二季 / Nami Kagura 2 - 05", "Nami Kagura", "05", 2, 0, "Nami Kagura s2"},
+        {"[Kumo] 波神乐 第2期 / Nami Kagura II - 05", "Nami Kagura", "05", 2, 0, "Nami Kagura s2"},
+        {"[Kumo] 波神乐 第二季 / Nami Kagura 2nd Season - 05", "Nami Kagura", "05", 2, 0, "Nami Kagura s2"},
+        {"[Kumo][波神乐 第二季][Nami Kagura 2][05]", "Nami Kagura", "05", 2, 0, "Nami Kagura s2"},
+        {"[Kumo] 波神乐 第三季 / Nami Kagura 2 - 05", "Nami Kagura 2", "05", 3, 0, "Nami Kagura 2 s3"},
+        {"[Kumo] Nami Kagura II S2 - 05", "Nami Kagura II", "05", 2, 0, "Nami Kagura II s2"},
+        {"[Kumo] Nami Kagura 2 - 05", "Nami Kagura 2", "05", 0, 0, "Nami Kagura 2"}, // (no mark: as before)
+        // a name in one script
+        {"梅雨日和 第2期 05話.mp4", "梅雨日和", "05", 2, 0, "梅雨日和 s2"},
+        {"梅雨日和 第二季 第5集", "梅雨日和", "5", 2, 0, "梅雨日和 s2"},
+        {"[Kumo] 梅雨日和 第３期 - 07 [1080p]", "梅雨日和", "07", 3, 0, "梅雨日和 s3"},
+        {"[Kumo] 第2期 梅雨日和 - 07", "梅雨日和", "07", 2, 0, "梅雨日和 s2"},
+        {"[Kumo][梅雨日和][第2季][05][1080p].mkv", "梅雨日和", "05", 2, 0, "梅雨日和 s2"},
+        // Latin marks
+        {"Tsuyu Biyori Season 2 - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori S2 - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori 2nd Season - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori Second Season - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori Season II - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu.Biyori.S02E05.1080p.WEB.mkv", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori (Season 2) - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
+        {"Tsuyu Biyori S01E05.mkv", "Tsuyu Biyori", "05", 1, 0, "Tsuyu Biyori"},
+        // an ordinal's season takes no number after it, an ordinal before a part's number is the
+        // title's
+        {"[Raw] Tsuyu Biyori Second Season 19 RAW.mp4", "Tsuyu Biyori", "19", 2, 0, "Tsuyu Biyori s2"},
+        {"[Kumo] Kiri the Third Part 4 - 05", "Kiri the Third", "05", 0, 4, "Kiri the Third part 4"},
+        {"[Kumo] Kiri the 3rd Part IV - 05", "Kiri the 3rd", "05", 0, 4, "Kiri the 3rd part 4"},
+        // a last folder that only marks a season gives it to a file name without a mark; any other
+        // folder, or a file name's own mark, stands
+        {"/mnt/nas/Tsuyu Biyori/Season 2/Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 2, 0, "Tsuyu Biyori s2"},
+        {"D:\\anime\\Tsuyu Biyori\\Season 3\\Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 3, 0, "Tsuyu Biyori s3"},
+        {"nas/露日和/第2期/露日和 第06話.mp4", "露日和", "06", 2, 0, "露日和 s2"},
+        {"/mnt/nas/Season 2/Tsuyu Biyori S03E06.mkv", "Tsuyu Biyori", "06", 3, 0, "Tsuyu Biyori s3"},
+        {"/mnt/nas/Season 2 Extras/Tsuyu Biyori - 06.mkv", "Tsuyu Biyori", "06", 0, 0, "Tsuyu Biyori"},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.Season, c.season) << c.input;
+        EXPECT_EQ(r.Part, c.part) << c.input;
+        EXPECT_EQ(MatchNameOf(r), QString::fromUtf8(c.matchName)) << c.input;
+    }
+}
+
+// "N of M" is episode N of a total of M, in any bracket or in none: the total is never the episode
+// and no word of the title.
+TEST_F(ReleaseParser, ACountIsAnEpisodeOfATotal) {
+    const Expected cases[] = {
+        {"Sasa Nagare - 05 of 24 [1080p].mkv", "Sasa Nagare", "05", false, false, 24},
+        {"Sasa Nagare (5 of 12).mkv", "Sasa Nagare", "5", false, false, 12},
+        {"[Kumo] Sasa Nagare [05 of 12].mkv", "Sasa Nagare", "05", false, false, 12},
+        {"Sasa Nagare 05 of 12.mkv", "Sasa Nagare", "05", false, false, 12},
+        {"Sasa_Nagare_-_05_of_24_[720p].mkv", "Sasa Nagare", "05", false, false, 24},
+        {"Sasa Nagare - Episode 5 of 12", "Sasa Nagare", "5", false, false, 12},
+        {"[Kumo] Sasa Nagare {07 of 13} [BD]", "Sasa Nagare", "07", false, false, 13},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+}
+
+// The title's bracket is the one holding it, wherever it stands: not the release group, not a
+// category or season label, not a count of episodes; the words outside that only number the
+// season and the episode leave it the title.
+TEST_F(ReleaseParser, TheTitlesBracketIsChosenByWhatItHolds) {
+    const struct {
+        const char* input;
+        const char* name;
+        int ep;
+        int season;
+    } cases[] = {
+        {"[Kumo] [Kiri no Toride] 2nd Season - 03 [1080p]", "Kiri no Toride", 3, 2},
+        {"[Kumo] [Kiri no Toride] Season 2 - 03", "Kiri no Toride", 3, 2},
+        {"[Kumo] [Kiri no Toride] S02E06 [1080p]", "Kiri no Toride", 6, 2},
+        {"[Kumo] [雾之堡垒] 第2期 - 03", "雾之堡垒", 3, 2},
+        {"[Kumo][国漫][Kiri no Toride][03][1080p]", "Kiri no Toride", 3, 0},
+        {"[Kumo][国漫][雾之堡垒][06集]", "雾之堡垒", 6, 0},
+        // (labels read so before)
+        {"[Kumo][4月新番][Kiri no Toride][03]", "Kiri no Toride", 3, 0},
+        {"[Kumo][TV][Kiri no Toride][03]", "Kiri no Toride", 3, 0},
+        {"[国漫][雾之堡垒][03][1080P]", "雾之堡垒", 3, 0},
+        {"[Kumo][Kiri no Toride][06集][1080p]", "Kiri no Toride", 6, 0},
+        {"[Kumo][雾之堡垒][第06集][1080P]", "雾之堡垒", 6, 0},
+        // a count of episodes in a group of its own beside a title outside the groups
+        {"雾之堡垒 第二季 [06集] 1080P.mp4", "雾之堡垒", 6, 2},
+        {"雾之堡垒 [第07话] [1080P]", "雾之堡垒", 7, 0},
+        // a numeral ending one title of a pair ends the other as well
+        {"[Kumo][雾之堡垒 II][Kiri no Toride][04][1080P]", "雾之堡垒 II", 4, 0},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep.toInt(), c.ep) << c.input;
+        EXPECT_EQ(r.Season, c.season) << c.input;
+    }
+}
+
+// A path's folders are never words of the title, whether or not they exist on this machine (a
+// player showing a file from another one); a "/" of the title or between a title's two scripts
+// parts no folder.
+TEST_F(ReleaseParser, APathsFoldersAreNoTitleWords) {
+    const Expected cases[] = {
+        {"nas/動画/萤火街道/[Kumo] Hotaru Kaidou - 09 (1080p).mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"/mnt/nas/動画/萤火街道/[Kumo] Hotaru Kaidou - 09 (1080p).mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"/mnt/nas/anime/Hotaru Kaidou 2nd Season/Hotaru Kaidou - 09.mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"~/Videos/Hotaru Kaidou/Hotaru Kaidou - 09.mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"Z:\\anime\\Hotaru Kaidou\\Hotaru Kaidou - 09.mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"videos/[Kumo] Hotaru Kaidou - 09.mkv", "Hotaru Kaidou", "09", false, false, -1},
+        // no path, as before
+        {"[Kumo] 萤火街道 / Hotaru Kaidou - 09", "Hotaru Kaidou", "09", false, false, -1},
+        {"萤火街道/Hotaru Kaidou 09.mkv", "Hotaru Kaidou", "09", false, false, -1},
+        {"[Kumo][萤火街道/Hotaru Kaidou][09]", "Hotaru Kaidou", "09", false, false, -1},
+        {"Sora/Umi - 05.mkv", "Sora Umi", "05", false, false, -1},
+        {"12/7 Hoshi - 05.mkv", "12 7 Hoshi", "05", false, false, -1},
+    };
+    for (const Expected& c : cases) {
+        expectParses(c);
+        NameEpSet r;
+        ParseFileName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
     }
 }
 
