@@ -43,13 +43,13 @@ if cmp -s "$work/a.txt" "$work/b.txt"; then
     echo "names $(wc -l <"$work/a.txt"): every parse the same"
 else
     echo "names $(wc -l <"$work/a.txt"): $( (diff "$work/a.txt" "$work/b.txt" || true) | grep -c '^<' || true) parses differ:"
-    (diff "$work/a.txt" "$work/b.txt" || true) | head -20
+    (diff "$work/a.txt" "$work/b.txt" || true) | sed -n 1,20p
 fi
 if [ $quick = 0 ]; then
     same=0
     for p in "${pieces[@]}"; do
-        ra=$("$A" --repeat "$p" --size 65536 --dump 2>/dev/null | head -1)
-        rb=$("$B" --repeat "$p" --size 65536 --dump 2>/dev/null | head -1)
+        ra=$("$A" --repeat "$p" --size 65536 --dump 2>/dev/null | sed -n 1p)
+        rb=$("$B" --repeat "$p" --size 65536 --dump 2>/dev/null | sed -n 1p)
         if [ "$ra" = "$rb" ]; then same=$((same + 1)); else echo "\"$p\" differs: ${ra:0:150}… | ${rb:0:150}…"; fi
     done
     echo "long titles: $same of ${#pieces[@]} the same"

@@ -65,7 +65,7 @@ for grown in "" --grown; do
             n=$( (diff "$work/a.txt" "$work/b.txt" || true) | grep -c '^<' || true)
             differ=$((differ + n))
             echo "$(basename "${one[-1]}")${grown:+ (grown)}: $n answers differ"
-            (diff "$work/a.txt" "$work/b.txt" || true) | grep '^[<>]' | head -10
+            (diff "$work/a.txt" "$work/b.txt" || true) | grep -m 10 '^[<>]'
         fi
     done
     echo "names $names${grown:+ against the lists grown to 5,000 entries}: $([ $differ = 0 ] && echo "every answer the same" || echo "$differ answers differ")"

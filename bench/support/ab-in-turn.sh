@@ -12,7 +12,7 @@ abInTurn() {
         done
     done | tee "$times"
     for side in A B; do
-        least=$(grep "^$side " "$times" | awk '{print $5}' | sort -g | head -1)
+        least=$(grep "^$side " "$times" | awk '{print $5}' | sort -g | sed -n 1p)
         median=$(grep "^$side " "$times" | awk '{print $8}' | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
         echo "$side: least $least ns, median of the rounds' medians $median ns a $what"
     done
