@@ -8,7 +8,8 @@
 //   LIST:  id <tab> type <tab> episodes <tab> title <tab> synonyms separated by ";" [<tab> start year]
 //   NAMES: media name <tab> id <tab> episode <tab> other acceptable ids separated by "," (0 in
 //          them: leaving the name unmatched is acceptable too) [<tab> "shown": a path as a player
-//          shows it whose folders need not exist here, read as the poll reads it]
+//          shows it whose folders need not exist here; every path is read whole, so it only marks
+//          such names]
 // With --parse the program prints each name's parse instead ("media <tab> name <tab> episode"),
 // for comparing two builds of the parser. With --time it measures each name's round (parse and
 // matchers) against its set's list grown to 5,000 entries, and prints the median and the slowest
@@ -61,7 +62,6 @@ struct Expected {
     int id;
     int episode;
     QList<int> alsoRight; // other ids that are no wrong answer; 0: no match is no miss
-    bool shown = false;   // a path read as the poll reads it, cut only where its folder exists here
 };
 
 struct Set {
@@ -138,23 +138,15 @@ bool readTwoFileSet(const QString& listPath, const QString& namesPath, Set& set)
                Expected e{f[0], f[1].toInt(), f[2].toInt(), {}};
                for (const QString& id : splitNonEmpty(f.value(3), ','))
                    e.alsoRight << id.toInt();
-               e.shown = f.value(4).trimmed() == QLatin1String("shown");
                set.names.push_back(e);
                return true;
            });
 }
 
-// A path's last part, as the poll takes a file name from a player's open file; the program cuts
-// where the folder exists, which a set's path stands for by its leading "/", "~/" or drive ("22/7 -
-// 12" is a title). A path marked as shown by a player is cut as the poll cuts it: only where its
-// folder exists on this machine (a share's or another machine's path is read whole).
+// The text a round reads: a path whole, as a player shows it and the program reads it (the parser
+// and the round drop its folders themselves; a last folder marking a season gives its season).
 QString fileNameOf(const Expected& e) {
-    const QString& media = e.media;
-    const int slash = std::max(media.lastIndexOf('/'), media.lastIndexOf('\\'));
-    if (e.shown) return slash >= 0 && QFileInfo(media.left(slash + 1)).isDir() ? media.mid(slash + 1) : media;
-    const bool path = media.startsWith('/') || media.startsWith(QLatin1String("~/")) ||
-                      (media.size() > 2 && media[1] == ':' && (media[2] == '\\' || media[2] == '/'));
-    return slash >= 0 && path ? media.mid(slash + 1) : media;
+    return e.media;
 }
 
 // Grows a set's list to 5,000 entries with made-up ones, as a user's list may be.

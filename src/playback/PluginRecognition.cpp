@@ -134,8 +134,10 @@ void TPlgRecognition::CheckMedia(bool force) {
         return;
     }
 
-    // A path: the file name is parsed, never the folders (which need not exist here: a player may
-    // show a file of another machine); the folder is kept aside when it exists.
+    // A path: the file name is what is read, never the folders (which need not exist here: a player
+    // may show a file of another machine); the folder is kept aside when it exists. The parser is
+    // given the whole path all the same: it drops the folders itself, and a last folder that only
+    // marks a season (".../Show/Season 2/Show - 06.mkv") gives its season to a name without one.
     const qsizetype cut = MediaFileNameStart(CurrentMedia);
     const QString M = CurrentMedia.mid(cut);
     QString D = CurrentMedia.left(cut);
@@ -143,7 +145,7 @@ void TPlgRecognition::CheckMedia(bool force) {
         D.clear();
 
     NameEpSet R;
-    ParseReleaseName(M, R);
+    ParseReleaseName(CurrentMedia, R);
     const int raw = R.IsRaw ? 1 : 0;
     if (R.Name.isEmpty() || R.Ep.isEmpty()) {
         SendEvent(EvMediaNotRecognised, 0, 0, raw, M, QString(), QString(),

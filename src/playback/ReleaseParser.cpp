@@ -72,6 +72,15 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
             else if (u == 0x3011 || u == 0x300D || u == 0x300F)
                 c = u']';
         }
+    // A Roman numeral written as one character ("Ⅱ", "ⅲ") is its letters, as a title writes them.
+    const auto romanNumeral = [](QChar c) { return c.unicode() >= 0x2160 && c.unicode() <= 0x217F; };
+    if (std::any_of(s.cbegin(), s.cend(), romanNumeral)) {
+        QString spelled;
+        spelled.reserve(s.size() + 8);
+        for (const QChar c : std::as_const(s))
+            spelled += romanNumeral(c) ? c.decomposition() : QString(c);
+        s = spelled;
+    }
     const bool useWeb = PlgOpt_Recognition_UseWeb;
 
     // 1. the extension

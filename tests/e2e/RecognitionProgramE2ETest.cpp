@@ -1,6 +1,7 @@
 // The real program, signed in to a loopback fake of the list service and updating at once, while
 // a real mpv plays episodes whose names tell a show from its siblings and from shows the list does
 // not hold: only the right entries reach the service, with the right episode.
+#include <QDir>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -234,8 +235,11 @@ TEST_F(RecognitionProgramE2E, SeasonPartAndCountMarksNameTheEntryAndEpisode) {
     // (the side story first: the kind's update after it shows both were read)
     play("[Kumo] [Zoku] Sasa Nagare - 07 [1080p].mkv", 12); // (two polls at least)
     play("[Kumo] [OVA] Sasa Nagare - 01 [1080p].mkv", 40, [&] { return !patched(606).isEmpty(); });
+    // a folder that only marks a season gives its season to a file name without one
+    ASSERT_TRUE(QDir().mkpath(videos.file("Hotaru Kaidou/Season 2")));
+    play("Hotaru Kaidou/Season 2/Hotaru Kaidou - 06 [1080p].mkv", 40, [&] { return patched(602).size() > 1; });
 
-    EXPECT_EQ(patched(602), QStringList{"5"});
+    EXPECT_EQ(patched(602), (QStringList{"5", "6"}));
     EXPECT_TRUE(patched(601).isEmpty()) << "the second season's episode is not the first season's";
     EXPECT_EQ(patched(604), QStringList{"5"});
     EXPECT_TRUE(patched(603).isEmpty()) << "the second part's episode is not the first part's";

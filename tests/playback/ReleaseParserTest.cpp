@@ -439,6 +439,10 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
         {"Tsuyu.Biyori.S02E05.1080p.WEB.mkv", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
         {"Tsuyu Biyori (Season 2) - 05", "Tsuyu Biyori", "05", 2, 0, "Tsuyu Biyori s2"},
         {"Tsuyu Biyori S01E05.mkv", "Tsuyu Biyori", "05", 1, 0, "Tsuyu Biyori"},
+        // a Roman numeral written as one character is its letters
+        {"Tsuyu Biyori Season \u2162 - 05", "Tsuyu Biyori", "05", 3, 0, "Tsuyu Biyori s3"},
+        {"[Kumo] Nami Kagura \u2161 - 05 [1080p]", "Nami Kagura II", "05", 0, 0, "Nami Kagura II"},
+        {"[Kumo] Kiri no Toride Part \u2171 - 05", "Kiri no Toride", "05", 0, 2, "Kiri no Toride part 2"},
         // an ordinal's season takes no number after it, an ordinal before a part's number is the
         // title's
         {"[Raw] Tsuyu Biyori Second Season 19 RAW.mp4", "Tsuyu Biyori", "19", 2, 0, "Tsuyu Biyori s2"},
