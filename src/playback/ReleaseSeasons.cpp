@@ -291,14 +291,18 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
         const qsizetype b = i, e = wordEnd(i);
         const QStringView w = v.mid(b, e - b);
         const char16_t f = fold(c);
-        // (a mark, an ordinal or an episode's word starts with one of these; most words do not)
-        if (!isDigit(c) && f != u's' && f != u'p' && f != u'c' && f != u'e' && f != u'f' && f != u't' && f != u'n') {
-            letterSeen = true;
+        // (a word that is no mark: the next one is read after it)
+        const auto passWord = [&] {
             previous = b;
             previousEnd = e;
             previousAfterPart = afterPart;
             afterPart = false;
             i = e;
+        };
+        // (a mark, an ordinal or an episode's word starts with one of these; most words do not)
+        if (!isDigit(c) && f != u's' && f != u'p' && f != u'c' && f != u'e' && f != u'f' && f != u't' && f != u'n') {
+            letterSeen = true;
+            passWord();
             continue;
         }
         int season = 0, part = 0;
@@ -333,11 +337,7 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
                     return; // later marks are the episode's
             }
             letterSeen = letterSeen || !allDigits(w);
-            previous = b;
-            previousEnd = e;
-            previousAfterPart = afterPart;
-            afterPart = false;
-            i = e;
+            passWord();
             continue;
         }
         // The word before, when only blanks or dots part it from the mark: a number of the title
