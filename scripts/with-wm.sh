@@ -18,9 +18,22 @@ if [ -n "${DISPLAY:-}" ] && command -v openbox >/dev/null 2>&1; then
     sleep 0.1
   done
   [ -n "$claimed" ] || echo "with-wm.sh: openbox has not claimed $DISPLAY: $(cat "$wm_log")" >&2
+  # The window manager stays for the whole command: one that ends meanwhile (a stray click that
+  # chose its menu's Exit, a crash) is started again, so later windows are managed as before.
+  (
+    current=$wm_pid
+    trap 'kill "$current" 2>/dev/null; exit 0' TERM
+    while :; do
+      while kill -0 "$current" 2>/dev/null; do sleep 0.5; done
+      openbox >>"$wm_log" 2>&1 &
+      current=$!
+    done
+  ) &
+  keeper=$!
 fi
 "$@"
 rc=$?
+[ -n "${keeper:-}" ] && kill "$keeper" 2>/dev/null && wait "$keeper" 2>/dev/null
 [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
 [ -n "${wm_log:-}" ] && rm -f "$wm_log"
 exit $rc
