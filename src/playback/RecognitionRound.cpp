@@ -6,6 +6,7 @@
 
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
+#include "listservice/TAnimeObject.h"
 #include "playback/ReleaseBrackets.h"
 #include "playback/ReleaseParser.h"
 #include "playback/SeasonSpellings.h"
@@ -169,22 +170,51 @@ QString tagAfterGroup(const QString& media, const QString& name) {
 // spelling the titles' kind marks know ("Show OVA2", "Show (Movie)", "[Grp][Show][SP][01]",
 // "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]". A word of the release
 // group's bracket names nothing.
+// The kinds of entry the words of `text` name: each word of ASCII letters, with the digits after
+// it ("ova", "OVA2", "SP01"), as the titles' kind marks read it.
+quint32 entryKindsOfWords(QStringView text) {
+    const auto letter = [&](qsizetype k) {
+        const char16_t u = text[k].unicode() | 0x20;
+        return u >= u'a' && u <= u'z';
+    };
+    const auto asciiLetterOrDigit = [&](qsizetype k) { return text[k].unicode() < 128 && text[k].isLetterOrNumber(); };
+    quint32 kinds = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && !letter(i))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && letter(i))
+            ++i;
+        const qsizetype end = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        if (end - start < 2 || end - start > 10 || (start > 0 && asciiLetterOrDigit(start - 1)) ||
+            (i < text.size() && asciiLetterOrDigit(i)))
+            continue;
+        char16_t lower[10];
+        for (qsizetype k = start; k < end; ++k)
+            lower[k - start] = char16_t(text[k].unicode() | 0x20);
+        kinds |= KindOf(QStringView(lower, end - start)) & entryKinds;
+    }
+    return kinds;
+}
+
 quint32 kindsNamedBy(const QString& media, const NameEpSet& R) {
-    quint32 kinds = TitleTraitsOf(CleanTitleChars(R.Name + u' ' + R.Qualifier).toLower()).kinds & entryKinds;
+    quint32 kinds = entryKindsOfWords(R.Name) | entryKindsOfWords(R.Qualifier);
     if (media.contains(u"劇場版") || media.contains(u"剧场版")) kinds |= TitleTraits::Movie;
     // (most texts hold no kind word in a bracket: a bracket is read only where one may stand)
     for (qsizetype open = 0; open < media.size(); ++open) {
         const QChar c = media[open];
-        const QChar closing = c == u'(' ? u')' : c == u'[' ? u']' : c == u'\uFF08' ? u'\uFF09' : QChar();
+        const QChar closing = c == u'(' ? u')' : c == u'[' ? u']' : QChar();
         if (closing.isNull()) continue;
         const qsizetype close = media.indexOf(closing, open + 1);
         if (close < 0) break;
         if (open > 0 && close - open <= 12) {
-            const QString group = media.mid(open + 1, close - open - 1).trimmed().toLower();
-            if (group == u"tv")
+            const QStringView group = QStringView(media).mid(open + 1, close - open - 1).trimmed();
+            if (group.compare(u"tv", Qt::CaseInsensitive) == 0)
                 kinds |= TitleMatcher::TvSeries;
             else
-                kinds |= TitleTraitsOf(group).kinds & entryKinds;
+                kinds |= entryKindsOfWords(group);
         }
         open = close;
     }
@@ -448,17 +478,18 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     // after the title with no mark of an episode is the title's where the list holds the title so
     // numbered. A film or a one-episode entry is named; a series so titled leaves the name
     // uncertain (its episode, or the series' batch): nothing is written.
-    if (id != -2 && !m.MatchedOutOfRange() && episodeEndsTitle(media, R)) {
+    if (id != -2 && !m.MatchedOutOfRange() && m.MayTitleEndIn(strToIntDef(R.Ep, -1)) && episodeEndsTitle(media, R)) {
+        // (compared as the round's name, numbered: the round's own range of entries)
         NameEpSet titled = R;
         titled.Name = R.Name + u' ' + R.Ep;
         titled.Ep = QStringLiteral("1");
-        titled.UnNumbered = true;
-        if (const int titledId = matchParsed(m, titled, 3); titledId > 0) {
+        const int titledId = matchParsed(m, titled, 3);
+        if (const TAnime* e = m.entryOf(titledId); e && e->series_animedb_id != id) {
+            if (e->series_episodes != 1 && entryKindOf(*e) != TitleTraits::Movie) return -1;
+            titled.UnNumbered = true;
             R = titled;
             return titledId;
         }
-        titled.UnNumbered = false;
-        if (matchParsed(m, titled, 3) != -1 || m.MatchedOutOfRange()) return -1;
         m.ForgetOutOfRange();
     }
     // "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the

@@ -72,6 +72,7 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
     range_.clear();
     slot.inRange.assign(entries_->size(), 0);
     if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
+    const bool kindsNamed = roundKinds_ != 0;
     for (size_t at = 0; at < entries_->size(); ++at) {
         const TAnime& e = *(*entries_)[at];
         if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
@@ -86,7 +87,7 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
             if (a.MaxEps > -1 && e.series_episodes != a.MaxEps && e.series_episodes > 0 && !e.data_UnknownEps)
                 continue;
         }
-        if (startedInAnotherYear(e) || (roundKinds_ != 0 && !ofRoundKind(e))) continue;
+        if (startedInAnotherYear(e) || (kindsNamed && !ofRoundKind(e))) continue;
         range_.push_back(&e);
         slot.inRange[at] = 1;
         if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
@@ -676,6 +677,10 @@ int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bo
     });
     if (!picked || two) return -1;
     return resultFor(*picked, a);
+}
+
+bool TitleMatcher::MayTitleEndIn(int n) const {
+    return entries_ && keyIndex().mayEndInNumber(n);
 }
 
 bool TitleMatcher::HoldsWord(QStringView word) const {

@@ -158,6 +158,11 @@ public:
     int MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const;
     // True when a title or synonym of an entry holds `word` (lower case) as a word.
     bool HoldsWord(QStringView word) const;
+    // False when no title or synonym of an entry can be a name ending in the number `n` ("Show 2"):
+    // none ends a word in it, nor names it as a season or part.
+    bool MayTitleEndIn(int n) const;
+    // The entry of the id, in the whole list; null when none.
+    const TAnime* entryOf(int id) const;
 
     // True when an entry is known to have started within the year (give or take a few weeks).
     bool HoldsSeriesOfYear(int year) const;
@@ -214,8 +219,6 @@ private:
     const RangeSlot& rangeSlot(const Args& a) const;
     // The index of the list's title keys (made at the first use).
     const TitleKeyIndex& keyIndex() const;
-    // The entry of the id, in the whole list; null when none.
-    const TAnime* entryOf(int id) const;
     // True when an entry may be taken for a name in place of the one it fits: the status filters
     // pass it, it has aired, and the round's year does not name another series than it.
     bool mayTakeInstead(const TAnime& e) const;
