@@ -165,11 +165,6 @@ QString tagAfterGroup(const QString& media, const QString& name) {
                : QString();
 }
 
-// The kinds of entry a media text names of itself, as `TitleMatcher::SetRoundKinds` takes them:
-// an OVA, an ONA, a special or a film named by a word of its title or of a bracket after it, in any
-// spelling the titles' kind marks know ("Show OVA2", "Show (Movie)", "[Grp][Show][SP][01]",
-// "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]". A word of the release
-// group's bracket names nothing.
 // The kinds of entry the words of `text` name: each word of ASCII letters, with the digits after
 // it ("ova", "OVA2", "SP01"), as the titles' kind marks read it.
 quint32 entryKindsOfWords(QStringView text) {
@@ -199,6 +194,11 @@ quint32 entryKindsOfWords(QStringView text) {
     return kinds;
 }
 
+// The kinds of entry a media text names of itself, as `TitleMatcher::SetRoundKinds` takes them:
+// an OVA, an ONA, a special or a film named by a word of its title or of a bracket after it, in any
+// spelling the titles' kind marks know ("Show OVA2", "Show (Movie)", "[Grp][Show][SP][01]",
+// "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]". A word of the release
+// group's bracket names nothing.
 quint32 kindsNamedBy(const QString& media, const NameEpSet& R) {
     quint32 kinds = entryKindsOfWords(R.Name) | entryKindsOfWords(R.Qualifier);
     if (media.contains(u"劇場版") || media.contains(u"剧场版")) kinds |= TitleTraits::Movie;
@@ -307,7 +307,10 @@ bool episodeEndsTitle(const QString& media, const NameEpSet& R) {
         while (wordStart > 0 && text[wordStart - 1] != u' ' && text[wordStart - 1] != u']' &&
                text[wordStart - 1] != u')')
             --wordStart;
-        if (wordStart < wordEnd && CleanTitleChars(text.mid(wordStart, wordEnd - wordStart)).toLower() == last)
+        // (a word of other length than the last one, give or take its marks, is none of it)
+        const qsizetype length = wordEnd - wordStart;
+        if (length >= last.size() && length <= last.size() + 3 &&
+            CleanTitleChars(text.mid(wordStart, length)).toLower() == last)
             return true;
     }
     return false;
