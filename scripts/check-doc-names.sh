@@ -9,7 +9,13 @@
 #    as a code identifier (`BusyGuard`, `WholeFile::write`, `Dialogs::message(this, …)`: the name
 #    before any "(", "<", "[" or blank) is found as a word in src/, tests/, bench/, scripts/ or the
 #    build files; a qualified name appears as written, or its first and last parts appear in one
-#    file. A file of the checkout, or a program the build makes of one, may be named too.
+#    file. A file of the checkout, or a program the build makes of one, may be named too;
+#  - every number the document gives a name (`EvMatchFound` = 5029, `EvTagsUpdateFailed` (6049),
+#    `EvTagsUpdated` 6037, `MaxUpdateRetries` (5): a bare number after the name, ended by ")", ",",
+#    ";", " /" or the line's end) is the value src/ gives that name ("Name = 5029" or
+#    "Name() { return 5029; }"), when src/ gives it one.
+# That is all it proves: that the names exist and those numbers hold, not that a sentence about
+# them is true.
 # Prints every citation that does not hold and exits 1; 0 when all hold.
 #   scripts/check-doc-names.sh [DOCUMENT]     (default docs/architecture.md)
 #   scripts/check-doc-names.sh --self-test    (the check catches a missing path and name)
@@ -88,6 +94,20 @@ check() {
         [ $ok = 1 ] || { echo "missing name: $chain"; bad=1; }
     done < <(sed '/^```/,/^```/d' "$doc" | tr '\n' ' ' | grep -oE '`[^`]+`' | sort -u)
     rm -f "$corpus"
+
+    # Numbers given to a name: the value the sources give it, where they give it one.
+    local cited number values
+    while IFS= read -r cited; do
+        w=${cited#\`}
+        w=${w%%\`*}
+        number=$(grep -oE '[0-9]+' <<<"${cited#*\`*\`}" | head -1)
+        values=$(grep -rhoE -- "\b$w(\(\) *\{ *return +| *= *)-?[0-9]+\b" src |
+                 grep -oE -- '-?[0-9]+$' | sort -u)
+        [ -z "$values" ] && continue
+        grep -qx -- "$number" <<<"$values" ||
+            { echo "wrong value: $w $number (the code has $(tr '\n' ' ' <<<"$values" | sed 's/ $//'))"; bad=1; }
+    done < <(sed '/^```/,/^```/d' "$doc" |
+             grep -oE '`[A-Za-z_][A-Za-z0-9_]*`( = | \(| )[0-9]+([),;]| /|$)' | sort -u)
     return $bad
 }
 
@@ -99,11 +119,14 @@ Cited: `src/core/AppCore.h`, src/platform/WholeFile, ReleaseParser.cpp, `BusyGua
 `WholeFile::write`, `Dialogs::message(this, …)` and `~TPlgAnimeList`.
 Missing: src/core/NoSuchUnitHere.h, NoSuchUnitThere.cpp, `NoSuchNameAnywhere`,
 `BusyGuard::noSuchMemberAnywhere`, `NoSuchNameEither(1)`.
+Values: `EvMatchFound` = 5029, `EvTagsUpdated` 6037 / `EvMangaTagsUpdated` 7037, and a wrong
+`EvTagsUpdateFailed` (6050).
 EOF
     status=0
     out=$(check "$tmp/doc.md") || status=$?
     expected=$'missing path: src/core/NoSuchUnitHere.h\nmissing file: NoSuchUnitThere.cpp
-missing name: BusyGuard::noSuchMemberAnywhere\nmissing name: NoSuchNameAnywhere\nmissing name: NoSuchNameEither'
+missing name: BusyGuard::noSuchMemberAnywhere\nmissing name: NoSuchNameAnywhere\nmissing name: NoSuchNameEither
+wrong value: EvTagsUpdateFailed 6050 (the code has 6049)'
     if [ $status = 1 ] && [ "$out" = "$expected" ]; then
         echo "self-test passed"
         exit 0

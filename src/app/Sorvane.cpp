@@ -298,16 +298,16 @@ QString NoPlayerWatchedText() {
 }
 
 bool ProgramStart(const QString& resourceModulePath) {
-    // The floors below reach the plug-in classes, the sign-in and the shut-down through these.
+    // 1: the floors below reach the plug-in classes, the sign-in and the shut-down through these.
     RegisterApplicationHooks();
-    // A write past a file-size limit fails and keeps the old file, instead of ending the program
-    // in the middle of the exit save.
+    // 2: a write past a file-size limit fails and keeps the old file, instead of ending the
+    // program in the middle of the exit save.
     WholeFile::ignoreFileSizeSignal();
-    // No window covers a question: the splash leaves the screen before any dialog shows.
+    // 3: no window covers a question: the splash leaves the screen before any dialog shows.
     Dialogs::setBeforeShowHook([] {
         if (InitSplash) InitSplash->hide();
     });
-    // 2-3: fixed formats, the title.
+    // 4: fixed formats, the title.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The title names the maker's site after the version; without one it ends at the version.
     AppTitle = QStringLiteral("Sorvane v") + ProgramVersion();
@@ -317,8 +317,8 @@ bool ProgramStart(const QString& resourceModulePath) {
     // the window system's plug-in would append that to every other window's caption.
     NoSaveOnExit = false;
     sessionQuerySaved = false;
-    // SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that they
-    // end it at once, as any early exit does.
+    // 5: SIGTERM and SIGHUP end the program the ordinary way once the core runs; before that
+    // they end it at once, as any early exit does.
     TerminationSignals::install([](int signal) {
         if (!CoreInitialized) {
             std::fprintf(stderr, "Sorvane: ended by signal %d before its start was complete; nothing was saved.\n", signal);
@@ -334,7 +334,7 @@ bool ProgramStart(const QString& resourceModulePath) {
         }
     } earlyEnd;
 
-    // 4-6: the data root and its folders, the profile.
+    // 6: the data root and its folders, the profile.
     InitDataFolders();
     // Only the instance holding the single-instance guard asks for a new profile's name: two
     // starts on a new data folder would both ask, and the later answer would be thrown away.
@@ -362,16 +362,16 @@ bool ProgramStart(const QString& resourceModulePath) {
     System_WizardUsed = true;
     const bool preInitExisted = ReadPreInit(System_JoinedClub, System_WizardUsed);
 
-    // 9-10: the single-instance guard, with the permission read as raw text.
+    // 9: the single-instance guard, with the permission read as raw text.
     const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
     if (!guardChecked && CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
         ReleaseInstanceGuard();
         return false;
     }
-    // What saves cut short by a kill or a crash left behind.
+    // 10: what saves cut short by a kill or a crash left behind.
     RemoveStaleTemporaryFiles();
 
-    // 12: the resource module; without it nothing else happens, nothing is saved.
+    // 11: the resource module; without it nothing else happens, nothing is saved.
     if (!LoadResourceModule(resourceModulePath)) {
         FreeResourceModule();
         Dialogs::message(QString::fromLatin1(ResourceModuleMissingText), QStringLiteral("Sorvane"));
@@ -384,7 +384,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     if (LoadGraphicFromResource(appIcon, QStringLiteral("APPICON"), true))
         QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(appIcon)));
 
-    // 13: the splash.
+    // 12: the splash.
     ShowSplash = RawShowSplash(settingsFile);
     if (ShowSplash) {
         QImage picture;
@@ -394,7 +394,7 @@ bool ProgramStart(const QString& resourceModulePath) {
         }
     }
 
-    // 14: the main window, its first page, the anime and manga pages hidden.
+    // 13: the main window, its first page, the anime and manga pages hidden.
     SorvMain = new TSorvMain();
     SorvMain->MainTabs_->setCurrentIndex(0);
     SorvMain->MainTabs_->setTabVisible(SorvMain->MainTabs_->indexOf(SorvMain->TabMainPanels), false);
@@ -424,17 +424,17 @@ bool ProgramStart(const QString& resourceModulePath) {
 
     if (InitSplash) InitSplash->Pump(); // the splash fades in while the program starts
 
-    // 15: the tray menu's default side picture.
+    // 14: the tray menu's default side picture.
     LoadDefaultTrayPicture();
 
-    // 16: settings.
+    // 15: settings.
     SetDefaults();
     LoadSettings();
     SetAutorun();
 
     if (InitSplash) InitSplash->Pump();
 
-    // 17: the core.
+    // 16: the core.
     AppStartup();
     if (InitSplash) InitSplash->Pump();
 
@@ -442,17 +442,18 @@ bool ProgramStart(const QString& resourceModulePath) {
     // all: without one, nothing is ever recognised.
     // A cancelled wizard leaves the profile not set up: it comes back at the next start.
     const bool wizardDue = !preInitExisted || !System_WizardUsed;
-    // The first start's questions are asked over the main window: closing it quits the program
-    // (the questions end as their Cancel would), as at any other moment.
-    // What the last end could not save (a full disk, a read-only folder) is told once, over the
-    // main window, before the setup wizard that such an end may bring back.
+    // 17: what the last end could not save (a full disk, a read-only folder) is told once, over
+    // the main window, before the setup wizard that such an end may bring back. The first start's
+    // questions are asked over the main window too: closing it quits the program (the questions
+    // end as their Cancel would), as at any other moment.
     const QString exitNote = SorvaneApplication::quitPending() ? QString() : TakeExitNote();
     if ((wizardDue || !System_JoinedClub || !exitNote.isEmpty()) && !Opt_System_MinimizeStartUp) showMainWindow();
     if (!exitNote.isEmpty()) Dialogs::message(exitNote, QStringLiteral("Sorvane"), Dialogs::Ok, Dialogs::IconWarning);
+    // 18: the setup wizard, on a first start.
     if (wizardDue)
         System_WizardUsed = !FirstStartWizard || (!SorvaneApplication::quitPending() && FirstStartWizard());
 
-    // 18: on a profile's first start, the invitation to the program's club. A quit on the way
+    // 19: on a profile's first start, the invitation to the program's club. A quit on the way
     // asks nothing more: the question waits for the next start.
     const bool clubAsked = !System_JoinedClub && !SorvaneApplication::quitPending();
     if (clubAsked &&
@@ -460,23 +461,24 @@ bool ProgramStart(const QString& resourceModulePath) {
                          QStringLiteral("Sorvane"), Dialogs::YesNo, Dialogs::IconQuestion) == Dialogs::IdYes)
         OpenURL(ServiceAddresses::malWebUrl() + QLatin1String(ClubJoinPath) + QString::number(ServiceAddresses::MakerClubId));
 
-    // 19: the unthemed window's glass frame.
+    // 20: the unthemed window's glass frame.
     if (ThemeSet.themetype == 0) ApplyGlassFrame();
 
-    // 20: hints stay up five seconds.
+    // 21: hints stay up five seconds.
     SetHintHidePause(5000);
 
-    // 21-22: the display warning, then the start-up event.
+    // 22: the display warning.
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && qRound(screen->logicalDotsPerInch()) != 96)
         ShowTrayBalloon(QStringLiteral("ERROR: incompatible dpi"), QStringLiteral("Sorvane needs 96 dpi to work correctly"),
                         QStringLiteral("btWarning"), 5000);
+    // 23: the start-up event.
     SendEventCode(EvAppInitialized, QStringLiteral("Startup"));
 
-    // 23: the pre-init file, so that the club question is asked once per profile. A damaged
+    // 24: the pre-init file, so that the club question is asked once per profile. A damaged
     // file (the question came back) is written anew.
     if (wizardDue || clubAsked) WritePreInit(System_WizardUsed, System_JoinedClub || clubAsked);
 
-    // 24: start minimised (hidden only when a tray can bring the window back), or show it.
+    // 25: start minimised (hidden only when a tray can bring the window back), or show it.
     if (Opt_System_MinimizeStartUp) {
         AppMinimized = true;
         if (!SystemTray::available()) SorvMain->showMinimized();
@@ -484,21 +486,21 @@ bool ProgramStart(const QString& resourceModulePath) {
         showMainWindow();
     }
 
-    // 25: auto-login, unless the program is already on its way out.
+    // 26: auto-login, unless the program is already on its way out.
     if ((Opt_System_AutoLogin || hasParam(QStringLiteral("/autologin"))) && !SorvaneApplication::quitPending()) AutoLogin();
     // Nothing is recognised while no player is watched: the main window says so.
     if (PlgRecognitionPlayers.isEmpty()) SetStatusBarText(NoPlayerWatchedText());
 
-    // 26: the splash goes once its fade has ended.
+    // 27: the splash goes once its fade has ended.
     if (InitSplash) InitSplash->Finish();
 
-    // 27: the keyboard display starts on the main window's timer.
+    // 28: the keyboard display starts on the main window's timer.
     if (Opt_System_G15x) SorvMain->g15Timer->start();
 
-    // 28: after an update, the change log.
+    // 29: after an update, the change log.
     if (hasParam(QStringLiteral("/postupdate"))) OpenMakerPage(ServiceAddresses::ChangeLogPath);
 
-    // The desktop session ending: save when asked, end when the quit follows.
+    // 30: the desktop session ending: save when asked, end when the quit follows.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, SorvMain, [](QSessionManager&) { SessionSaveRequested(); });
     earlyEnd.armed = false;
     return true;

@@ -216,16 +216,12 @@ bool IsPluginLoaded(Plugins plug) {
 }
 
 TaskbarEffect DispatchTaskbarEffect(int ev) {
+    if (IsAnimeFieldUpdated(ev))
+        return TaskbarEffect::Clear;
     switch (ev) {
     case EvMediaDetected:
     case EvNoMedia:
     case EvAnimeAdded:
-    case EvEpisodeUpdated:
-    case EvScoreUpdated:
-    case EvStatusUpdated:
-    case EvStartDateUpdated:
-    case EvFinishDateUpdated:
-    case EvTagsUpdated:
     case EvCancelScheduledUpdate:
     case EvAnimeListParsed:
     case EvEpisodeLaunched:

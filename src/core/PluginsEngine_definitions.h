@@ -102,6 +102,23 @@ constexpr int EvFullMediaLoaded = 6062;
 constexpr int EvNewChatters = 6063;
 constexpr int EvNameOverrideChanged = 6064;
 
+// Whether `ev` is the result event of a changed field of an anime entry (episode, score, status,
+// start or finish date, tags): sent once the service accepted the change, or by an offline edit.
+// The list, its pages and the taskbar react to these alike.
+constexpr bool IsAnimeFieldUpdated(int ev) {
+    switch (ev) {
+    case EvEpisodeUpdated:
+    case EvScoreUpdated:
+    case EvStatusUpdated:
+    case EvStartDateUpdated:
+    case EvFinishDateUpdated:
+    case EvTagsUpdated:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr int EvAddMangaRequest = 7025;
 constexpr int EvMangaAdded = 7026;
 constexpr int EvDeleteMangaRequest = 7027;

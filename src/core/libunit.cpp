@@ -515,6 +515,12 @@ QString ExtractLastFolder(const QString& path) {
     return slash < 0 ? QString() : p.mid(slash + 1);
 }
 
+QString ExtractFileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString ExtractFilePath(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool FolderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
 bool FileSearchDone = false;
 bool FolderSearchDone = false;
 

@@ -160,6 +160,12 @@ QString AddBackslash(const QString& path);
 QString RemoveBackslash(const QString& path);
 // The last component of a folder path (a trailing "/" is ignored); empty when it holds no "/".
 QString ExtractLastFolder(const QString& path);
+// The name of a file path: what follows its last "/" (the whole text when it holds none).
+QString ExtractFileName(const QString& path);
+// The folder of a file path with its trailing "/": up to its last "/" (empty when it holds none).
+QString ExtractFilePath(const QString& path);
+// Whether `path` names an existing folder (an empty path names none).
+bool FolderExists(const QString& path);
 
 // Set by `SearchFiles` when it stops at its first hit or ends a search without recursion, and
 // tested before each sub-folder: a caller (or code running while the search pumps events) ends

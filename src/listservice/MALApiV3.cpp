@@ -47,10 +47,27 @@ void addField(FormFields& f, unsigned fields, unsigned bit, const char* name, co
 
 QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
-// The start and finish dates of an update, each only when `fields` names it and it is a real date.
-void appendDates(FormFields& f, unsigned fields, const QDate& start, const QDate& finish) {
-    if (start != MALNoDate) addField(f, fields, TMALApi::ufStartDate, "start_date", date(start));
-    if (finish != MALNoDate) addField(f, fields, TMALApi::ufFinishDate, "finish_date", date(finish));
+// A count of a side's list status: its member's bit and name, and its value.
+struct CountField {
+    unsigned bit;
+    const char* name;
+    qint32 value;
+};
+
+// The form of an update of either side's list status, each member only when `fields` names it:
+// the status as the side's word, the side's repeat flag, the score, the side's counts, then the
+// start and finish dates when they are real dates.
+template <class UserPart>
+QByteArray listStatusForm(const UserPart& u, unsigned fields, const MALWordTable& statusWords, const char* repeatingName,
+                          bool repeating, std::initializer_list<CountField> counts) {
+    FormFields f;
+    addField(f, fields, TMALApi::ufStatus, "status", statusWords.toWord(u.status));
+    addField(f, fields, TMALApi::ufRepeating, repeatingName, flag(repeating));
+    addField(f, fields, TMALApi::ufScore, "score", QString::number(u.score));
+    for (const CountField& c : counts) addField(f, fields, c.bit, c.name, QString::number(c.value));
+    if (u.start_date != MALNoDate) addField(f, fields, TMALApi::ufStartDate, "start_date", date(u.start_date));
+    if (u.finish_date != MALNoDate) addField(f, fields, TMALApi::ufFinishDate, "finish_date", date(u.finish_date));
+    return FormBody(f);
 }
 
 // A user name as one path segment ("@me" stays as it is).
@@ -263,25 +280,15 @@ void TMALApi::Api_GetUserMList(const QString& User) {
 
 QByteArray TMALApi::AnimeUpdateBody(const TAnimeEntry& A, unsigned Fields) {
     const RAnimeUserEntry& u = A.User;
-    FormFields f;
-    addField(f, Fields, ufStatus, "status", MALAnimeListStatus.toWord(u.status));
-    addField(f, Fields, ufRepeating, "is_rewatching", flag(u.is_rewatching));
-    addField(f, Fields, ufScore, "score", QString::number(u.score));
-    addField(f, Fields, ufEpisodes, "num_watched_episodes", QString::number(u.num_watched_episodes));
-    appendDates(f, Fields, u.start_date, u.finish_date);
-    return FormBody(f);
+    return listStatusForm(u, Fields, MALAnimeListStatus, "is_rewatching", u.is_rewatching,
+                          {{ufEpisodes, "num_watched_episodes", u.num_watched_episodes}});
 }
 
 QByteArray TMALApi::MangaUpdateBody(const TMangaEntry& M, unsigned Fields) {
     const RMangaUserEntry& u = M.User;
-    FormFields f;
-    addField(f, Fields, ufStatus, "status", MALMangaListStatus.toWord(u.status));
-    addField(f, Fields, ufRepeating, "is_rereading", flag(u.is_rereading));
-    addField(f, Fields, ufScore, "score", QString::number(u.score));
-    addField(f, Fields, ufVolumes, "num_volumes_read", QString::number(u.num_volumes_read));
-    addField(f, Fields, ufChapters, "num_chapters_read", QString::number(u.num_chapters_read));
-    appendDates(f, Fields, u.start_date, u.finish_date);
-    return FormBody(f);
+    return listStatusForm(u, Fields, MALMangaListStatus, "is_rereading", u.is_rereading,
+                          {{ufVolumes, "num_volumes_read", u.num_volumes_read},
+                           {ufChapters, "num_chapters_read", u.num_chapters_read}});
 }
 
 // One request whose success is reported with the caller's name (updates, deletions, searches).

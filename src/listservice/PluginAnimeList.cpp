@@ -564,7 +564,7 @@ void TPlgAnimeList::PluginEvent(int ev, int v1, int v2, int v3, const QString& s
     }
     applyListEvent(ev, v1, v2, v3, st1, st2, st3);
     // An open data window of the anime shows the change.
-    if ((ev >= EvEpisodeUpdated && ev <= EvTagsUpdated) || ev == EvNameOverrideChanged)
+    if (IsAnimeFieldUpdated(ev) || ev == EvNameOverrideChanged)
         if (TAnimeDataObject* o = AnimeDataObjectOf(v1))
             o->DataUpdated();
 }
@@ -646,21 +646,10 @@ void TPlgAnimeList::applyListEvent(int ev, int v1, int v2, int, const QString& s
     }
 
     TAnime* a = liveEntry(v1);
-    switch (ev) {
-    case EvEpisodeUpdated:
-    case EvScoreUpdated:
-    case EvStatusUpdated:
-    case EvStartDateUpdated:
-    case EvFinishDateUpdated:
-    case EvTagsUpdated:
-    case EvAnimeDeleted:
-        // The service accepted the change (result events are sent only then).
-        if (a)
-            CacheSaveTimer.start();
-        break;
-    default:
-        break;
-    }
+    // A change the service accepted, or an offline edit: the cache takes it once the event is
+    // handled.
+    if (a && (IsAnimeFieldUpdated(ev) || ev == EvAnimeDeleted))
+        CacheSaveTimer.start();
     switch (ev) {
     case EvEpisodeUpdated:
         if (!a)

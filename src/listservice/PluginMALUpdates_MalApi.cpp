@@ -95,6 +95,35 @@ void applyText(const QString& field, QString& target) {
         target = field;
 }
 
+// A number field of a record and the member of a user part it sets.
+struct NumberField {
+    const QString& field;
+    qint32& target;
+};
+
+// Applies a record to either side's user part: the status, the score, the side's counts, the
+// priority and the side's repeat numbers, in that order (false at the first number that is none),
+// then the side's repeat flag and the dates and texts both sides hold alike.
+template <class UserPart>
+bool applyRecord(UserPart& u, const ListUpdateType& r, std::initializer_list<NumberField> counts,
+                 std::initializer_list<NumberField> repeats, const QString& repeating, bool& isRepeating) {
+    const auto numbers = [](std::initializer_list<NumberField> list) {
+        for (const NumberField& n : list)
+            if (!applyNumber(n.field, n.target))
+                return false;
+        return true;
+    };
+    if (!numbers({{r.Status, u.status}, {r.Score, u.score}}) || !numbers(counts) || !applyNumber(r.Priority, u.priority) ||
+        !numbers(repeats))
+        return false;
+    applyFlag(repeating, isRepeating);
+    applyDate(r.DateStart, u.start_date);
+    applyDate(r.DateFinish, u.finish_date);
+    applyText(r.Tags, u.tags);
+    applyText(r.Comments, u.comments);
+    return true;
+}
+
 // The tray picture and taskbar progress of one call to the service, restored on every way out of
 // it (an exception of the client included).
 class ServiceCallUi {
@@ -167,30 +196,15 @@ bool sendManga(int Action, const MangaUpdateType& r) {
 } // namespace
 
 bool ApplyAnimeUpdate(RAnimeUserEntry& u, const AnimeUpdateType& r) {
-    if (!applyNumber(r.Status, u.status) || !applyNumber(r.Score, u.score) ||
-        !applyNumber(r.Episode, u.num_watched_episodes) || !applyNumber(r.Priority, u.priority) ||
-        !applyNumber(r.TimesRewatched, u.num_times_rewatched) || !applyNumber(r.RewatchValue, u.rewatch_value))
-        return false;
-    applyFlag(r.EnableRewatching, u.is_rewatching);
-    applyDate(r.DateStart, u.start_date);
-    applyDate(r.DateFinish, u.finish_date);
-    applyText(r.Tags, u.tags);
-    applyText(r.Comments, u.comments);
-    return true;
+    return applyRecord(u, r, {{r.Episode, u.num_watched_episodes}},
+                       {{r.TimesRewatched, u.num_times_rewatched}, {r.RewatchValue, u.rewatch_value}}, r.EnableRewatching,
+                       u.is_rewatching);
 }
 
 bool ApplyMangaUpdate(RMangaUserEntry& u, const MangaUpdateType& r) {
-    if (!applyNumber(r.Status, u.status) || !applyNumber(r.Score, u.score) ||
-        !applyNumber(r.Chapter, u.num_chapters_read) || !applyNumber(r.Volume, u.num_volumes_read) ||
-        !applyNumber(r.Priority, u.priority) || !applyNumber(r.TimesReRead, u.num_times_reread) ||
-        !applyNumber(r.ReReadValue, u.reread_value))
-        return false;
-    applyFlag(r.EnableReReading, u.is_rereading);
-    applyDate(r.DateStart, u.start_date);
-    applyDate(r.DateFinish, u.finish_date);
-    applyText(r.Tags, u.tags);
-    applyText(r.Comments, u.comments);
-    return true;
+    return applyRecord(u, r, {{r.Chapter, u.num_chapters_read}, {r.Volume, u.num_volumes_read}},
+                       {{r.TimesReRead, u.num_times_reread}, {r.ReReadValue, u.reread_value}}, r.EnableReReading,
+                       u.is_rereading);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "PlatformWindows.h"
 
-#include "platform/TextProperty.h"
+#include "TextProperty.h"
 
 #include <xcb/xcb.h>
 

@@ -1,8 +1,9 @@
 #pragma once
 // Runs one HTTP request to its end while the caller waits: the reply is driven by a local event
 // loop, so timers, sockets and input keep being handled during the wait (callers that must not
-// run re-entrantly check their own busy state). Qt decodes gzip/deflate answers itself; no
-// Accept-Encoding header is set by hand.
+// run re-entrantly check their own busy state). Qt asks for gzip/deflate answers and decodes them
+// itself; `send` sets no Accept-Encoding header. A caller that wants the answer as it is says so
+// with askCompressedAnswers(request, false), which sets "Accept-Encoding: identity".
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -13,16 +13,6 @@
 
 namespace {
 
-QString fileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-QString folderOf(const QString& path) {
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-bool isFolder(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 // The record of the episode that just ended; nullptr without the now-playing plug-in. Fetched
 // anew after anything that lets events run.
 AnimeEpSet* lastPlayed() {
@@ -47,7 +37,7 @@ bool findFile(QString& path) {
     if (!LocateFile(located)) return false;
     r = lastPlayed();
     if (!r) return false;
-    r->PlayingFolder = folderOf(located);
+    r->PlayingFolder = ExtractFilePath(located);
     path = located;
     return true;
 }
@@ -58,8 +48,8 @@ void renameStep(QString& path, bool tagOnly) {
     if (!r) return;
     const int id = r->MyAnimeDB;
     const int episode = r->Ep;
-    const QString folder = folderOf(path);
-    const QString target = TemplateFileName(fileNameOf(path), r->Name, episode, tagOnly, r->EpTotal, id);
+    const QString folder = ExtractFilePath(path);
+    const QString target = TemplateFileName(ExtractFileName(path), r->Name, episode, tagOnly, r->EpTotal, id);
     if (target.isEmpty()) return; // the name is as it should be
     const QString oldPath = path;
     QString renamed = path;
@@ -70,7 +60,7 @@ void renameStep(QString& path, bool tagOnly) {
         path = renamed;
         SendEvent(EvFileRenamed, id, episode, 0, oldPath, path, QString(),
                   QStringLiteral("FileProcessing Rename"));
-        if (AnimeEpSet* now = lastPlayed()) now->PlayingFile = fileNameOf(path);
+        if (AnimeEpSet* now = lastPlayed()) now->PlayingFile = ExtractFileName(path);
     } else if (result == -1) {
         // The file stays as it was; a later step starts from its real name.
         SendEvent(EvFileRenameFailed, id, episode, 0, oldPath, folder + target, QString(),
@@ -91,7 +81,7 @@ bool LocateFile(QString& name) {
 
     QString open;
     LocatePlayerOpenFile(name, open);
-    if (!open.isEmpty() && FileExistsChecked(open) && isFolder(folderOf(open))) {
+    if (!open.isEmpty() && FileExistsChecked(open) && FolderExists(ExtractFilePath(open))) {
         name = open;
         return true;
     }
@@ -147,19 +137,19 @@ void TPlgFileProcessing::moveFile() {
     const auto animeFolder = [id] {
         return PlgAnimeList ? PlgAnimeList->AnimeInfobyID_AnimeFolder(id) : QString();
     };
-    if (!isFolder(animeFolder())) return;
+    if (!FolderExists(animeFolder())) return;
     QString path;
     if (!findFile(path)) return;
     const QString target = AddBackslash(animeFolder());
-    if (!isFolder(target) || !FileExistsChecked(path)) return;
-    const QString from = AddBackslash(folderOf(path));
+    if (!FolderExists(target) || !FileExistsChecked(path)) return;
+    const QString from = AddBackslash(ExtractFilePath(path));
     // Already there, also when the two texts reach one folder through a link.
     if (from == target || QFileInfo(from).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return;
     const AnimeEpSet* r = lastPlayed();
     if (!r) return;
     const QString name = r->Name;
-    const QString newPath = target + fileNameOf(path);
+    const QString newPath = target + ExtractFileName(path);
     // A file in use by a player stays; an existing file of that name in the folder is never replaced.
     const bool moved = !IsFileOpenByPlayer(path) && MoveFileNoReplace(path, newPath);
     if (moved) {

@@ -41,18 +41,6 @@ bool listLoaded() {
     return PlgAnimeListLoaded && PlgAnimeList && !PlgAnimeList->CurrentAnimes.empty();
 }
 
-QString fileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-// The folder of a path, with its trailing "/".
-QString folderOf(const QString& path) {
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-bool isFolder(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
 // Folders compared as texts, ignoring the case of letters and one trailing "/".
 bool sameFolderText(const QString& a, const QString& b) {
     return RemoveBackslash(a).compare(RemoveBackslash(b), Qt::CaseInsensitive) == 0;
@@ -78,7 +66,7 @@ struct Candidate {
 
     explicit Candidate(const QString& p) : path(p) {
         NameEpSet r;
-        ParseFileName(fileNameOf(p), r);
+        ParseFileName(ExtractFileName(p), r);
         clean = CleanTitleChars(MatchNameOf(r));
         episode = strToIntDef(r.Ep, 0);
         maxEps = r.MaxEps;
@@ -151,7 +139,7 @@ bool TPlgPlayNext::SetAnimeFolder(int id, const QString& folder) {
         QString lineFolder;
         if (ParseAnimeFolderLine(PlgPlayNextFolders[i], lineId, lineFolder) && lineId == id) index = i;
     }
-    const bool exists = isFolder(folder);
+    const bool exists = FolderExists(folder);
     QString assigned = folder;
     if (index < 0) {
         if (!exists) return false;
@@ -169,7 +157,7 @@ bool TPlgPlayNext::SetAnimeFolder(int id, const QString& folder) {
 }
 
 void TPlgPlayNext::autoAssignFolder(int id, const QString& folder) {
-    if (!listLoaded() || !isFolder(folder)) return;
+    if (!listLoaded() || !FolderExists(folder)) return;
     const QString current = PlgAnimeList->AnimeInfobyID_AnimeFolder(id);
     if (sameFolderText(current, folder)) return;
     if (current.isEmpty()) {
@@ -177,7 +165,7 @@ void TPlgPlayNext::autoAssignFolder(int id, const QString& folder) {
         return;
     }
     // An existing folder is kept; it is corrected only once it no longer exists.
-    if (isFolder(current) && PlgOpt_PlayNext_AutoFixFolder) return;
+    if (FolderExists(current) && PlgOpt_PlayNext_AutoFixFolder) return;
     if (PlgOpt_PlayNext_SkipRootFolders)
         for (const QString& root : PlgPlayNextRootFolders)
             if (sameFolderText(root, folder)) return;
@@ -209,7 +197,7 @@ TPlgPlayNext::TPlgPlayNext() {
     LastHookCall = 0;
     hookCalled_ = false;
     for (const QString& root : PlgPlayNextRootFolders)
-        if (!isFolder(root))
+        if (!FolderExists(root))
             SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
                       QStringLiteral("PlayNext Create"));
     FillRootFolderMenu();
@@ -436,7 +424,7 @@ void TPlgPlayNext::searchRequest(int id, int episode, int type, const QString& f
 
 void TPlgPlayNext::dropRaws(QStringList& files) const {
     if (!PlgOpt_PlayNext_DontPlayRaws) return;
-    files.removeIf([](const QString& path) { return IsRawRelease(fileNameOf(path)); });
+    files.removeIf([](const QString& path) { return IsRawRelease(ExtractFileName(path)); });
 }
 
 void TPlgPlayNext::runSearch() {
@@ -457,7 +445,7 @@ void TPlgPlayNext::runSearch() {
             for (const QString& root : roots) {
                 if (FileSearchDone || StopSignal) break;
                 ProcessFiles.clear();
-                if (!isFolder(root)) {
+                if (!FolderExists(root)) {
                     SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
                               QStringLiteral("PlayNext Search"));
                     continue;
@@ -466,7 +454,7 @@ void TPlgPlayNext::runSearch() {
                 dropRaws(ProcessFiles);
             }
             if (ProcessFiles.size() == 1) {
-                MySearch.StartFolder = folderOf(ProcessFiles.first());
+                MySearch.StartFolder = ExtractFilePath(ProcessFiles.first());
                 MySearch.SearchType = 1;
             } else {
                 MySearch.SearchType = 2;
@@ -476,7 +464,7 @@ void TPlgPlayNext::runSearch() {
         }
         case 1:
             ProcessFiles.clear();
-            if (isFolder(MySearch.StartFolder)) {
+            if (FolderExists(MySearch.StartFolder)) {
                 FileSearchDone = false;
                 SearchFiles(ProcessFiles, MySearch.StartFolder, QStringLiteral("*.*"), 0, false, true, true,
                             false);
@@ -492,7 +480,7 @@ void TPlgPlayNext::runSearch() {
                  ++MySearch.AFIndex) {
                 const QString& root = roots[MySearch.AFIndex];
                 ProcessFiles.clear();
-                if (!isFolder(root)) {
+                if (!FolderExists(root)) {
                     SendEvent(EvInvalidFolder, 0, 0, 0, root, QString(), QString(),
                               QStringLiteral("PlayNext Search"));
                     continue;
@@ -519,7 +507,7 @@ bool TPlgPlayNext::matchFiles() {
     // Tags first: a file tagged with this anime and the wanted episode wins; files of another
     // episode (or unnumbered ones of a series with several episodes) drop out.
     for (qsizetype i = ProcessFiles.size() - 1; i >= 0 && hit.isEmpty(); --i) {
-        const QString name = fileNameOf(ProcessFiles[i]);
+        const QString name = ExtractFileName(ProcessFiles[i]);
         NameEpSet tag;
         ParseMalTagId(name, tag);
         if (tag.Ep != QLatin1String("-1") && tag.AnimeID == id && strToIntDef(tag.Ep, 0) == wanted) {
@@ -534,7 +522,7 @@ bool TPlgPlayNext::matchFiles() {
     // A file tagged for this anime is the hit; one tagged for another anime never plays.
     for (qsizetype i = 0; i < ProcessFiles.size() && hit.isEmpty();) {
         NameEpSet tag;
-        ParseMalTagId(fileNameOf(ProcessFiles[i]), tag);
+        ParseMalTagId(ExtractFileName(ProcessFiles[i]), tag);
         if (tag.Ep != QLatin1String("-1") && tag.AnimeID == id) {
             hit = ProcessFiles[i];
         } else if (tag.Ep != QLatin1String("-1")) {
@@ -568,8 +556,8 @@ bool TPlgPlayNext::matchFiles() {
     }
     if (hit.isEmpty() || StopSignal) return false;
 
-    const QString folder = folderOf(hit);
-    const QString file = fileNameOf(hit);
+    const QString folder = ExtractFilePath(hit);
+    const QString file = ExtractFileName(hit);
     SendEvent(EvAnimeFolderFound, id, 0, 0, folder, QString(), QString(), QStringLiteral("PlayNext Found"));
     SendEvent(EvEpisodeLaunched, id, wanted, 0, file, folder, QString(), QStringLiteral("PlayNext Launched"));
     StartEpisodeFile(hit);
@@ -617,7 +605,7 @@ void TPlgPlayNext::scan(int mode) {
     const QStringList roots = PlgPlayNextRootFolders;
     for (const QString& root : roots) {
         if (StopSignal) break;
-        if (isFolder(root)) SearchFiles(files, root, QStringLiteral("*.*"), 0, false, true, false, false);
+        if (FolderExists(root)) SearchFiles(files, root, QStringLiteral("*.*"), 0, false, true, false, false);
     }
     dropRaws(files);
     std::vector<Candidate> candidates;
@@ -654,7 +642,7 @@ void TPlgPlayNext::scan(int mode) {
             m.emplace(matcher()); // the list may have changed while events ran
         }
         int tagEpisode = 0;
-        int id = m->MatchID(fileNameOf(c.path), -1, tagEpisode);
+        int id = m->MatchID(ExtractFileName(c.path), -1, tagEpisode);
         if (id == -2 || (id == -1 && PlgOpt_Recognition_UseOnlyMALTAGIDs)) continue;
         int episode = c.episode;
         if (id > 0) {

@@ -1109,6 +1109,12 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
     TAnimePanels* p = AnimePanelsPage;
     if (!p)
         return;
+    // An entry changed, or its change failed: the page shows that entry.
+    if (IsAnimeFieldUpdated(ev) || ev == EvUpdateFailed || ev == EvNameOverrideChanged) {
+        SelectAnimeInList(v1);
+        RefreshAnimeInfoPanel();
+        return;
+    }
     switch (ev) {
     case EvAnimeListParsed:
         OnListParsed(partsOf(p), v1 == 1, true, PlgOpt_AnimeList_LastViewed, RefreshAnimeInfoPanel, RenderAnimeList,
@@ -1117,17 +1123,6 @@ void AnimePanelsPluginEvent(int ev, int v1, int v2, int, const QString&, const Q
         break;
     case EvAiringTimesUpdated:
         p->FillAiringView();
-        break;
-    case EvEpisodeUpdated:
-    case EvScoreUpdated:
-    case EvStatusUpdated:
-    case EvStartDateUpdated:
-    case EvFinishDateUpdated:
-    case EvTagsUpdated:
-    case EvUpdateFailed:
-    case EvNameOverrideChanged:
-        SelectAnimeInList(v1);
-        RefreshAnimeInfoPanel();
         break;
     case EvMatchFound:
         SelectAnimeInList(v2);
