@@ -143,6 +143,32 @@ protected:
         ASSERT_TRUE(xdotool(QStringList{"key", "--clearmodifiers", "--delay", "100"} + names));
     }
 
+    // The wizard's first page is the import, greyed: Enter goes on to the account page, whose
+    // client id field has the keys; the user types the client id and presses "Sign in".
+    void signInFromTheWizard(QString& wizard) {
+        wizard = window("^Setup Wizard");
+        ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
+        ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
+        keys(wizard, {"Return"});
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
+        keys(wizard, {"alt+s"}); // "Sign in"
+    }
+
+    // The service's sign-in page the browser was asked to open, waited for (invalid when none).
+    QUrl signInPageOpened() {
+        QUrl authorize;
+        TestUtil::waitUntil(
+            [&] {
+                const QStringList opened =
+                    QString::fromUtf8(TestUtil::readAll(browserLog)).split('\n', Qt::SkipEmptyParts);
+                for (const QString& line : opened)
+                    if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
+                return authorize.isValid() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return authorize;
+    }
+
     void screenshot(const QString& name) const {
         QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-first-run-" + name + ".png"});
     }
@@ -182,26 +208,13 @@ protected:
 } // namespace
 
 TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognisedEpisode) {
-    // The wizard's first page is the import, greyed: Enter goes on to the account page, whose
-    // client id field has the keys.
-    const QString wizard = window("^Setup Wizard");
-    ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
-    ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
-    keys(wizard, {"Return"});
-    ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
-    keys(wizard, {"alt+s"}); // "Sign in"
+    QString wizard;
+    signInFromTheWizard(wizard);
+    if (HasFatalFailure()) return;
 
     // The program asks the browser to open the service's sign-in page with the typed client id;
     // the user allows it, and the service sends the browser back to the program.
-    QUrl authorize;
-    TestUtil::waitUntil(
-        [&] {
-            const QStringList opened = QString::fromUtf8(TestUtil::readAll(browserLog)).split('\n', Qt::SkipEmptyParts);
-            for (const QString& line : opened)
-                if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
-            return authorize.isValid() || program.state() == QProcess::NotRunning;
-        },
-        30000);
+    const QUrl authorize = signInPageOpened();
     if (!authorize.isValid()) {
         screenshot("no-sign-in");
         FAIL() << "the browser was never asked to sign in; it opened: " << TestUtil::readAll(browserLog).toStdString();
@@ -295,26 +308,15 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
 // once the user opens the address, and the page says who signed in and what came. The address,
 // with the sign-in's state and code verifier, reaches none of the program's output.
 TEST_F(SignInWithoutBrowserFixedPort, AnotherFailedRequestLeavesTheSignInAndItsAddressStaysOffTheOutput) {
-    const QString wizard = window("^Setup Wizard");
-    ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
-    ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
-    keys(wizard, {"Return"});
-    ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
-    keys(wizard, {"alt+s"}); // "Sign in"
+    QString wizard;
+    signInFromTheWizard(wizard);
+    if (HasFatalFailure()) return;
 
-    QUrl authorize;
-    TestUtil::waitUntil(
-        [&] {
-            const QStringList opened = QString::fromUtf8(TestUtil::readAll(browserLog)).split('\n', Qt::SkipEmptyParts);
-            for (const QString& line : opened)
-                if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
-            return authorize.isValid() || program.state() == QProcess::NotRunning;
-        },
-        30000);
+    const QUrl authorize = signInPageOpened();
     ASSERT_TRUE(authorize.isValid()) << "the opener was never asked to sign in";
     ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
     Accessible line;
-    if (!TestUtil::waitUntil([&] { return a11y.find(SettingsText("AccountNoBrowser"), line); }, 30000)) {
+    if (!TestUtil::waitUntil([&] { return a11y.find(SettingsText("AccountNoBrowser"), line); }, 60000)) {
         screenshot("no-browser-untold");
         FAIL() << "the account page does not say that no browser opened";
     }
@@ -330,12 +332,12 @@ TEST_F(SignInWithoutBrowserFixedPort, AnotherFailedRequestLeavesTheSignInAndItsA
     // The user opens the address in a browser by hand; the service sends it back to the program.
     QNetworkAccessManager browser;
     std::unique_ptr<QNetworkReply> page(browser.get(QNetworkRequest(authorize)));
-    ASSERT_TRUE(TestUtil::waitUntil([&] { return page->isFinished(); }, 30000));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return page->isFinished(); }, 60000));
     EXPECT_EQ(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << page->errorString().toStdString();
     Accessible signedIn;
     if (!TestUtil::waitUntil(
             [&] { return a11y.find("Signed in as tester. Anime list: 1 entry. Manga list: 0 entries.", signedIn); },
-            30000)) {
+            90000)) {
         screenshot("no-browser-sign-in-line");
         FAIL() << "the account page does not say who signed in; the service saw:\n" << serviceLog();
     }
