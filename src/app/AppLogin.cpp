@@ -109,22 +109,33 @@ void networkError(CallbackReasons Reason) {
     if (Reason == crAuthTimeout && MALApi && MALApi->mAuth->SignInTimedOut()) {
         const QString why = SettingsText("AccountNoBrowserAnswer");
         SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Sign-in failed"), sentence(why), QString());
+        AccountBoxSignInFailed(why);
         SetConnectionState(2);
         ShowStatusFailure(callKind(Reason), QStringLiteral("Sign-in failed."));
         if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountSignInFailed").arg(why));
         return;
     }
-    // A sign-in that ended has no address left to open.
-    if (Reason == crAuthFailed && SorvMain) SorvMain->ShowSignInNote(QString());
     const int code = MALApi ? MALApi->mAuth->Response.HTTPCode : 0;
     const QString msg = MALApi ? MALApi->mAuth->Response.ErrorMsg : QString();
     const bool unanswered = MALApi && code == 0 && !MALApi->mAuth->Response.RequestURL.isEmpty();
     // The balloon's title says what happened; its text names host and reason (an HTTP status
     // with the service's words, or the system's own reason when no answer came).
-    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"),
-              MALApi ? ResponseFailureText(MALApi->mAuth->Response) : QString(), QString());
+    const QString failure = MALApi ? ResponseFailureText(MALApi->mAuth->Response) : QString();
+    SendEvent(EvNetworkError, 0, 0, 0, QStringLiteral("Network error"), failure, QString());
+    // The client's own failure ends a sign-in started from an account box (another part's failed
+    // request, such as the version check, does not).
+    AccountBoxSignInFailed(failure.isEmpty() ? QStringLiteral("Network error") : failure);
     SetConnectionState(5);
-    // The label says why, not only that it failed.
+    // An answer, even a refusal, shows that the service is reached again.
+    if (code != 0) ClearStatusFailure(kUnreachable);
+    // The browser sign-in failed (its listener, its redirect, the token exchange): the label says
+    // so in short and the note under the pages says why, whole (a sign-in that ended has no address
+    // left to open). Any other failure: the label says why, not only that it failed.
+    if (Reason == crAuthFailed || Reason == crAuthTimeout) {
+        ShowStatusFailure(callKind(Reason), QStringLiteral("Sign-in failed."));
+        if (SorvMain) SorvMain->ShowSignInNote(SettingsText("AccountSignInFailed").arg(failure));
+        return;
+    }
     ShowStatusFailure(unanswered ? kUnreachable : callKind(Reason), NetworkErrorLabel(code, msg));
 }
 

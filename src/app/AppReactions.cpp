@@ -68,7 +68,7 @@ void CoreReactToEvent(int ev, int v1, int v2, int v3, const QString& st1, const 
         break;
     }
     // A sign-in started from an account box shows there what came of it.
-    AccountBoxEvent(ev, st1, st2);
+    AccountBoxEvent(ev);
     const QString status = EventStatusText(true, ev, v1, st1, st2);
     if (!status.isEmpty()) SetStatusBarText(status);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/IrcClientLink.h"
 #include "platform/SystemTray.h"
 #include "platform/TaskbarProgress.h"
+#include "core/LinkOpener.h"
 #include "platform/UrlOpener.h"
 #include "core/ImgButton.h"
 #include "core/TopWnd.h"
@@ -262,7 +264,7 @@ bool OpenURL(const QString& Url) {
     const QString scheme = url.scheme().toLower();
     // Links can be built from downloaded data: only web pages are handed to the desktop.
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
-    UrlOpener::open(url);
+    OpenLink(url);
     return true;
 }
 
@@ -274,7 +276,7 @@ bool OpenMakerPage(const char* Path) {
     return OpenURL(ServiceAddresses::makerAddress(Path));
 }
 
-void OpenFolderInExplorer(const QString& Path) { UrlOpener::open(QUrl::fromLocalFile(Path)); }
+void OpenFolderInExplorer(const QString& Path) { OpenLink(QUrl::fromLocalFile(Path)); }
 
 void OpenThemesFolder() { OpenFolderInExplorer(ThemesFolder); }
 

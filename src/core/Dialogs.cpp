@@ -190,8 +190,15 @@ Reply showReal(const Request& r) {
     case YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
     default: break;
     }
-    QDialog* box = textFitsAMessageBox(r) ? static_cast<QDialog*>(new QMessageBox(icon, r.title, r.text, buttons, r.parent))
-                                          : new ScrolledMessageBox(r, icon, buttons);
+    QDialog* box = nullptr;
+    if (textFitsAMessageBox(r)) {
+        auto* plain = new QMessageBox(icon, r.title, r.text, buttons, r.parent);
+        // A message's text can be selected and copied (an address to open by hand, a path).
+        plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box = plain;
+    } else {
+        box = new ScrolledMessageBox(r, icon, buttons);
+    }
     switch (execAbove(box)) {
     case QMessageBox::Cancel: reply.answer = IdCancel; break;
     case QMessageBox::Yes: reply.answer = IdYes; break;

@@ -15,10 +15,10 @@
 
 #include <cmath>
 
+#include "core/LinkOpener.h"
 #include "core/Dialogs.h"
 #include "platform/FileAssociation.h"
 #include "platform/SystemInfo.h"
-#include "platform/UrlOpener.h"
 
 // ---- Operating system and rights -------------------------------------------------------------
 
@@ -184,7 +184,7 @@ QByteArray GetFileVersionText(const QString& file) {
 
 void ShellOpen(const QString& target) {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()) : QUrl::fromUserInput(target);
-    UrlOpener::open(url);
+    OpenLink(url);
 }
 
 QString BrowseStartFolder;

@@ -372,7 +372,10 @@ bool TMALApi::Api_GetPage(const QString& Url) {
         return false;
     }
     if (!call(Url, {}, callGET)) return false;
-    return mAuth->Response.Success;
+    // A page that came is reported as every other success: it shows that the service answers.
+    const bool ok = mAuth->Response.Success;
+    if (ok) report(crApiCallComplete, QStringLiteral("Api_GetPage"));
+    return ok;
 }
 
 QString TMALApi::SeasonUrl(int Year, const QString& Season) {

@@ -15,6 +15,7 @@
 #include "listservice/TAnimeObject.h"
 #include "platform/SyncHttp.h"
 #include "platform/SystemTray.h"
+#include "ui/SettingsTexts.h"
 
 void InitAnimeUpdateType(AnimeUpdateType& r) { r = AnimeUpdateType{}; }
 
@@ -232,7 +233,23 @@ bool serviceUpdate(Send send) {
 
 } // namespace
 
-QString NotSignedInText() { return QStringLiteral("Not signed in: press \"Sign in\" first"); }
+namespace {
+QString signInExpiredText() {
+    const QString text = SettingsText("AccountExpired");
+    return text.left(1).toUpper() + text.mid(1);
+}
+} // namespace
+
+QString NotSignedInText() {
+    if (MALApi && MALApi->mAuth->GrantRefused) return signInExpiredText();
+    return QStringLiteral("Not signed in: press \"Sign in\" first");
+}
+
+QString RequestFailureText() {
+    if (!MALApi) return {};
+    if (MALApi->mAuth->SignInExpired()) return signInExpiredText();
+    return ResponseFailureText(MALApi->mAuth->Response);
+}
 
 bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Error, MangaUpdateType& Manga) {
     const bool ok = serviceUpdate([&] {
@@ -268,6 +285,8 @@ QString UpdateFailureReason() {
         return notSentReason;
     if (!MALApi)
         return {};
+    if (MALApi->mAuth->SignInExpired())
+        return signInExpiredText();
     const RResponseVars& r = MALApi->mAuth->Response;
     return r.HTTPCode > 0 ? QStringLiteral("HTTP %1 %2").arg(r.HTTPCode).arg(r.ErrorMsg) : r.ErrorMsg;
 }
@@ -308,7 +327,7 @@ bool ApiSearch(bool Manga, const QString& Query, QByteArray& Answer, QString& Er
     Answer.clear();
     Error = QStringLiteral("Search Failed: ") +
             (answered ? r.RequestURL.host() + QStringLiteral(": the answer holds no list of titles")
-                      : ResponseFailureText(r));
+                      : RequestFailureText());
     return false;
 }
 

@@ -75,8 +75,13 @@ bool UpdateListEntry(int Kind, int Action, AnimeUpdateType& Anime, QString& Erro
 // it. The same path as UpdateListEntry: nothing is sent unless signed in, and the program is busy
 // meanwhile.
 bool UpdateListTags(int Kind, const QString& Id, const QString& Tags, QString& Error);
-// What a change that was not sent because nobody is signed in reports as its reason.
+// What a change that was not sent because nobody is signed in reports as its reason; once the
+// service refused the stored sign-in, that it has expired, in the main window's words.
 QString NotSignedInText();
+// Why the list client's last request failed, as every window that made one tells it: an expired
+// sign-in in the main window's words (never the refused refresh's own answer), else the host and
+// the reason (ResponseFailureText).
+QString RequestFailureText();
 
 // After a failed UpdateListEntry or UpdateListTags: whether sending it again later may succeed (no answer, a server
 // error, "too many requests", another request still waiting), and the service's reason for the

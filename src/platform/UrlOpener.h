@@ -15,7 +15,8 @@ bool open(const QUrl& url);
 // Hands a web address to the user's browser and learns whether one opened: `notOpened` is called
 // later, from the event loop, when none could be (the desktop's opener, xdg-open, ended with a
 // failure such as "no method available", or there is no opener and no browser to be found). An
-// opener still running after a few seconds has started a browser: it counts as opened.
+// opener still running after a few seconds has started a browser: it counts as opened. The
+// address reaches no output of the program's (the opener's complaints, which name it, go nowhere).
 void openInBrowser(const QUrl& url, std::function<void()> notOpened);
 
 // Replaces the handler (an empty one restores the desktop); returns the previous one.

@@ -260,31 +260,13 @@ void AccountBoxSignInFailed(const QString& why) {
     showAttempt();
 }
 
-void AccountBoxEvent(int ev, const QString& st1, const QString& st2) {
+void AccountBoxEvent(int ev) {
     SignInAttempt& a = attempt();
     if (!a.active) return;
-    switch (ev) {
-    case EvAnimeListParsed:
-    case EvMangaListParsed:
-        if (!MALApi) return;
-        a.name = signedInName();
-        (ev == EvAnimeListParsed ? a.anime : a.manga) = ev == EvAnimeListParsed ? MALApi->AList.size() : MALApi->MList.size();
-        a.waiting = false;
-        a.active = !allListsCame(a);
-        break;
-    case EvNetworkError:
-        // Only the client's own failures: a picture that did not load is no failed sign-in.
-        if (!MALApi || MALApi->mAuth->Response.Success) return;
-        // No redirect came back within the time limit: say what to look at.
-        if (a.waiting && MALApi->mAuth->SignInTimedOut())
-            a.failure = SettingsText("AccountNoBrowserAnswer");
-        else
-            a.failure = st2.isEmpty() ? st1 : st2;
-        a.waiting = false;
-        a.active = false;
-        break;
-    default:
-        return;
-    }
+    if ((ev != EvAnimeListParsed && ev != EvMangaListParsed) || !MALApi) return;
+    a.name = signedInName();
+    (ev == EvAnimeListParsed ? a.anime : a.manga) = ev == EvAnimeListParsed ? MALApi->AList.size() : MALApi->MList.size();
+    a.waiting = false;
+    a.active = !allListsCame(a);
     showAttempt();
 }

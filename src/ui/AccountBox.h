@@ -38,13 +38,13 @@ AccountBoxParts BuildAccountBox(QWidget* parent, QLineEdit* clientId,
                                 const std::function<void(QWidget*)>& place);
 
 // The bus's events as a sign-in started by an account box's "Sign in" sees them: the lists that
-// came and the failure that ended it fill the result line of every open box. The application
-// hands every event here.
-void AccountBoxEvent(int ev, const QString& st1, const QString& st2);
+// came fill the result line of every open box. The application hands every event here; a failure
+// of another part's request on the bus (the version check, a picture) is none of the sign-in's.
+void AccountBoxEvent(int ev);
 
 // No web browser could be opened for the sign-in an account box started: every open box says so
 // and shows the sign-in's address, to be opened by hand; the sign-in goes on waiting for it.
 void AccountBoxBrowserNotOpened(const QString& address);
-// The sign-in an account box started ended for a reason told without a network-error event (the
-// stored sign-in has expired): every open box says `why`.
+// The sign-in an account box started, or a list fetch after it, failed: its own request's failure
+// (the host and reason, no answer from the browser, an expired sign-in). Every open box says `why`.
 void AccountBoxSignInFailed(const QString& why);

@@ -1025,12 +1025,7 @@ void TAnimePanels::APanelButtonOpenFolderClick()
 
 void TAnimePanels::APanelButtonTTClick()
 {
-    // The button is the torrents plug-in's: while that is off it says so, and where it is turned on.
-    if (!IsPluginLoaded(PlugTorrents)) {
-        Dialogs::message(this, PluginOffText(QStringLiteral("Torrents plugin is disabled"), PlugTorrents),
-                         QCoreApplication::applicationName());
-        return;
-    }
+    // The search is a page of the torrent index, opened in the browser: it needs no plug-in.
     if (const TAnime* a = shownEntry(this))
         OpenPanelWebPage(TorrentSearchUrl(a->show_title));
 }

@@ -29,6 +29,7 @@
 #include "core/Dialogs.h"
 #include "core/WindowKeys.h"
 #include "listservice/MALApiV3.h"
+#include "listservice/PluginMALUpdates_MalApi.h"
 #include "core/LibraryXML2.h"
 #include "core/MyResample.h"
 #include "core/MyStrStuff.h"
@@ -117,7 +118,8 @@ QString SeasonIndexFailedText(const QString& reason) {
 }
 
 QString SeasonFailedText(const QString& reason) {
-    return QStringLiteral("Error. The season could not be loaded (") + reason + QStringLiteral(").");
+    const QString why = reason.endsWith(QLatin1Char('.')) ? reason.chopped(1) : reason;
+    return QStringLiteral("Error. The season could not be loaded (") + why + QStringLiteral(").");
 }
 
 QStringList ParseSeasonIndex(const QByteArray& body) {
@@ -766,7 +768,7 @@ void TSeasonBrowser::loadApiSeason(const QString& name) {
         if (!ok) {
             // An expired sign-in has been told by the sign-in itself: the window says why it has
             // no season, and tells no network error on top.
-            seasonFailed(MALApi ? MALApi->mAuth->Response.ErrorMsg : QString(), MALApi && MALApi->mAuth->SignInExpired());
+            seasonFailed(RequestFailureText(), MALApi && MALApi->mAuth->SignInExpired());
             return;
         }
         QString next;

@@ -121,7 +121,11 @@ TEST_F(Login, CallbackReasonsCopyTokensAndReportFailures) {
         if (c.networkError) {
             EXPECT_EQ(errors[0].st1, "Network error");
             EXPECT_EQ(errors[0].st2, "Service down");
-            EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: HTTP 503 Service down");
+            // The sign-in's own failure: the label says so in short, the note under the pages whole.
+            const bool signIn = c.reason == crAuthTimeout || c.reason == crAuthFailed;
+            EXPECT_EQ(WholeTextOf(h.window->StatusLabel), signIn ? "Sign-in failed." : "Network Error: HTTP 503 Service down");
+            EXPECT_EQ(h.window->SignInBarText->text(), signIn ? "Sign-in failed: Service down" : "") << n;
+            h.window->ShowSignInNote(QString());
             SetStatusLabel("Idle", 255, true, "test");
         }
         EXPECT_EQ(MALApi->AuthReady, c.authReadyAfter) << n;
@@ -730,18 +734,33 @@ TEST_F(Login, AFailedRefreshIsSentAgainOnlyWhenTheUserAsks) {
 }
 
 // A request that got no answer puts the failure on the label; the next request to the service
-// that succeeds takes it off, whatever work it was.
+// that succeeds takes it off, whatever work it was (a list, a catalogue page, an anime's details);
+// an answer that refuses shows its own failure instead.
 TEST_F(Login, AnUnansweredRequestLeavesTheLabelWithTheNextSuccess) {
+    fake.putAnime(FakeListService::animeNode(1, "Show"), FakeListService::animeListStatus("watching", 1));
+    const struct {
+        const char* name;
+        std::function<void()> next;
+        QString label;
+    } cases[] = {
+        {"a list", [] { MALApi->Api_GetUserAList("@me"); }, ""},
+        {"a season page", [] { MALApi->Api_GetPage(TMALApi::SeasonUrl(2024, "spring")); }, ""},
+        {"an anime's details", [] { TAnimeEntry e; MALApi->Api_GetAnimeDetails(1, e); }, ""},
+        {"a refusal", [this] { MALApi->Api_GetPage(fake.apiBase() + "/nowhere"); }, "Network Error: HTTP 404 Not Found"},
+    };
     createApi(true);
-    {
-        TestUtil::ScopedEnv down("SORVANE_MAL_API_URL", (closedAddress() + "/v2").toUtf8());
-        MALApi->Api_GetUserInfo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TestUtil::ScopedEnv down("SORVANE_MAL_API_URL", (closedAddress() + "/v2").toUtf8());
+            MALApi->Api_GetUserInfo();
+        }
+        EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: Connection refused");
+        c.next();
+        const QString shown = WholeTextOf(h.window->StatusLabel);
+        EXPECT_TRUE(c.label.isEmpty() ? shown.isEmpty() : shown.startsWith(c.label)) << shown.toStdString();
+        EXPECT_EQ(h.window->StatusLabel->isHidden(), c.label.isEmpty());
     }
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "Network Error: Connection refused");
-    MALApi->Api_GetUserAList("@me");
-    ASSERT_TRUE(MALApi->mAuth->Response.Success);
-    EXPECT_EQ(WholeTextOf(h.window->StatusLabel), "");
-    EXPECT_TRUE(h.window->StatusLabel->isHidden());
 }
 
 // While the browser sign-in waits, the connection label says so (not "Idle") and the note under the

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "support/TestUtil.h"
 
@@ -36,8 +37,13 @@ public:
 
     // The first object named `name` below `from` (the registry: every program's objects).
     bool find(const QString& name, Accessible& found, const Accessible& from = registryRoot()) {
+        return findWhere([&name](const QString& n) { return n == name; }, found, from);
+    }
+    // The first object below `from` whose name passes `test`.
+    bool findWhere(const std::function<bool(const QString&)>& test, Accessible& found,
+                   const Accessible& from = registryRoot()) {
         int budget = 20000;
-        return walk(from, name, found, 0, budget);
+        return walk(from, test, found, 0, budget);
     }
     static Accessible registryRoot() { return {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"}; }
     // Presses the object's first action ("Press" for a button).
@@ -93,14 +99,15 @@ private:
         arg.endArray();
         return out;
     }
-    bool walk(const Accessible& at, const QString& name, Accessible& found, int depth, int& budget) {
+    bool walk(const Accessible& at, const std::function<bool(const QString&)>& test, Accessible& found, int depth,
+              int& budget) {
         if (--budget < 0 || depth > 40) return false;
-        if (depth > 0 && this->name(at) == name) {
+        if (depth > 0 && test(this->name(at))) {
             found = at;
             return true;
         }
         for (const Accessible& child : children(at))
-            if (walk(child, name, found, depth + 1, budget)) return true;
+            if (walk(child, test, found, depth + 1, budget)) return true;
         return false;
     }
 

@@ -24,7 +24,9 @@
 #include "AccessibilityBus.h"
 #include "ProgramProfile.h"
 #include "support/FakeListService.h"
+#include "support/FakeMakerService.h"
 #include "support/TestUtil.h"
+#include "ui/SettingsTexts.h"
 
 namespace {
 
@@ -73,9 +75,13 @@ protected:
         env.remove("DEFAULT_BROWSER");
         // The count-down's "Update Now" is pressed through the accessibility bus.
         ProgramProfile::withAccessibility(env);
-        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
+        adjust(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir(), errorFile));
         pid = QString::number(program.processId());
     }
+
+    // What a derived suite changes of the machine before the program starts.
+    virtual void adjust(QProcessEnvironment&) {}
 
     void TearDown() override {
         for (QProcess* p : {&mpv, &program}) {
@@ -137,6 +143,32 @@ protected:
         ASSERT_TRUE(xdotool(QStringList{"key", "--clearmodifiers", "--delay", "100"} + names));
     }
 
+    // The wizard's first page is the import, greyed: Enter goes on to the account page, whose
+    // client id field has the keys; the user types the client id and presses "Sign in".
+    void signInFromTheWizard(QString& wizard) {
+        wizard = window("^Setup Wizard");
+        ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
+        ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
+        keys(wizard, {"Return"});
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
+        keys(wizard, {"alt+s"}); // "Sign in"
+    }
+
+    // The service's sign-in page the browser was asked to open, waited for (invalid when none).
+    QUrl signInPageOpened() {
+        QUrl authorize;
+        TestUtil::waitUntil(
+            [&] {
+                const QStringList opened =
+                    QString::fromUtf8(TestUtil::readAll(browserLog)).split('\n', Qt::SkipEmptyParts);
+                for (const QString& line : opened)
+                    if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
+                return authorize.isValid() || program.state() == QProcess::NotRunning;
+            },
+            60000);
+        return authorize;
+    }
+
     void screenshot(const QString& name) const {
         QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-first-run-" + name + ".png"});
     }
@@ -150,34 +182,39 @@ protected:
 
     TestUtil::TempDir home, videoDir;
     QString video, browserLog, settingsDir, pid;
+    QString errorFile; // the program's standard error goes here when set
     FakeListService fake;
     QProcess program, mpv;
     AccessibilityBus a11y;
 };
 
+// A desktop whose opener finds no browser and complains naming the address, as xdg-open does; the
+// maker's service answers the version check with 404. The program's standard error is kept.
+class SignInWithoutBrowserFixedPort : public FirstRunFixedPort {
+protected:
+    void adjust(QProcessEnvironment& env) override {
+        QFile browser(home.path() + "/bin/xdg-open");
+        ASSERT_TRUE(browser.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        browser.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog.toUtf8() +
+                      "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        browser.close();
+        ASSERT_TRUE(maker.start());
+        env.insert("SORVANE_MAKER_URL", maker.http().baseUrl());
+        errorFile = home.path() + "/stderr.txt";
+    }
+    FakeMakerService maker;
+};
+
 } // namespace
 
 TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognisedEpisode) {
-    // The wizard's first page is the import, greyed: Enter goes on to the account page, whose
-    // client id field has the keys.
-    const QString wizard = window("^Setup Wizard");
-    ASSERT_FALSE(wizard.isEmpty()) << "no setup wizard on a fresh profile";
-    ASSERT_TRUE(activate(wizard)) << "the wizard never took the focus";
-    keys(wizard, {"Return"});
-    ASSERT_TRUE(xdotool({"type", "--delay", "20", FakeListService::ClientId}));
-    keys(wizard, {"alt+s"}); // "Sign in"
+    QString wizard;
+    signInFromTheWizard(wizard);
+    if (HasFatalFailure()) return;
 
     // The program asks the browser to open the service's sign-in page with the typed client id;
     // the user allows it, and the service sends the browser back to the program.
-    QUrl authorize;
-    TestUtil::waitUntil(
-        [&] {
-            const QStringList opened = QString::fromUtf8(TestUtil::readAll(browserLog)).split('\n', Qt::SkipEmptyParts);
-            for (const QString& line : opened)
-                if (line.startsWith(fake.authBase() + "/authorize")) authorize = QUrl(line);
-            return authorize.isValid() || program.state() == QProcess::NotRunning;
-        },
-        30000);
+    const QUrl authorize = signInPageOpened();
     if (!authorize.isValid()) {
         screenshot("no-sign-in");
         FAIL() << "the browser was never asked to sign in; it opened: " << TestUtil::readAll(browserLog).toStdString();
@@ -264,4 +301,55 @@ TEST_F(FirstRunFixedPort, WizardByKeyboardSignInWithATypedClientIdAndARecognised
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(TestUtil::readAll(settingsDir + "Settings.xml").contains("Sorvane2")) << "no exit save";
+}
+
+// The sign-in started in the wizard finds no browser: the account page shows the address to open by
+// hand. Meanwhile the version check fails (404): that is no failure of the sign-in, which completes
+// once the user opens the address, and the page says who signed in and what came. The address,
+// with the sign-in's state and code verifier, reaches none of the program's output.
+TEST_F(SignInWithoutBrowserFixedPort, AnotherFailedRequestLeavesTheSignInAndItsAddressStaysOffTheOutput) {
+    QString wizard;
+    signInFromTheWizard(wizard);
+    if (HasFatalFailure()) return;
+
+    const QUrl authorize = signInPageOpened();
+    ASSERT_TRUE(authorize.isValid()) << "the opener was never asked to sign in";
+    ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+    Accessible line;
+    if (!TestUtil::waitUntil([&] { return a11y.find(SettingsText("AccountNoBrowser"), line); }, 60000)) {
+        screenshot("no-browser-untold");
+        FAIL() << "the account page does not say that no browser opened";
+    }
+
+    // The version check asks the maker's service (ten seconds after the start) and fails.
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return !maker.http().requests().isEmpty(); }, 60000))
+        << "the version was never checked";
+    TestUtil::pumpEvents(2000);
+    Accessible failed;
+    EXPECT_FALSE(a11y.findWhere([](const QString& n) { return n.startsWith("Sign-in failed"); }, failed))
+        << "the version check's failure ended the sign-in";
+
+    // The user opens the address in a browser by hand; the service sends it back to the program.
+    QNetworkAccessManager browser;
+    std::unique_ptr<QNetworkReply> page(browser.get(QNetworkRequest(authorize)));
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return page->isFinished(); }, 60000));
+    EXPECT_EQ(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << page->errorString().toStdString();
+    Accessible signedIn;
+    if (!TestUtil::waitUntil(
+            [&] { return a11y.find("Signed in as tester. Anime list: 1 entry. Manga list: 0 entries.", signedIn); },
+            90000)) {
+        screenshot("no-browser-sign-in-line");
+        FAIL() << "the account page does not say who signed in; the service saw:\n" << serviceLog();
+    }
+
+    program.kill();
+    program.waitForFinished(10000);
+    const QByteArray output = TestUtil::readAll(errorFile);
+    const QUrlQuery query(authorize);
+    for (const QString& secret : {query.queryItemValue("state"), query.queryItemValue("code_challenge")}) {
+        ASSERT_FALSE(secret.isEmpty());
+        EXPECT_FALSE(output.contains(secret.toUtf8())) << "the sign-in's secret is on the standard error:\n"
+                                                        << output.toStdString();
+    }
+    EXPECT_FALSE(output.contains("/authorize?")) << output.toStdString();
 }

@@ -59,10 +59,13 @@ inline void withAccessibility(QProcessEnvironment& env) {
     env.insert("QT_ACCESSIBILITY", "1");
 }
 
-// Starts the program (built beside the tests) with this environment, its output on the test's.
-inline bool start(QProcess& program, const QProcessEnvironment& env, const QString& binaryDir) {
+// Starts the program (built beside the tests) with this environment, its output on the test's
+// (its standard error into `errorFile` when one is named).
+inline bool start(QProcess& program, const QProcessEnvironment& env, const QString& binaryDir,
+                  const QString& errorFile = {}) {
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(errorFile.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
+    if (!errorFile.isEmpty()) program.setStandardErrorFile(errorFile);
     program.start(binaryDir + "/src/sorvane", {});
     return program.waitForStarted(10000);
 }

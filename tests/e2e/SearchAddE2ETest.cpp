@@ -3,12 +3,15 @@
 // opens the search window on its own and searches the service for it; the user picks the result
 // with the keyboard and adds it as watching, and the fake receives the list-status update.
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "AccessibilityBus.h"
 #include "core/AppCore.h"
 #include "core/Settings.h"
 #include "ProgramProfile.h"
@@ -50,8 +53,13 @@ protected:
 
         // The list service is the fake (its addresses are in this process's environment while it
         // lives); nothing else may leave the machine.
-        ASSERT_TRUE(ProgramProfile::start(program, ProgramProfile::environment(home.path(), false), TestUtil::binaryDir()));
+        QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
+        adjust(env);
+        ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir(), errorFile));
     }
+
+    // What a derived suite changes of the machine before the program starts.
+    virtual void adjust(QProcessEnvironment&) {}
 
     void TearDown() override {
         for (QProcess* p : {&mpv, &program}) {
@@ -90,8 +98,30 @@ protected:
 
     TestUtil::TempDir home, videoDir;
     QString video;
+    QString errorFile; // the program's standard error goes here when set
     FakeListService fake;
     QProcess program, mpv;
+};
+
+// A desktop whose opener finds no browser and complains naming the address, as xdg-open does; the
+// program's buttons and texts are reached over the accessibility bus and its standard error kept.
+class SearchWithoutBrowserE2E : public SearchAddE2E {
+protected:
+    void adjust(QProcessEnvironment& env) override {
+        const QString bin = home.path() + "/bin";
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile opener(bin + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("PATH", bin + ":" + env.value("PATH"));
+        env.remove("BROWSER");
+        env.remove("DEFAULT_BROWSER");
+        ProgramProfile::withAccessibility(env);
+        errorFile = home.path() + "/stderr.txt";
+    }
+    AccessibilityBus a11y;
 };
 
 } // namespace
@@ -149,4 +179,57 @@ TEST_F(SearchAddE2E, AShowNotInTheListIsFoundOnTheServiceAndAdded) {
 
     ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+}
+
+// The sign-in expires while the program runs (the service refuses its tokens): the search the
+// program makes for a show it sees played says so in the words of the main window, whose label says
+// "Sign-in expired.". The user then asks for the service's own search page: no browser can be
+// opened, and a box says so with the page's address to open by hand.
+TEST_F(SearchWithoutBrowserE2E, AnExpiredSignInIsToldInOneWordingAndALinkNoBrowserOpensShowsItsAddress) {
+    ASSERT_TRUE(waitForRequest("GET", "/v2/users/@me/animelist", 60000)) << "the program never fetched the list";
+    fake.revokeAccessTokens();
+    fake.revokeRefreshTokens();
+    mpv.start("mpv", {"--no-config", "--vo=x11", "--ao=null", "--loop-file=inf", "--force-window=yes",
+                      "--really-quiet", video});
+    ASSERT_TRUE(mpv.waitForStarted(10000));
+    ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+    const QString expired = "Your sign-in has expired: press Sign in to renew it.";
+    Accessible note, label;
+    const bool told = TestUtil::waitUntil(
+        [&] {
+            return a11y.findWhere([&](const QString& n) { return n == "Search Failed: " + expired || n == expired; },
+                                  note);
+        },
+        60000);
+    if (!told) {
+        QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-search-expired.png"});
+        QStringList log;
+        for (const auto& r : fake.http().requests()) log << r.method + ' ' + r.path + '?' + r.rawQuery;
+        FAIL() << "the search window does not say that the sign-in expired; the service saw:\n"
+               << log.join('\n').toStdString();
+    }
+    EXPECT_FALSE(a11y.findWhere([](const QString& n) { return n.contains("refresh token", Qt::CaseInsensitive); }, label));
+    EXPECT_TRUE(a11y.find("Sign-in expired.", label)) << "the main window's label says otherwise";
+
+    ASSERT_TRUE(a11y.pressWhenShown("Search MAL (website)")) << "no button for the service's search page";
+    Accessible box;
+    const bool boxShown = TestUtil::waitUntil(
+        [&] {
+            return a11y.findWhere(
+                [](const QString& n) {
+                    return n.startsWith("No web browser could be opened.") && n.contains("http://127.0.0.1:9/") &&
+                           n.contains(".php?q=");
+                },
+                box);
+        },
+        30000);
+    if (!boxShown) QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-link-untold.png"});
+    EXPECT_TRUE(boxShown) << "the user is never told that the page did not open";
+    QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-link-not-opened.png"});
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    program.waitForFinished(20000);
+    if (program.state() != QProcess::NotRunning) program.kill();
+    const QByteArray output = TestUtil::readAll(errorFile);
+    EXPECT_FALSE(output.contains(".php?q=")) << "the opener's complaint reached the output:\n" << output.toStdString();
 }

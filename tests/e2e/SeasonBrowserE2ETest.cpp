@@ -133,3 +133,39 @@ TEST_F(SeasonBrowserE2E, TheCurrentSeasonComesFromTheListServiceAndAShowIsAdded)
     ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
 }
+
+// The service stops answering while the program runs: the season asked for then fails, and the main
+// window's label says why. Once the service answers again, the next request that succeeds (the
+// season loaded again) takes the failure off the label.
+TEST_F(SeasonBrowserE2E, ANetworkErrorLeavesTheLabelOnceTheServiceAnswersAgain) {
+    ASSERT_TRUE(waitForRequest("GET", "/v2/users/@me/animelist", 60000)) << "the program never fetched the list";
+    ASSERT_TRUE(a11y.connect()) << "no accessibility bus on the session bus";
+    const quint16 port = fake.http().port();
+    fake.http().close();
+
+    ASSERT_TRUE(a11y.pressWhenShown("Season Browser")) << "no season browser button";
+    Accessible window, chosen, label;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Sorvane - Season Browser", window); }, 60000))
+        << "no season browser window";
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find(ApiSeasonCaption(season), chosen, window); }, 60000));
+    ASSERT_TRUE(a11y.pressWhenShown("Load", window));
+    const auto networkError = [](const QString& n) { return n.startsWith("Network Error: Conn"); };
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.findWhere(networkError, label); }, 60000))
+        << "the label never said why the season failed";
+
+    ASSERT_TRUE(fake.http().listen(port)) << "the service's port was taken meanwhile";
+    Accessible load;
+    const bool pressed = TestUtil::waitUntil([&] { return a11y.find("Load", load, window) && a11y.press(load); }, 60000);
+    if (!pressed) QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-season-no-load.png"});
+    ASSERT_TRUE(pressed) << "\"Load\" could not be pressed again";
+    ASSERT_TRUE(waitForRequest("GET", seasonPath(), 60000)) << "the season was never asked for again";
+    Accessible tile;
+    ASSERT_TRUE(TestUtil::waitUntil([&] { return a11y.find("Season Newcomer", tile, window); }, 60000))
+        << "the season never came";
+    const bool cleared = TestUtil::waitUntil([&] { return !a11y.findWhere(networkError, label); }, 30000);
+    if (!cleared) QProcess::execute("import", {"-window", "root", TestUtil::binaryDir() + "/e2e-label-stays.png"});
+    EXPECT_TRUE(cleared) << "the failure stays on the label: " << a11y.name(label).toStdString();
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+}

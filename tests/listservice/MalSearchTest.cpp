@@ -475,6 +475,22 @@ TEST_F(SearchWindow, AFailedSearchIsToldOnceInTheWindow) {
     }
 }
 
+// The service no longer takes the sign-in (its access and refresh tokens refused): the window says
+// that the sign-in has expired, in the main window's words, not the refused refresh's answer; and
+// so does every search after it, sent or not.
+TEST_F(SearchWindow, AnExpiredSignInIsToldInTheMainWindowsWords) {
+    ShowSearchWindow(1);
+    TMalSearchWindow* w = MalSearchWindow;
+    fake.revokeAccessTokens();
+    fake.revokeRefreshTokens();
+    const QString expired = "Your sign-in has expired: press Sign in to renew it.";
+    for (const QString& told : {"Search Failed: " + expired, expired}) {
+        w->MALSearchEdit->setText("show");
+        w->ButtonMALSearchClick();
+        EXPECT_EQ(noteText(w, "AnimeSearchNote"), told);
+    }
+}
+
 // A search that cannot run for a plug-in that is off says so where its results would be, and where
 // the plug-in is turned on when the user has a switch for it.
 TEST_F(SearchWindow, AFailedGuardIsToldInTheWindowAndAsksNothing) {

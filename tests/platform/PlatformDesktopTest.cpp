@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QVariantMap>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "platform/PointerButtons.h"
@@ -93,9 +95,40 @@ TEST(PointerButtons, TheDisplayAnswersAndTheSeamOverrides) {
 
 #include "PlatformDesktopTest.moc"
 
+namespace {
+// What this process and its children write to the standard error while it lives.
+class CapturedStandardError {
+public:
+    explicit CapturedStandardError(const QString& path) : path_(path) {
+        fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStandardError() { text(); }
+    // Ends the capture (once) and gives what was written.
+    QByteArray text() {
+        if (saved_ >= 0) {
+            fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return TestUtil::readAll(path_);
+    }
+
+private:
+    QString path_;
+    int saved_ = -1;
+};
+} // namespace
+
 // A web address goes to the desktop's opener (xdg-open) as one argument, never through a shell;
 // its failure ("no method available", exit status 3), or no opener and no browser at all, is told
 // from the event loop, and only then. An opener still running after its start opened a browser.
+// The address (a sign-in's carries its secrets) reaches no output of the program: neither the
+// opener's complaint nor Qt's warning that it found no browser.
 TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
     const TestUtil::TempDir bin;
     const QString argsFile = bin.file("args");
@@ -115,6 +148,7 @@ TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
     const TestUtil::ScopedEnv browser("BROWSER", "");
     const TestUtil::ScopedEnv defaultBrowser("DEFAULT_BROWSER", "");
     const QUrl url = QUrl::fromEncoded("http://127.0.0.1:9/v1/oauth2/authorize?a=1&b='x;y'&c=%20d");
+    CapturedStandardError output(bin.file("stderr"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(bin.file("xdg-open"));
@@ -139,4 +173,7 @@ TEST(UrlOpener, ABrowserThatCouldNotBeOpenedIsTold) {
             EXPECT_EQ(TestUtil::readAll(argsFile), "1\n" + url.toEncoded() + "\n");
         }
     }
+    const QByteArray written = output.text();
+    EXPECT_FALSE(written.contains("authorize?a=1")) << written.toStdString();
+    EXPECT_FALSE(written.contains("authorize%3Fa%3D1")) << written.toStdString();
 }

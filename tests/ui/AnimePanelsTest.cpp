@@ -277,9 +277,10 @@ TEST_F(AnimePanelsTest, SearchTermsReachTheTorrentIndexIntact)
     list[0]->series_synonym = {"Alt+Name?x=1"};
     SelectAnimeInList(1);
     RecordingUrlOpener opener;
-    RecordingPlugins torrents({PlugTorrents});
-    torrents.load(PlugTorrents); // the Torrents button is the torrents plug-in's
+    ScriptedDialogs dialogs;
+    ASSERT_FALSE(IsPluginLoaded(PlugTorrents)); // the search is a web page: it needs no plug-in
     page->APanelButtonTT->click();
+    EXPECT_EQ(dialogs.count(), 0);
     page->SearchAlternateNameClick();
     ASSERT_EQ(opener.opened().size(), 2);
     const QUrlQuery q(opener.opened()[0]);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/LinkOpener.h"
+#include "core/MySysStuff.h"
 #include "core/PluginsEngine.h"
 #include "core/Settings.h"
 #include "core/SwitchUser.h"
@@ -127,6 +129,41 @@ TEST(MainCommands, LinksCarryTheRefererAndAnEncodedUserName)
     EXPECT_EQ(opener.opened()[5].path(), "/Sorvane/wiki/index.php");
 }
 
+// Where no web browser (or no program for a folder) could be opened, every link says so once, from
+// the event loop, with the address to open by hand; the program's own links, a link from a file
+// and a folder take the same path.
+TEST(MainCommands, ALinkNothingCouldOpenIsToldWithItsAddress)
+{
+    CoreHarness h;
+    ScriptedDialogs dialogs;
+    RecordingUrlOpener desktop;
+    desktop.setNoBrowser(true);
+    const TestUtil::TempDir folder;
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString shown; // the address the box shows
+    } links[] = {
+        {"the main menu's service link", [&h] { entry(h.window, "MyAnimeListnet1")->trigger(); }, "/panel.php?"},
+        {"a web page named by a file", [] { ShellOpen("http://127.0.0.1:9/page?a=1"); }, "http://127.0.0.1:9/page?a=1"},
+        {"a folder", [&folder] { OpenFolderInExplorer(folder.path()); }, folder.path()},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const qsizetype asked = dialogs.count();
+        const qsizetype opened = desktop.opened().size();
+        l.open();
+        ASSERT_EQ(desktop.opened().size(), opened + 1);
+        EXPECT_EQ(dialogs.count(), asked) << "told before the event loop ran";
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return dialogs.count() > asked; }, 5000)) << "never told";
+        TestUtil::pumpEvents(50);
+        ASSERT_EQ(dialogs.count(), asked + 1);
+        const QString text = dialogs.asked().last().text;
+        EXPECT_EQ(text, LinkNotOpenedText(desktop.opened().last()));
+        EXPECT_TRUE(text.contains(l.shown)) << text.toStdString();
+    }
+}
+
 // The tray's tools open what they name, and no entry of the main or tray menu is captioned with a
 // host or an internal name: with the service pointed at a loopback address, a caption taken from
 // the address would read "127.0.0.1".
@@ -192,8 +229,6 @@ TEST(MainCommands, CommandsNeedingAPluginThatIsOffSayWhereToTurnItOn)
     } commands[] = {
         {"Send Twitter message", [&h] { entry(h.window, "SentTwittermessage1")->trigger(); },
          "Twitter plugin is disabled. Turn it on under Menu (\u2261) > Enable/Disable Plugins > Twitter Updates."},
-        {"the anime panel's Torrents button", [] { AnimePanelsPage->APanelButtonTT->click(); },
-         "Torrents plugin is disabled. Turn it on under Menu (\u2261) > Enable/Disable Plugins > Torrents."},
     };
     RecordingUrlOpener opener;
     for (const auto& c : commands) {

@@ -932,7 +932,7 @@ TEST_F(ApiSeasonWindow, AnExpiredSignInIsNoNetworkErrorOfTheWindow) {
     SeasonBrowser->LoadChosenSeason();
     ASSERT_TRUE(TestUtil::waitUntil([] { return !SeasonBrowser->Loading(); }, 15000));
     EXPECT_EQ(SeasonBrowser->SeasonsStatusBar->currentMessage().toStdString(),
-              "Error. The season could not be loaded (The sign-in has expired: press Sign in to renew it).");
+              "Error. The season could not be loaded (Your sign-in has expired: press Sign in to renew it).");
     EXPECT_TRUE(core.events(EvNetworkError).isEmpty());
     EXPECT_TRUE(seasonRequests().isEmpty());
     EXPECT_FALSE(Busy);

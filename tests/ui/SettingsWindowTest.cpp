@@ -37,6 +37,7 @@
 
 #include "core/AppCore.h"
 #include "core/MySysStuff.h"
+#include "core/OnlineModule.h"
 #include "core/PluginsEngine.h"
 #include "core/ResourceModule.h"
 #include "core/ServiceAddresses.h"
@@ -57,6 +58,7 @@
 #include "listservice/PluginAnimeList.h"
 #include "listservice/PluginMangaList.h"
 #include "support/FakeListService.h"
+#include "support/FakeMakerService.h"
 #include "support/RecordingIrcLink.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingUrlOpener.h"
@@ -1390,6 +1392,16 @@ TEST_F(WizardTest, WithoutABrowserTheSignInAddressIsShownToOpenByHand) {
 
     TestUtil::pumpEvents(800);
     EXPECT_EQ(line->text(), SettingsText("AccountNoBrowser")) << "the sign-in gave up on the address";
+    // Meanwhile another part's request fails (the version check, answered 404): that is none of
+    // the sign-in's, which goes on waiting.
+    FakeMakerService maker;
+    ASSERT_TRUE(maker.start());
+    {
+        TLoginHandler versionCheck(false);
+        versionCheck.CheckNow(false);
+        ASSERT_TRUE(TestUtil::waitUntil([&] { return !versionCheck.Running; }, 10000));
+    }
+    EXPECT_EQ(line->text(), SettingsText("AccountNoBrowser"));
     QNetworkAccessManager otherBrowser;
     std::unique_ptr<QNetworkReply> page(otherBrowser.get(QNetworkRequest(QUrl::fromEncoded(address.toLatin1()))));
     EXPECT_TRUE(TestUtil::waitUntil([&] { return line->text().startsWith("Signed in as tester."); }, 20000))
