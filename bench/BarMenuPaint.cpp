@@ -1,6 +1,8 @@
 // Painting one entry of a bar menu (the main window's menus), as the menu paints it on every
 // highlight change: a highlighted entry (its caption readable along the highlight's gradient) and a
-// plain one, at scale 1 and 2, with a caption and with a caption and a sub-menu arrow.
+// plain one, at scale 1 and 2, with a caption and with a caption and a sub-menu arrow. The highlight
+// is the purple one (Tag -2), whose gradient takes a caption in black at its white end and in
+// white at its purple one.
 //   bench_BarMenuPaint [--benchmark_filter=...]
 #include <QAction>
 #include <QApplication>
@@ -31,7 +33,7 @@ void BM_BarMenuEntry(benchmark::State& state) {
     MakeBarMenu(&menu, QStringLiteral("Sorvane"));
     menu.adjustSize();
     QAction* entry = state.range(2) ? sub->menuAction() : plain;
-    entry->setProperty("Tag", -1);
+    entry->setProperty("Tag", -2);
     QStyleOptionMenuItem option;
     (menu.*&Peek::initStyleOption)(&option, entry);
     option.rect = menu.actionGeometry(entry);
