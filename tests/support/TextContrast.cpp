@@ -203,38 +203,36 @@ bool drawnAt(const QWidget* w, const QRect& rect, QWidget* window) {
     return at == w || w->isAncestorOf(at);
 }
 
-// The colour most pixels of `part` have: the pixels binned by their colour's top bits, the most
-// common bin's mean.
+// The colour most pixels of `part` have: the pixels binned by their colour's top five bits a
+// channel, the fullest bin's mean.
 QColor dominantColour(const QImage& picture, const QRect& part) {
-    // 15-bit bins; only the bins a pixel fell into are read and cleared.
-    static std::vector<int> counts(1 << 15);
+    struct Bin {
+        int count = 0;
+        qint64 r = 0, g = 0, b = 0;
+    };
+    // Only the bins a pixel fell into are read and emptied again.
+    static std::vector<Bin> bins(1 << 15);
     std::vector<int> used;
-    const auto binOf = [](QRgb c) { return int(((c >> 9) & 0x7C00) | ((c >> 6) & 0x3E0) | ((c >> 3) & 0x1F)); };
     for (int y = part.top(); y <= part.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = part.left(); x <= part.right(); ++x)
-            if (counts[size_t(binOf(line[x]))]++ == 0) used.push_back(binOf(line[x]));
-    }
-    int bin = 0, most = -1;
-    for (int b : used) {
-        if (counts[size_t(b)] > most) {
-            most = counts[size_t(b)];
-            bin = b;
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb c = line[x];
+            const int at = int(((c >> 9) & 0x7C00) | ((c >> 6) & 0x3E0) | ((c >> 3) & 0x1F));
+            Bin& bin = bins[size_t(at)];
+            if (bin.count++ == 0) used.push_back(at);
+            bin.r += qRed(c);
+            bin.g += qGreen(c);
+            bin.b += qBlue(c);
         }
-        counts[size_t(b)] = 0;
     }
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = part.left(); x <= part.right(); ++x)
-            if (binOf(line[x]) == bin) {
-                r += qRed(line[x]);
-                g += qGreen(line[x]);
-                b += qBlue(line[x]);
-                ++n;
-            }
+    Bin fullest;
+    for (int at : used) {
+        if (bins[size_t(at)].count > fullest.count) fullest = bins[size_t(at)];
+        bins[size_t(at)] = Bin();
     }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    return fullest.count ? QColor(int(fullest.r / fullest.count), int(fullest.g / fullest.count),
+                                  int(fullest.b / fullest.count))
+                         : QColor();
 }
 
 // The text's colour in `part`: of the pixels unlike the ground, one of the most unlike (past the

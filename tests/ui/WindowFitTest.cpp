@@ -914,12 +914,15 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         // The window as a whole once, the hints line below the pages shown as the pointer resting
         // on a page button shows it; after that each page.
         static QPointer<TSettingsWindow> measured;
+        static QSet<QString> pagesMeasured;
         if (measured != w) {
             measured = w;
+            pagesMeasured = {page->objectName()};
             w->SetHint(w->Control<QPushButton>(QLatin1String(SettingsPageButtons().constFirst().button)));
             for (const QString& s : faintTexts(w)) out << "too faint: " + s;
             w->ClearHint();
-        } else {
+        } else if (!pagesMeasured.contains(page->objectName())) {
+            pagesMeasured << page->objectName();
             for (const QString& s : FaintTexts(w, fixedTextColours(), page)) out << "too faint: " + s;
         }
         return out;
