@@ -853,7 +853,8 @@ TEST(WindowFitChild, OpenEachWindow) {
         // scripts/window-shots.sh): the frame is the window manager's, once it has framed the
         // window, and for the script the whole screen is saved as the user sees it.
         const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
-        if (!root.isEmpty() || qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED")) {
+        const bool framed = qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED");
+        if (!root.isEmpty() || framed) {
             QWindow* handle = w->windowHandle();
             // A loaded machine may take its time; the message says what was missing.
             EXPECT_TRUE(TestUtil::waitUntil(
@@ -874,7 +875,8 @@ TEST(WindowFitChild, OpenEachWindow) {
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
         const QStringList wrong = unfitParts(w, whole);
         EXPECT_TRUE(wrong.isEmpty()) << row.name << ":\n  " << wrong.join("\n  ").toStdString();
-        const QStringList faint = faintTexts(w);
+        // (Under a window manager only the frames are in question: the texts are read off screen.)
+        const QStringList faint = framed ? QStringList() : faintTexts(w);
         EXPECT_TRUE(faint.isEmpty()) << row.name << ", texts too faint on their ground:\n  " << faint.join("\n  ").toStdString();
         if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
         if (!root.isEmpty()) {
