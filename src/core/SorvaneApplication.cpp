@@ -1,6 +1,7 @@
 #include "core/SorvaneApplication.h"
 
 #include <QDialog>
+#include <QPalette>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <exception>
 
+#include "core/ColourContrast.h"
 #include "core/Dialogs.h"
 #include "platform/SyncHttp.h"
 
@@ -45,6 +47,19 @@ SorvaneApplication::SorvaneApplication(int& argc, char** argv) : QApplication(ar
     quitRequested = false;
     SyncHttp::stopAll(false);
     setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    // A selected row's text reads on the selection's colour: where the desktop's pair stands out
+    // less than 4.5 : 1 (Qt's own, white on a light blue, 3.7 : 1) the selection colour is taken
+    // darker (lighter under a dark text) until it does.
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QColor selection = p.color(group, QPalette::Highlight);
+        const QColor text = p.color(group, QPalette::HighlightedText);
+        const bool lightText = ReadableOn(text) == QColor(Qt::black);
+        for (int i = 0; i < 20 && ContrastRatio(selection, text) < 4.5; ++i)
+            selection = lightText ? selection.darker(110) : selection.lighter(110);
+        p.setColor(group, QPalette::Highlight, selection);
+    }
+    setPalette(p);
 }
 
 SorvaneApplication::~SorvaneApplication() {

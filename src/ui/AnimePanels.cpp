@@ -114,6 +114,7 @@ public:
         if (greyed == greyed_)
             return;
         greyed_ = greyed;
+        setProperty("greyed", greyed); // as the settings window's plug-in buttons tell theirs
         update();
     }
 

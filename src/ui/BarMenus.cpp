@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <algorithm>
 #include <QtMath>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
@@ -137,90 +138,89 @@ void TBarMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     const bool highlighted = mi->state & State_Selected;
     const bool enabled = mi->state & State_Enabled;
 
-    // The entry is painted into a buffer of the device's pixels: first its ground (the gradients,
-    // the highlight's frame, the check mark area, the picture), then its caption and sub-menu
-    // arrow inked onto that ground pixel by pixel. A highlight's gradient runs from white to a
-    // strong colour, so no one colour of text is readable along all of it: each pixel of the
-    // caption takes black or white, whichever stands out on the ground under that very pixel.
-    const QPaintDevice* device = painter->device();
-    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
-    const auto buffer = [&] {
-        QImage image(QSize(qCeil(r.width() * ratio), qCeil(r.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        if (device) {
-            // The caption's font measured as on the menu itself.
-            image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-            image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        }
-        image.fill(Qt::transparent);
-        return image;
-    };
-    QImage ground = buffer();
-    {
-        QPainter p(&ground);
-        p.translate(-r.topLeft());
-        if (highlighted) {
-            p.setPen(fromColorRef(0x808080));
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-            const QAction* a = actionAt(widget, r);
-            const int tag = a ? a->property("Tag").toInt() : 0;
-            fillGradient(&p, r.adjusted(2, 2, -2, -2), Qt::white, BarMenuHighlightColor(tag));
-        } else {
-            fillGradient(&p, r, face, Qt::white);
-        }
-        // The check mark area: checked entries (the plug-in switches) get a framed gradient.
-        QRect check(r.left(), r.top(), r.height(), r.height());
-        if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
-            if (!highlighted)
-                check.adjust(2, 2, -2, -2);
-            fillGradient(&p, check, Qt::white, fromColorRef(0xFF00FF));
-            p.setPen(Qt::black);
-            p.drawRect(check.adjusted(0, 0, -1, -1));
-        }
-        if (!mi->icon.isNull()) {
-            const int s = std::min(16, r.height() - 4);
-            const QRect iconRect(r.left() + (r.height() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
-            mi->icon.paint(&p, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
-        }
+    // The ground: a gradient across the entry (a highlight's within a grey frame), the check mark
+    // area, the picture.
+    painter->save();
+    const QRect gradient = highlighted ? r.adjusted(2, 2, -2, -2) : r;
+    const QColor from = highlighted ? QColor(Qt::white) : face;
+    QColor to = Qt::white;
+    if (highlighted) {
+        painter->setPen(fromColorRef(0x808080));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));
+        const QAction* a = actionAt(widget, r);
+        to = BarMenuHighlightColor(a ? a->property("Tag").toInt() : 0);
+    }
+    fillGradient(painter, gradient, from, to);
+    // The check mark area: checked entries (the plug-in switches) get a framed gradient.
+    QRect check(r.left(), r.top(), r.height(), r.height());
+    if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
+        if (!highlighted)
+            check.adjust(2, 2, -2, -2);
+        fillGradient(painter, check, Qt::white, fromColorRef(0xFF00FF));
+        painter->setPen(Qt::black);
+        painter->drawRect(check.adjusted(0, 0, -1, -1));
+    }
+    if (!mi->icon.isNull()) {
+        const int s = std::min(16, r.height() - 4);
+        const QRect iconRect(r.left() + (r.height() - s) / 2, r.top() + (r.height() - s) / 2, s, s);
+        mi->icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     }
 
-    // The ink: where the caption and the arrow cover the entry, and how much of each pixel.
-    QImage ink = buffer();
-    {
-        QPainter p(&ink);
-        p.translate(-r.topLeft());
-        p.setPen(Qt::black);
-        p.setFont(mi->font);
-        QString text = mi->text;
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-        if (tab >= 0)
-            text.truncate(tab);
-        p.drawText(QRect(r.left() + TextLeft, r.top(), r.width() - TextLeft, r.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
+    // The caption and the sub-menu arrow lie on the gradient alone, whose colour changes only
+    // across. A highlight's gradient runs from white to a strong colour, so no one colour of text
+    // is readable along all of it: each column of device pixels takes black or white, whichever
+    // stands out on the gradient's colour in that column. Either gradient has white at one end, so
+    // every channel, and the colour's lightness with them, runs one way from end to end: the
+    // columns change from one ink to the other once at most, and the caption is inked once on
+    // each side of that column, clipped to its side. Disabled entries take the system's grey-text
+    // colour throughout.
+    QString text = mi->text;
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        text.truncate(tab);
+    const auto ink = [&](const QColor& colour) {
+        painter->setPen(colour);
+        painter->setFont(mi->font);
+        painter->drawText(QRect(r.left() + TextLeft, r.top(), r.width() - TextLeft, r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
         if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) {
             QStyleOption arrow = *mi;
             arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 9) / 2, 9, 9);
-            arrow.palette.setColor(QPalette::ButtonText, Qt::black);
-            QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, &p, widget);
+            arrow.palette.setColor(QPalette::ButtonText, colour);
+            QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
         }
-    }
-    // Disabled or greyed entries take the system's grey-text colour.
-    const QColor greyed = mi->palette.color(QPalette::Disabled, QPalette::Text);
-    for (int y = 0; y < ground.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(ground.scanLine(y));
-        const auto* cover = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
-        for (int x = 0; x < ground.width(); ++x) {
-            const int alpha = qAlpha(cover[x]);
-            if (alpha == 0)
-                continue;
-            // The ground is opaque wherever the caption lies.
-            const QColor under = QColor::fromRgb(out[x]);
-            const QColor text = enabled ? ReadableOn(under) : greyed;
-            const auto mix = [alpha](int inked, int bare) { return (inked * alpha + bare * (255 - alpha) + 127) / 255; };
-            out[x] = qRgb(mix(text.red(), under.red()), mix(text.green(), under.green()), mix(text.blue(), under.blue()));
+    };
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    // The gradient's colour at a device column's middle, as the linear gradient gives it.
+    const qreal span = std::max(1, gradient.right() - gradient.left());
+    const auto readableAt = [&](int column) {
+        const qreal t = std::clamp(((column + 0.5) / ratio - gradient.left()) / span, 0.0, 1.0);
+        const auto mix = [t](int a, int b) { return qRound(a + (b - a) * t); };
+        return ReadableOn(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
+    };
+    const int first = qFloor((r.left() + TextLeft) * ratio), last = qCeil((r.right() + 1) * ratio) - 1;
+    const QColor left = readableAt(first), right = readableAt(last);
+    if (!enabled) {
+        ink(mi->palette.color(QPalette::Disabled, QPalette::Text));
+    } else if (left == right) {
+        ink(left);
+    } else {
+        // The first column of the right-hand ink.
+        int lo = first, hi = last;
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) / 2;
+            (readableAt(mid) == left ? lo : hi) = mid;
         }
+        const qreal split = hi / ratio;
+        painter->save();
+        painter->setClipRect(QRectF(r.left(), r.top(), split - r.left(), r.height()), Qt::IntersectClip);
+        ink(left);
+        painter->restore();
+        painter->setClipRect(QRectF(split, r.top(), r.right() + 1 - split, r.height()), Qt::IntersectClip);
+        ink(right);
     }
-    painter->drawImage(r.topLeft(), ground);
+    painter->restore();
 }
 
 void MakeBarMenu(QMenu* menu, const QString& caption)

@@ -31,6 +31,7 @@
 
 #include "core/ScreenFit.h"
 #include "core/AppCore.h"
+#include "core/ColourContrast.h"
 #include "core/WindowKeys.h"
 #include "core/Dialogs.h"
 #include "core/MySysStuff.h"
@@ -209,7 +210,7 @@ QPointer<TSettingsWindow> pictureWindow;
 // The open settings window takes a new background picture (a theme's, or the default one).
 void settingsPictureChanged() {
     if (pictureWindow && SettingsPicture && !SettingsPicture->isNull())
-        pictureWindow->SettingsBackground->setPixmap(QPixmap::fromImage(*SettingsPicture));
+        pictureWindow->SetBackgroundPicture(*SettingsPicture);
 }
 
 struct ProxyValues {
@@ -384,10 +385,34 @@ TSettingsWindow::TSettingsWindow(QWidget* parent) : QWidget(parent) {
         // No picture store (the core did not start): the resource module's picture directly.
         QImage background;
         if (LoadGraphicFromResource(background, QStringLiteral("SETTINGS"), true))
-            SettingsBackground->setPixmap(QPixmap::fromImage(background));
+            SetBackgroundPicture(background);
     }
     SettingsBackground->lower();
     WindowPlacements::restore(QStringLiteral("Software/Sorvane2/SettingsWindow"), this);
+}
+
+void TSettingsWindow::SetBackgroundPicture(const QImage& picture) {
+    SettingsBackground->setPixmap(QPixmap::fromImage(picture));
+    // The picture's mean colour (it is stretched over the whole window).
+    const QColor ground = picture.isNull() ? palette().color(QPalette::Window)
+                                           : picture.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                 .pixelColor(0, 0);
+    const QColor onPicture = ReadableOn(ground);
+    const auto textColour = [](QWidget* w, const QColor& c) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::Text, c);
+        w->setPalette(p);
+    };
+    textColour(HintsLabel, onPicture);
+    const QColor onPage = QApplication::palette().color(QPalette::WindowText);
+    for (const QString& page : SettingsPages()) {
+        QGroupBox* g = Group(page);
+        if (!g) continue;
+        textColour(g, onPicture);
+        // Everything inside the page lies on the page's own ground.
+        for (auto* inside : g->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) textColour(inside, onPage);
+    }
 }
 
 void TSettingsWindow::mousePressEvent(QMouseEvent* e) {

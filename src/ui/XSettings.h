@@ -45,6 +45,11 @@ public:
     QGroupBox* Group(const QString& name) const;
     template <class T> T* Control(const QString& name) const { return findChild<T*>(name); }
 
+    // Shows `picture` as the window's background. The texts drawn on it (the page headings, the
+    // hints line) take black or white, whichever reads on the picture; the pages' own texts keep
+    // the window's colours on the pages' white.
+    void SetBackgroundPicture(const QImage& picture);
+
     // Shows one page group in the place of the pages.
     void SetGroup(QGroupBox* group);
     void SetGroup(const QString& name) { SetGroup(Group(name)); }

@@ -50,6 +50,7 @@
 #include "core/ScreenFit.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
+#include "core/ResourceModule.h"
 #include "core/WindowKeys.h"
 #include "listservice/NPluginTagsEditor.h"
 #include "listservice/PluginAnimeList.h"
@@ -65,6 +66,7 @@
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
+#include "support/TextContrast.h"
 #include "support/WidgetPlaces.h"
 #include "themes/NThemeCenter.h"
 #include "themes/PopBut.h"
@@ -339,6 +341,70 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
     return out;
 }
 
+// Text colours the design sets by value, kept where they read less well than 4.5 : 1: the settings
+// window's plug-in buttons name a loaded plug-in in red and one not loaded in grey (0x808080); its
+// Twitter page tells a sign-in still needed in red; the main window's connection label is orange
+// (0x0080FF) and a failure on it red; the data window's title is azure (0xFF8000) and its "Your
+// Details" purple (0xDE2176, on the window's orange picture); the theme
+// centre's note on its clicks is red. The theme editor's picture of the main window shows the
+// theme's own colours on the theme's own picture.
+const std::vector<FixedTextColour>& fixedTextColours() {
+    static const std::vector<FixedTextColour> fixed = [] {
+        const auto pluginButton = [](const QWidget* w) {
+            for (const PluginButtonRow& r : PluginButtonRows())
+                if (w->objectName() == QLatin1String(r.button)) return true;
+            return false;
+        };
+        // The control of that name in a window of that kind.
+        const auto named = []<typename Window>(const char* name, const Window*) {
+            return [name](const QWidget* w) {
+                return w->objectName() == QLatin1String(name) && dynamic_cast<const Window*>(w->window());
+            };
+        };
+        constexpr const TSettingsWindow* settings = nullptr;
+        constexpr const TSorvMain* main = nullptr;
+        const auto inThemePicture = [](const QWidget* w) {
+            for (const QWidget* p = w; p; p = p->parentWidget())
+                if (p->objectName() == QLatin1String("Panel3") && dynamic_cast<const TSorvThemes*>(p->window())) return true;
+            return false;
+        };
+        const QColor red = fromColorRef(0x0000FF);
+        return std::vector<FixedTextColour>{
+            {"a loaded plug-in's button", pluginButton, red},
+            {"a plug-in's button, not loaded", pluginButton, fromColorRef(0x808080)},
+            {"the Twitter page's sign-in state", named("Label79", settings), red},
+            {"the connection label", named("StatusLabel", main), fromColorRef(0x0080FF)},
+            {"the connection label's failure", named("StatusLabel", main), red},
+            {"the data window's title", [](const QWidget* w) { return w->objectName() == "NPElements_AnimeName"; },
+             fromColorRef(0xFF8000)},
+            {"the data window's \"Your Details\" on its picture",
+             [](const QWidget* w) { return w->objectName() == "NPElements_YourDetailsStatic"; }, fromColorRef(0xDE2176)},
+            {"the theme centre's note", named("Label1", static_cast<const TThemesCenter*>(nullptr)), red},
+            {"the theme editor's picture of the main window", inThemePicture, QColor()},
+        };
+    }();
+    return fixed;
+}
+
+// Texts of the window that stand out less than 4.5 : 1 on their ground: the window as shown, then
+// each other page of each tab widget (only what lies in the tab widget changes), after the page's name.
+QStringList faintTexts(QWidget* window) {
+    QStringList out = FaintTexts(window, fixedTextColours());
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(window)) continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown) continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const QString& s : FaintTexts(window, fixedTextColours(), tabs))
+                out << QStringLiteral("page \"%1\": %2").arg(tabs->tabText(i), s);
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return out;
+}
+
 struct WindowRow {
     const char* name;
     std::function<QWidget*()> open;
@@ -362,8 +428,11 @@ public:
         ThemesFolder = DataRoot + "Themes/";
         QDir().mkpath(ThemesFolder);
         QDir().mkpath(UserDir);
+        // The program's pictures (the settings window's background among them), as it starts with.
+        LoadResourceModule(TestUtil::binaryDir() + "/src/Resources.rcc");
     }
     ~ProgramWindows() {
+        FreeResourceModule();
         torrents.reset();
         nowPlaying.reset();
         dataObject.reset();
@@ -784,7 +853,8 @@ TEST(WindowFitChild, OpenEachWindow) {
         // scripts/window-shots.sh): the frame is the window manager's, once it has framed the
         // window, and for the script the whole screen is saved as the user sees it.
         const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
-        if (!root.isEmpty() || qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED")) {
+        const bool framed = qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED");
+        if (!root.isEmpty() || framed) {
             QWindow* handle = w->windowHandle();
             // A loaded machine may take its time; the message says what was missing.
             EXPECT_TRUE(TestUtil::waitUntil(
@@ -805,6 +875,9 @@ TEST(WindowFitChild, OpenEachWindow) {
         const bool whole = !chosen.small || screen->devicePixelRatio() <= row.wholeInViewUpToScale;
         const QStringList wrong = unfitParts(w, whole);
         EXPECT_TRUE(wrong.isEmpty()) << row.name << ":\n  " << wrong.join("\n  ").toStdString();
+        // (Under a window manager only the frames are in question: the texts are read off screen.)
+        const QStringList faint = framed ? QStringList() : faintTexts(w);
+        EXPECT_TRUE(faint.isEmpty()) << row.name << ", texts too faint on their ground:\n  " << faint.join("\n  ").toStdString();
         if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
         if (!root.isEmpty()) {
             QDir().mkpath(root);
@@ -840,6 +913,20 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         for (const QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFitScrollArea")))
             if (a->isVisibleTo(w)) out << "the whole window scrolls";
         for (const QString& s : scrolledSidewaysWithRoomToSpare(w)) out << "scrolls sideways with room to spare: " + s;
+        // The window as a whole once, the hints line below the pages shown as the pointer resting
+        // on a page button shows it; after that each page.
+        static QPointer<TSettingsWindow> measured;
+        static QSet<QString> pagesMeasured;
+        if (measured != w) {
+            measured = w;
+            pagesMeasured = {page->objectName()};
+            w->SetHint(w->Control<QPushButton>(QLatin1String(SettingsPageButtons().constFirst().button)));
+            for (const QString& s : faintTexts(w)) out << "too faint: " + s;
+            w->ClearHint();
+        } else if (!pagesMeasured.contains(page->objectName())) {
+            pagesMeasured << page->objectName();
+            for (const QString& s : FaintTexts(w, fixedTextColours(), page)) out << "too faint: " + s;
+        }
         return out;
     };
     // Run on an X server (scripts/window-shots.sh): the whole screen is saved with each page.
