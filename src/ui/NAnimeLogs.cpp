@@ -208,6 +208,9 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     }
     PageControl1->addTab(TabSheet2, QStringLiteral("Debug"));
     PageControl1->setTabVisible(1, false);
+    // A page nobody reaches asks the window for no room: its row of buttons would otherwise make
+    // the window wider than a small screen, and the logs scroll sideways.
+    TabSheet2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     TabSheet3 = new QWidget();
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     auto* loginPage = new QVBoxLayout(TabSheet3);
