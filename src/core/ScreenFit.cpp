@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -139,6 +140,25 @@ int wrapInScrollArea(QWidget* w, QSize contentSize) {
     return footerHeight;
 }
 
+// Whether scroll area `a` of window `w` is shown, or will be when its page is chosen: a page of a
+// shown stacked widget (a tab widget's) that another page hides now is then laid out at the size of
+// the page shown, so that the window takes, as it is shown, the width every one of its pages asks
+// for, and keeps its size and place while the user chooses them.
+bool shownOrOnAPage(const QScrollArea* a, const QWidget* w) {
+    if (a->isVisibleTo(w)) return true;
+    for (const QWidget* c = a; c && c != w; c = c->parentWidget()) {
+        const auto* stack = qobject_cast<const QStackedWidget*>(c->parentWidget());
+        if (!stack || stack->currentWidget() == c) continue;
+        const QWidget* shown = stack->currentWidget();
+        if (!stack->isVisibleTo(w) || !shown || (c != a && !a->isVisibleTo(c))) return false;
+        auto* page = const_cast<QWidget*>(c);
+        if (page->size() != shown->size()) page->resize(shown->size());
+        if (page->layout()) page->layout()->activate();
+        return true;
+    }
+    return false;
+}
+
 // How much wider the window would have to be for none of its own scroll areas (a page of its
 // design, not the one the fit wraps a whole window in) to scroll sideways: the most any of them
 // lacks, its vertical scroll bar included where its content is taller than it. 0: none lacks.
@@ -148,7 +168,7 @@ int widthLacking(const QWidget* w, bool preferred) {
     int lacking = 0;
     for (const QScrollArea* a : w->findChildren<QScrollArea*>()) {
         const QWidget* content = a->widget();
-        if (!content || a->objectName() == QLatin1String("ScreenFitScrollArea") || !a->isVisibleTo(w) ||
+        if (!content || a->objectName() == QLatin1String("ScreenFitScrollArea") || !shownOrOnAPage(a, w) ||
             a->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
             continue;
         // A content that follows the area's size can be made as narrow as its own least width;

@@ -1,7 +1,14 @@
 #include "core/WholeText.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
@@ -95,7 +102,78 @@ private:
     QAbstractItemView* view_;
 };
 
+QHeaderView* columnsHeader(QAbstractItemView* view) {
+    if (auto* tree = qobject_cast<QTreeView*>(view)) return tree->header();
+    if (auto* table = qobject_cast<QTableView*>(view)) return table->horizontalHeader();
+    return nullptr;
+}
+
+// The columns' widths kept to their captions as the view's width changes.
+class CaptionColumns : public QObject {
+public:
+    CaptionColumns(QAbstractItemView* view, const QList<int>& widths, int shrinking)
+        : QObject(view), view_(view), widths_(widths), shrinking_(shrinking), given_(widths.size(), -1) {}
+
+    void fit() {
+        QHeaderView* header = columnsHeader(view_);
+        if (!header || fitting_) return;
+        fitting_ = true;
+        const int columns = int(std::min<qsizetype>(widths_.size(), header->count()));
+        const int last = header->stretchLastSection() ? header->count() - 1 : -1;
+        QList<int> sizes(columns, 0), least(columns, 0);
+        int total = 0, leastTotal = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (header->isSectionHidden(c)) continue;
+            // A width someone else gave the column since (the user, or a column sized to its
+            // cells) is its wish from now on; a stretched last column only fills the rest.
+            if (given_[c] >= 0 && header->sectionSize(c) != given_[c] && c != last) widths_[c] = header->sectionSize(c);
+            // What the caption needs: its text, the header's margins, a sort mark's room.
+            least[c] = header->sectionSizeHint(c);
+            sizes[c] = std::max(widths_[c], least[c]);
+            total += sizes[c];
+            leastTotal += least[c];
+        }
+        if (shrinking_ >= 0 && shrinking_ < columns && total > view_->viewport()->width())
+            sizes[shrinking_] = std::max(least[shrinking_], sizes[shrinking_] - (total - view_->viewport()->width()));
+        for (int c = 0; c < columns; ++c) {
+            if (header->isSectionHidden(c)) continue;
+            // A stretched last column wider than its wish fills the view's rest.
+            const bool stretched = c == last && header->sectionSize(c) >= sizes[c];
+            if (!stretched && header->sectionSize(c) != sizes[c]) header->resizeSection(c, sizes[c]);
+            given_[c] = header->sectionSize(c);
+        }
+        // Room for every caption, the frame and the scroll bar down.
+        const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
+        view_->setMinimumWidth(leastTotal + 2 * view_->frameWidth() + bar);
+        fitting_ = false;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+            event->type() == QEvent::StyleChange)
+            fit();
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    QList<int> widths_;
+    int shrinking_;
+    QList<int> given_; // the widths this code gave the columns last (-1: none yet)
+    bool fitting_ = false;
+};
+
 } // namespace
+
+void FitColumnsToCaptions(QAbstractItemView* view, const QList<int>& widths, int shrinking) {
+    if (!view || !columnsHeader(view)) return;
+    auto* columns = new CaptionColumns(view, widths, shrinking);
+    view->viewport()->installEventFilter(columns);
+    view->installEventFilter(columns);
+    // A column sized by someone else (a drag, a column grown to its cells): the others follow.
+    QObject::connect(columnsHeader(view), &QHeaderView::sectionResized, columns, [columns] { columns->fit(); });
+    columns->fit();
+}
 
 void ShowCutCellsWhole(QAbstractItemView* view) {
     if (view) view->viewport()->installEventFilter(new CellTips(view));

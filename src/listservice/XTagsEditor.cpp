@@ -137,9 +137,8 @@ void TTagsEditor::buildPage(bool manga) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->header()->setSectionsClickable(true);
-    const int widths[] = {0, 250, 150, 100, 100};
-    for (int c = 0; c <= ColMark; ++c)
-        list->setColumnWidth(c, widths[c]);
+    // The name gives up room first; every caption stays whole ("Set for update" too).
+    FitColumnsToCaptions(list, {0, 250, 150, 100, 100}, ColName);
     ShowCutCellsWhole(list); // cut names and tags show whole as a tool tip
     list->installEventFilter(this);
 

@@ -236,12 +236,15 @@ TAnimeDataWindow::TAnimeDataWindow(bool nowPlaying, int animeId) : QWidget(nullp
     NPElements_AutoPlayNext = place<QCheckBox>(this, "NPElements_AutoPlayNext", 136, 264);
     NPElements_AutoPlayNext->setText(QStringLiteral("Auto"));
     NPElements_AutoPlayNext->adjustSize();
+    // Beside "Play Next Ep.", on its middle: as high as its font asks, it stays off the button below.
+    NPElements_AutoPlayNext->move(136, 258 + (26 - NPElements_AutoPlayNext->height()) / 2);
     NPElements_AutoPlayNext->hide();
     NPElements_SendIRCButton = button(this, "NPElements_SendIRCButton", 9, 283, 176, 26, QStringLiteral("Send NowPlay info to IRC"));
     NPElements_AnimeInfoButton = button(this, "NPElements_AnimeInfoButton", 9, 308, 176, 26, QStringLiteral("Anime info in Mal"));
     NPElements_SearchTorrentsButton =
         button(this, "NPElements_SearchTorrentsButton", 9, 333, 176, 26, QStringLiteral("Search for Torrents"));
-    NPElements_AddBookmarkButton = button(this, "NPElements_AddBookmarkButton", 9, 356, 176, 26, QStringLiteral("Bookmark Episode"));
+    // Each button's frame meets the one above it by a pixel, as the others do (not drawn over it).
+    NPElements_AddBookmarkButton = button(this, "NPElements_AddBookmarkButton", 9, 358, 176, 26, QStringLiteral("Bookmark Episode"));
     NPElements_AddBookmarkButton->setToolTip(QStringLiteral("Add this episode to bookmarks"));
     NPElements_OpenFolder = place<QLabel>(this, "NPElements_OpenFolder", 15, 388, 150, 13);
     NPElements_OpenFolder->setText(QStringLiteral("-> Open folder with this Anime"));

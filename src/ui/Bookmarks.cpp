@@ -57,9 +57,8 @@ TEpisodeBookmarks::TEpisodeBookmarks(QWidget* parent)
     ABookmarksListview->setObjectName(QStringLiteral("ABookmarksListview"));
     ABookmarksListview->setHeaderLabels(
         {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Episode"), QStringLiteral("Comments")});
-    const int widths[] = {1, 250, 50, 250};
-    for (int c = 0; c < 4; ++c)
-        ABookmarksListview->setColumnWidth(c, widths[c]);
+    // The id column as narrow as its caption; the name gives up room first.
+    FitColumnsToCaptions(ABookmarksListview, {1, 250, 50, 250}, 1);
     ShowCutCellsWhole(ABookmarksListview); // a cut title or comment shows whole as a tool tip
     ABookmarksListview->setRootIsDecorated(false);
     ABookmarksListview->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/TopWnd.h"
 #include "core/libunit.h"
+#include "core/WholeText.h"
 #include "listservice/PluginAnimeList.h"
 #include "platform/WholeFile.h"
 
@@ -141,8 +142,10 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     LogsLV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LogsLV->verticalHeader()->hide();
     LogsLV->verticalHeader()->setDefaultSectionSize(LogsLV->fontMetrics().height() + 4);
-    for (int i = 0; i < int(std::size(kColumns)); ++i)
-        if (kColumns[i].width > 0) LogsLV->setColumnWidth(i, kColumns[i].width);
+    // The title gives up room first; every caption stays whole.
+    QList<int> widths;
+    for (const Column& c : kColumns) widths << (c.width > 0 ? c.width : LogsLV->horizontalHeader()->defaultSectionSize());
+    FitColumnsToCaptions(LogsLV, widths, 2);
     logsPage->addWidget(LogsLV, 1);
 
     NotesMemo = new QPlainTextEdit(TabSheet1);
@@ -205,6 +208,9 @@ TAnimeLogs::TAnimeLogs(QWidget* parent)
     }
     PageControl1->addTab(TabSheet2, QStringLiteral("Debug"));
     PageControl1->setTabVisible(1, false);
+    // A page nobody reaches asks the window for no room: its row of buttons would otherwise make
+    // the window wider than a small screen, and the logs scroll sideways.
+    TabSheet2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     TabSheet3 = new QWidget();
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     auto* loginPage = new QVBoxLayout(TabSheet3);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "AccessibilityBus.h"
@@ -172,8 +173,8 @@ protected:
     void TearDown() override { end(); }
 
     // Starts the program on a new X server of the screen's size, at its scale, and waits for its
-    // main window with the list in it.
-    void begin(const Screen& s) {
+    // main window with the list in it (unless `waitForTheList` is false).
+    void begin(const Screen& s, bool waitForTheList = true) {
         screen = s;
         ASSERT_TRUE(server.start(s.width, s.height)) << "no X server with a window manager for " << s.name().toStdString();
         QProcessEnvironment env = ProgramProfile::environment(home.path(), false);
@@ -185,6 +186,7 @@ protected:
         env.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
         const qsizetype fetched = fake.http().requests("GET", "/v2/users/@me/animelist").size();
         ASSERT_TRUE(ProgramProfile::start(program, env, TestUtil::binaryDir()));
+        if (!waitForTheList) return;
         ASSERT_TRUE(TestUtil::waitUntil(
             [&] {
                 main = server.windows(program.processId(), "User: e2e").value(0);
@@ -362,4 +364,38 @@ TEST_F(ScreensE2E, TheSmallScaledScreenBetweenTwoSessionsAtScaleOne) {
     server.shot(shots + screen.name() + "-main-window-again.png");
     const QStringList frame = frameOffScreen(main, "the main window");
     EXPECT_TRUE(frame.isEmpty()) << frame.join("; ").toStdString();
+}
+
+// What the last exit could not save, told by the next start over the main window on 1366x768, as
+// long as the screen is high (26 and 30 lines, near what a plain message box holds there) and longer
+// (42 lines): the box lies whole on the screen with its frame.
+TEST_F(ScreensE2E, TheLongExitNoteLiesWholeOnTheScreen) {
+    for (const int lines : {26, 30, 42}) {
+        SCOPED_TRACE(lines);
+        QStringList note{"As Sorvane last ended (2026-01-02 10:11), it could not save everything:", ""};
+        for (int i = 1; i <= lines; ++i)
+            note << QStringLiteral("Failed to save settings: %1Settings/PlgTorrentsDownloaded: No space left on device (%2)")
+                        .arg(profile)
+                        .arg(i);
+        QFile file(profile + "Settings/LastExitNote");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(note.join('\n').toUtf8());
+        file.close();
+        ASSERT_NO_FATAL_FAILURE(begin({1366, 768, 1}, false));
+        const QString box = window("^Sorvane$", 90000);
+        ASSERT_FALSE(box.isEmpty()) << "no note at the start";
+        // Framed and left in place by the window manager.
+        QRect last, now;
+        TestUtil::waitUntil(
+            [&] {
+                QTest::qWait(300);
+                last = std::exchange(now, server.frame(box));
+                return !now.isEmpty() && now != server.inside(box) && now == last;
+            },
+            20000);
+        server.shot(shots + screen.name() + QStringLiteral("-exit-note-%1-lines.png").arg(lines));
+        const QStringList wrong = frameOffScreen(box, "the exit note");
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
+        end();
+    }
 }

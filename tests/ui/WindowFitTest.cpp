@@ -43,6 +43,8 @@
 #include <QWindow>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
@@ -64,6 +66,7 @@
 #include "plugins/XTorrentsWindow.h"
 #include "plugins/twitter.pinauth.h"
 #include "support/CoreHarness.h"
+#include "support/FramedWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestUtil.h"
 #include "support/TextContrast.h"
@@ -84,6 +87,7 @@
 #include "ui/XSeasonBrowser.h"
 #include "ui/SettingsRules.h"
 #include "ui/SettingsTexts.h"
+#include "ui/WholeTexts.h"
 #include "ui/XSettings.h"
 #include "ui/XSettingsWizard.h"
 #include "ui/main.h"
@@ -233,14 +237,16 @@ QStringList controlsCutByTheirPlace(QWidget* window) {
     return out;
 }
 
-// Every page of every tab widget of the window shown in turn: what `check` finds on each, after
-// the page's name.
+// Every page of every tab widget of the window that the user can choose, shown in turn: what
+// `check` finds on each, after the page's name.
 QStringList onEveryTabPage(QWidget* window, const std::function<QStringList(QWidget*)>& check) {
     QStringList out;
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(window)) continue;
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
+            // A page the user cannot choose (its tab hidden or greyed) is never seen.
+            if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
             for (const QString& s : check(window)) out << QStringLiteral("page \"%1\": %2").arg(tabs->tabText(i), s);
@@ -313,6 +319,18 @@ QStringList scrolledSidewaysWithRoomToSpare(QWidget* window) {
     return out;
 }
 
+// Captions, inner views and siblings on every tab page, and the window's size and place while its
+// tabs are chosen (first, before the other checks choose them).
+QStringList wholeTextFaults(QWidget* window) {
+    QStringList out;
+    for (const QString& s : WholeTexts::sizeOrPlaceChangedByTabs(window)) out << "resized or moved: " + s;
+    for (const QString& s : onEveryTabPage(window, WholeTexts::cutCaptions)) out << "cut caption: " + s;
+    for (const QString& s : onEveryTabPage(window, WholeTexts::viewsScrollingSidewaysWithRoomToSpare))
+        out << "view scrolls sideways with room to spare: " + s;
+    for (const QString& s : onEveryTabPage(window, WholeTexts::siblingsDrawnOverEachOther)) out << "drawn over: " + s;
+    return out;
+}
+
 // All that the checks of every screen find wrong with one window.
 QStringList unfitParts(QWidget* window, bool wholeExpected) {
     QStringList out;
@@ -327,6 +345,7 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
                    .arg(frame.height())
                    .arg(area.width())
                    .arg(area.height());
+    out << wholeTextFaults(window);
     for (const QString& s : cutLabels(window)) out << "cut label " + s;
     for (const QString& s : onEveryTabPage(window, controlsCutByTheirPlace)) out << "out of reach: " + s;
     for (const QString& s : onEveryTabPage(window, scrolledSidewaysWithRoomToSpare))
@@ -749,52 +768,59 @@ INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitUnderFont, ::testing::ValuesI
 // places it as on a desktop: a placement kept from a larger screen ends with the frame inside. On
 // the small screen also under a window manager whose title bars are taller than usual (a large
 // title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
-// framed the window is then too small, and the window is fitted again with the real one.
+// framed the window is then too small, and the window is fitted again with the real one. The long
+// message over it (what the last exit could not save) lies on the screen with its frame too.
 // (scripts/window-shots.sh opens every window of the table this way.)
-class WindowFitFramedUnderFont : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(WindowFitFramedUnderFont, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
-    if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
-        GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
-    TestUtil::TempDir tallTitles;
-    tallTitles.write("openbox/rc.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+// One screen under one font: a test of its own, so that the runs go side by side.
+class WindowFitFramedUnderFont : public ::testing::TestWithParam<FitRun> {
+protected:
+    // Runs the child test `childTest` on the screen with openbox's usual frames, and then with tall
+    // title bars too when `tallTitlesToo`.
+    void runFramed(const char* childTest, bool tallTitlesToo) {
+        if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+            GTEST_SKIP() << "needs xvfb-run and openbox (scripts/setup-deps.sh installs them)";
+        TestUtil::TempDir tallTitles;
+        tallTitles.write("openbox/rc.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc"><theme>
   <font place="ActiveWindow"><name>sans</name><size>26</size></font>
   <font place="InactiveWindow"><name>sans</name><size>26</size></font>
 </theme></openbox_config>
 )");
-    struct Run {
-        FitScreen screen;
-        QString wmConfig; // the window manager's settings folder; empty: its defaults
-        const char* font;
-    };
-    std::vector<Run> runs;
-    for (const FitScreen& s : kScreens) runs.push_back({s, {}, GetParam()});
-    runs.push_back({kScreens[2], tallTitles.path(), GetParam()});
-    for (const Run& run : runs) {
-        SCOPED_TRACE((screenName(run.screen) + (run.wmConfig.isEmpty() ? "" : " with tall title bars") + " under " +
-                      run.font)
-                         .toStdString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
-        env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
-        if (!run.wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", run.wmConfig);
-        env.remove("DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
-        const FitScreen& s = run.screen;
-        runChild(s, run.font, "xvfb-run",
-                 {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height), "bash",
-                  TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(), "-platform",
-                  "xcb", "--gtest_filter=WindowFitChild.OpenEachWindow"},
-                 env, "[  PASSED  ] 1 test");
+        QStringList wmConfigs{QString()}; // the window manager's settings folder; empty: its defaults
+        if (tallTitlesToo) wmConfigs << tallTitles.path();
+        const FitScreen& s = GetParam().screen;
+        for (const QString& wmConfig : wmConfigs) {
+            SCOPED_TRACE((screenName(s) + (wmConfig.isEmpty() ? "" : " with tall title bars") + " under " +
+                          GetParam().font)
+                             .toStdString());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
+            env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
+            if (!wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", wmConfig);
+            env.remove("DISPLAY");
+            env.remove("QT_QPA_PLATFORM");
+            const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+            runChild(s, GetParam().font, "xvfb-run",
+                     {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height),
+                      "bash", TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(),
+                      "-platform", "xcb", QStringLiteral("--gtest_filter=WindowFitChild.%1").arg(childTest)},
+                     env, "[  PASSED  ] 1 test");
+        }
     }
+};
+
+TEST_P(WindowFitFramedUnderFont, MainWindowFramedByAWindowManagerLiesOnTheScreen) {
+    runFramed("OpenEachWindow", GetParam().screen.small);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, WindowFitFramedUnderFont, ::testing::ValuesIn(kFonts),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return QString(info.param).remove(' ').toStdString();
-                         });
+// The long note of what the last exit could not save, over the main window as a start shows it,
+// under usual title bars and, on 1366x768 and the small screen, tall ones.
+TEST_P(WindowFitFramedUnderFont, ALongMessageLiesOnTheScreenWithItsFrame) {
+    runFramed("ALongMessageFitsTheScreenAndItsTextScrolls", GetParam().screen.small || GetParam().screen.scale == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitFramedUnderFont, ::testing::ValuesIn(everyFontOnEveryScreen()),
+                         fitRunName);
 
 // The screen the parent chose: "<width>x<height>[ small]" in device pixels.
 struct ChildScreen {
@@ -1005,6 +1031,34 @@ TEST(WindowFitChild, APlacementKeepsTheUsersOwnSizeAndPlaceNotTheOnesTheScreenFo
     ProgramWindows::freeAnimeList();
 }
 
+// Once the window manager has framed `window` and left it in place: its frame as the X server has
+// it, where it does not lie whole on the screen.
+QStringList framedOffTheScreen(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!TestUtil::waitUntil([handle] { return handle && handle->isExposed() && !handle->frameMargins().isNull(); },
+                             30000))
+        return {"never framed"};
+    const QString id = QStringLiteral("0x%1").arg(window->winId(), 0, 16);
+    QRect frame, last;
+    TestUtil::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            last = std::exchange(frame, FramedWindows::frame(id));
+            return !frame.isEmpty() && frame == last;
+        },
+        5000);
+    const QScreen* screen = window->screen();
+    const QRect device(QPoint(0, 0), screen->geometry().size() * screen->devicePixelRatio());
+    if (device.contains(frame)) return {};
+    return {QStringLiteral("frame on the X server %1,%2 %3x%4 on a screen of %5x%6")
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(device.width())
+                .arg(device.height())};
+}
+
 // Asks with `ask` for real and, once the box is up, runs `look` on it, then closes it with Escape
 // (as its Cancel would); false when no box came up.
 bool lookAtTheBox(const std::function<void()>& ask, const std::function<void(QDialog*)>& look) {
@@ -1073,11 +1127,21 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
 
 // A message taller than the screen (what the last exit could not save, 30 and 42 lines) opens a box
 // inside the screen, as wide as a message box and as high as the room allows, its whole text within
-// reach of its scroll bar (no line cut behind it) and its OK in view.
+// reach of its scroll bar (no line cut behind it) and its OK in view. Run framed by a window manager
+// (WindowFitFramedUnderFont), the box comes over the main window as at a start, and its frame as the
+// X server has it lies whole on the screen.
 TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
     ASSERT_NO_FATAL_FAILURE(expectChosenFont());
     ScreenFit::fitEveryWindow();
+    const bool framed = qEnvironmentVariableIsSet("SORVANE_WINDOW_FIT_FRAMED");
+    std::unique_ptr<ProgramWindows> program;
+    if (framed) {
+        program = std::make_unique<ProgramWindows>();
+        QWidget* main = program->shownWithList();
+        main->activateWindow();
+        ASSERT_TRUE(TestUtil::waitUntil([main] { return !main->windowHandle()->frameMargins().isNull(); }, 30000));
+    }
     const Dialogs::Handler old = Dialogs::setHandler(nullptr);
     for (const int lines : {30, 42}) {
         SCOPED_TRACE(lines);
@@ -1092,7 +1156,8 @@ TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
         const bool seen = lookAtTheBox(
             [&] { answer = Dialogs::message(note.join('\n'), "Sorvane", Dialogs::Ok, Dialogs::IconWarning); },
             [&](QDialog* shown) {
-                wrong = unfitParts(shown, false);
+                if (framed) wrong << framedOffTheScreen(shown);
+                wrong << unfitParts(shown, false);
                 const QRect room = shown->screen()->availableGeometry();
                 const auto* area = shown->findChild<QScrollArea*>();
                 if (!area) {
@@ -1120,6 +1185,10 @@ TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n  ").toStdString();
     }
     Dialogs::setHandler(old);
+    if (program) {
+        program->h.window->hide();
+        ProgramWindows::freeAnimeList();
+    }
 }
 
 // The anime panel on a 1000x620 main window: the cover picture lies above the title, the progress
