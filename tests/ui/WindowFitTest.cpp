@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QProgressBar>
@@ -712,7 +711,7 @@ TEST_P(WindowFitFramedUnderFont, MainWindowFramedByAWindowManagerLiesOnTheScreen
         if (!run.wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", run.wmConfig);
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
-        const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+        const QString display = QString::number(TestUtil::randomDisplayNumber());
         const FitScreen& s = run.screen;
         runChild(s, run.font, "xvfb-run",
                  {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height), "bash",
