@@ -26,7 +26,7 @@ for font in "DejaVu Sans" "Noto Sans"; do
     SORVANE_WINDOW_FIT_CHILD="${1}x${2}${4:+ $4}" SORVANE_WINDOW_FIT_FONT="$font" \
       SORVANE_WINDOW_FIT_ROOT_SHOTS="$out/$name" QT_SCALE_FACTOR=$3 ASAN_OPTIONS=detect_leaks=0 \
       bash "$here/with-sans-font.sh" "$font" \
-      xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${1}x${2}x24 -noreset" dbus-run-session -- \
+      xvfb-run -a -n "$(bash "$here/display-number.sh")" -s "-screen 0 ${1}x${2}x24 -noreset" dbus-run-session -- \
       bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow:WindowFitChild.SettingsPages*' || status=$?
     ls "$out/$name"
   done

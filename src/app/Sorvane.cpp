@@ -363,7 +363,7 @@ bool ProgramStart(const QString& resourceModulePath) {
     const bool preInitExisted = ReadPreInit(System_JoinedClub, System_WizardUsed);
 
     // 9: the single-instance guard, with the permission read as raw text.
-    const QString settingsFile = UserDir + QStringLiteral("Settings/SettingsExtended.xml");
+    const QString settingsFile = SettingsFile(QStringLiteral("SettingsExtended.xml"));
     if (!guardChecked && CheckSingleInstance(RawMultipleInstancesAllowed(settingsFile))) {
         ReleaseInstanceGuard();
         return false;

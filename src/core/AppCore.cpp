@@ -32,6 +32,12 @@ QString DataRoot;
 QString UserDir;
 QString ThemesFolder;
 bool ShuttingDown = false;
+
+QString ProfilePath(const QString& name) {
+    if (UserDir.isEmpty() || !QDir::isAbsolutePath(UserDir))
+        return {};
+    return UserDir + name;
+}
 QString UsersOnlineText;
 QString StatusPanelText;
 bool Busy = false;

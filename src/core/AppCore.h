@@ -14,6 +14,10 @@
 extern QString DataRoot;
 extern QString UserDir;
 extern QString ThemesFolder;
+// A file or folder of the chosen profile (UserDir + `name`); empty while no profile is chosen
+// (UserDir empty or not an absolute path), so that nothing is ever read or written relative to
+// the folder the program was started in.
+QString ProfilePath(const QString& name);
 
 // Set once by the shut-down; many handlers return at once while it is set.
 extern bool ShuttingDown;

@@ -146,6 +146,11 @@ constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteO
 // its files hold tokens.
 bool ensureSettingsFolder(QString* error) {
     const QString folder = SettingsFolder();
+    if (folder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no profile folder is chosen");
+        return false;
+    }
     if (QFileInfo(folder).isDir()) {
         QFile::setPermissions(folder, kOwnerOnlyFolder);
         return true;
@@ -163,15 +168,20 @@ bool ensureSettingsFolder(QString* error) {
 bool writeSettingsFile(const QString& name, const QByteArray& bytes, QString* error) {
     if (!ensureSettingsFolder(error))
         return false;
-    if (!WholeFile::write(SettingsFolder() + name, bytes, error, kOwnerOnlyFile))
+    if (!WholeFile::write(SettingsFile(name), bytes, error, kOwnerOnlyFile))
         return false;
-    QFile::setPermissions(SettingsFolder() + name, kOwnerOnlyFile);
+    QFile::setPermissions(SettingsFile(name), kOwnerOnlyFile);
     return true;
 }
 
 } // namespace
 
-QString SettingsFolder() { return UserDir + QStringLiteral("Settings/"); }
+QString SettingsFolder() { return ProfilePath(QStringLiteral("Settings/")); }
+
+QString SettingsFile(const QString& name) {
+    const QString folder = SettingsFolder();
+    return folder.isEmpty() ? QString() : folder + name;
+}
 
 namespace {
 
@@ -342,7 +352,7 @@ void LoadSettings() {
     TLibXML2 xml;
     keepUnreadableSettings = false;
     unsavedPreInit.reset();
-    const QString file = SettingsFolder() + QStringLiteral("SettingsExtended.xml");
+    const QString file = SettingsFile(QStringLiteral("SettingsExtended.xml"));
     const QFileInfo info(file);
     if ((info.exists() || info.isSymLink()) && !settingsTextReadable(file, xml)) {
         xml.ClearData();
@@ -362,7 +372,7 @@ void LoadSettings() {
         Opt_System_ScrollTypeLines = 5;
 
     for (const SideList& s : kSideListFiles) {
-        const QString path = SettingsFolder() + QLatin1String(s.file);
+        const QString path = SettingsFile(QLatin1String(s.file));
         if (FileExistsChecked(path))
             *s.list = readListFile(path);
     }
@@ -431,6 +441,9 @@ bool SaveSettings(bool OnlyList, int ListId, bool Force) {
               QStringLiteral("SaveSettings"));
     if (!Force && Opt_System_SSDSafe)
         return true;
+    // Before a profile is chosen there is no settings folder to write to.
+    if (SettingsFolder().isEmpty())
+        return false;
 
     // The side lists, each group after the section it follows in the file.
     QStringList failures;
@@ -452,7 +465,7 @@ bool SaveSettings(bool OnlyList, int ListId, bool Force) {
 
 bool SaveSettingsFileNow() {
     // Before a profile is chosen there is no settings folder to write to.
-    if (UserDir.isEmpty())
+    if (SettingsFolder().isEmpty())
         return false;
     QStringList failures;
     writeMainSettingsFile(failures);
@@ -460,7 +473,7 @@ bool SaveSettingsFileNow() {
 }
 
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
-    QFile file(SettingsFolder() + QStringLiteral("PreInit"));
+    QFile file(SettingsFile(QStringLiteral("PreInit")));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     joinedClub = false;
@@ -542,7 +555,7 @@ bool WriteExitNote(const QStringList& untold) {
         bytes += "\n…";
     }
     // The reserve's room goes to the note.
-    QFile::remove(SettingsFolder() + QLatin1String(kExitNoteReserve));
+    QFile::remove(SettingsFile(QLatin1String(kExitNoteReserve)));
     QString error;
     if (writeSettingsFile(QLatin1String(kExitNote), bytes, &error))
         return true;
@@ -568,7 +581,7 @@ QString TakeExitNote() {
     }
     QStringList texts;
     QSet<QByteArray> seen, stillThere;
-    for (const QString& path : QStringList{SettingsFolder() + QLatin1String(kExitNote)} + elsewhere) {
+    for (const QString& path : QStringList{SettingsFile(QLatin1String(kExitNote))} + elsewhere) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
@@ -591,7 +604,7 @@ QString TakeExitNote() {
         else if (QFileInfo::exists(toldRecordOf(path)))
             QFile::remove(toldRecordOf(path));
     }
-    const QString reserve = SettingsFolder() + QLatin1String(kExitNoteReserve);
+    const QString reserve = SettingsFile(QLatin1String(kExitNoteReserve));
     if (!QFileInfo(reserve).isFile() || QFileInfo(reserve).size() != kExitNoteRoom)
         writeSettingsFile(QLatin1String(kExitNoteReserve), QByteArray(kExitNoteRoom, '\n'), nullptr);
     return texts.join(QStringLiteral("\n\n"));
@@ -636,7 +649,7 @@ namespace {
 
 using PlacementEntries = QMap<QString, QMap<QString, QString>>;
 
-QString placementsFile() { return SettingsFolder() + QStringLiteral("Settings.xml"); }
+QString placementsFile() { return SettingsFile(QStringLiteral("Settings.xml")); }
 
 // The entries of the placement file; `whole` tells whether the file was there and read to its
 // end without a fault (else a store rewrites it even when it changes no entry).

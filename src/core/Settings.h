@@ -61,8 +61,11 @@ void PluginStateChanged(int ev, Plugins plug);
 
 // ---- the store (files in UserDir + "Settings/") ----
 
-// The profile's settings folder, UserDir + "Settings/".
+// The profile's settings folder, UserDir + "Settings/"; empty while no profile is chosen
+// (ProfilePath): nothing is then read or written.
 QString SettingsFolder();
+// A file of the settings folder; empty while there is no settings folder (opening it fails).
+QString SettingsFile(const QString& name);
 // Name masks ("*" wild) of every file the store keeps in a settings folder: the settings file
 // (which holds the tokens and the password) and its kept-aside unreadable copies, the window
 // placements, "PreInit", the side lists, and the note of an exit that could not save everything
@@ -87,7 +90,8 @@ enum SettingsListId : int {
 // Opt_System_SSDSafe is on, writes the settings file and every side list (OnlyList False), or
 // only the side lists of group ListId (OnlyList True). Every file is replaced whole. A side list
 // that cannot be written does not stop the rest; all failures are reported in one message
-// "Failed to save settings: ...". Returns whether everything it had to write was written.
+// "Failed to save settings: ...". Returns whether everything it had to write was written; before
+// a profile is chosen nothing is written (and false returned) without a word.
 bool SaveSettings(bool OnlyList, int ListId, bool Force);
 // Writes the settings file now with the values in memory, without the side lists and without
 // the event: for values that must survive a crash, such as fresh sign-in tokens. A failure is

@@ -1,5 +1,7 @@
 #include "IrcClient.h"
 
+#include "IrcText.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTcpSocket>
@@ -224,6 +226,9 @@ void IrcClient::handleLine(const QString& line) {
     const Message m = parse(line);
     const QString& cmd = m.command;
     const QString nick = nickOf(m.prefix);
+    // What the signals report is shown: each text as one line of its own (the raw line stays as
+    // received, for the record).
+    const auto shown = [](const QString& text) { return IrcText::oneLine(text); };
 
     if (cmd == QLatin1String("PING")) {
         send(QStringLiteral("PONG :") + param(m, 0));
@@ -252,13 +257,13 @@ void IrcClient::handleLine(const QString& line) {
         }
     } else if (cmd == QLatin1String("353")) {
         // "<me> <=|*|@> <channel> :<names>"
-        emit namesReply(m.prefix, param(m, 2), param(m, 3), line);
+        emit namesReply(shown(m.prefix), shown(param(m, 2)), shown(param(m, 3)), line);
     } else if (cmd == QLatin1String("JOIN")) {
-        emit joinMessage(m.prefix, nick, param(m, 0), line);
+        emit joinMessage(shown(m.prefix), shown(nick), shown(param(m, 0)), line);
     } else if (cmd == QLatin1String("PART")) {
-        emit partMessage(m.prefix, nick, param(m, 0), line);
+        emit partMessage(shown(m.prefix), shown(nick), shown(param(m, 0)), line);
     } else if (cmd == QLatin1String("QUIT")) {
-        emit quitMessageReceived(m.prefix, nick, param(m, 0), line);
+        emit quitMessageReceived(shown(m.prefix), shown(nick), shown(param(m, 0)), line);
     } else if (cmd == QLatin1String("PRIVMSG")) {
         const QString target = param(m, 0);
         const QString text = param(m, 1);
@@ -273,6 +278,6 @@ void IrcClient::handleLine(const QString& line) {
             }
         }
         if (!target.isEmpty() && QStringLiteral("#&+!").contains(target.at(0)))
-            emit channelMessage(m.prefix, nick, target, text, line);
+            emit channelMessage(shown(m.prefix), shown(nick), shown(target), shown(text), line);
     }
 }

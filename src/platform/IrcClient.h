@@ -4,7 +4,9 @@
 // and reports what the chat window needs (names replies, joins, parts, quits, channel messages,
 // socket errors). Text travels as UTF-8; a received line that is not valid UTF-8 is read as
 // Latin-1. Every line sent has its CR, LF and NUL characters removed, so no text can smuggle a
-// second command onto the connection.
+// second command onto the connection. Every text the signals report (prefixes, nicks, channels,
+// messages, names) is made one line as IrcText::oneLine says, so that no sender can start a line
+// that reads as someone else's; only `raw` is the line as received.
 //
 // It chooses no alternative nick: when the server refuses the nick (432, 433), the client
 // reports the numeric as an error and closes the connection.

@@ -1,4 +1,5 @@
 #include "platform/IrcClientLink.h"
+#include "platform/IrcText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -98,14 +99,20 @@ bool command(const QString& service, const QString& line) {
     return b && b->command(sanitisedCommand(line));
 }
 
+// The client's nick and channels are shown in menus and named again in commands: a name that
+// could not be shown as one line as it stands (a line break, a control or bidirectional
+// character in it) is taken as no name, so no menu shows one name while a command names another.
 QString nick(const QString& service) {
     auto b = make(service);
-    return b ? b->nick() : QString();
+    const QString name = b ? b->nick() : QString();
+    return IrcText::isOneLine(name) ? name : QString();
 }
 
 QStringList channels(const QString& service) {
     auto b = make(service);
-    return b ? b->channels() : QStringList();
+    QStringList names = b ? b->channels() : QStringList();
+    names.removeIf([](const QString& name) { return !IrcText::isOneLine(name); });
+    return names;
 }
 
 bool reachesEveryChannel(const QString& service) {

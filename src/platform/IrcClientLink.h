@@ -6,7 +6,8 @@
 //   "HexChat"  HexChat's D-Bus remote interface on the session bus: commands, nick, channels;
 //   "WeeChat"  WeeChat's FIFO (the per-user pipe of its fifo plug-in): commands only;
 //   any other name: no such client here, so every call fails (nothing sent, empty answers).
-// Every CR, LF and NUL is removed from what is sent, so one call is one command. Calls are
+// Every CR, LF and NUL is removed from what is sent, so one call is one command; a nick or channel
+// the client names that is not one line as it stands (IrcText::isOneLine) is left out. Calls are
 // synchronous and run on the main thread; a client that is absent or refuses makes them fail
 // silently.
 #include <QByteArray>

@@ -241,7 +241,11 @@ void TAnimeChatWindow::AddLine(const QString& line) {
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(SelColor);
-    if (!RichEdit1->document()->isEmpty()) cursor.insertBlock(QTextBlockFormat(), format);
+    // Each line runs left to right from its sender's name, whatever script its text is in.
+    QTextBlockFormat block;
+    block.setLayoutDirection(Qt::LeftToRight);
+    if (!RichEdit1->document()->isEmpty()) cursor.insertBlock(block, format);
+    else cursor.setBlockFormat(block);
     // insertText takes the text as it stands: nothing in it is read as markup.
     cursor.insertText(line, format);
     RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());

@@ -33,7 +33,7 @@ constexpr int kReleaseDelayMs = 50;
 constexpr int kEndMarginMs = 5000;
 
 QString soundsFolder() {
-    return UserDir + QStringLiteral("Sounds/");
+    return ProfilePath(QStringLiteral("Sounds/"));
 }
 
 } // namespace
@@ -114,13 +114,14 @@ TPlgSounds::TPlgSounds() {
     guard_->setSingleShot(true);
     QObject::connect(guard_.get(), &QTimer::timeout, guard_.get(), [this] { release(); });
 
+    // Without a profile there is no sounds folder to make or fill.
     const QString folder = soundsFolder();
     QDir dir(folder);
-    if (!dir.exists() && !QDir().mkdir(folder))
+    if (!folder.isEmpty() && !dir.exists() && !QDir().mkdir(folder))
         SendEvent(EvTrayNotify, 1, 1, 3000, QStringLiteral("Error accessing sounds folder"), QString(),
                   QStringLiteral("btError"), QStringLiteral("Plug Sounds"));
     const QString help = folder + HelpFileName;
-    if (dir.exists() && !QFileInfo::exists(help))
+    if (!folder.isEmpty() && dir.exists() && !QFileInfo::exists(help))
         WholeFile::write(help, HelpFileText());
 
     PlgSoundsLoaded = true;
@@ -149,7 +150,7 @@ void TPlgSounds::PluginEvent(int ev, int, int, int, const QString& st1, const QS
     if (!SoundGroupOf(ev, setting, customFile))
         return;
     if (*setting == 21)
-        PlayDSSound(21, false, true, soundsFolder() + customFile);
+        PlayDSSound(21, false, true, ProfilePath(QStringLiteral("Sounds/") + customFile));
     else
         PlayDSSound(*setting, true, false, QString());
 }

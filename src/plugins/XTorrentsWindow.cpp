@@ -75,7 +75,7 @@ QColor TorrentsLogMarkColour(bool expanded) {
 }
 
 QString TorrentsLogFile() {
-    return UserDir + QStringLiteral("TorrentsLog2.log");
+    return ProfilePath(QStringLiteral("TorrentsLog2.log"));
 }
 
 void LoadTorrentsLog(QTreeWidget* log) {

@@ -107,8 +107,8 @@ QList<TPlgLogging::RLog> ReadLogFile(const QString& path) {
     return logs;
 }
 
-QString TPlgLogging::LogFilePath() { return UserDir + QStringLiteral("AnimeLog2.log"); }
-QString TPlgLogging::NotesFilePath() { return UserDir + QStringLiteral("AnimeLogNotes.log"); }
+QString TPlgLogging::LogFilePath() { return ProfilePath(QStringLiteral("AnimeLog2.log")); }
+QString TPlgLogging::NotesFilePath() { return ProfilePath(QStringLiteral("AnimeLogNotes.log")); }
 
 namespace {
 // The log read for a window opened while the plug-in is off, and that window.

@@ -991,7 +991,7 @@ void TSettingsWindow::buildTools() {
             const int sound = Control<QComboBox>(combo)->currentIndex();
             if (SettingsLinks.playSound && sound > 0)
                 SettingsLinks.playSound(sound,
-                                        sound == 21 ? UserDir + QStringLiteral("Sounds/") + file : QString());
+                                        sound == 21 ? ProfilePath(QStringLiteral("Sounds/") + file) : QString());
         });
     }
     connect(button(snd, "SpeedButton3"), &QPushButton::clicked, this, [this] {
@@ -999,7 +999,8 @@ void TSettingsWindow::buildTools() {
             Dialogs::message(this, SettingsText("SoundsFolderDisabled"), QCoreApplication::applicationName());
             return;
         }
-        OpenFolderInExplorer(UserDir + QStringLiteral("Sounds/"));
+        if (const QString folder = ProfilePath(QStringLiteral("Sounds/")); !folder.isEmpty())
+            OpenFolderInExplorer(folder);
     });
 
     // Twitter.

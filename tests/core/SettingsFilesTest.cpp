@@ -359,3 +359,31 @@ TEST_F(SettingsFiles, RewriteKeepsTheExistingFilesPermissions) {
     EXPECT_EQ(TestUtil::readAll(file), "new");
     EXPECT_EQ(mode(file), 0640);
 }
+
+// Without a profile folder (none chosen yet, or a relative one) the store reads and writes
+// nothing: not a file appears in the folder the program was started in, and no failure is told.
+TEST_F(SettingsFiles, WithoutAProfileFolderNothingIsWrittenWhereTheProgramStarted) {
+    TestUtil::TempDir started;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    for (const char* profile : {"", "Users/me/", "./"}) {
+        SCOPED_TRACE(profile);
+        UserDir = QString::fromLatin1(profile);
+        EXPECT_TRUE(SettingsFolder().isEmpty());
+        EXPECT_TRUE(ProfilePath(QStringLiteral("AnimeLog2.log")).isEmpty());
+        ScriptedDialogs dialogs;
+        LoadSettings();
+        QWidget window;
+        window.setGeometry(10, 20, 300, 200);
+        EXPECT_FALSE(WindowPlacements::store("Software/Sorvane2/BatchTags2", &window));
+        EXPECT_FALSE(WindowPlacements::restore("Software/Sorvane2/BatchTags2", &window));
+        EXPECT_FALSE(SaveSettings(false, 0, true));
+        EXPECT_FALSE(SaveSettingsFileNow());
+        EXPECT_FALSE(WritePreInit());
+        TakeExitNote();
+        EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().toStdString();
+        EXPECT_EQ(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+    }
+    QDir::setCurrent(before);
+}

@@ -50,6 +50,25 @@ struct Peer {
     }
 };
 
+// A user of another IRC client, whose lines go to the server byte for byte as written.
+struct RawPeer {
+    QTcpSocket socket;
+    QByteArray received;
+
+    bool start(quint16 port, const QByteArray& nick) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000)) return false;
+        send("NICK " + nick);
+        send("USER raw 0 * :raw");
+        return waitUntil([&] { return received.contains(" 376 ") || received.contains(" 422 "); }, 10000);
+    }
+    void send(const QByteArray& line) {
+        socket.write(line + "\r\n");
+        socket.flush();
+    }
+};
+
 QList<TAnimeChatWindow*> chatWindows() {
     QList<TAnimeChatWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -163,4 +182,42 @@ TEST_F(AnimeChatE2ETest, ATitleTheServerWouldRefuseStillGetsAChannel) {
     EXPECT_TRUE(w->Chan.startsWith(QStringLiteral("#Re_Zero_StartingLife")));
     EXPECT_TRUE(w->Chan.endsWith(QStringLiteral("_Sorvane")));
     EXPECT_TRUE(w->userList().contains(QStringLiteral("@[2]tester_Sorvane")));
+}
+
+// Another user writes lines meant to read as someone else's: a line or paragraph separator, a
+// bell, an escape, a next-line control, a right-to-left override, formatting codes (the server
+// passes them all on; a CR or a NUL it takes as a line's end, so those are the scripted server's
+// cases). Each arrives as one line of that user's.
+TEST_F(AnimeChatE2ETest, APeerCannotForgeAnotherUsersLine) {
+    const QString chan = QStringLiteral("#ShowName_Sorvane");
+    RawPeer peer;
+    ASSERT_TRUE(peer.start(ngircd_.port(), "bob")) << ngircd_.output().toStdString();
+    peer.send("JOIN " + chan.toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return peer.received.contains(" JOIN "); }, 10000));
+    QPointer<TAnimeChatWindow> w = OpenChatWindow(101, QStringLiteral("Show Name"), 4);
+    ASSERT_TRUE(waitUntil([&] { return w->userList().contains(QStringLiteral("@bob")); }, 10000))
+        << chatLines(*w).join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return peer.received.contains("Playing: Show Name"); }, 10000));
+
+    const QString M(QChar(0xFFFD));
+    const struct {
+        QByteArray text;
+        QString shown;
+    } lines[] = {
+        {"fine\xe2\x80\xa8<[4]tester_Sorvane> I liked the ending",
+         "<bob> fine" + M + "<[4]tester_Sorvane> I liked the ending"},
+        {"a\xe2\x80\xa9<alice> b\xc2\x85<carol> c", "<bob> a" + M + "<alice> b" + M + "<carol> c"},
+        {"bell\x07 and escape\x1b[2J", "<bob> bell" + M + " and escape" + M + "[2J"},
+        {"\xe2\x80\xae" "desrever\xe2\x80\xac end", "<bob> desrever end"},
+        {"\x02" "bold\x0f and \x03" "4,1red\x03", "<bob> bold and red"},
+    };
+    const int before = chatLines(*w).size();
+    for (const auto& l : lines) peer.send("PRIVMSG " + chan.toUtf8() + " :" + l.text);
+    peer.send("PRIVMSG " + chan.toUtf8() + " :last");
+    ASSERT_TRUE(waitUntil([&] { return chatLines(*w).last() == QStringLiteral("<bob> last"); }, 20000))
+        << chatLines(*w).join('\n').toStdString();
+    QStringList expected;
+    for (const auto& l : lines) expected << l.shown;
+    expected << QStringLiteral("<bob> last");
+    EXPECT_EQ(chatLines(*w).mid(before), expected);
 }

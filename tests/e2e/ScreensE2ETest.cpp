@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -89,7 +88,7 @@ public:
 private:
     bool startOnce(int width, int height) {
         for (int tries = 0; tries < 50 && display_.isEmpty(); ++tries) {
-            const int n = 100 + QRandomGenerator::global()->bounded(800);
+            const int n = TestUtil::randomDisplayNumber();
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
                 QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;

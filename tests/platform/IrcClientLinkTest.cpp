@@ -133,3 +133,21 @@ TEST(HexChatLink, CommandsNickAndChannelsOverDBus) {
     EXPECT_EQ(hex.ran[2].channel, "#y");
     EXPECT_EQ(hex.connects, hex.disconnects);
 }
+
+// A channel or nick the client names that would not show as one line as it stands (a line break,
+// a control or a bidirectional character in it) is left out: a menu never shows a forged line,
+// nor one name while the command names another.
+TEST(HexChatLink, NamesThatWouldNotShowAsTheyStandAreLeftOut) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+    FakeHexChat hex;
+    ASSERT_TRUE(hex.start());
+    hex.tabs = {{1, "irc.one", ""},
+                {2, "irc.one", "#ok"},
+                {2, "irc.one", "#a\rb"},
+                {2, "irc.one", QString("#anime") + QChar(0x202E) + "reversed"},
+                {2, "irc.one", QString("#x") + QChar(0x2028) + "y"},
+                {2, "irc.one", "#Ünïcode"}};
+    EXPECT_EQ(IrcClientLink::channels("HexChat"), QStringList({"#ok", "#Ünïcode"}));
+    hex.nick = QString("me") + QChar(0x2029) + "<op> hi";
+    EXPECT_EQ(IrcClientLink::nick("HexChat"), "");
+}

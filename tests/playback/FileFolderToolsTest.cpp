@@ -386,6 +386,9 @@ namespace {
 class FileFolderToolsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The window keeps its place in the profile's settings.
+        savedUserDir = UserDir;
+        UserDir = profile.path() + "/";
         QDir().mkpath(roots.file("[G] Show_Name (2009)"));
         QDir().mkpath(roots.file("Kanon"));
         QDir().mkpath(roots.file("Unrelated"));
@@ -395,6 +398,7 @@ protected:
     void TearDown() override {
         if (FileFolderTools) FileFolderToolsUnload();
         TestUtil::pumpEvents(20);
+        UserDir = savedUserDir;
     }
     void checkAll() {
         for (int i = 0; i < FileFolderTools->ListView1->topLevelItemCount(); ++i)
@@ -406,6 +410,8 @@ protected:
     AnimeFixture::LoadedList list;
     TPlgPlayNext playNext;
     TestUtil::TempDir roots;
+    TestUtil::TempDir profile;
+    QString savedUserDir;
 };
 
 TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {

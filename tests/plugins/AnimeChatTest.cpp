@@ -248,6 +248,54 @@ TEST(AnimeChatWindowTest, InputIsSentAndShownInRedButSlashCommandsDoNothing) {
     EXPECT_EQ(privmsgs, QStringList({"PRIVMSG #ShowName_Sorvane :hello <there>"}));
 }
 
+// Whatever a sender puts in a line (a CR, a NUL, a line or paragraph separator, other controls,
+// bidirectional overrides), the window shows it as one line of that sender's: nothing in it can
+// start a line that reads as someone else's. IRC's formatting codes are dropped, their words kept.
+TEST(AnimeChatWindowTest, NoReceivedLineStartsAnotherLine) {
+    ChatOnServer c;
+    ASSERT_TRUE(c.connectAndJoin());
+    TAnimeChatWindow& w = *c.window;
+    const QString M(QChar(0xFFFD));
+    const QString rlo(QChar(0x202E));
+    const struct {
+        QByteArray received;
+        QString shown;
+    } lines[] = {
+        {":bob!b@h PRIVMSG #ShowName_Sorvane :one\rtwo", "<bob> one" + M + "two"},
+        {":bob!b@h PRIVMSG #ShowName_Sorvane :one\r<alice> I quit", "<bob> one" + M + "<alice> I quit"},
+        {":bob!b@h PRIVMSG #ShowName_Sorvane :a\xe2\x80\xa8<carol> b\xe2\x80\xa9" "c", "<bob> a" + M + "<carol> b" + M + "c"},
+        {QByteArray(":bob!b@h PRIVMSG #ShowName_Sorvane :nul") + QByteArray(1, '\0') + "here\x1b[2J\x7f",
+         "<bob> nul" + M + "here" + M + "[2J" + M},
+        {":bob!b@h PRIVMSG #ShowName_Sorvane :\xe2\x80\xae" "ecila<\xe2\x80\xac \xc2\x85x", "<bob> ecila< " + M + "x"},
+        {":bob!b@h PRIVMSG #ShowName_Sorvane :\x02" "bold\x0f \x03" "4,1red\x03 \x1funder\x1f", "<bob> bold red under"},
+        {":ev\x02il!e@h JOIN #ShowName_Sorvane", "[#ShowName_Sorvane] evil joins."},
+        {":mal\x16!m@h QUIT :gone", "[#ShowName_Sorvane] mal quits."},
+    };
+    const int before = w.RichEdit1->document()->blockCount();
+    for (const auto& l : lines)
+        c.server.sendRaw(l.received + "\r\n");
+    ASSERT_TRUE(waitUntil([&] { return w.RichEdit1->document()->blockCount() >= before + int(std::size(lines)); }));
+    TestUtil::pumpEvents(100);
+    EXPECT_EQ(w.RichEdit1->document()->blockCount(), before + int(std::size(lines)));
+    QStringList shown = chatLines(w).mid(before);
+    QStringList expected;
+    for (const auto& l : lines)
+        expected << l.shown;
+    EXPECT_EQ(shown, expected);
+    // No block holds a character that breaks or turns a line, and every line runs left to right.
+    for (QTextBlock b = w.RichEdit1->document()->firstBlock(); b.isValid(); b = b.next()) {
+        for (const QChar ch : b.text())
+            EXPECT_FALSE(ch.category() == QChar::Other_Control || ch == QChar(0x2028) || ch == QChar(0x2029) || ch == rlo.at(0))
+                << b.text().toStdString();
+        EXPECT_EQ(b.blockFormat().layoutDirection(), Qt::LeftToRight) << b.text().toStdString();
+    }
+    EXPECT_TRUE(w.userList().contains(QStringLiteral("evil")));
+
+    // A name in the names list is one entry of one line, too.
+    c.server.sendRaw(":irc.test 353 [4]me_Sorvane = #ShowName_Sorvane :dave\xe2\x80\xa8@op\r\n");
+    ASSERT_TRUE(waitUntil([&] { return w.userList().contains("dave" + M + "@op"); }));
+}
+
 TEST(AnimeChatWindowTest, OwnJoinAnnouncesTheAnimeWithTheUsersScore) {
     AnimeFixture::LoadedList list;
     list.entry(101).my_score = 8;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "support/TestUtil.h"
@@ -32,7 +31,7 @@ bool runChild(const QString& filter, QSize size, const QProcessEnvironment& env,
     childEnv.remove("DISPLAY");
     childEnv.remove("QT_QPA_PLATFORM");
     // A random first display number keeps children started at the same moment apart.
-    const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+    const QString display = QString::number(TestUtil::randomDisplayNumber());
     QProcess child;
     child.setProcessEnvironment(childEnv);
     child.setProcessChannelMode(QProcess::MergedChannels);

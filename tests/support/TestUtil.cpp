@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
@@ -69,6 +71,17 @@ quint16 closedLoopbackPort() {
     QTcpServer bound;
     if (!bound.listen(QHostAddress::LocalHost, 0)) return 0;
     return bound.serverPort();
+}
+
+int randomDisplayNumber() {
+    int first = 100, last = 899;
+    static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*-\\s*(\\d+)\\s*$"));
+    const QRegularExpressionMatch m = range.match(qEnvironmentVariable("SORVANE_TEST_DISPLAYS"));
+    if (m.hasMatch() && m.captured(1).toInt() <= m.captured(2).toInt()) {
+        first = m.captured(1).toInt();
+        last = m.captured(2).toInt();
+    }
+    return first + int(QRandomGenerator::global()->bounded(quint32(last - first + 1)));
 }
 
 } // namespace TestUtil

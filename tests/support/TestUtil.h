@@ -46,6 +46,11 @@ void pumpEvents(int ms);
 // A loopback port where nothing listens (one the system just gave out and took back).
 quint16 closedLoopbackPort();
 
+// A random X display number for a private X server, so that servers started at the same moment
+// stay apart: from the range "first-last" in SORVANE_TEST_DISPLAYS (as scripts/test.sh takes it),
+// else from 100-899.
+int randomDisplayNumber();
+
 // The source tree (for fixtures) and the build tree.
 QString sourceDir();
 QString binaryDir();

@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QProgressBar>
@@ -799,7 +798,7 @@ protected:
             if (!wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", wmConfig);
             env.remove("DISPLAY");
             env.remove("QT_QPA_PLATFORM");
-            const QString display = QString::number(100 + QRandomGenerator::global()->bounded(800));
+            const QString display = QString::number(TestUtil::randomDisplayNumber());
             runChild(s, GetParam().font, "xvfb-run",
                      {"-a", "-n", display, "-s", QStringLiteral("-screen 0 %1x%2x24 -noreset").arg(s.width).arg(s.height),
                       "bash", TestUtil::sourceDir() + "/scripts/with-wm.sh", QCoreApplication::applicationFilePath(),
