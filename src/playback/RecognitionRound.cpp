@@ -6,6 +6,8 @@
 
 #include "core/MyStrStuff.h"
 #include "core/libunit.h"
+#include "listservice/TAnimeObject.h"
+#include "playback/ReleaseBrackets.h"
 #include "playback/ReleaseParser.h"
 #include "playback/SeasonSpellings.h"
 #include "playback/TitleTraits.h"
@@ -14,6 +16,9 @@
 using namespace TitleWords;
 
 namespace {
+// The kinds of entry the list service tells apart by an entry's media type.
+constexpr quint32 entryKinds = TitleTraits::Ova | TitleTraits::Ona | TitleTraits::Special | TitleTraits::Movie;
+
 // The season a name names ("Show S2", "Show 2nd Season", "Show II", "Show 2", "Show 第2期"), 0 for
 // none; `without` receives the name without the words that name it.
 int seasonNamedBy(const QString& name, QString* without = nullptr) {
@@ -127,11 +132,13 @@ bool holdsSeasonEpisodeMarker(QStringView media) {
     return false;
 }
 
-// "[Grp] [OVA] Show - 01", "[Grp][Gaiden][Show][04]": the one word of the bracket after the
-// release group's, when it names a kind of entry or a side story ("OVA", "Movie", "Special",
-// "Recap", "Gaiden", "Zoku", "Shin", "Petit", "Chibi") and the text goes on with the name; empty
-// otherwise.
-QString kindTagAfterGroup(const QString& media, const QString& name) {
+// "[Grp] [OVA] Show - 01", "[Grp][Gaiden][Show][04]", "[Grp] [Mini] Show - 04": the one word of
+// the bracket after the release group's, when the text goes on with the name and the parser cannot
+// place the word as the release's (a source, a language, a label: "[BDRip]", "[Hardsub]"): a kind
+// of entry or a side story ("OVA", "Movie", "Special", "Recap", "Gaiden", "Zoku", "Shin", "Petit",
+// "Chibi"), or a word it does not know, which may name a spin-off as well. A word of capitals
+// inside ("[LoliHouse]") is a second release group's. Empty otherwise.
+QString tagAfterGroup(const QString& media, const QString& name) {
     const QString text = media.trimmed();
     if (!text.startsWith(u'[')) return {};
     qsizetype open = text.indexOf(u']');
@@ -142,12 +149,113 @@ QString kindTagAfterGroup(const QString& media, const QString& name) {
     const qsizetype close = open < text.size() && text[open] == u'[' ? text.indexOf(u']', open) : -1;
     if (close < 0) return {};
     const QString tag = text.mid(open + 1, close - open - 1).trimmed();
-    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-    if (!std::all_of(tag.begin(), tag.end(), letter) || KindOf(tag.toLower()) == 0) return {};
+    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (tag.size() < 2 || !std::all_of(tag.begin(), tag.end(), [&](QChar c) { return lower(c) || upper(c); }))
+        return {};
+    if (KindOf(tag.toLower()) == 0) {
+        for (qsizetype i = 1; i < tag.size(); ++i)
+            if (upper(tag[i]) && lower(tag[i - 1])) return {};
+        if (IsReleaseTagWord(tag.toLower()) || ReleaseRules::isReleaseTagGroup(tag)) return {};
+    }
     const QStringList nameWords = MarkedWordsOf(name).words;
-    return !nameWords.isEmpty() && MarkedWordsOf(text.mid(close + 1)).words.mid(0, nameWords.size()) == nameWords
+    return !nameWords.isEmpty() && !nameWords.contains(tag.toLower()) &&
+                   MarkedWordsOf(text.mid(close + 1)).words.mid(0, nameWords.size()) == nameWords
                ? tag
                : QString();
+}
+
+// The kinds of entry the words of `text` name: each word of ASCII letters, with the digits after
+// it ("ova", "OVA2", "SP01"), as the titles' kind marks read it.
+quint32 entryKindsOfWords(QStringView text) {
+    const auto letter = [&](qsizetype k) {
+        const char16_t u = text[k].unicode() | 0x20;
+        return u >= u'a' && u <= u'z';
+    };
+    const auto asciiLetterOrDigit = [&](qsizetype k) { return text[k].unicode() < 128 && text[k].isLetterOrNumber(); };
+    quint32 kinds = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && !letter(i))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && letter(i))
+            ++i;
+        const qsizetype end = i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        if (end - start < 2 || end - start > 10 || (start > 0 && asciiLetterOrDigit(start - 1)) ||
+            (i < text.size() && asciiLetterOrDigit(i)))
+            continue;
+        char16_t lower[10];
+        for (qsizetype k = start; k < end; ++k)
+            lower[k - start] = char16_t(text[k].unicode() | 0x20);
+        kinds |= KindOf(QStringView(lower, end - start)) & entryKinds;
+    }
+    return kinds;
+}
+
+// The kinds of entry a media text names of itself, as `TitleMatcher::SetRoundKinds` takes them:
+// an OVA, an ONA, a special or a film named by a word of its title or of a bracket after it, in any
+// spelling the titles' kind marks know ("Show OVA2", "Show (Movie)", "[Grp][Show][SP][01]",
+// "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]". A word of the release
+// group's bracket names nothing.
+quint32 kindsNamedBy(const QString& media, const NameEpSet& R) {
+    quint32 kinds = entryKindsOfWords(R.Name) | entryKindsOfWords(R.Qualifier);
+    if (R.Specials) kinds |= TitleTraits::Special; // ("Show S00E02", ".../Show/Specials/Show - 02.mkv")
+    if (media.contains(u"劇場版") || media.contains(u"剧场版")) kinds |= TitleTraits::Movie;
+    // (most texts hold no kind word in a bracket: a bracket is read only where one may stand)
+    for (qsizetype open = 0; open < media.size(); ++open) {
+        const QChar c = media[open];
+        const QChar closing = c == u'(' ? u')' : c == u'[' ? u']' : QChar();
+        if (closing.isNull()) continue;
+        const qsizetype close = media.indexOf(closing, open + 1);
+        if (close < 0) break;
+        if (open > 0 && close - open <= 12) {
+            const QStringView group = QStringView(media).mid(open + 1, close - open - 1).trimmed();
+            if (group.compare(u"tv", Qt::CaseInsensitive) == 0)
+                kinds |= TitleMatcher::TvSeries;
+            else
+                kinds |= entryKindsOfWords(group);
+        }
+        open = close;
+    }
+    return kinds;
+}
+
+// The parse without the words that name a kind of entry, in its name and its qualifier ("Show
+// Specials", "Show (OVA)": "Show"); false when it holds none, or nothing else.
+bool withoutKindWords(NameEpSet& R) {
+    const auto strip = [](QString& text) {
+        QStringList kept;
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        for (const QString& w : words)
+            if ((KindOf(CleanTitleChars(w).toLower()) & entryKinds) == 0) kept << w;
+        if (kept.size() == words.size()) return false;
+        text = kept.join(u' ');
+        return true;
+    };
+    QString name = R.Name, qualifier = R.Qualifier;
+    const bool changed = strip(name) | strip(qualifier) | R.Specials;
+    if (!changed || name.isEmpty()) return false;
+    R.Name = name;
+    R.Qualifier = qualifier;
+    R.Specials = false;
+    return true;
+}
+
+// `media` as its words are read: without a video file's extension, the underscores and the dots
+// between the words of a scene name as blanks.
+QString spacedMedia(const QString& media) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    QString text = media;
+    if (const qsizetype dot = text.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(text.mid(dot))) text.truncate(dot);
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (text[k] == u'_' ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetterOrNumber() &&
+             text[k + 1].isLetter()) ||
+            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetter() && digit(text[k + 1])))
+            text[k] = u' ';
+    return text;
 }
 
 // The words that follow the number `number` standing alone in `media`, after " - " or not, up to
@@ -155,15 +263,7 @@ QString kindTagAfterGroup(const QString& media, const QString& name) {
 // "Show.2.Satsujin.Kousatsu.BDRip.x264": "Satsujin Kousatsu"); empty when there are none.
 QString subtitleAfterNumber(const QString& media, const QString& number) {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    QString text = media;
-    if (const qsizetype dot = text.lastIndexOf(u'.'); dot >= 0 && IsVideoExtension(text.mid(dot))) text.truncate(dot);
-    // (the underscores and the dots between words of a scene name are blanks)
-    for (qsizetype k = 0; k < text.size(); ++k)
-        if (text[k] == u'_' ||
-            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetterOrNumber() &&
-             text[k + 1].isLetter()) ||
-            (text[k] == u'.' && k > 0 && k + 1 < text.size() && text[k - 1].isLetter() && digit(text[k + 1])))
-            text[k] = u' ';
+    const QString text = spacedMedia(media);
     for (qsizetype at = text.indexOf(number); at >= 0; at = text.indexOf(number, at + 1)) {
         qsizetype i = at + number.size();
         if ((at > 0 && (digit(text[at - 1]) || text[at - 1] == u'.')) || (i < text.size() && digit(text[i])) ||
@@ -184,6 +284,38 @@ QString subtitleAfterNumber(const QString& media, const QString& number) {
         if (std::any_of(subtitle.begin(), subtitle.end(), [](QChar c) { return c.isLetter(); })) return subtitle;
     }
     return {};
+}
+
+// True when the number read as the episode stands right after the name's last word, with no
+// mark of an episode between them and no leading zero ("Show 2 [BD 1080p]", "Show.2.2019.BluRay",
+// not "Show - 2", "Show Ep 2", "Show 02"): it may end the title of a film or a sequel.
+bool episodeEndsTitle(const QString& media, const NameEpSet& R) {
+    if (R.UnNumbered || R.Ep.isEmpty() || R.Ep.front() == u'0' || !allDigits(R.Ep) || R.Ep.size() > 3 ||
+        !R.EpDecimal.isEmpty())
+        return false;
+    const QStringList nameWords = CleanTitleChars(R.Name).toLower().split(u' ', Qt::SkipEmptyParts);
+    if (nameWords.isEmpty()) return false;
+    const QString& last = nameWords.back();
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const QString text = spacedMedia(media);
+    for (qsizetype at = text.indexOf(R.Ep); at >= 0; at = text.indexOf(R.Ep, at + 1)) {
+        const qsizetype end = at + R.Ep.size();
+        if (at == 0 || text[at - 1] != u' ' || (end < text.size() && (digit(text[end]) || text[end].isLetter())))
+            continue;
+        qsizetype wordEnd = at - 1;
+        while (wordEnd > 0 && text[wordEnd - 1] == u' ')
+            --wordEnd;
+        qsizetype wordStart = wordEnd;
+        while (wordStart > 0 && text[wordStart - 1] != u' ' && text[wordStart - 1] != u']' &&
+               text[wordStart - 1] != u')')
+            --wordStart;
+        // (a word of other length than the last one, give or take its marks, is none of it)
+        const qsizetype length = wordEnd - wordStart;
+        if (length >= last.size() && length <= last.size() + 3 &&
+            CleanTitleChars(text.mid(wordStart, length)).toLower() == last)
+            return true;
+    }
+    return false;
 }
 
 // The parse of a film or special the media names by the number read as the episode and the
@@ -226,8 +358,9 @@ int ownNumberAfterEpisode(QStringView media, QStringView ep) {
 
 // A round's steps, in order; each below under its own comment:
 //  1. an id tag in the text names the entry and episode outright;
-//  2. the name's year and the text are set for the round (the matchers pass over other years'
-//     series, and tell entries of one key apart by the text's spelling and marks);
+//  2. the name's year, the text and the kinds it names are set for the round (the matchers pass
+//     over other years' series and other kinds' entries, and tell entries of one key apart by the
+//     text's spelling and marks);
 //  3. a decimal episode names a special of its own, or nothing;
 //  4. the matchers over the parse (matchParsed: with and without year, version and qualifier); a
 //     number in the last folder that the parse could not place, with a later season of the show
@@ -235,12 +368,13 @@ int ownNumberAfterEpisode(QStringView media, QStringView ep) {
 //     season where the entry found cannot hold the episode;
 //  5. a year that dates a series, with a later season named;
 //  6. a tag in the first bracket names the tagged title; a kind's tag after the release group
-//     names the entry of that kind, or nothing;
+//     names the entry of that kind, or nothing, and so does a word there the parser cannot place;
 //  7. a later part counted from its season's first episode;
 //  8. an entry that cannot hold the episode: a sibling its marks name, the title's series of
 //     another year, the later season the name counts into; otherwise the marks and the tag
 //     words of the text tell the entry from its siblings;
-//  9. a film named by the number and a subtitle instead of the series' episode;
+//  9. a film named by the number, alone after the title or with a subtitle, instead of the
+//     series' episode;
 // 10. the title in the other script;
 // 11. the number read as the episode may be the title's, with a subtitle after it;
 // 12. a title spelled another way of romanising it;
@@ -260,9 +394,14 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     // year is another series of the title.
     m.SetRoundYear(R.Year.toInt());
     m.SetRoundMedia(media);
+    // A kind the text names rules out entries of every other kind ("Show (TV) - 02" is not the
+    // list's OVA "Show", though spelled as the name is).
+    const quint32 roundKinds = kindsNamedBy(media, R);
+    m.SetRoundKinds(roundKinds);
     const auto roundEnds = qScopeGuard([&m] {
         m.SetRoundYear(std::nullopt);
         m.SetRoundMedia(QString());
+        m.SetRoundKinds(0);
     });
     // 3. "Show - 1.5", "Show - 12.5 (Recap)": no episode of the show's series, but a one-episode
     // entry of its own: one whose title carries that decimal (a special between two seasons; only
@@ -291,6 +430,15 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     // 4. The matchers.
     id = matchParsed(m, R, level);
     const auto nothing = [&] { return id == -1 && !m.MatchedOutOfRange(); };
+    // The kind's words are said by the kind the round looks at ("Show (Special) - 01", "Show
+    // Specials - 02" beside the special "Show"): the name is compared without them as well.
+    if (nothing() && roundKinds != 0) {
+        NameEpSet plain = R;
+        if (withoutKindWords(plain)) {
+            id = matchParsed(m, plain, level);
+            if (id > 0) R.Name = plain.Name, R.Qualifier = plain.Qualifier, R.Specials = plain.Specials;
+        }
+    }
     // ".../Show/Disc 2/Show - 05.mkv": a number in the last folder that the parse could not place
     // may name a later season; where the list holds one of the show, the name tells none.
     if (id > 0 && R.FolderNumber && R.Season == 0 && R.Part == 0 && !R.Specials) {
@@ -340,13 +488,21 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     if (id != -2)
         if (const int tagged = m.TaggedTitle(id, media, R.Name, strToIntDef(R.Ep, 0)); tagged != id) return tagged;
     // "[Grp] [OVA] Show - 01" with no "[OVA] Show" listed names "Show OVA"; "[Grp] [Zoku] Show -
-    // 03" where the list titles no such entry names a side story it does not hold, not "Show".
-    if (const QString kind = id != -2 ? kindTagAfterGroup(media, R.Name) : QString(); !kind.isEmpty()) {
+    // 03" where the list titles no such entry names a side story it does not hold, not "Show"; so
+    // does a word the parser cannot place ("[Grp] [Mini] Show - 04": "Show Mini" or "Mini Show").
+    if (const QString tag = id != -2 ? tagAfterGroup(media, R.Name) : QString(); !tag.isEmpty()) {
         NameEpSet tagged = R;
-        tagged.Name = R.Name + u' ' + kind;
-        const int taggedId = matchParsed(m, tagged, level);
-        if (taggedId > 0) R = tagged;
-        return taggedId > 0 ? taggedId : -1;
+        int taggedId = -1;
+        for (const bool after : {true, false}) {
+            if (!after && KindOf(tag.toLower()) != 0) break;
+            tagged.Name = after ? R.Name + u' ' + tag : tag + u' ' + R.Name;
+            taggedId = matchParsed(m, tagged, level);
+            if (taggedId > 0) {
+                R = tagged;
+                return taggedId;
+            }
+        }
+        return -1;
     }
     // 7. "Show Season 3 Part 2 - 14": a name naming a later part may count its episodes from the
     // season's first, past the earlier parts the list holds ("Show Season 3", 12 episodes: 2).
@@ -379,7 +535,25 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
         id = m.TellApartByMarks(id, media, strToIntDef(R.Ep, 0));
         id = m.TellApartByWords(id, media, MatchNameOf(R, false, false, false), strToIntDef(R.Ep, 0));
     }
-    // 9. "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
+    // 9. "Show 2 [BD 1080p]" beside the series "Show" and the film "Show 2": a number standing right
+    // after the title with no mark of an episode is the title's where the list holds the title so
+    // numbered. A film or a one-episode entry is named; a series so titled leaves the name
+    // uncertain (its episode, or the series' batch): nothing is written.
+    if (id != -2 && !m.MatchedOutOfRange() && m.MayTitleEndIn(strToIntDef(R.Ep, -1)) && episodeEndsTitle(media, R)) {
+        // (compared as the round's name, numbered: the round's own range of entries)
+        NameEpSet titled = R;
+        titled.Name = R.Name + u' ' + R.Ep;
+        titled.Ep = QStringLiteral("1");
+        const int titledId = matchParsed(m, titled, 3);
+        if (const TAnime* e = m.entryOf(titledId); e && e->series_animedb_id != id) {
+            if (e->series_episodes != 1 && entryKindOf(*e) != TitleTraits::Movie) return -1;
+            titled.UnNumbered = true;
+            R = titled;
+            return titledId;
+        }
+        m.ForgetOutOfRange();
+    }
+    // "Show 1 - Saigo no Uta" beside the series "Show": a film titled with the number and the
     // subtitle, all of it, is named rather than the series' episode 1.
     if (id > 0 && !R.UnNumbered) {
         NameEpSet titled;

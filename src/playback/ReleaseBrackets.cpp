@@ -115,6 +115,10 @@ bool isReleaseInfoGroup(QStringView group) {
 
 namespace ReleaseRules {
 
+bool isReleaseTagGroup(QStringView group) {
+    return isTagGroup(group) || isLabelGroup(group);
+}
+
 // "Kaede (DSA) - 05": a short group of capitals right after the title's words and before the
 // episode belongs to the title (a tag, a source or a year does not): its words go to `qualifier`.
 // So do a few words right after a title word ("Show (The Final Season) - 05", "Show (Season 2)",

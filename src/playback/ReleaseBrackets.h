@@ -41,6 +41,10 @@ void takeTitleQualifier(const QString& s, QString& qualifier, QChar opening = u'
 // that kind.
 bool isLabelGroup(QStringView group);
 
+// A bracket group the parser reads as the release's and not the show's: all of its words tags
+// (sources, languages, codecs: "[BDRip]", "[Hardsub]"), or a label ("[字幕组]").
+bool isReleaseTagGroup(QStringView group);
+
 // A name made only of bracket groups, or of groups and an episode ("[Grp][Title][01]",
 // "[Title] 03"): the title is the first group that is neither the release group nor tags nor a
 // label nor a count of episodes ("[06集]", which is the episode); it and the episode become the

@@ -109,8 +109,14 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries), keyChang
         }
         // (a base of the words before a subtitle names no single entry: "Show IV: One" and "Show
         // IV: Two" are both "show" at season 4)
-        for (const SeasonPosition& p : e.titleFacts().positions())
+        for (const SeasonPosition& p : e.titleFacts().positions()) {
             if ((p.season > 1 || p.part > 1) && !p.leadingWords) positions_[p.key].push_back({qsizetype(at), p});
+            for (const int n : {p.season, p.part})
+                if (n >= 0 && size_t(n) < numbers_.size()) numbers_.set(size_t(n));
+        }
+        noteEndingNumbers(e.process_name_CleanW);
+        for (const QString& key : e.process_series_synonym_CleanW)
+            noteEndingNumbers(key);
         if (e.show_title.startsWith(u'[') || std::any_of(e.series_synonym.begin(), e.series_synonym.end(),
                                                           [](const QString& t) { return t.startsWith(u'['); }))
             tagged_.push_back(qsizetype(at));
@@ -119,6 +125,18 @@ TitleKeyIndex::TitleKeyIndex(const Entries& entries) : list_(&entries), keyChang
             if (i >= synonymWords.size() || synonymWords[i].isEmpty()) synonyms_.always.push_back(qsizetype(at));
             else synonyms_.add(qsizetype(at), synonymWords[i]);
         }
+    }
+}
+
+void TitleKeyIndex::noteEndingNumbers(QStringView key) {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (!key[i].isDigit() || (i + 1 < key.size() && key[i + 1].isDigit())) continue;
+        // (the run of digits ending at i, when a word ends there)
+        if (i + 1 < key.size() && key[i + 1].isLetterOrNumber()) continue;
+        qsizetype start = i;
+        while (start > 0 && key[start - 1].isDigit())
+            --start;
+        if (i - start < 3) numbers_.set(size_t(key.mid(start, i + 1 - start).toInt()));
     }
 }
 

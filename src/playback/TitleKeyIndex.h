@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // The positions in the list of the entries a title or synonym of which starts with a bracket
     // ("[Yoru] Kage Neko").
     const std::vector<qsizetype>& taggedTitles() const { return tagged_; }
+    // True when a title or synonym key of an entry holds `n` as the digits ending a word ("show 2",
+    // "show2"), or names it as a season or part ("Show II", "Show 2nd Season"): only then may a
+    // name ending in the number be a title of the list.
+    bool mayEndInNumber(int n) const { return n >= 0 && size_t(n) < numbers_.size() && numbers_[size_t(n)]; }
     // An entry's title (`title` 0) or synonym standing at a season and part of a show (its season
     // position), with the entry's place in the list.
     struct PlacedPosition {
@@ -81,6 +86,8 @@ private:
         void add(qsizetype at, const QStringList& words);
         void candidates(const PreparedWords& name, std::vector<qsizetype>& out) const;
     };
+    // Notes the numbers ending the words of a key.
+    void noteEndingNumbers(QStringView key);
     Side names_, synonyms_;
     const Entries* list_;
     quint64 keyChanges_; // TitleKeyChanges::now() when it was made
@@ -88,4 +95,5 @@ private:
     std::unordered_set<size_t> sharedFolded_; // folded keys of more than one entry
     std::vector<qsizetype> tagged_;
     QHash<size_t, std::vector<PlacedPosition>> positions_; // by the base's hash; later seasons and parts of whole titles
+    std::bitset<1000> numbers_; // the numbers below 1000 ending a key's word, or a title's season or part
 };

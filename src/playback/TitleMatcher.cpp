@@ -63,7 +63,7 @@ const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
 const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
     // (the round's year is a filter of the range as well: the walks of a round share it)
     const RangeKey key = std::make_tuple(a.MaxEps, a.Limit1Ep, a.FolderMode, a.SingleIDCheck, a.SID,
-                                         roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_);
+                                         roundYear_.value_or(0), roundYearOnward_, yearTitlesOnly_, roundKinds_);
     for (const RangeSlot& slot : ranges_)
         if (slot.key == key) return slot;
     RangeSlot& slot = ranges_[nextRange_];
@@ -72,6 +72,7 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
     range_.clear();
     slot.inRange.assign(entries_->size(), 0);
     if (!a.SingleIDCheck && !yearTitlesOnly_) range_.reserve(entries_->size());
+    const bool kindsNamed = roundKinds_ != 0;
     for (size_t at = 0; at < entries_->size(); ++at) {
         const TAnime& e = *(*entries_)[at];
         if (a.SingleIDCheck && e.series_animedb_id != a.SID) continue;
@@ -86,7 +87,7 @@ const TitleMatcher::RangeSlot& TitleMatcher::rangeSlot(const Args& a) const {
             if (a.MaxEps > -1 && e.series_episodes != a.MaxEps && e.series_episodes > 0 && !e.data_UnknownEps)
                 continue;
         }
-        if (startedInAnotherYear(e)) continue;
+        if (startedInAnotherYear(e) || (kindsNamed && !ofRoundKind(e))) continue;
         range_.push_back(&e);
         slot.inRange[at] = 1;
         if (a.SingleIDCheck) break; // ids are unique: the one entry in range was found
@@ -108,7 +109,16 @@ const TAnime* TitleMatcher::entryOf(int id) const {
 }
 
 bool TitleMatcher::mayTakeInstead(const TAnime& e) const {
-    return passesStatus(e) && e.series_airingstatus != 3 && !startedInAnotherYear(e);
+    return passesStatus(e) && e.series_airingstatus != 3 && !startedInAnotherYear(e) && ofRoundKind(e);
+}
+
+bool TitleMatcher::ofRoundKind(const TAnime& e) const {
+    if (roundKinds_ == 0 || e.series_type <= 0) return true; // (no kind named, or the entry's unknown)
+    const quint32 kind = entryKindOf(e);
+    if (kind == 0 ? (roundKinds_ & TvSeries) != 0 : (kind & roundKinds_) != 0) return true;
+    // (a title naming a kind named: "Show OVA" listed as a special, "[OVA] Show" as a series)
+    const QList<TitleTraits>& titles = e.titleFacts().keyTraits();
+    return std::any_of(titles.begin(), titles.end(), [&](const TitleTraits& t) { return (t.kinds & roundKinds_) != 0; });
 }
 
 bool TitleMatcher::startedInAnotherYear(const TAnime& e) const {
@@ -667,6 +677,10 @@ int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bo
     });
     if (!picked || two) return -1;
     return resultFor(*picked, a);
+}
+
+bool TitleMatcher::MayTitleEndIn(int n) const {
+    return entries_ && keyIndex().mayEndInNumber(n);
 }
 
 bool TitleMatcher::HoldsWord(QStringView word) const {

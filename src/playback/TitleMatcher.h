@@ -122,6 +122,11 @@ public:
     // known to have started after it, its later seasons ("Show (2019) - S02E05" is the second
     // season of the series of 2019, aired in 2020).
     void SetRoundYearOnward() const { roundYearOnward_ = true; }
+    // Within a round, the kinds of entry its text names (`TitleTraits` kind bits of an OVA, an ONA,
+    // a special or a film, and `TvSeries`; 0 for none): the matchers pass over entries of
+    // another kind, unless a title of theirs names one of those ("Show OVA" listed as a special).
+    void SetRoundKinds(quint32 kinds) const { roundKinds_ = kinds; }
+    static constexpr quint32 TvSeries = 1u << 20;
     // Within a round, the matchers look only at entries a title of which holds the round's year
     // as a word ("Show 2011"): the only ones a name that carries the year can match.
     void SetYearTitlesOnly(bool only) const { yearTitlesOnly_ = only; }
@@ -153,6 +158,11 @@ public:
     int MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const;
     // True when a title or synonym of an entry holds `word` (lower case) as a word.
     bool HoldsWord(QStringView word) const;
+    // False when no title or synonym of an entry can be a name ending in the number `n` ("Show 2"):
+    // none ends a word in it, nor names it as a season or part.
+    bool MayTitleEndIn(int n) const;
+    // The entry of the id, in the whole list; null when none.
+    const TAnime* entryOf(int id) const;
 
     // True when an entry is known to have started within the year (give or take a few weeks).
     bool HoldsSeriesOfYear(int year) const;
@@ -209,11 +219,11 @@ private:
     const RangeSlot& rangeSlot(const Args& a) const;
     // The index of the list's title keys (made at the first use).
     const TitleKeyIndex& keyIndex() const;
-    // The entry of the id, in the whole list; null when none.
-    const TAnime* entryOf(int id) const;
     // True when an entry may be taken for a name in place of the one it fits: the status filters
     // pass it, it has aired, and the round's year does not name another series than it.
     bool mayTakeInstead(const TAnime& e) const;
+    // True when the entry is of a kind the round's text names, or the text names none.
+    bool ofRoundKind(const TAnime& e) const;
     // True when the round's year names another series than the entry: it is known to have started
     // away from that year, and no title of it holds the year.
     bool startedInAnotherYear(const TAnime& e) const;
@@ -225,7 +235,7 @@ private:
     MatchStatusFilters filters_;
     // The ranges last made (a round's passes with and without its year take several), each with
     // the filters it was made for; an empty key marks a slot not made.
-    using RangeKey = std::tuple<int, bool, bool, bool, int, int, bool, bool>;
+    using RangeKey = std::tuple<int, bool, bool, bool, int, int, bool, bool, quint32>;
     struct RangeSlot {
         std::optional<RangeKey> key;
         std::vector<const TAnime*> entries;
@@ -244,4 +254,5 @@ private:
     mutable int yearBoundsOf_ = 0;
     mutable qint64 yearFirstDay_ = 0, yearLastDay_ = 0;
     mutable bool yearTitlesOnly_ = false;
+    mutable quint32 roundKinds_ = 0;
 };

@@ -1715,5 +1715,155 @@ TEST_F(RecognitionCorpus, WordsAfterTheEpisodeAndCounts) {
                        });
 }
 
+// A kind the text names of itself, by a word of the title or a bracket after it in any spelling
+// ("(TV)", "[OVA]", "OAD", "ONA", "SP", "Specials", "[Movie]", "劇場版"), rules out the list's
+// entries of every other kind, however closely they spell the name: the entry of that kind is
+// named, or nothing. An entry whose title names the kind is of it whatever its type.
+TEST_F(RecognitionCorpus, AKindTheTextNamesRulesOutEntriesOfOtherKinds) {
+    // (types: 1 TV, 2 OVA, 3 film, 4 special, 5 ONA)
+    const std::initializer_list<ListEntry> list = {
+        {5101, "Suzukaze-Ryokan", {}, 12, 0, 4, 1},
+        {5102, "Suzukaze Ryokan", {}, 4, 0, 4, 2},
+        {5103, "Kawasemi Dori", {}, 12, 0, 4, 1},
+        {5104, "Kawasemi-Dori", {}, 6, 0, 4, 2},
+        {5105, "Hiiragi Sou", {}, 12, 0, 4, 1},
+        {5106, "Hiiragi-Sou", {}, 10, 0, 4, 5},
+        {5107, "Tsumugi Ito", {}, 12, 0, 4, 1},
+        {5108, "Tsumugi-Ito", {}, 2, 0, 4, 4},
+        {5109, "Ginsen Kyou", {}, 1, 0, 4, 4},
+        {5110, "Ginsen-Kyou", {}, 1, 0, 4, 3},
+        {5111, "Nezumi Hanabi OVA", {}, 2, 0, 4, 4},
+        {5112, "Nezumi Hanabi", {}, 12, 0, 4, 1},
+    };
+    checkInEitherOrder("a kind the text names", list,
+                       {
+                           {"[Grp] Suzukaze Ryokan (TV) - 02 [1080p].mkv", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan [TV] - 02 [1080p].mkv", 5101, 2},
+                           {"[Grp][Suzukaze Ryokan][TV][02][1080p].mp4", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan - 02 (TV) [1080p].mkv", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan (TV) 02.mkv", 5101, 2},
+                           {"[Grp][Kawasemi Dori][OVA][02][1080p].mp4", 5104, 2},
+                           {"[Grp] Kawasemi Dori [OVA] - 02 [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori - 02 [OAV] [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori [OAD] - 02.mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori - 02 (OVAs).mkv", 5104, 2},
+                           {"[Grp] Hiiragi Sou - 03 [ONA][1080p].mkv", 5106, 3},
+                           {"[Grp] Hiiragi Sou [ONA] - 03.mkv", 5106, 3},
+                           {"[Grp][Hiiragi Sou][ONA][03].mp4", 5106, 3},
+                           {"[Grp] Tsumugi Ito (Special) - 01 [1080p].mkv", 5108, 1},
+                           {"[Grp] Tsumugi Ito [Special] - 01.mkv", 5108, 1},
+                           {"[Grp] Tsumugi Ito Special - 01.mkv", 5108, 1},
+                           {"[Grp] Tsumugi Ito Specials - 02 [1080p].mkv", 5108, 2},
+                           {"[Grp] Tsumugi Ito (Specials) - 02 [1080p].mkv", 5108, 2},
+                           {"[Grp][Tsumugi Ito][Specials][02].mp4", 5108, 2},
+                           {"[Grp] Tsumugi Ito - 02 [SP][1080p].mkv", 5108, 2},
+                           {"[Grp] 劇場版 Ginsen Kyou [BD 1080p].mkv", 5110, 1},
+                           {"[Grp] 剧场版 Ginsen Kyou [BD 1080p].mkv", 5110, 1},
+                           {"劇場版 Ginsen Kyou.mkv", 5110, 1},
+                           {"[Grp] Ginsen Kyou 劇場版 [BD].mkv", 5110, 1},
+                           {"[Grp][Ginsen Kyou][Movie][BD 1080p].mp4", 5110, 1},
+                       });
+    checkInEitherOrder("a kind the text names, found before", list,
+                       {
+                           {"[Grp] Kawasemi Dori (OVA) - 02 [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori OVA - 02 [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori OAV - 02 [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori - OVA 02 [1080p].mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori OVA2 [1080p].mkv", 5104, 2},
+                           {"[Grp] Hiiragi Sou (ONA) - 03 [1080p].mkv", 5106, 3},
+                           {"[Grp] Tsumugi Ito SP01 [1080p].mkv", 5108, 1},
+                           {"[Grp] Gekijouban Ginsen Kyou [BD 1080p].mkv", 5110, 1},
+                           {"[Grp] Ginsen Kyou The Movie [BD 1080p].mkv", 5110, 1},
+                           {"[Grp] Ginsen Kyou (Movie) [BD 1080p].mkv", 5110, 1},
+                           {"[Grp] Ginsen Kyou Film [BD 1080p].mkv", 5110, 1},
+                           // a special titled as an OVA is named by the word; a name of no kind
+                           // names the series
+                           {"[Grp] Nezumi Hanabi OVA - 02 [1080p].mkv", 5111, 2},
+                           {"[Grp] Nezumi Hanabi (TV) - 05 [1080p].mkv", 5112, 5},
+                           {"[Grp] Kawasemi Dori - 05 [1080p].mkv", 5103, 5},
+                       });
+    checkInEitherOrder("a kind the list does not hold",
+                       {
+                           {5121, "Akane Touge", {}, 12, 0, 4, 1},
+                           {5122, "Kurumi Zaka", {}, 2, 0, 4, 2},
+                       },
+                       {
+                           {"[Grp] Akane Touge [OVA] - 02 [1080p].mkv", 0, 0},
+                           {"[Grp] Akane Touge - 01 [SP].mkv", 0, 0},
+                           {"[Grp][Akane Touge][ONA][03].mp4", 0, 0},
+                           {"[Grp] Kurumi Zaka (TV) - 02 [1080p].mkv", 0, 0},
+                       });
+}
+
+// A number standing right after the title with no mark of an episode ends the title where the list
+// holds the title so numbered: a film is named, a series so titled leaves the name uncertain
+// (nothing is written). An episode marked as one, or written with its leading zero, stays the
+// episode.
+TEST_F(RecognitionCorpus, ANumberEndingAListedTitleIsNoEpisode) {
+    const std::initializer_list<ListEntry> list = {
+        {5201, "Kamome Densha", {}, 12, 0, 4, 1},
+        {5202, "Kamome Densha 2", {}, 1, 0, 4, 3},
+        {5203, "Hibari Yama", {}, 24, 0, 4, 1},
+        {5204, "Hibari Yama 2", {}, 12, 0, 4, 1},
+        {5205, "Fuyu no Tou", {}, 13, 0, 4, 1},
+        {5206, "Fuyu no Tou 3", {}, 1, 0, 4, 4},
+    };
+    checkInEitherOrder("a number ending a listed title", list,
+                       {
+                           {"[Grp] Kamome Densha 2 [BD 1080p].mkv", 5202, 1},
+                           {"Kamome Densha 2.mkv", 5202, 1},
+                           {"[Grp] Kamome Densha 2 (BD 1080p).mkv", 5202, 1},
+                           {"Kamome_Densha_2_[BD].mkv", 5202, 1},
+                           {"[Grp] Fuyu no Tou 3 [1080p].mkv", 5206, 1},
+                           {"[Grp] Hibari Yama 2 [1080p].mkv", 0, 0},
+                       });
+    checkInEitherOrder("a number ending a listed title, found before", list,
+                       {
+                           {"Kamome.Densha.2.2019.1080p.BluRay.x264.mkv", 5202, 1},
+                           {"[Grp] Kamome Densha - 02 [1080p].mkv", 5201, 2},
+                           {"[Grp] Kamome Densha 02 [1080p].mkv", 5201, 2},
+                           {"Kamome Densha Ep 2.mkv", 5201, 2},
+                           {"Kamome Densha E2.mkv", 5201, 2},
+                           {"[Grp] Kamome Densha 3 [1080p].mkv", 5201, 3},
+                           {"[Grp] Hibari Yama 2 - 05 [1080p].mkv", 5204, 5},
+                           {"[Grp] Hibari Yama - 02 [1080p].mkv", 5203, 2},
+                           {"[Grp] Fuyu no Tou - 03 [1080p].mkv", 5205, 3},
+                       });
+}
+
+// A one-word bracket after the release group's that the parser cannot place (no source, language,
+// codec or label) may name a spin-off: the entry the list titles with it, else nothing, never the
+// untagged show. A second release group's name, written with capitals inside, and the release's
+// own words stay no title words.
+TEST_F(RecognitionCorpus, AnUnknownWordAfterTheReleaseGroupNeverNamesTheUntaggedShow) {
+    const std::initializer_list<ListEntry> list = {
+        {5301, "Tanpopo Shokudou", {}, 12},
+        {5302, "Kaede Doori", {}, 12},
+        {5303, "Kaede Doori Mini", {}, 12},
+        {5304, "Ura Kaede Doori", {}, 12, 0, 4, 5},
+    };
+    checkInEitherOrder("an unknown word after the release group", list,
+                       {
+                           {"[Grp] [Mini] Tanpopo Shokudou - 04 [1080p].mkv", 0, 0},
+                           {"[Grp] [Ura] Tanpopo Shokudou - 04 [1080p].mkv", 0, 0},
+                           {"[Grp][Puchi] Tanpopo Shokudou - 04.mkv", 0, 0},
+                           {"[Grp] [mini] Tanpopo Shokudou - 04.mkv", 0, 0},
+                       });
+    checkInEitherOrder("an unknown word after the release group, found before", list,
+                       {
+                           {"[Grp] [Mini] Kaede Doori - 04 [1080p].mkv", 5303, 4},
+                           {"[Grp] [Ura] Kaede Doori - 04 [1080p].mkv", 5304, 4},
+                           {"[Grp] Tanpopo Shokudou - 04 [1080p].mkv", 5301, 4},
+                           {"[Grp] [BDRip] Tanpopo Shokudou - 04 [1080p].mkv", 5301, 4},
+                           {"[Grp] [Hardsub] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp][WebRip] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp] [LoliHouse] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp] [TV] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp] [CHS] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp] [Eng] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                           {"[Grp] [1080p] Tanpopo Shokudou - 04.mkv", 5301, 4},
+                       });
+}
+
 } // namespace
 
