@@ -472,6 +472,13 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
 // the word. A folder's "S02" needs no title before it; a file with no title of its own in a season's
 // folder takes the show's folder above it as its title.
 TEST_F(ReleaseParser, SeasonWordsOfEveryLanguageInNamesAndFolders) {
+    const auto expectSeason = [](const QString& input, const char* name, const char* ep, int season) {
+        NameEpSet r;
+        ParseReleaseName(input, r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(name)) << input.toStdString();
+        EXPECT_EQ(r.Ep, QString::fromUtf8(ep)) << input.toStdString();
+        EXPECT_EQ(r.Season, season) << input.toStdString();
+    };
     for (const char* word : {"Saison", "Staffel", "Temporada", "Stagione", "Sezon", "Series"}) {
         const QString w = QString::fromLatin1(word);
         const struct {
@@ -487,13 +494,8 @@ TEST_F(ReleaseParser, SeasonWordsOfEveryLanguageInNamesAndFolders) {
             {QStringLiteral("D:\\Anime\\Hotaru Zaka\\%1 02\\[Kumo] Hotaru Zaka - 05.mkv").arg(w), "Hotaru Zaka", "05"},
             {QStringLiteral("/mnt/nas/Hotaru Zaka/%1 2/05.mkv").arg(w), "Hotaru Zaka", "05"},
         };
-        for (const auto& c : cases) {
-            NameEpSet r;
-            ParseReleaseName(c.input, r);
-            EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input.toStdString();
-            EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input.toStdString();
-            EXPECT_EQ(r.Season, 2) << c.input.toStdString();
-        }
+        for (const auto& c : cases)
+            expectSeason(c.input, c.name, c.ep, 2);
     }
     const struct {
         const char* input;
@@ -512,13 +514,8 @@ TEST_F(ReleaseParser, SeasonWordsOfEveryLanguageInNamesAndFolders) {
         // glued to its number
         {"Hotaru Zaka Staffel2 - 05.mkv", "Hotaru Zaka", "05", 2},
     };
-    for (const auto& c : cases) {
-        NameEpSet r;
-        ParseReleaseName(QString::fromUtf8(c.input), r);
-        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
-        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
-        EXPECT_EQ(r.Season, c.season) << c.input;
-    }
+    for (const auto& c : cases)
+        expectSeason(QString::fromUtf8(c.input), c.name, c.ep, c.season);
 }
 
 // Season 0 is the show's specials, named by a marker ("S00E02"), a season word numbered 0 or a
