@@ -92,11 +92,13 @@ int main(int argc, char** argv) {
         title.prepend(prefix);
         NameEpSet r;
         double best = 1e300;
+        // (two texts of one parse in turn: the parser keeps the parse of the text it read last)
+        const QString texts[] = {title, title + u' '};
         for (int run = 0; run < std::max(passes, 1); ++run) {
             const double start = threadCpuNs();
             {
                 MeasuredCall measured;
-                ParseReleaseName(title, r);
+                ParseReleaseName(texts[run % 2], r);
             }
             best = std::min(best, threadCpuNs() - start);
         }

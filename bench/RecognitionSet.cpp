@@ -196,14 +196,18 @@ void runRepeated(const QString& piece, qsizetype size, int passes, bool count, s
     const bool named = !round.parsed.Name.isEmpty(); // (a title of nothing has no round)
     int id = named ? round.run(filters, false, r) : -1;
     double parseNs = 1e300, roundNs = named ? 1e300 : 0;
+    // (two texts of one parse in turn: the parser keeps the parse of the text it read last, which
+    // the round then reads again, as the program's round does after its poll's parse)
+    const QString texts[] = {round.media, round.media + u' '};
     for (int run = 0; run < std::max(passes, 1); ++run) {
         NameEpSet parsed;
         const double start = threadCpuNs();
-        ParseReleaseName(round.media, parsed);
+        ParseReleaseName(texts[(run + 1) % 2], parsed);
         parseNs = std::min(parseNs, threadCpuNs() - start);
         if (!named) continue;
+        const Round turn{round.set, texts[(run + 1) % 2], parsed};
         const double roundStart = threadCpuNs();
-        id = round.run(filters, count && run == 0, r);
+        id = turn.run(filters, count && run == 0, r);
         roundNs = std::min(roundNs, threadCpuNs() - roundStart);
     }
     std::printf("repeat \"%s\" %lld chars: id %d ep %s name \"%s\", parse %.1f ms, round %.1f ms\n",
@@ -271,9 +275,13 @@ int main(int argc, char** argv) {
             const std::vector<Round> rounds = roundsOf(set, filters);
             total += rounds.size();
             NameEpSet r;
+            // (each round after its name's parse, as the program's round follows its poll's)
             if (count)
-                for (const Round& round : rounds)
+                for (const Round& round : rounds) {
+                    NameEpSet parsed;
+                    ParseReleaseName(round.media, parsed);
                     round.run(filters, true, r);
+                }
             std::vector<double> times;
             for (int p = 0; p < passes; ++p) {
                 const double start = threadCpuNs();

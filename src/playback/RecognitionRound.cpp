@@ -201,6 +201,7 @@ quint32 entryKindsOfWords(QStringView text) {
 // group's bracket names nothing.
 quint32 kindsNamedBy(const QString& media, const NameEpSet& R) {
     quint32 kinds = entryKindsOfWords(R.Name) | entryKindsOfWords(R.Qualifier);
+    if (R.Specials) kinds |= TitleTraits::Special; // ("Show S00E02", ".../Show/Specials/Show - 02.mkv")
     if (media.contains(u"劇場版") || media.contains(u"剧场版")) kinds |= TitleTraits::Movie;
     // (most texts hold no kind word in a bracket: a bracket is read only where one may stand)
     for (qsizetype open = 0; open < media.size(); ++open) {
@@ -234,10 +235,11 @@ bool withoutKindWords(NameEpSet& R) {
         return true;
     };
     QString name = R.Name, qualifier = R.Qualifier;
-    const bool changed = strip(name) | strip(qualifier);
+    const bool changed = strip(name) | strip(qualifier) | R.Specials;
     if (!changed || name.isEmpty()) return false;
     R.Name = name;
     R.Qualifier = qualifier;
+    R.Specials = false;
     return true;
 }
 
@@ -330,6 +332,28 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
     return true;
 }
 
+// "Show - 29 (04)": the number in brackets right after the episode `ep` as written, smaller than it
+// (a later season's own count beside the show's); 0 when none.
+int ownNumberAfterEpisode(QStringView media, QStringView ep) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (ep.isEmpty() || !std::all_of(ep.begin(), ep.end(), digit)) return 0;
+    for (qsizetype at = media.indexOf(ep); at >= 0; at = media.indexOf(ep, at + 1)) {
+        qsizetype i = at + ep.size();
+        if ((at > 0 && digit(media[at - 1])) || (i < media.size() && digit(media[i]))) continue;
+        while (i < media.size() && media[i] == u' ')
+            ++i;
+        if (i >= media.size() || (media[i] != u'(' && media[i] != u'[')) continue;
+        const QChar close = media[i] == u'(' ? u')' : u']';
+        const qsizetype from = ++i;
+        while (i < media.size() && digit(media[i]))
+            ++i;
+        const int own = media.mid(from, i - from).toInt();
+        if (i > from && i - from <= 3 && i < media.size() && media[i] == close && own > 0 && own < ep.toInt())
+            return own;
+    }
+    return 0;
+}
+
 } // namespace
 
 // A round's steps, in order; each below under its own comment:
@@ -338,7 +362,10 @@ bool titledBySubtitle(const QString& media, const NameEpSet& R, NameEpSet& title
 //     over other years' series and other kinds' entries, and tell entries of one key apart by the
 //     text's spelling and marks);
 //  3. a decimal episode names a special of its own, or nothing;
-//  4. the matchers over the parse (matchParsed: with and without year, version and qualifier);
+//  4. the matchers over the parse (matchParsed: with and without year, version and qualifier); a
+//     number in the last folder that the parse could not place, with a later season of the show
+//     listed, names nothing; a later season's own number in brackets after the episode names that
+//     season where the entry found cannot hold the episode;
 //  5. a year that dates a series, with a later season named;
 //  6. a tag in the first bracket names the tagged title; a kind's tag after the release group
 //     names the entry of that kind, or nothing, and so does a word there the parser cannot place;
@@ -409,8 +436,39 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
         NameEpSet plain = R;
         if (withoutKindWords(plain)) {
             id = matchParsed(m, plain, level);
-            if (id > 0) R.Name = plain.Name, R.Qualifier = plain.Qualifier;
+            if (id > 0) R.Name = plain.Name, R.Qualifier = plain.Qualifier, R.Specials = plain.Specials;
         }
+    }
+    // ".../Show/Disc 2/Show - 05.mkv": a number in the last folder that the parse could not place
+    // may name a later season; where the list holds one of the show, the name tells none.
+    if (id > 0 && R.FolderNumber && R.Season == 0 && R.Part == 0 && !R.Specials) {
+        NameEpSet later = R;
+        later.Season = 2;
+        const int laterId = matchParsed(m, later, level);
+        const int listed = laterId > 0 ? laterId : m.OutOfRangeId();
+        m.ForgetOutOfRange();
+        if (listed > 0 && listed != id) return -1;
+    }
+    // "Show - 29 (04)": a later season counted on from the show's first, with its own number in
+    // brackets. Where the entry the name fits cannot hold the episode, or has no known count, the
+    // later season (the one the name names, else the second) whose count holds that number is named.
+    if (const int own = id > 0 || m.MatchedOutOfRange() ? ownNumberAfterEpisode(media, R.Ep) : 0; own > 0) {
+        const int fitted = id > 0 ? id : m.OutOfRangeId();
+        bool open = id == -1;
+        if (!open) {
+            NameEpSet far = R;
+            far.Ep = QStringLiteral("9999");
+            open = matchParsed(m, far, level) == id;
+        }
+        NameEpSet later = R;
+        later.Ep = QString::number(own);
+        later.Season = std::max(R.Season, 2);
+        if (const int laterId = open ? matchParsed(m, later, level) : -1;
+            laterId > 0 && (laterId != fitted || R.Season > 1)) {
+            R = later;
+            return laterId;
+        }
+        id = matchParsed(m, R, level); // (the answer and its count as they were)
     }
     // 5. "Show (2019) - S02E05": the year dates the series, whose later season started after it, when
     // the list holds the series of that year.
@@ -509,7 +567,7 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     for (const bool both : {true, false}) {
         if (id != -1 || m.MatchedOutOfRange()) break;
         NameEpSet other = R;
-        if (ParseAlternativeTitle(media, other, both) && !other.Name.isEmpty()) {
+        if (ParseAlternativeTitle(text, other, both) && !other.Name.isEmpty()) {
             const int otherId = matchParsed(m, other, level);
             if (otherId > 0) {
                 R = other;

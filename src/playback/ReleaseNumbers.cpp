@@ -18,45 +18,50 @@ using namespace ReleaseRules;
 
 namespace ReleaseRules {
 
-// "Show - 05 of 12", "Show (5 of 12)", "Show [05 of 12]": the episode of a count that states a
-// total, in any bracket or in none. The count leaves the name and its episode is appended to `s`;
-// the total is the record's MaxEps when its "of" is written in lower case. A count of seasons,
-// parts, volumes or discs ("Part 1 of 2") is none of the episodes.
+// "Show - 05 of 12", "Show (5 of 12)", "Show [05 of 12]", "Show.Part.09.of.24", "Show 09-of-24": the
+// episode of a count that states a total, in any bracket or in none, its words parted by blanks or
+// dots. The count (with a "Part" before it) leaves the name and its episode is appended to `s`; the
+// total is the record's MaxEps when its "of" is written in lower case. A count of seasons, cours,
+// volumes or discs ("Season 1 of 2") is none of the episodes.
 void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
     const QStringView v(s);
     const qsizetype n = v.size();
     const auto wordChar = [](QChar c) { return isDigit(c) || isAsciiLetter(c); };
+    const auto gap = [](QChar c) { return c == Blank || c == u'.'; };
     // The first " of " (case ignored) between two numbers, found by its "f": the count's place.
-    qsizetype begin = 0, end = 0, of = 0, totalBegin = 0, totalEnd = 0;
+    qsizetype begin = 0, end = 0, of = 0, totalBegin = 0, totalEnd = 0, partAt = -1;
     const auto countAt = [&](qsizetype f) {
         of = f - 2;
-        if (of < 0 || f + 1 >= n || v[of] != Blank || (v[f - 1].unicode() | 0x20) != u'o' || v[f + 1] != Blank)
+        if (of < 0 || f + 1 >= n || !gap(v[of]) || (v[f - 1].unicode() | 0x20) != u'o' || !gap(v[f + 1]))
             return false;
-        // the numbers on either side, blanks aside
+        // the numbers on either side, blanks and dots aside
         end = of;
-        while (end > 0 && v[end - 1] == Blank)
+        while (end > 0 && gap(v[end - 1]))
             --end;
         begin = end;
         while (begin > 0 && isDigit(v[begin - 1]))
             --begin;
         totalBegin = of + 4;
-        while (totalBegin < n && v[totalBegin] == Blank)
+        while (totalBegin < n && gap(v[totalBegin]))
             ++totalBegin;
         totalEnd = totalBegin;
         while (totalEnd < n && isDigit(v[totalEnd]))
             ++totalEnd;
+        // (a dot before the count only after a letter: "Part.09", not a decimal's "1.5")
         if (begin == end || end - begin > 4 || totalEnd == totalBegin ||
-            (begin > 0 && (wordChar(v[begin - 1]) || v[begin - 1] == u'.')) || (totalEnd < n && wordChar(v[totalEnd])))
+            (begin > 0 && (wordChar(v[begin - 1]) || (v[begin - 1] == u'.' && (begin < 2 || !isAsciiLetter(v[begin - 2]))))) ||
+            (totalEnd < n && wordChar(v[totalEnd])))
             return false;
         // the word before the count: what it counts, when it says
         qsizetype wordEnd = begin;
-        while (wordEnd > 0 && v[wordEnd - 1] == Blank)
+        while (wordEnd > 0 && gap(v[wordEnd - 1]))
             --wordEnd;
         qsizetype wordStart = wordEnd;
         while (wordStart > 0 && isAsciiLetter(v[wordStart - 1]))
             --wordStart;
         const QStringView word = v.mid(wordStart, wordEnd - wordStart);
-        static constexpr const char16_t* counted[] = {u"part", u"cour", u"season", u"disc", u"disk", u"book", u"chapter"};
+        partAt = word.compare(u"part", Qt::CaseInsensitive) == 0 ? wordStart : -1;
+        static constexpr const char16_t* counted[] = {u"cour", u"season", u"disc", u"disk", u"book", u"chapter"};
         return !isVolumeWord(word) && std::none_of(std::begin(counted), std::end(counted), [&](const char16_t* w) {
             return word.compare(QStringView(w), Qt::CaseInsensitive) == 0;
         });
@@ -68,8 +73,12 @@ void takeEpisodeOfTotal(QString& s, NameEpSet& r) {
     qint32 total = -1;
     if (v.mid(of + 1, 2) != u"of" || !toInt32(v.mid(totalBegin, totalEnd - totalBegin).toString(), total))
         total = -1;
-    for (qsizetype k = begin; k < totalEnd; ++k)
+    // (a scene name's count, "Show.Part.09.of.24.1080p.WEB", is followed by release words only)
+    const bool scene = v[of] == u'.';
+    for (qsizetype k = partAt >= 0 ? partAt : begin; k < totalEnd; ++k)
         s[k] = Blank;
+    if (scene)
+        s.truncate(totalEnd);
     s += Blank + episode;
     r.Ep = QStringLiteral("0");
     if (total >= 0)
@@ -351,8 +360,8 @@ namespace ReleaseRules {
 // name is cut after the marker's episode. The season a marker holds ("S02E05", "2x05") goes to
 // `marks` (a season named before stays). An episode word in
 // front of the title ("Episode 14 Title Name", "Ep05 - Title") moves its episode after the title;
-// any other marker with no series name before it, or one of season 0 (specials), is left to the
-// later steps.
+// any other marker with no series name before it is left to the later steps. A marker of season 0
+// ("S00E02") names one of the show's specials (`marks.specials`).
 // `tokens`: the words of `s`, or empty (then they are read here); cleared when `s` changes.
 void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool videoFile, SeasonMarks& marks) {
     if (tokens.isEmpty())
@@ -391,8 +400,10 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
                 episode = last;
         }
         const QStringView before = QStringView(s).left(tok.begin);
-        if (season == 0)
+        // (season 0 numbers the show's specials: "S00E02")
+        if (season == 0 && std::none_of(before.begin(), before.end(), isWordChar))
             return;
+        marks.specials = marks.specials || season == 0;
         if (std::none_of(before.begin(), before.end(), isWordChar)) {
             // "Episode 14 Title Name": the title stands after the episode's number
             const QStringView rest = QStringView(s).mid(numberEnd);
@@ -426,6 +437,9 @@ void cutAfterEpisodeMarker(QString& s, Tokens& tokens, QString& decimal, bool vi
         return;
     }
 }
+
+// "winter", "spring", "summer", "fall", "autumn": a season of the year (a lower-case token).
+static bool isSeasonOfYear(std::string_view t) { return oneOf(t, {"winter", "spring", "summer", "fall", "autumn"}); }
 
 // Numbers that belong to the title stay in it and are never the episode, and a fraction of an
 // episode ("04.5", "04.1") counts as its whole episode. `technicalDropped`: technical words went
@@ -497,6 +511,12 @@ void keepTitleNumbers(QString& s, Tokens& tokens, bool technicalDropped, bool we
             continue;
         }
         if (i < yearAt && yearEndsTitle) {
+            edits.append({tok.begin, tok.end, false});
+            continue;
+        }
+        // "Winter 2027", "2027 Spring": a year beside a season of the year dates the text, never
+        // numbers its episode
+        if (isYear(t) && ((i > 0 && isSeasonOfYear(tokens[i - 1].view())) || (i + 1 < n && isSeasonOfYear(tokens[i + 1].view())))) {
             edits.append({tok.begin, tok.end, false});
             continue;
         }

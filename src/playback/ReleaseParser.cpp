@@ -61,7 +61,86 @@ const char* const Tags[] = {"h264", "x264", "h.264", "x.264", "480p", "720p", "1
 //  10. browser titles;
 //  11-17. punctuation, "episode", a leading episode number, rip words, noise words;
 //  18. trailing text, and a number for a name without one (ReleaseNumbers).
-static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMarks& marks) {
+// A last folder that holds a show's specials: "Specials", "Special", "SP", "SPs" (case ignored).
+static bool isSpecialsFolder(QStringView folder) {
+    static constexpr const char16_t* names[] = {u"specials", u"special", u"sps", u"sp"};
+    const QStringView f = folder.trimmed();
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char16_t* w) { return f.compare(QStringView(w), Qt::CaseInsensitive) == 0; });
+}
+
+// True when a folder's name (its season marks taken out) holds a number of one to three digits as a
+// word, or ending a short word ("Disc 2", "BD2", "Vol.02"), outside brackets; a year, a
+// resolution or a range of episodes ("01-12") is none.
+static bool holdsFolderNumber(QStringView folder) {
+    int depth = 0;
+    for (qsizetype i = 0; i < folder.size();) {
+        const QChar c = folder[i];
+        if (c == u'[' || c == u'(' || c == u'{')
+            ++depth;
+        else if (c == u']' || c == u')' || c == u'}')
+            depth = std::max(0, depth - 1);
+        if (depth > 0 || (!isDigit(c) && !isAsciiLetter(c))) {
+            ++i;
+            continue;
+        }
+        // (a range's numbers: "01-12", "1~13")
+        if (isDigit(c) && i >= 2 && (folder[i - 1] == u'-' || folder[i - 1] == u'~') && isDigit(folder[i - 2])) {
+            while (i < folder.size() && isDigit(folder[i]))
+                ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < folder.size() && isAsciiLetter(folder[i]))
+            ++i;
+        const qsizetype digits = i;
+        while (i < folder.size() && isDigit(folder[i]))
+            ++i;
+        const bool wordEnds = i == folder.size() || !(isDigit(folder[i]) || isAsciiLetter(folder[i]));
+        const bool ranged = i + 1 < folder.size() && (folder[i] == u'-' || folder[i] == u'~') && isDigit(folder[i + 1]);
+        if (wordEnds && !ranged && i > digits && i - digits <= 3 && digits - start <= 4)
+            return true;
+        while (i < folder.size() && (isDigit(folder[i]) || isAsciiLetter(folder[i])))
+            ++i;
+    }
+    return false;
+}
+
+// True when a file's name gives no title of its own, only its episode: "06", "Episode 12",
+// "E06", "S02E06", "第6話".
+static bool namesNoTitle(QStringView name) {
+    bool digit = false;
+    for (qsizetype i = 0; i < name.size();) {
+        const QChar c = name[i];
+        if (isDigit(c)) {
+            digit = true;
+            ++i;
+        } else if (isAsciiLetter(c)) {
+            qsizetype e = i;
+            while (e < name.size() && isAsciiLetter(name[e]))
+                ++e;
+            const QStringView w = name.mid(i, e - i);
+            const bool episodeWord = w.compare(u"episode", Qt::CaseInsensitive) == 0 ||
+                                     w.compare(u"ep", Qt::CaseInsensitive) == 0 || w.compare(u"e", Qt::CaseInsensitive) == 0;
+            // "S02E06": an "s", digits, an "e"
+            const bool marker = (w.compare(u"s", Qt::CaseInsensitive) == 0 && e < name.size() && isDigit(name[e])) ||
+                                (i > 0 && isDigit(name[i - 1]) && (w.compare(u"e", Qt::CaseInsensitive) == 0 ||
+                                                                   w.compare(u"x", Qt::CaseInsensitive) == 0));
+            if (!episodeWord && !marker)
+                return false;
+            i = e;
+        } else if (c == Blank || c == u'.' || c == u'-' || c == u'_' || c == u'#' || c == QChar(0x7B2C) ||
+                   c == QChar(0x8A71) || c == QChar(0x8BDD) || c == QChar(0x96C6) || c == QChar(0x56DE)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMarks& marks,
+                          QString* numberedFolder = nullptr) {
     // Full-width brackets are brackets.
     const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
     if (std::any_of(s.cbegin(), s.cend(), fullWidthBracket))
@@ -94,18 +173,34 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
     // (the signs the text holds, read again after a step that takes some away)
     SignsSeen seen(s);
     // a path's folders are no part of the name; a last folder that is only a season's mark
-    // (".../Show/Season 2/Show - 06.mkv") gives the season a name without one is in
+    // (".../Show/Season 2/Show - 06.mkv", "S02", "Staffel 2", "Specials") gives the season a name
+    // without one is in, and a file with no title of its own there (".../Show/Season 2/06.mkv")
+    // takes the show's folder above it as its title; a number in any other last folder is kept
+    // for the caller ("Disc 2": a season it cannot tell)
     SeasonMarks folderMarks;
     if (seen.has('/') || seen.has('\\'))
         if (const qsizetype fileName = MediaFileNameStart(s); fileName > 0) {
-            qsizetype folder = fileName - 1;
-            while (folder > 0 && s[folder - 1] != u'/' && s[folder - 1] != u'\\')
-                --folder;
+            const auto folderStart = [&](qsizetype end) {
+                while (end > 0 && s[end - 1] != u'/' && s[end - 1] != u'\\')
+                    --end;
+                return end;
+            };
+            const qsizetype folder = folderStart(fileName - 1);
             QString last = s.mid(folder, fileName - 1 - folder);
-            takeSeasonMarks(last, folderMarks);
-            if (!std::all_of(last.begin(), last.end(), [](QChar c) { return c == Blank; }))
+            const bool specials = isSpecialsFolder(last);
+            takeSeasonMarks(last, folderMarks, true);
+            const bool onlyMarks = specials || std::all_of(last.begin(), last.end(), [](QChar c) { return c == Blank; });
+            if (specials)
+                folderMarks = {}, folderMarks.specials = true;
+            else if (!onlyMarks)
                 folderMarks = {};
-            s.remove(0, fileName);
+            if (!onlyMarks && numberedFolder && holdsFolderNumber(last))
+                *numberedFolder = last;
+            const qsizetype show = folder > 1 ? folderStart(folder - 1) : folder;
+            if (onlyMarks && show < folder - 1 && namesNoTitle(QStringView(s).mid(fileName)))
+                s = s.mid(show, folder - 1 - show) + QLatin1String(" - ") + s.mid(fileName);
+            else
+                s.remove(0, fileName);
             seen = SignsSeen(s);
         }
     // "Show.Name.-.05": a dotted name's dash between dots separates its parts as " - " does
@@ -244,11 +339,13 @@ static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMar
         r.Season = marks.season;
     }
     // (the season of the last folder, where the name itself names none)
-    if (marks.season == 0 && marks.part == 0 && (folderMarks.season > 0 || folderMarks.part > 0)) {
+    if (marks.season == 0 && marks.part == 0 && !marks.specials &&
+        (folderMarks.season > 0 || folderMarks.part > 0 || folderMarks.specials)) {
         marks = folderMarks;
         r.Season = marks.season;
         r.Part = marks.part;
     }
+    r.Specials = marks.specials;
     keepTitleNumbers(s, tokens, technicalDropped, useWeb, r.Year, r.EpDecimal);
     tokens.clear();
 
@@ -381,24 +478,28 @@ void NormalizeReleaseName(QString& s, NameEpSet& r) {
 
 // A player's text and a file's name alike; a file name loses its extension whatever the players
 // setting says. A path's folders are no part of the name.
-static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
+static void parseUncached(const QString& name, NameEpSet& r, bool cutExtension) {
     secondTitleSeen = false;
-    lastParsedName = name;
-    lastParseFirst = titleChoice == TitleChoice::First;
     r.Year.clear();
     r.EpDecimal.clear();
     r.Version.clear();
     r.Qualifier.clear();
     r.IsRaw = IsRawRelease(name);
     r.UnNumbered = false;
+    r.Specials = false;
+    r.FolderNumber = false;
     r.MaxEps = -1;
     r.Ep = QStringLiteral("-1");
     QString n = name;
     SeasonMarks marks;
-    normalizeName(n, r, cutExtension, marks);
+    QString numberedFolder;
+    normalizeName(n, r, cutExtension, marks, &numberedFolder);
     restoreKeptDigits(n);
     const qsizetype lastBlank = n.lastIndexOf(Blank); // 0-based; the name is what precedes it
     r.Name = lastBlank > 0 ? cleanTitleChars(QStringView(n).left(lastBlank)) : QString();
+    // (a folder named as the title with its number, "Show 2" above "Show 2 - 04.mkv", places it)
+    if (!numberedFolder.isEmpty())
+        r.FolderNumber = cleanTitleChars(numberedFolder).compare(r.Name, Qt::CaseInsensitive) != 0;
     // "Watch Show Episode 5 English Sub - Site": a streaming page's title, whose first word is
     // no title word
     if (r.Name.size() > 6 && r.Name.startsWith(QLatin1String("watch "), Qt::CaseInsensitive) &&
@@ -421,6 +522,37 @@ static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
         r.EpDecimal.clear();
 }
 
+// The last parse of each title choice: a text is often parsed again (a round's look for the other
+// script's title starts from the name's parse, a player's title is read at every poll), and a long
+// one costs. A parse reads only the text, the choice and these settings.
+struct CachedParse {
+    QString name;
+    bool cutExtension = false, useWeb = false;
+    int site = 0, browser = 0;
+    bool secondTitle = false;
+    NameEpSet result;
+};
+
+static void parseName(const QString& name, NameEpSet& r, bool cutExtension) {
+    static thread_local CachedParse cache[3];
+    CachedParse& c = cache[int(titleChoice)];
+    const bool useWeb = PlgOpt_Recognition_UseWeb;
+    const int site = int(PlgOpt_Recognition_WebStreamingSite), browser = int(PlgOpt_Recognition_WebBrowser);
+    // (the tag fields are the caller's)
+    const QString tag = r.TagID;
+    const qint32 anime = r.AnimeID;
+    if (!c.name.isNull() && c.cutExtension == cutExtension && c.useWeb == useWeb && c.site == site &&
+        c.browser == browser && c.name == name) {
+        r = c.result;
+        secondTitleSeen = c.secondTitle;
+    } else {
+        parseUncached(name, r, cutExtension);
+        c = {name, cutExtension, useWeb, site, browser, secondTitleSeen, r};
+    }
+    r.TagID = tag;
+    r.AnimeID = anime;
+}
+
 void ParseReleaseName(const QString& name, NameEpSet& r) { parseName(name, r, PlgOpt_Recognition_UsePlayer); }
 
 void ParseFileName(const QString& name, NameEpSet& r) { parseName(name, r, true); }
@@ -430,10 +562,12 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
     // it, "Show Part 1")
     const bool season = r.Season > 1, part = r.Part > 0;
     if ((!withQualifier || r.Qualifier.isEmpty()) && (!withVersion || r.Version.isEmpty()) &&
-        (!withYear || r.Year.isEmpty()) && !season && !part)
+        (!withYear || r.Year.isEmpty()) && !season && !part && !r.Specials)
         return r.Name;
     QString n = r.Name;
-    if (season)
+    if (r.Specials)
+        n += QLatin1String(" specials");
+    else if (season)
         n += QLatin1String(" s") + QString::number(r.Season);
     if (part)
         n += QLatin1String(" part ") + QString::number(r.Part);
@@ -445,13 +579,11 @@ QString MatchNameOf(const NameEpSet& r, bool withQualifier, bool withVersion, bo
 }
 
 bool ParseAlternativeTitle(const QString& name, NameEpSet& r, bool bothScripts) {
-    // (the caller's parse of the name tells whether it has a second title, most often)
+    // (the name's own parse, made before most often, tells whether it has a second title)
     NameEpSet first = r;
-    if (lastParsedName != name || !lastParseFirst)
-        ParseReleaseName(name, first);
+    ParseReleaseName(name, first);
     if (!secondTitleSeen)
         return false;
-    ParseReleaseName(name, first);
     titleChoice = bothScripts ? TitleChoice::Both : TitleChoice::Second;
     ParseReleaseName(name, r);
     titleChoice = TitleChoice::First;

@@ -22,14 +22,21 @@ struct NameEpSet {
     // it names none. The title in Name keeps none of their words.
     qint32 Season = 0;
     qint32 Part = 0;
+    // The name is one of the show's specials: season 0 ("S00E02", "Season 0"), or a file in a
+    // "Specials" folder. The matchers then compare the title as the specials' ("Show Specials").
+    bool Specials = false;
+    // The last folder of a path holds a number the parse cannot place ("Disc 2", "Show 2" above
+    // "Show - 05.mkv"): the name may be a later season's although it names none.
+    bool FolderNumber = false;
     // The episode with the fraction the parse dropped from it ("12.5" of "Show - 12.5"), empty
     // when it had none: the list may hold that decimal as a title's ("Show 1.5", a special).
     QString EpDecimal;
 };
 
 // The name the title matchers compare: Name with a later season and the part the parse gave (as
-// " s2" and " part 2", the forms the matchers read in any other spelling), then the qualifier,
-// version and year it kept apart (each only when `with…` says so), cleaned as Name is.
+// " s2" and " part 2", the forms the matchers read in any other spelling), or " specials" for a
+// special, then the qualifier, version and year it kept apart (each only when `with…` says so),
+// cleaned as Name is.
 QString MatchNameOf(const NameEpSet& r, bool withQualifier = true, bool withVersion = true, bool withYear = true);
 
 // Fills Name, Ep, IsRaw, UnNumbered, MaxEps, Season and Part (and the parts kept apart) of `result`

@@ -108,8 +108,6 @@ bool hasWideLetter(QStringView text) {
 
 thread_local TitleChoice titleChoice = TitleChoice::First;
 thread_local bool secondTitleSeen = false;
-thread_local QString lastParsedName;
-thread_local bool lastParseFirst = false;
 
 // A name giving its title twice, in a CJK script and in Latin letters, side by side or split by a
 // "/" ("咒术回战 Jujutsu Kaisen - 41", "中文名 / Show - 07", "中文/Aoi Kumo 05", "Show - 葬送 - 27", "86

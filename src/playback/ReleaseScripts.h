@@ -40,11 +40,9 @@ enum class TitleChoice { First, Second, Both };
 
 // The title the parse in progress gives.
 extern thread_local TitleChoice titleChoice;
-// Whether the last parse met a second title, and of which name: an alternative is looked for only
-// in a name that has one.
+// Whether the last parse met a second title: an alternative is looked for only in a name that has
+// one.
 extern thread_local bool secondTitleSeen;
-extern thread_local QString lastParsedName;
-extern thread_local bool lastParseFirst;
 
 // A name giving its title twice, in a CJK script and in Latin letters, side by side or split by a
 // "/" ("咒术回战 Jujutsu Kaisen - 41", "中文名 / Show - 07", "中文/Aoi Kumo 05", "Show - 葬送 - 27", "86

@@ -34,6 +34,8 @@ bool allDigits(QStringView w) {
     return !w.isEmpty() && std::all_of(w.begin(), w.end(), isDigit);
 }
 
+bool allDigitsOrNone(QStringView w) { return std::all_of(w.begin(), w.end(), isDigit); }
+
 // A season's or a part's number of one or two digits ("2", "02"); 0 for any other word.
 int smallNumber(QStringView w) {
     if (w.size() > 2 || !allDigits(w))
@@ -69,6 +71,33 @@ int ordinalNumber(QStringView w) {
         if (is(w, words[k]))
             return int(k) + 1;
     return 0;
+}
+
+// The words that name a season or a part before its number ("Season 2", "Staffel 2", "Part 2"), in
+// every language the reader knows: the one place a new spelling goes. Marks are looked for
+// (`mayHoldSeasonMark`) and read (`takeSeasonMarks`) by these words alone, and a word glued to its
+// number counts as well ("Season2", "Saison02"). (A new word's first letter goes into
+// `MarkFirstLetters`; "S2" and the ordinals are read apart.)
+struct MarkWord {
+    std::u16string_view word;
+    bool part; // a part's or a cour's, else a season's
+};
+constexpr MarkWord MarkWords[] = {
+    {u"season", false},    {u"saison", false}, {u"staffel", false}, {u"temporada", false}, {u"stagione", false},
+    {u"sezon", false},     {u"series", false}, {u"part", true},     {u"cour", true},
+};
+constexpr char16_t MarkFirstLetters[] = {u's', u't', u'p', u'c'};
+static_assert(std::all_of(std::begin(MarkWords), std::end(MarkWords), [](const MarkWord& m) {
+    return std::find(std::begin(MarkFirstLetters), std::end(MarkFirstLetters), m.word[0]) != std::end(MarkFirstLetters);
+}));
+
+// The mark word that begins `w` (a word of ASCII letters and digits) and is followed in it by
+// digits only, or null: "Season", "staffel02".
+const MarkWord* markWordOf(QStringView w) {
+    for (const MarkWord& m : MarkWords)
+        if (startsWith(w, m.word) && allDigitsOrNone(w.mid(qsizetype(m.word.size()))))
+            return &m;
+    return nullptr;
 }
 
 // A word that numbers the episode ("Ep05", "E05", "Episode6", "S01E05", "2x05"), or that names it
@@ -163,35 +192,27 @@ int titleWordNumber(QStringView w) {
     return ordinalNumber(w);
 }
 
-// True when the text may hold a mark: a word "S2" or "S02", or one starting "season", "part" or
-// "cour" (any case), or a character a CJK mark ends or starts with. Most names hold none, and only
-// the places holding an "s", "p", "c" or a character beyond ASCII are read.
+// True when the text may hold a mark: a word "S2" or "S02", or one of `MarkWords` starting a word
+// (any case), or a character a CJK mark ends or starts with. Most names hold none, and only the
+// places holding a mark word's first letter or a character beyond ASCII are read.
 static bool mayHoldSeasonMark(QStringView v) {
     const char16_t* const p = v.utf16();
     const qsizetype n = v.size();
-    // the character at `i` folded to lower case, or 0 past the end
-    const auto at = [&](qsizetype i) { return char16_t(i < n ? p[i] | 0x20 : 0); };
-    return anyLetterAt(v, {u's', u'p', u'c'}, 0x3000, [&](qsizetype i) {
+    return anyLetterAt(v, MarkFirstLetters, 0x3000, [&](qsizetype i) {
         const char16_t c = p[i];
         if (c >= 0x3000)
             return c == 0x671F || c == 0x5B63 || c == 0x90E8 || c == 0x30AF || c == 0x30B7; // 期 季 部 ク シ
         if (i > 0 && asciiAlnum(p[i - 1]))
             return false; // not a word's start
-        const char16_t next = at(i + 1);
-        if ((c | 0x20) == u's') {
-            qsizetype d = i + 1;
-            while (d < n && d - i <= 3 && isDigit(QChar(p[d])))
-                ++d;
-            if (d - i >= 2 && d - i <= 3 && (d == n || !asciiAlnum(p[d])))
-                return true; // "S2", "S02"
-            return next == u'e' && at(i + 2) == u'a' && at(i + 3) == u's' && at(i + 4) == u'o' && at(i + 5) == u'n';
-        }
-        return (c | 0x20) == u'p' ? next == u'a' && at(i + 2) == u'r' && at(i + 3) == u't'
-                                  : next == u'o' && at(i + 2) == u'u' && at(i + 3) == u'r';
+        qsizetype e = i + 1;
+        while (e < n && asciiAlnum(p[e]) && e - i <= 12)
+            ++e;
+        const QStringView w = v.mid(i, e - i);
+        return (fold(c) == u's' && w.size() >= 2 && w.size() <= 3 && allDigits(w.mid(1))) || markWordOf(w);
     });
 }
 
-void takeSeasonMarks(QString& s, SeasonMarks& marks) {
+void takeSeasonMarks(QString& s, SeasonMarks& marks, bool alone) {
     if (!mayHoldSeasonMark(s))
         return;
     const qsizetype n = s.size();
@@ -213,21 +234,22 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
             ++k;
         return k;
     };
-    // The season's or part's number in the word after `from` (digits or a Roman numeral), with its
-    // end in `to`; 0 when none follows, or when a count goes on from it ("Part 1 of 2").
+    // The season's or part's number in the word after `from` (digits or a Roman numeral; "0" or
+    // "00" too), with its end in `to`; -1 when none follows, or when a count goes on from it ("Part
+    // 1 of 2").
     const auto numberAfter = [&](qsizetype from, qsizetype& to) {
         const qsizetype b = skipBlanksAndDots(from);
         if (b == from || b >= n)
-            return 0;
+            return -1;
         const qsizetype e = wordEnd(b);
         if (e == b)
-            return 0;
+            return -1;
         const QStringView w = v.mid(b, e - b);
-        const int number = isDigit(w[0]) ? smallNumber(w) : romanNumber(w);
-        if (number == 0)
-            return 0;
+        const int number = isDigit(w[0]) ? (w.size() <= 2 && allDigits(w) ? valueOf(w) : -1) : romanNumber(w);
+        if (number < 0 || (number == 0 && !isDigit(w[0])))
+            return -1;
         if (const qsizetype next = skipBlanksAndDots(e); next > e && is(v.mid(next, wordEnd(next) - next), u"of"))
-            return 0;
+            return -1;
         to = e;
         return number;
     };
@@ -246,6 +268,7 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
     qsizetype previous = -1, previousEnd = -1; // the last ASCII word
     bool previousAfterPart = false;          // it follows a " - " ("Show - 05 Season 2": the episode)
     bool afterPart = false;
+    bool afterEpisode = false;               // an episode's number after a " - " stands before
     for (qsizetype i = 0; i < n;) {
         const char16_t c = v[i].unicode();
         if (c >= 0x2E80) {
@@ -254,8 +277,9 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
             // (a mark ends with "期", "季" or "部", or starts "ク" or "シ")
             const bool markChar = c == 0x671F || c == 0x5B63 || c == 0x90E8 || c == 0x30AF || c == 0x30B7;
             if (markChar && cjkMarkAt(v, i, from, to, season, part)) {
-                marks.cjkSeason = marks.cjkSeason || (season > 0 && marks.season == 0);
-                take(season, part);
+                marks.cjkSeason = marks.cjkSeason || (season > 0 && marks.season == 0 && !afterEpisode);
+                if (!afterEpisode)
+                    take(season, part);
                 blank(from, to);
                 previous = -1;
                 i = to;
@@ -279,8 +303,11 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
                 const qsizetype e = k;
                 while (k < n && v[k] == Blank)
                     ++k;
-                if (e > digits && e - digits <= 4 && k < n && v[k] == QChar(PartMark) && (e == n || !asciiAlnum(v[e].unicode())))
+                const bool number = e > digits && e - digits <= 4 && (e == n || !asciiAlnum(v[e].unicode()));
+                if (number && k < n && v[k] == QChar(PartMark))
                     return;
+                // "Show - 14 Forever Part 2": the words after the episode are the episode's
+                afterEpisode = afterEpisode || number;
                 afterPart = true;
             } else if (c != Blank) {
                 afterPart = false;
@@ -300,21 +327,31 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
             i = e;
         };
         // (a mark, an ordinal or an episode's word starts with one of these; most words do not)
-        if (!isDigit(c) && f != u's' && f != u'p' && f != u'c' && f != u'e' && f != u'f' && f != u't' && f != u'n') {
+        if (!isDigit(c) && f != u'e' && f != u'f' && f != u'n' &&
+            std::find(std::begin(MarkFirstLetters), std::end(MarkFirstLetters), f) == std::end(MarkFirstLetters)) {
             letterSeen = true;
             passWord();
             continue;
         }
         int season = 0, part = 0;
         qsizetype end = e;
-        if (f == u's') {
-            if (w.size() >= 2 && w.size() <= 3 && allDigits(w.mid(1)) && letterSeen)
-                season = smallNumber(w.mid(1));
-            else if (startsWith(w, u"season"))
-                season = w.size() == 6 ? numberAfter(e, end) : smallNumber(w.mid(6));
-        } else if (f == u'p' || f == u'c') {
-            if (startsWith(w, u"part") || startsWith(w, u"cour"))
-                part = w.size() == 4 ? numberAfter(e, end) : smallNumber(w.mid(4));
+        bool zero = false; // a season numbered 0: the show's specials ("S00", "Season 0")
+        if (f == u's' && w.size() >= 2 && w.size() <= 3 && allDigits(w.mid(1)) && (letterSeen || alone)) {
+            season = smallNumber(w.mid(1));
+            zero = season == 0;
+        } else if (const MarkWord* m = markWordOf(w)) {
+            const qsizetype glued = w.size() - qsizetype(m->word.size());
+            const int number = glued == 0 ? numberAfter(e, end) : glued <= 2 ? valueOf(w.mid(w.size() - glued)) : -1;
+            zero = number == 0 && !m->part;
+            (m->part ? part : season) = std::max(number, 0);
+        }
+        if (zero) {
+            marks.specials = marks.specials || !afterEpisode;
+            blank(b, end);
+            previous = -1;
+            afterPart = false;
+            i = end;
+            continue;
         }
         // ("2nd Season", "Second Season 19": its episode 19; "Second Cour", but not "Third Part 6",
         // whose part is 6)
@@ -325,7 +362,7 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
                 qsizetype numberEnd = 0;
                 if (nb > e && is(next, u"season"))
                     season = o, end = nb + next.size();
-                else if (nb > e && (is(next, u"part") || is(next, u"cour")) && numberAfter(nb + next.size(), numberEnd) == 0)
+                else if (nb > e && (is(next, u"part") || is(next, u"cour")) && numberAfter(nb + next.size(), numberEnd) < 0)
                     part = o, end = nb + next.size();
             }
         if (season == 0 && part == 0) {
@@ -342,12 +379,13 @@ void takeSeasonMarks(QString& s, SeasonMarks& marks) {
         }
         // The word before, when only blanks or dots part it from the mark: a number of the title
         // ("Show 100 S01").
-        if (previous >= 0 && skipBlanksAndDots(previousEnd) == b) {
+        if (previous >= 0 && skipBlanksAndDots(previousEnd) == b && !afterEpisode) {
             const QStringView before = v.mid(previous, previousEnd - previous);
             if (allDigits(before) && before.size() <= 4 && !previousAfterPart)
                 keepDigits(s, previous, previousEnd);
         }
-        take(season, part);
+        if (!afterEpisode)
+            take(season, part);
         blank(b, end);
         previous = -1;
         afterPart = false;

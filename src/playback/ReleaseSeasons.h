@@ -1,5 +1,6 @@
 #pragma once
 // Season and part marks of a release name, in either script and any spelling ("Season 2", "S2",
+// "Staffel 2", "Saison 2", "Temporada 2", "Stagione 2", "Sezon 2", "Series 2",
 // "2nd Season", "Second Season", "Season II", "Part 2", "Cour 2", "2nd Cour", "第2期", "2期",
 // "第二季", "第２期", "第2部", "第2クール", "シーズン2"): read as numbers and taken out of the name, so
 // that the title stands without them wherever they stood.
@@ -18,6 +19,7 @@ struct SeasonMarks {
     int season = 0;
     int part = 0;
     bool cjkSeason = false;
+    bool specials = false; // a season numbered 0 ("S00", "Season 0"): the show's specials
 };
 
 // Takes every season and part mark out of `s`, wherever it stands (before or after the title, in
@@ -25,8 +27,10 @@ struct SeasonMarks {
 // `marks`. A mark becomes blanks, so the text keeps its length. A number standing right before a
 // mark is the title's ("Show 100 S01"): its digits are kept. Marks after an episode marker
 // ("Ep05", "S01E05", "第6話") or after an episode between two " - " belong to the episode's title
-// and stay.
-void takeSeasonMarks(QString& s, SeasonMarks& marks);
+// and stay; marks after an episode's number that follows a " - " are the episode's words ("Show -
+// 14 Forever Part 2"): they leave the text, and name no season or part. `alone`: the text is a
+// folder's name, whose "S2" needs no title before it.
+void takeSeasonMarks(QString& s, SeasonMarks& marks, bool alone = false);
 
 // The number a title word spells ("2", "II", "2nd", "second"); 0 for any other word.
 int titleWordNumber(QStringView w);

@@ -248,6 +248,32 @@ TEST_F(RecognitionProgramE2E, SeasonPartAndCountMarksNameTheEntryAndEpisode) {
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }
 
+// A season folder in any language's spelling names the later season, a file with no title of its
+// own there is the show's above it, a "Specials" folder names the show's specials; a number in the
+// last folder that names no season updates nothing while a later season is listed.
+TEST_F(RecognitionProgramE2E, SeasonFoldersAndSpecialsNameTheirEntries) {
+    putWatching(701, "Fuurin Dori", 12, 4);
+    putWatching(702, "Fuurin Dori 2nd Season", 12, 4);
+    QJsonObject specials = FakeListService::animeNode(703, "Fuurin Dori Specials");
+    specials["media_type"] = "special";
+    specials["num_episodes"] = 3;
+    fake.putAnime(specials, FakeListService::animeListStatus("watching", 0));
+    ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
+
+    for (const char* folder : {"Fuurin Dori/Disc 2", "Fuurin Dori/Staffel 2", "Fuurin Dori/S02", "Fuurin Dori/Specials"})
+        ASSERT_TRUE(QDir().mkpath(videos.file(folder)));
+    // (the folder of no season first: the updates after it show it was read)
+    play("Fuurin Dori/Disc 2/Fuurin Dori - 05 [1080p].mkv", 12); // (two polls at least)
+    play("Fuurin Dori/Staffel 2/Fuurin Dori - 05 [1080p].mkv", 40, [&] { return !patched(702).isEmpty(); });
+    play("Fuurin Dori/S02/06.mkv", 40, [&] { return patched(702).size() > 1; });
+    play("Fuurin Dori/Specials/Fuurin Dori - 01.mkv", 40, [&] { return !patched(703).isEmpty(); });
+
+    EXPECT_EQ(patched(702), (QStringList{"5", "6"}));
+    EXPECT_EQ(patched(703), QStringList{"1"});
+    EXPECT_TRUE(patched(701).isEmpty()) << "no season's folder, the later seasons and the specials are not the first";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+}
+
 // A kind the name gives picks the entry of that kind over another kind's spelled as the name is; a
 // number ending a listed film's title names the film, not the series' episode; a word after the
 // release group that the program cannot place never updates the untagged show.

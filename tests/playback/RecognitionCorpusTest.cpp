@@ -1634,6 +1634,87 @@ TEST_F(RecognitionCorpus, APathsFoldersAreNoTitleWords) {
                        });
 }
 
+// A season folder is read as a season word in the name is, in every spelling the reader knows;
+// a file with no title of its own there is the show's above it; a number in the last folder that
+// names no season gives no first season when the list holds a later one.
+TEST_F(RecognitionCorpus, SeasonFoldersAndWordsInEveryLanguage) {
+    checkInEitherOrder("season folders and words",
+                       {
+                           {4501, "Hotaru Zaka", {"蛍坂"}, 24, 2022},
+                           {4502, "Hotaru Zaka 2nd Season", {"蛍坂 第2期"}, 12, 2024},
+                       },
+                       {
+                           {"/mnt/nas/Hotaru Zaka/S02/Hotaru Zaka - 04.mkv", 4502, 4},
+                           {"/mnt/nas/Hotaru Zaka/Staffel 2/Hotaru Zaka - 06.mkv", 4502, 6},
+                           {"/mnt/nas/Hotaru Zaka/Saison 02/Hotaru Zaka - 07.mkv", 4502, 7},
+                           {"/mnt/nas/Hotaru Zaka/Temporada 2/Hotaru Zaka - 08.mkv", 4502, 8},
+                           {"/mnt/nas/Hotaru Zaka/Stagione 2/Hotaru Zaka - 09.mkv", 4502, 9},
+                           {"/mnt/nas/Hotaru Zaka/Sezon 2/Hotaru Zaka - 10.mkv", 4502, 10},
+                           {"/mnt/nas/Hotaru Zaka/Series 2/Hotaru Zaka - 11.mkv", 4502, 11},
+                           {"Hotaru Zaka Saison 2 - 05 VOSTFR [1080p].mkv", 4502, 5},
+                           {"Hotaru Zaka Staffel 2 - 05 [1080p].mkv", 4502, 5},
+                           {"Hotaru Zaka Temporada 2 - 05 [1080p].mkv", 4502, 5},
+                           {"Hotaru Zaka Stagione 2 - 05 [1080p].mkv", 4502, 5},
+                           {"Hotaru Zaka Sezon 2 - 05 [1080p].mkv", 4502, 5},
+                           {"Hotaru Zaka Series 2 - 05 [1080p].mkv", 4502, 5},
+                           {"/mnt/nas/Hotaru Zaka/Season 2/06.mkv", 4502, 6},
+                           {"/mnt/nas/Hotaru Zaka/Staffel 2/Episode 03.mkv", 4502, 3},
+                           {"/mnt/nas/Hotaru Zaka/Disc 2/Hotaru Zaka - 05.mkv", 0, 5},
+                           {"/mnt/nas/Hotaru Zaka 2/Hotaru Zaka - 05.mkv", 0, 5},
+                       });
+}
+
+// Specials are season 0: "S00E02", a season word numbered 0 or a "Specials" folder names the
+// show's special entry where the list holds one, else nothing, never the series.
+TEST_F(RecognitionCorpus, SpecialsAreSeasonZero) {
+    checkInEitherOrder("specials",
+                       {
+                           {4601, "Fuurin", {}, 12, 2022},
+                           {4602, "Fuurin Specials", {}, 3, 2023, 4, 4},
+                           {4603, "Kazaguruma", {}, 12, 2022},
+                       },
+                       {
+                           {"Fuurin S00E02 [1080p].mkv", 4602, 2},
+                           {"/mnt/nas/Fuurin/Specials/Fuurin - 03.mkv", 4602, 3},
+                           {"/mnt/nas/Fuurin/Season 00/Fuurin - 01.mkv", 4602, 1},
+                           {"/mnt/nas/Fuurin/Specials/02.mkv", 4602, 2},
+                           {"/mnt/nas/Kazaguruma/Specials/Kazaguruma - 06.mkv", 0, 6},
+                           {"/mnt/nas/Kazaguruma/Season 0/Kazaguruma - 01.mkv", 0, 1},
+                       });
+}
+
+// Words after the episode are the episode's; a count in any writing is an episode of a total; a
+// year beside a season of the year is no episode.
+TEST_F(RecognitionCorpus, WordsAfterTheEpisodeAndCounts) {
+    checkInEitherOrder("words after the episode, counts",
+                       {
+                           {4701, "Akane Sora", {}, 25, 2021},
+                           {4702, "Akane Sora 2nd Season", {}, 12, 2024},
+                           {4703, "Kinmokusei", {}, 24, 2022},
+                           {4704, "Winter", {}, 0, 2020},
+                       },
+                       {
+                           {"[Kumo] Akane Sora - 14 Forever Part 2 [1080p].mkv", 4701, 14},
+                           {"Kinmokusei.Part.09.of.24.1080p.WEB.x264.mkv", 4703, 9},
+                           {"Kinmokusei 08.of.24 [1080p].mkv", 4703, 8},
+                           {"Kinmokusei.07-of-24.WEB.1080p.mkv", 4703, 7},
+                           {"Kinmokusei - Part 10 of 24 [1080p].mkv", 4703, 10},
+                           {"Winter 2027 Anime Lineup - Sakura News", 0, 0},
+                       });
+    // a later season counted on from the first, its own number in brackets, beside a first season
+    // of no known count
+    checkInEitherOrder("a later season's own number",
+                       {
+                           {4801, "Akane Iro", {}, 0, 2021},
+                           {4802, "Akane Iro 2nd Season", {}, 12, 2024},
+                       },
+                       {
+                           {"[Kumo] Akane Iro - 29 (04) [1080p].mkv", 4802, 4},
+                           {"Akane Iro - 30 [05].mkv", 4802, 5},
+                           {"Akane Iro S2 - 31 (06).mkv", 4802, 6},
+                       });
+}
+
 // A kind the text names of itself, by a word of the title or a bracket after it in any spelling
 // ("(TV)", "[OVA]", "OAD", "ONA", "SP", "Specials", "[Movie]", "劇場版"), rules out the list's
 // entries of every other kind, however closely they spell the name: the entry of that kind is

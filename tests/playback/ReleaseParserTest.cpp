@@ -156,7 +156,7 @@ TEST_F(ReleaseParser, EpisodeForms) {
         {"Show Name 2x05.mkv", "Show Name", "05", false, false, -1, 2},
         {"Show Name S01E05 The Title 2.mkv", "Show Name", "05", false, false, -1, 1},
         {"3x3 Eyes 02.mkv", "3x3 Eyes", "02", false, false, -1},
-        {"Show Name S00E01.mkv", "Show Name S00E", "01", false, false, -1}, // specials: as before
+        {"Show Name S00E01.mkv", "Show Name", "01", false, false, -1}, // specials: season 0 beside the title
         {"Show Name.S01E10.2160p.WEB.mkv", "Show Name", "10", false, false, -1, 1},
         {"Show Name.S01E10.1440p.NF.WEB-DL.mkv", "Show Name", "10", false, false, -1, 1},
         // a dot joining "4k"/"8k" to the marker's episode reads like a decimal
@@ -465,6 +465,131 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
         EXPECT_EQ(r.Part, c.part) << c.input;
         EXPECT_EQ(MatchNameOf(r), QString::fromUtf8(c.matchName)) << c.input;
     }
+}
+
+// Every season word the reader knows is read alike in a name and in the last folder of a path, by
+// the one reader of season marks: the season is given beside the title, the title keeps none of
+// the word. A folder's "S02" needs no title before it; a file with no title of its own in a season's
+// folder takes the show's folder above it as its title.
+TEST_F(ReleaseParser, SeasonWordsOfEveryLanguageInNamesAndFolders) {
+    const auto expectSeason = [](const QString& input, const char* name, const char* ep, int season) {
+        NameEpSet r;
+        ParseReleaseName(input, r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(name)) << input.toStdString();
+        EXPECT_EQ(r.Ep, QString::fromUtf8(ep)) << input.toStdString();
+        EXPECT_EQ(r.Season, season) << input.toStdString();
+    };
+    for (const char* word : {"Saison", "Staffel", "Temporada", "Stagione", "Sezon", "Series"}) {
+        const QString w = QString::fromLatin1(word);
+        const struct {
+            QString input;
+            const char* name;
+            const char* ep;
+        } cases[] = {
+            {QStringLiteral("Hotaru Zaka %1 2 - 05 [1080p].mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("[Kumo] Hotaru Zaka (%1 2) - 05.mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("Hotaru.Zaka.%1.02.E05.1080p.mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("Hotaru Zaka %1 II - 05.mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("/mnt/nas/Hotaru Zaka/%1 2/Hotaru Zaka - 05.mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("D:\\Anime\\Hotaru Zaka\\%1 02\\[Kumo] Hotaru Zaka - 05.mkv").arg(w), "Hotaru Zaka", "05"},
+            {QStringLiteral("/mnt/nas/Hotaru Zaka/%1 2/05.mkv").arg(w), "Hotaru Zaka", "05"},
+        };
+        for (const auto& c : cases)
+            expectSeason(c.input, c.name, c.ep, 2);
+    }
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        int season;
+    } cases[] = {
+        // "S02" and "S2" as a folder of their own
+        {"/mnt/nas/Hotaru Zaka/S02/Hotaru Zaka - 04.mkv", "Hotaru Zaka", "04", 2},
+        {"/mnt/nas/Hotaru Zaka/s3/[Kumo] Hotaru Zaka - 04 [1080p].mkv", "Hotaru Zaka", "04", 3},
+        // a file with no title of its own: the show's folder above the season's
+        {"/mnt/nas/Hotaru Zaka/Season 2/06.mkv", "Hotaru Zaka", "06", 2},
+        {"/mnt/nas/Hotaru Zaka/S02/Episode 06.mkv", "Hotaru Zaka", "06", 2},
+        {"/mnt/nas/Hotaru Zaka/Season 2/S02E06.mkv", "Hotaru Zaka", "06", 2},
+        {"nas/蛍坂/第2期/第06話.mp4", "蛍坂", "06", 2},
+        // glued to its number
+        {"Hotaru Zaka Staffel2 - 05.mkv", "Hotaru Zaka", "05", 2},
+    };
+    for (const auto& c : cases)
+        expectSeason(QString::fromUtf8(c.input), c.name, c.ep, c.season);
+}
+
+// Season 0 is the show's specials, named by a marker ("S00E02"), a season word numbered 0 or a
+// "Specials" folder: the title stands whole, and the matchers compare it as the specials'.
+// A number in a last folder that no mark places is kept apart for the round ("Disc 2"); the
+// title's own number in its folder is placed.
+TEST_F(ReleaseParser, SpecialsAndNumberedFolders) {
+    const struct {
+        const char* input;
+        const char* name;
+        const char* ep;
+        bool specials;
+        bool folderNumber;
+    } cases[] = {
+        {"Fuurin S00E02 [1080p].mkv", "Fuurin", "02", true, false},
+        {"Fuurin.S00E02.1080p.WEB.x264.mkv", "Fuurin", "02", true, false},
+        {"/mnt/nas/Fuurin/Specials/Fuurin - 06.mkv", "Fuurin", "06", true, false},
+        {"/mnt/nas/Fuurin/SPs/[Kumo] Fuurin - 02 [1080p].mkv", "Fuurin", "02", true, false},
+        {"/mnt/nas/Fuurin/Season 00/Fuurin - 03.mkv", "Fuurin", "03", true, false},
+        {"/mnt/nas/Fuurin/Staffel 0/Fuurin - 03.mkv", "Fuurin", "03", true, false},
+        {"/mnt/nas/Fuurin/Specials/02.mkv", "Fuurin", "02", true, false},
+        {"/mnt/nas/Fuurin/S00/Fuurin - 01.mkv", "Fuurin", "01", true, false},
+        {"/mnt/nas/Fuurin/Disc 2/Fuurin - 05.mkv", "Fuurin", "05", false, true},
+        {"/mnt/nas/Fuurin/BD2/Fuurin - 05.mkv", "Fuurin", "05", false, true},
+        {"/mnt/nas/Fuurin 2/Fuurin - 05.mkv", "Fuurin", "05", false, true},
+        {"/mnt/nas/Fuurin 2/Fuurin 2 - 05.mkv", "Fuurin 2", "05", false, false},
+        {"/mnt/nas/Fuurin (2024)/Fuurin - 05.mkv", "Fuurin", "05", false, false},
+        {"/mnt/nas/[Kumo] Fuurin (01-12) [1080p]/Fuurin - 05.mkv", "Fuurin", "05", false, false},
+    };
+    for (const auto& c : cases) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(c.input), r);
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
+        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
+        EXPECT_EQ(r.Specials, c.specials) << c.input;
+        EXPECT_EQ(r.FolderNumber, c.folderNumber) << c.input;
+        EXPECT_EQ(r.Season, 0) << c.input;
+        EXPECT_EQ(MatchNameOf(r), QString::fromUtf8(c.name) + (c.specials ? " specials" : "")) << c.input;
+    }
+}
+
+// Words after an episode's number that follows a " - " are the episode's: a season or part word
+// there is no mark of the show, and a year beside a season of the year is no episode.
+TEST_F(ReleaseParser, WordsAfterTheEpisodeAreTheEpisodes) {
+    const Expected cases[] = {
+        {"Akane Sora - 14 Forever Part 2 [1080p].mkv", "Akane Sora", "14", false, false, -1},
+        {"Akane Sora - 05 Part 1.mkv", "Akane Sora", "05", false, false, -1},
+        {"[Kumo] Akane Sora - 07 Staffel 2.mkv", "Akane Sora", "07", false, false, -1},
+        {"Akane Sora - 08 第2期.mp4", "Akane Sora", "08", false, false, -1},
+        {"Akane Sora Season 2 - 09 Part 2.mkv", "Akane Sora", "09", false, false, -1, 2},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
+    for (const char* input : {"Winter 2027 Anime Lineup - Sakura News", "Spring 2026 Preview - Anime Board",
+                              "2026 Autumn Lineup - Anime Board"}) {
+        NameEpSet r;
+        ParseReleaseName(QString::fromUtf8(input), r);
+        EXPECT_NE(r.Ep.toInt(), 2027) << input;
+        EXPECT_NE(r.Ep.toInt(), 2026) << input;
+        EXPECT_TRUE(r.Name.isEmpty() || r.Name.contains(u' ')) << input << ": " << r.Name.toStdString();
+    }
+}
+
+// A count written with dots or dashes, or after "Part", is an episode of a total as "N of M" is.
+TEST_F(ReleaseParser, ACountOfAnyWritingIsAnEpisodeOfATotal) {
+    const Expected cases[] = {
+        {"Kinmokusei.Part.09.of.24.1080p.WEB.x264.mkv", "Kinmokusei", "09", false, false, 24},
+        {"Kinmokusei 09.of.24 [1080p].mkv", "Kinmokusei", "09", false, false, 24},
+        {"Kinmokusei.09-of-24.1080p.mkv", "Kinmokusei", "09", false, false, 24},
+        {"Kinmokusei - Part 10 of 24 [1080p].mkv", "Kinmokusei", "10", false, false, 24},
+        {"Kinmokusei Part 3 of 12.mkv", "Kinmokusei", "3", false, false, 12},
+    };
+    for (const Expected& c : cases)
+        expectParses(c);
 }
 
 // "N of M" is episode N of a total of M, in any bracket or in none: the total is never the episode
