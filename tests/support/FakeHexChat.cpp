@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 
@@ -102,7 +104,14 @@ bool FakeHexChat::start() {
         return false;
     if (!bus.registerObject(QStringLiteral("/org/hexchat/Remote/1"), connectionObject, QDBusConnection::ExportAdaptors))
         return false;
-    return bus.registerService(QStringLiteral("org.hexchat.service"));
+    // The client's name is one per session bus: another test run on the same bus may hold it for a
+    // moment, so wait for it to come free (bounded) rather than fail.
+    QDeadlineTimer deadline(20000);
+    while (!bus.registerService(QStringLiteral("org.hexchat.service"))) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 #include "FakeHexChat.moc"
