@@ -358,6 +358,15 @@ TEST_F(ReleaseParser, NamesInTwoScriptsKeepTheirSeasonAndWholeTitles) {
     }
 }
 
+// Parses one name and checks its title, episode and season.
+static void expectSeason(const QString& input, const char* name, const char* ep, int season) {
+    NameEpSet r;
+    ParseReleaseName(input, r);
+    EXPECT_EQ(r.Name, QString::fromUtf8(name)) << input.toStdString();
+    EXPECT_EQ(r.Ep, QString::fromUtf8(ep)) << input.toStdString();
+    EXPECT_EQ(r.Season, season) << input.toStdString();
+}
+
 // A season mark alone in a bracket after the title's group is that title's season, whether the
 // group holds the title in two scripts, in one, or beside its other script's group.
 TEST_F(ReleaseParser, SeasonMarkInABracketOfItsOwn) {
@@ -374,13 +383,8 @@ TEST_F(ReleaseParser, SeasonMarkInABracketOfItsOwn) {
         {"[Yoru][凪空][第2季][05][1080p].mkv", "凪空", "05", 2},
         {"[Yoru][凪空][Nagi Sora][第3期][06]", "Nagi Sora", "06", 3},
     };
-    for (const auto& c : cases) {
-        NameEpSet r;
-        ParseReleaseName(QString::fromUtf8(c.input), r);
-        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.input;
-        EXPECT_EQ(r.Ep, QString::fromUtf8(c.ep)) << c.input;
-        EXPECT_EQ(r.Season, c.season) << c.input;
-    }
+    for (const auto& c : cases)
+        expectSeason(QString::fromUtf8(c.input), c.name, c.ep, c.season);
 }
 
 // Season and part marks are numbers the parse gives beside the title, in every script and spelling
@@ -472,13 +476,6 @@ TEST_F(ReleaseParser, SeasonAndPartMarksAreNumbersBesideTheTitle) {
 // the word. A folder's "S02" needs no title before it; a file with no title of its own in a season's
 // folder takes the show's folder above it as its title.
 TEST_F(ReleaseParser, SeasonWordsOfEveryLanguageInNamesAndFolders) {
-    const auto expectSeason = [](const QString& input, const char* name, const char* ep, int season) {
-        NameEpSet r;
-        ParseReleaseName(input, r);
-        EXPECT_EQ(r.Name, QString::fromUtf8(name)) << input.toStdString();
-        EXPECT_EQ(r.Ep, QString::fromUtf8(ep)) << input.toStdString();
-        EXPECT_EQ(r.Season, season) << input.toStdString();
-    };
     for (const char* word : {"Saison", "Staffel", "Temporada", "Stagione", "Sezon", "Series"}) {
         const QString w = QString::fromLatin1(word);
         const struct {
