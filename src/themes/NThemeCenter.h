@@ -1,7 +1,8 @@
 #pragma once
 // The theme centre ("Theme Resource Center"): every installed theme as a thumbnail tile, in rows
-// of as many tiles as the window's width holds (four at its designed width); a left click applies the theme, a right click deletes it. Tiles are made one per
-// timer tick, so the window stays responsive without running the event loop inside itself.
+// of as many tiles as the window's width holds (four at its designed width); a left click applies
+// the theme, a right click deletes it. Tiles are made one per timer tick, so the window stays
+// responsive without running the event loop inside itself.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
