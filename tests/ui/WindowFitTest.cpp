@@ -807,7 +807,9 @@ INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitUnderFont, ::testing::ValuesI
 // the small screen also under a window manager whose title bars are taller than usual (a large
 // title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
 // framed the window is then too small, and the window is fitted again with the real one. The long
-// message over it (what the last exit could not save) lies on the screen with its frame too.
+// message over it (what the last exit could not save) lies on the screen with its frame too. The
+// theme editor, whose design surface lacks width on every screen at scale 2, keeps the frame it
+// was shown with while its tabs are chosen once the window manager has framed it.
 // (scripts/window-shots.sh opens every window of the table this way.)
 // One screen under one font: a test of its own, so that the runs go side by side.
 class WindowFitFramedUnderFont : public ::testing::TestWithParam<FitRun> {
@@ -833,7 +835,7 @@ protected:
                              .toStdString());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
-            env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
+            env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed|theme editor$)");
             if (!wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", wmConfig);
             env.remove("DISPLAY");
             env.remove("QT_QPA_PLATFORM");
