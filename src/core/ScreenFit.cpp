@@ -269,7 +269,13 @@ private:
             const QMargins m = frameMargins(w);
             if (frameGeometry(w).topLeft() != at.toPoint()) moveInsideTo(w, at.toPoint() + QPoint(m.left(), m.top()));
         }
-        if (!isFittedKind(w) || availableArea(w).contains(frameGeometry(w))) return;
+        if (!isFittedKind(w)) return;
+        // A window whose pages lack width was fitted with a guessed frame: it takes the room the
+        // real frame leaves now, as it is shown, not when the user first chooses one of its pages.
+        const QMargins m = frameMargins(w);
+        const bool roomToWiden = widthLacking(w, isFixed(w)) > 0 &&
+                                 w->width() < availableArea(w).width() - m.left() - m.right();
+        if (availableArea(w).contains(frameGeometry(w)) && !roomToWiden) return;
         fitToScreen(w);
     }
 };

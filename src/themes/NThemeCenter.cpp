@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
 #include "core/MyResample.h"
@@ -53,10 +55,52 @@ QString themeFilePath(const QString& name) {
 // The names the running fill works through (ThemesList may change meanwhile).
 QStringList fillNames;
 
+constexpr int TileWidth = 200, TileHeight = 150;
+
+// The scroll box's content: the tiles, in the order they were made, flow into as many columns as
+// its width holds, so that the box never scrolls sideways; it asks for four columns (the window's
+// designed width) and takes as many rows as the tiles need at the width it is given.
+class TileFlow : public QWidget {
+public:
+    TileFlow() {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    static int columns(int width) { return std::max(1, width / TileWidth); }
+    QList<QWidget*> tiles() const {
+        QList<QWidget*> out;
+        for (QObject* o : children())
+            if (auto* tile = qobject_cast<TSorvImage*>(o); tile && !tile->isHidden()) out << tile;
+        return out;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int n = int(tiles().size());
+        return std::max(1, (n + columns(width) - 1) / columns(width)) * TileHeight;
+    }
+    QSize sizeHint() const override { return {4 * TileWidth, heightForWidth(4 * TileWidth)}; }
+    QSize minimumSizeHint() const override { return {TileWidth, TileHeight}; }
+    // Puts every tile at its place for the width the box has now; the box takes the height the
+    // rows need.
+    void place() {
+        const QList<QWidget*> shown = tiles();
+        for (int k = 0; k < shown.size(); ++k) shown[k]->move(ThemeTilePosition(k, columns(width())));
+        if (QWidget* box = parentWidget() ? parentWidget()->parentWidget() : nullptr)
+            QCoreApplication::postEvent(box, new QEvent(QEvent::LayoutRequest));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        place();
+    }
+};
+
 } // namespace
 
-QPoint ThemeTilePosition(int index) {
-    return QPoint((index % 4) * 200, (index / 4) * 150);
+QPoint ThemeTilePosition(int index, int columns) {
+    return QPoint((index % columns) * TileWidth, (index / columns) * TileHeight);
 }
 
 TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
@@ -119,11 +163,10 @@ TThemesCenter::TThemesCenter(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     outer->addWidget(PageControl1, 1);
     ThemeScrollBox = new QScrollArea;
     ThemeScrollBox->setObjectName(QStringLiteral("ThemeScrollBox"));
-    ThemeScrollBox->setWidgetResizable(false);
-    tiles_ = new QWidget;
+    ThemeScrollBox->setWidgetResizable(true);
+    tiles_ = new TileFlow;
     tiles_->setAutoFillBackground(true);
     tiles_->setPalette(p);
-    tiles_->resize(800, 150);
     ThemeScrollBox->setWidget(tiles_);
     ThemeScrollBox->viewport()->installEventFilter(this);
     PageControl1->addTab(ThemeScrollBox, QStringLiteral("Installed Themes"));
@@ -171,6 +214,7 @@ void TThemesCenter::ClearThumbs() {
             tile->deleteLater(); // a tile may be the one whose click led here
         }
     NImages.clear();
+    static_cast<TileFlow*>(tiles_)->place();
 }
 
 void TThemesCenter::FillThemes() {
@@ -183,8 +227,6 @@ void TThemesCenter::FillThemes() {
     }
     Label1->setText(kUsageHint);
     ThemeScrollBox->setEnabled(false);
-    column_ = -1;
-    row_ = 0;
     FillingThemes = true;
     fillNames = ThemesList;
     ProgressBar1->setRange(0, int(fillNames.size()) - 1);
@@ -231,10 +273,6 @@ void TThemesCenter::fillStep() {
                 }
             }
         }
-        if (++column_ == 4) {
-            column_ = 0;
-            ++row_;
-        }
         auto* tile = new TSorvImage(tiles_);
         tile->setObjectName(QStringLiteral("NImage%1").arg(i));
         tile->ThemeName = name;
@@ -247,12 +285,11 @@ void TThemesCenter::fillStep() {
         tile->setProperty("Placeholder", placeholder);
         tile->txt->setText(name);
         tile->txt->adjustSize();
-        tile->move(column_ * 200, row_ * 150);
         tile->Tag = i;
         tile->NPic->setToolTip(name);
         connect(tile, &TSorvImage::PictureMouseDown, this, &TThemesCenter::NImageMouseDown);
-        tiles_->resize(800, (row_ + 1) * 150);
         tile->show();
+        static_cast<TileFlow*>(tiles_)->place();
         NImages[size_t(i)] = tile;
     }
     ProgressBar1->setValue(i);

@@ -1,7 +1,8 @@
 #pragma once
-// The theme centre ("Theme Resource Center"): every installed theme as a thumbnail tile, four
-// to a row; a left click applies the theme, a right click deletes it. Tiles are made one per
-// timer tick, so the window stays responsive without running the event loop inside itself.
+// The theme centre ("Theme Resource Center"): every installed theme as a thumbnail tile, in rows
+// of as many tiles as the window's width holds (four at its designed width); a left click applies
+// the theme, a right click deletes it. Tiles are made one per timer tick, so the window stays
+// responsive without running the event loop inside itself.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,8 +22,8 @@ extern QString ThemeThumbsFolder;
 // Tiles are being made.
 extern bool FillingThemes;
 
-// Where tile `index` stands in the scroll box: four 200 x 150 tiles to a row.
-QPoint ThemeTilePosition(int index);
+// Where tile `index` stands in the scroll box: 200 x 150 tiles, `columns` to a row.
+QPoint ThemeTilePosition(int index, int columns = 4);
 
 class TThemesCenter : public QWidget {
     Q_OBJECT
@@ -62,7 +63,6 @@ private:
     QWidget* tiles_;    // the scroll box's content
     QTimer* fillTimer_; // one tile per tick
     int fillIndex_ = 0;
-    int column_ = -1, row_ = 0;
 };
 
 // The centre while it exists.

@@ -26,7 +26,10 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -823,25 +826,71 @@ std::optional<QColor> TSorvThemes::ColorDialog1Execute(const QColor& initial) {
 }
 
 void TSorvThemes::Button26Click() {
-    if (Panel1->width() != LeftPanelWidth) {
-        PageControl1->move(LeftPanelWidth + 21, PageControl1->y());
-        Button26->setText(QStringLiteral("<<"));
-        Button26->move(LeftPanelWidth, Button26->y());
-        Panel1->resize(LeftPanelWidth, Panel1->height());
-        Panel1->show();
-    } else {
-        Panel1->resize(0, Panel1->height());
-        Panel1->hide(); // nothing of it takes the keyboard while it is folded away
-        Button26->setText(QStringLiteral(">>"));
-        Button26->move(0, Button26->y());
-        PageControl1->move(20, PageControl1->y());
-    }
+    panelFolded_ = !panelFolded_;
+    // Folded on a wide window it is the user's choice, kept; opened and folded again over the
+    // pages of a narrow one it is still folded for room, and is beside the pages once they have it.
+    foldedForRoom_ = narrow_ && panelFolded_;
     placeParts();
 }
 
+int TSorvThemes::pagesLeastWidth() const {
+    int least = 0;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        const auto* page = qobject_cast<const QScrollArea*>(PageControl1->widget(i));
+        const QWidget* content = page ? page->widget() : nullptr;
+        if (!content || !content->layout()) continue;
+        least = std::max(least, content->minimumSizeHint().expandedTo(content->minimumSize()).width() +
+                                    page->verticalScrollBar()->sizeHint().width());
+    }
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(PageControl1);
+    frame.lineWidth = PageControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl1);
+    return PageControl1->style()->sizeFromContents(QStyle::CT_TabWidget, &frame, QSize(least, 0), PageControl1).width();
+}
+
+int TSorvThemes::panelWidth(bool framed) const {
+    // 403 as designed, or what its parts take whole with the scroll bar of a window too low for them.
+    const auto* area = static_cast<const QScrollArea*>(Panel1);
+    const QSize least = area->widget()->minimumSizeHint();
+    const int frame = framed ? 2 * area->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, area) : 0;
+    const int bar = least.height() > height() - frame ? area->verticalScrollBar()->sizeHint().width() : 0;
+    return std::max(LeftPanelWidth, least.width() + bar + frame);
+}
+
 void TSorvThemes::placeParts() {
-    Panel1->resize(Panel1->width(), height());
-    PageControl1->setGeometry(PageControl1->x(), 0, std::max(0, width() - PageControl1->x()), height());
+    constexpr int toggleWidth = 20;
+    const bool narrow = width() < panelWidth(false) + toggleWidth + 1 + pagesLeastWidth();
+    if (narrow != narrow_) {
+        narrow_ = narrow;
+        if (narrow_ && !panelFolded_) {
+            panelFolded_ = foldedForRoom_ = true;
+        } else if (!narrow_ && foldedForRoom_) {
+            panelFolded_ = foldedForRoom_ = false;
+        }
+    }
+    if (panelFolded_) {
+        // Nothing of the folded panel takes the keyboard.
+        Panel1->hide();
+        Panel1->setGeometry(0, 0, 0, height());
+        Button26->setText(QStringLiteral(">>"));
+        Button26->move(0, Button26->y());
+        PageControl1->setGeometry(toggleWidth, 0, std::max(0, width() - toggleWidth), height());
+        return;
+    }
+    // Beside the pages, or over their left part where the window has no room for both.
+    const int panel = narrow_ ? std::clamp(width() - toggleWidth, 0, panelWidth(true)) : panelWidth(false);
+    Panel1->setGeometry(0, 0, panel, height());
+    // Over the pages it shows its edge.
+    static_cast<QScrollArea*>(Panel1)->setFrameShape(narrow_ ? QFrame::StyledPanel : QFrame::NoFrame);
+    Panel1->show();
+    Button26->setText(QStringLiteral("<<"));
+    Button26->move(panel, Button26->y());
+    const int pagesLeft = narrow_ ? toggleWidth : panel + toggleWidth + 1;
+    PageControl1->setGeometry(pagesLeft, 0, std::max(0, width() - pagesLeft), height());
+    if (narrow_) {
+        Panel1->raise();
+        Button26->raise();
+    }
 }
 
 void TSorvThemes::resizeEvent(QResizeEvent* e) {

@@ -168,9 +168,18 @@ protected:
 private:
     void buildLeftPanel();
     void buildPages();
-    // The left panel, its toggle and the pages fill the window's height; the pages take the width
-    // the left panel leaves.
+    // The left panel, its toggle and the pages fill the window's height. Where the window has
+    // room for the left panel beside the laid-out pages, the pages take the width the panel
+    // leaves; where it has not, the panel gives way: it folds to its toggle as the window becomes
+    // that narrow (and opens again as it becomes wide, unless the user folded it), the pages take
+    // the whole width, and the toggle opens the panel over the pages' left part.
     void placeParts();
+    // The least width the laid-out pages (settings, buttons, sounds) take whole, their tab
+    // widget's frame and a scroll bar's room included; the pages of pictures may scroll.
+    int pagesLeastWidth() const;
+    // The left panel's width: as designed, or wider where its parts need a scroll bar's room too
+    // (`framed`: with the edge it shows over the pages).
+    int panelWidth(bool framed) const;
     void showReadouts();
     void controlMouseDown(QWidget* c, QMouseEvent* e);
     void controlMouseMove(QWidget* c, QMouseEvent* e);
@@ -184,6 +193,9 @@ private:
     QString soundFolder();
     bool choosePng(const QString& title, QImage& picture);
 
+    bool panelFolded_ = false;    // the left panel is folded to its toggle
+    bool foldedForRoom_ = false;  // folded as the window became too narrow, not by the user
+    bool narrow_ = false;         // no room for the left panel beside the pages
     QSet<QObject*> designControls_; // the controls designed with the mouse
     QWidget* selected_ = nullptr;
     bool inReposition = false;

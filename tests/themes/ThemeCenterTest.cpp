@@ -1,10 +1,13 @@
 // The theme centre (tiles of the installed themes) and the theme update notice.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/AppCore.h"
 #include "core/PluginsEngine.h"
@@ -103,6 +106,31 @@ TEST_F(ThemeCenterTest, TilesStandFourToARowInListOrder) {
     QPointer<TThemesCenter> first = ThemesCenter;
     ShowThemesCenter();
     EXPECT_EQ(ThemesCenter, first);
+}
+
+// On a window narrower than four tiles (a small screen) the tiles flow into as many columns as its
+// width holds, in list order, and the box never scrolls sideways; its rows stay within reach.
+TEST_F(ThemeCenterTest, TilesFlowIntoTheColumnsTheWidthHolds) {
+    ScriptedDialogs dialogs;
+    const QStringList names = {"A", "B", "C", "D", "E", "F", "G"};
+    for (const QString& n : names) install(n);
+    ThemesList = names;
+    ShowThemesCenter();
+    ASSERT_TRUE(TestUtil::waitUntil([] { return tilesMade(); }, 30000));
+    const struct {
+        int width, columns;
+    } widths[] = {{640, 3}, {450, 2}, {300, 1}, {834, 4}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        ThemesCenter->setFixedWidth(w.width);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QScrollArea* box = ThemesCenter->ThemeScrollBox;
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+        for (int k = 0; k < names.size(); ++k)
+            EXPECT_EQ(ThemesCenter->NImages[size_t(k)]->pos(), ThemeTilePosition(k, w.columns)) << k;
+        const int rows = (int(names.size()) + w.columns - 1) / w.columns;
+        EXPECT_GE(box->verticalScrollBar()->maximum() + box->viewport()->height(), rows * 150);
+    }
 }
 
 TEST_F(ThemeCenterTest, ClosingDuringAFillWaitsForTheTileAtHand) {

@@ -149,6 +149,60 @@ TEST_F(ThemeEditorTest, ArrowKeysMoveAndShiftArrowsResize) {
     EXPECT_EQ(b->geometry(), QRect(21, 20, 40, 41));
 }
 
+// Where the window has no room for the left panel beside the laid-out pages, the panel folds to its
+// toggle and the pages take the whole width, none of them scrolling sideways; ">>" opens the panel
+// over the pages, "<<" folds it; a window wide enough shows it beside the pages again, unless the
+// user folded it there.
+TEST_F(ThemeEditorTest, TheLeftPanelGivesWayWhereTheWindowIsTooNarrowForItAndThePages) {
+    enum Panel { Folded, Over, Beside };
+    const auto resize = [this](int width) { return [this, width] { editor->resize(width, 500); }; };
+    const auto toggle = [this] { return [this] { editor->Button26->click(); }; };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        Panel panel;
+    } steps[] = {
+        {"a narrow window", resize(640), Folded},
+        {">> on it", toggle(), Over},
+        {"<< on it", toggle(), Folded},
+        {"the window made wide", resize(1300), Beside},
+        {"narrow again", resize(640), Folded},
+        {"wide again", resize(1300), Beside},
+        {"<< on the wide window", toggle(), Folded},
+        {"narrow, then wide: as the user left it", [this] { editor->resize(640, 500); editor->resize(1300, 500); }, Folded},
+        {">> on the wide window", toggle(), Beside},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        QCoreApplication::processEvents();
+        QWidget* pages = editor->PageControl1;
+        EXPECT_EQ(pages->geometry().right(), editor->width() - 1);
+        EXPECT_EQ(editor->Panel1->isVisible(), s.panel != Folded);
+        EXPECT_EQ(editor->Button26->text(), s.panel == Folded ? ">>" : "<<");
+        if (s.panel == Folded) {
+            EXPECT_EQ(editor->Button26->x(), 0);
+            EXPECT_EQ(pages->x(), 20);
+        } else {
+            EXPECT_EQ(editor->Button26->x(), editor->Panel1->width());
+            EXPECT_EQ(pages->x(), s.panel == Over ? 20 : editor->Panel1->width() + 21);
+            // Over the pages it is drawn above them; either way its parts are whole across.
+            const QWidget* drawn = editor->childAt(editor->Panel1->geometry().center());
+            EXPECT_TRUE(drawn && editor->Panel1->isAncestorOf(drawn));
+            EXPECT_EQ(static_cast<QScrollArea*>(editor->Panel1)->horizontalScrollBar()->maximum(), 0);
+        }
+        // Every laid-out page shows its parts whole across.
+        for (int i = 0; i < editor->PageControl1->count(); ++i) {
+            auto* page = qobject_cast<QScrollArea*>(editor->PageControl1->widget(i));
+            if (!page || !page->widget()->layout()) continue;
+            editor->PageControl1->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << page->objectName().toStdString();
+        }
+        editor->PageControl1->setCurrentIndex(0);
+    }
+}
+
 // The window sees an arrow key before the control that has the focus: it moves (with Shift: sizes)
 // the selected control, then the key reaches the focused control unless that control would act on
 // the design again (a rhombus) or scroll it (the design surface).

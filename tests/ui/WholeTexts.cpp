@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -22,6 +23,8 @@
 #include <QWidget>
 
 #include "core/ScreenFit.h"
+
+#include <algorithm>
 
 namespace WholeTexts {
 namespace {
@@ -138,6 +141,48 @@ QStringList viewsScrollingSidewaysWithRoomToSpare(QWidget* window) {
             lacks = table->horizontalHeader()->length() - a->viewport()->width();
         if (lacks > 0 && lacks <= spare)
             out << QStringLiteral("%1 lacks %2 px across, the screen has %3 px more").arg(name(a)).arg(lacks).arg(spare);
+    }
+    return out;
+}
+
+QStringList pagesCutAcrossThatCouldFit(QWidget* window) {
+    QStringList out;
+    for (const QScrollArea* a : window->findChildren<QScrollArea*>()) {
+        const QWidget* content = a->widget();
+        const QScrollBar* across = a->horizontalScrollBar();
+        if (!content || a->objectName() == QLatin1String("ScreenFitScrollArea") || !a->isVisibleTo(window) ||
+            !across->isVisibleTo(a) || across->maximum() <= 0)
+            continue;
+        // The widest part of the page: a part its layout places at its least width, a part placed
+        // by hand at the width it was given; a page placed by hand at a least width of its own (a
+        // design surface as wide as its picture) is a part as wide.
+        int widest = content->layout() ? 0 : content->minimumWidth();
+        for (const QObject* o : content->children()) {
+            const auto* part = qobject_cast<const QWidget*>(o);
+            if (!part || part->isWindow() || !part->isVisibleTo(content)) continue;
+            widest = std::max(widest, content->layout() ? QLayout::closestAcceptableSize(part, QSize(0, 0)).width()
+                                                        : part->width());
+        }
+        if (widest > window->width()) continue;
+        const QWidget* view = a->viewport();
+        QStringList cut;
+        for (const QWidget* c : content->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(c);
+            const bool text = label ? !label->text().isEmpty() : isControl(c);
+            if (!text || !c->isVisibleTo(content) || c->size().isEmpty() || partOfAControl(c, window)) continue;
+            const QRect r(c->mapTo(view, QPoint(0, 0)), c->size());
+            if (r.left() < 0 || r.right() >= view->width()) cut << QStringLiteral("%1 at %2").arg(name(c)).arg(r.left());
+        }
+        if (!cut.isEmpty())
+            out << QStringLiteral("%1 shows %2 of its %3 px across, its widest part %4 px in a window %5 px wide; "
+                                  "not whole in view: %6")
+                       .arg(name(a))
+                       .arg(view->width())
+                       .arg(content->width())
+                       .arg(widest)
+                       .arg(window->width())
+                       .arg(cut.size() > 4 ? cut.mid(0, 4).join(", ") + QStringLiteral(" and %1 more").arg(cut.size() - 4)
+                                           : cut.join(", "));
     }
     return out;
 }

@@ -20,6 +20,15 @@ QStringList cutCaptions(QWidget* window);
 // Scroll areas holding pages are the fit test's own check.
 QStringList viewsScrollingSidewaysWithRoomToSpare(QWidget* window);
 
+// Pages of the window's own (its scroll areas, not the one the fit wraps a whole window in) that
+// scroll sideways and leave a text or control of theirs outside their view across (cut at the
+// view's edge or beyond it), where nothing the page holds is wider than the window's inside: the
+// window could lay its parts out otherwise (a side panel giving way, tiles flowing into fewer
+// columns) so that the page shows them whole. This holds however little room the screen has; a
+// page holding a part wider than the window, or itself placed by hand at a least width larger than
+// the window (a picture, a design surface), may scroll.
+QStringList pagesCutAcrossThatCouldFit(QWidget* window);
+
 // Texts and controls of one parent that overlap each other (a label placed over another label,
 // a button over a list), as "a over b".
 QStringList siblingsDrawnOverEachOther(QWidget* window);

@@ -2,7 +2,9 @@
 // 2560x1600 at scale 2 show every window whole (nothing scrolled); a 1280x800 screen at scale 2 may
 // scroll a window, but everywhere its frame lies inside the screen, no caption is cut, no control is
 // squashed below its own size, the buttons that end a window stay in view, and no page scrolls
-// sideways while the screen has room for the window to be as much wider as the page lacks. The scale must be set
+// sideways while the screen has room for the window to be as much wider as the page lacks; on every
+// screen no page scrolls sideways with a text of it cut while nothing on it is wider than the window
+// (the window lays its parts out otherwise: a side panel gives way, tiles flow). The scale must be set
 // before the application object exists, so each screen runs this program again as a child on the
 // offscreen platform; the child opens the windows one after the other, then the program's message
 // boxes. Escape closes each window that has a Cancel or Close as Cancel does. Each screen is tried
@@ -71,7 +73,10 @@
 #include "support/TextContrast.h"
 #include "support/WidgetPlaces.h"
 #include "themes/NThemeCenter.h"
+#include "themes/ManageTheme.h"
+#include "themes/NImage.h"
 #include "themes/PopBut.h"
+#include "themes/ThemeFileSupport.h"
 #include "themes/ThemeVCheck.h"
 #include "themes/XSorvThemesEditor.h"
 #include "ui/AboutBox.h"
@@ -326,6 +331,8 @@ QStringList wholeTextFaults(QWidget* window) {
     for (const QString& s : onEveryTabPage(window, WholeTexts::cutCaptions)) out << "cut caption: " + s;
     for (const QString& s : onEveryTabPage(window, WholeTexts::viewsScrollingSidewaysWithRoomToSpare))
         out << "view scrolls sideways with room to spare: " + s;
+    for (const QString& s : onEveryTabPage(window, WholeTexts::pagesCutAcrossThatCouldFit))
+        out << "page cut across: " + s;
     for (const QString& s : onEveryTabPage(window, WholeTexts::siblingsDrawnOverEachOther)) out << "drawn over: " + s;
     return out;
 }
@@ -364,7 +371,8 @@ QStringList unfitParts(QWidget* window, bool wholeExpected) {
 // Twitter page tells a sign-in still needed in red; the main window's connection label is orange
 // (0x0080FF) and a failure on it red; the data window's title is azure (0xFF8000) and its "Your
 // Details" purple (0xDE2176, on the window's orange picture); the theme
-// centre's note on its clicks is red. The theme editor's picture of the main window shows the
+// centre's note on its clicks is red, and each of its tiles names its theme in white on the tile's
+// red (4 : 1). The theme editor's picture of the main window shows the
 // theme's own colours on the theme's own picture.
 const std::vector<FixedTextColour>& fixedTextColours() {
     static const std::vector<FixedTextColour> fixed = [] {
@@ -398,6 +406,9 @@ const std::vector<FixedTextColour>& fixedTextColours() {
             {"the data window's \"Your Details\" on its picture",
              [](const QWidget* w) { return w->objectName() == "NPElements_YourDetailsStatic"; }, fromColorRef(0xDE2176)},
             {"the theme centre's note", named("Label1", static_cast<const TThemesCenter*>(nullptr)), red},
+            {"a theme centre tile's name, white on the tile's red",
+             [](const QWidget* w) { return w->objectName() == "txt" && qobject_cast<const TSorvImage*>(w->parentWidget()); },
+             QColor(Qt::white)},
             {"the theme editor's picture of the main window", inThemePicture, QColor()},
         };
     }();
@@ -441,6 +452,7 @@ public:
         oldData = DataRoot;
         oldUser = UserDir;
         oldThemes = ThemesFolder;
+        oldThemesList = ThemesList;
         DataRoot = dir.path() + "/data/";
         UserDir = dir.path() + "/user/";
         ThemesFolder = DataRoot + "Themes/";
@@ -457,6 +469,7 @@ public:
         DataRoot = oldData;
         UserDir = oldUser;
         ThemesFolder = oldThemes;
+        ThemesList = oldThemesList;
     }
 
     std::vector<WindowRow> rows() {
@@ -512,7 +525,16 @@ public:
              [] { delete MalSearchWindow.data(); }, true},
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
              [] { delete EpisodeBookmarks.data(); }, true, 2},
-            {"theme centre", [] { ShowThemesCenter(); return (QWidget*)ThemesCenter.data(); },
+            // Six installed themes (a row and a half of tiles), the last two without a main
+            // picture; the row's window once every tile is made.
+            {"theme centre",
+             [this] {
+                 installThemes();
+                 ShowThemesCenter();
+                 TestUtil::waitUntil([] { return ThemesCenter && !ThemesCenter->NImages.empty() && !FillingThemes; },
+                                     30000);
+                 return (QWidget*)ThemesCenter.data();
+             },
              [] { delete ThemesCenter.data(); }, true, 2},
             {"theme editor", [] { return shown(new TSorvThemes); }, [] {}, true},
             // "Load Theme" of a theme whose main picture is larger than the screen: the editor
@@ -528,7 +550,9 @@ public:
                  e->IncludeMainPicture->setChecked(true);
                  e->Button2Click();
                  e->RefreshThemes();
-                 e->ThemesList->setCurrentRow(0);
+                 const QList<QListWidgetItem*> large = e->ThemesList->findItems("Large", Qt::MatchExactly);
+                 if (large.isEmpty()) return (QWidget*)nullptr;
+                 e->ThemesList->setCurrentItem(large.first());
                  return e->Button3Click() ? (QWidget*)e : nullptr;
              },
              [] {}, true},
@@ -610,6 +634,20 @@ public:
         };
     }
 
+    // Installs six themes with names of several lengths into the themes folder and lists them.
+    void installThemes() {
+        const QStringList names = {"Night", "Autumn-Leaves", "Sakura", "Deep_Ocean_Blue", "Mono", "Glass"};
+        for (int i = 0; i < names.size(); ++i) {
+            ThemeDesign d = ThemeFiles::design(1);
+            d.FileName = names[i];
+            if (i < 4) {
+                d.Pictures[0] = ThemeFiles::filled(380, 240, qRgba(40 * i, 90, 160 - 30 * i, 255));
+                d.IncludePictures[0] = true;
+            }
+            dir.write("data/Themes/" + names[i] + ".sorv2theme", BuildThemeFile(d));
+        }
+        RefreshThemesList();
+    }
     static void loadList() {
         new TPlgAnimeList(); // reads the cache an earlier row left
         if (PlgAnimeList->CurrentAnimes.empty())
@@ -682,6 +720,7 @@ public:
 
 private:
     QString oldData, oldUser, oldThemes;
+    QStringList oldThemesList;
 };
 
 // A screen the child runs on: its size in device pixels and the scale.
@@ -768,7 +807,9 @@ INSTANTIATE_TEST_SUITE_P(FontsAndScreens, WindowFitUnderFont, ::testing::ValuesI
 // the small screen also under a window manager whose title bars are taller than usual (a large
 // title font, as a desktop at scale 2 often has): the frame Qt guesses before the window manager has
 // framed the window is then too small, and the window is fitted again with the real one. The long
-// message over it (what the last exit could not save) lies on the screen with its frame too.
+// message over it (what the last exit could not save) lies on the screen with its frame too. The
+// theme editor, whose design surface lacks width on every screen at scale 2, keeps the frame it
+// was shown with while its tabs are chosen once the window manager has framed it.
 // (scripts/window-shots.sh opens every window of the table this way.)
 // One screen under one font: a test of its own, so that the runs go side by side.
 class WindowFitFramedUnderFont : public ::testing::TestWithParam<FitRun> {
@@ -794,7 +835,7 @@ protected:
                              .toStdString());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("SORVANE_WINDOW_FIT_FRAMED", "1");
-            env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed)");
+            env.insert("SORVANE_WINDOW_FIT_ROWS", "^(main window|a window placed|theme editor$)");
             if (!wmConfig.isEmpty()) env.insert("XDG_CONFIG_HOME", wmConfig);
             env.remove("DISPLAY");
             env.remove("QT_QPA_PLATFORM");
@@ -903,7 +944,22 @@ TEST(WindowFitChild, OpenEachWindow) {
         // (Under a window manager only the frames are in question: the texts are read off screen.)
         const QStringList faint = framed ? QStringList() : faintTexts(w);
         EXPECT_TRUE(faint.isEmpty()) << row.name << ", texts too faint on their ground:\n  " << faint.join("\n  ").toStdString();
-        if (!shots.isEmpty()) w->grab().save(shots + "/" + QString(row.name).replace(' ', '-') + ".png");
+        if (!shots.isEmpty()) {
+            const QString shot = shots + "/" + QString(row.name).replace(' ', '-');
+            w->grab().save(shot + ".png");
+            // Each other page of its tab widgets as well, "<row>-tab<n>.png".
+            for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+                if (!tabs->isVisibleTo(w)) continue;
+                const int first = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (i == first || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
+                    tabs->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    w->grab().save(shot + QStringLiteral("-tab%1.png").arg(i));
+                }
+                tabs->setCurrentIndex(first);
+            }
+        }
         if (!root.isEmpty()) {
             QDir().mkpath(root);
             w->repaint(); // painted and on the X server before the screen is read
