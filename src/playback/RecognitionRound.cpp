@@ -572,8 +572,8 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
     // leading zero, where the list holds a numbered sequel of the show, numbers a sequel the list
     // does not hold rather than an episode of the first season: nothing is written. ("Show 11"
     // stays the episode: a sequel's number has one digit.)
-    if (const int n = id > 0 && R.Season == 0 && R.Part == 0 && !R.Specials ? strToIntDef(R.Ep, 0) : 0;
-        n >= 2 && n <= 9 && m.HoldsLaterSeasonOf(id, R.Name) && episodeEndsTitle(media, R))
+    if (id > 0 && R.Ep.size() == 1 && R.Ep[0] >= u'2' && R.Ep[0] <= u'9' && R.Season == 0 && R.Part == 0 &&
+        !R.Specials && episodeEndsTitle(media, R) && m.HoldsLaterSeasonOf(id, R.Name))
         return -1;
     // 10. A title given in two scripts: both together, then the other one when the first finds nothing.
     for (const bool both : {true, false}) {
