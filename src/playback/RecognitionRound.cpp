@@ -197,21 +197,24 @@ quint32 entryKindsOfWords(QStringView text) {
 // The kinds of entry a media text names of itself, as `TitleMatcher::SetRoundKinds` takes them:
 // an OVA, an ONA, a special or a film named by a word of its title or of a bracket after it, in any
 // spelling the titles' kind marks know ("Show OVA2", "Show (Movie)", "[Grp][Show][SP][01]",
-// "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]". A word of the release
-// group's bracket names nothing.
+// "Gekijouban Show", "劇場版 Show"), and a series by "(TV)" or "[TV]", in any bracket the parser
+// reads as one ("（TV）", "【OVA】"). A word of the release group's bracket names nothing.
 quint32 kindsNamedBy(const QString& media, const NameEpSet& R) {
     quint32 kinds = entryKindsOfWords(R.Name) | entryKindsOfWords(R.Qualifier);
     if (R.Specials) kinds |= TitleTraits::Special; // ("Show S00E02", ".../Show/Specials/Show - 02.mkv")
     if (media.contains(u"劇場版") || media.contains(u"剧场版")) kinds |= TitleTraits::Movie;
+    // (full-width and CJK brackets are read as the parser reads them: "Show（TV）", "Show【OVA】")
+    QString text = media;
+    ReleaseRules::asciiBrackets(text);
     // (most texts hold no kind word in a bracket: a bracket is read only where one may stand)
-    for (qsizetype open = 0; open < media.size(); ++open) {
-        const QChar c = media[open];
+    for (qsizetype open = 0; open < text.size(); ++open) {
+        const QChar c = text[open];
         const QChar closing = c == u'(' ? u')' : c == u'[' ? u']' : QChar();
         if (closing.isNull()) continue;
-        const qsizetype close = media.indexOf(closing, open + 1);
+        const qsizetype close = text.indexOf(closing, open + 1);
         if (close < 0) break;
         if (open > 0 && close - open <= 12) {
-            const QStringView group = QStringView(media).mid(open + 1, close - open - 1).trimmed();
+            const QStringView group = QStringView(text).mid(open + 1, close - open - 1).trimmed();
             if (group.compare(u"tv", Qt::CaseInsensitive) == 0)
                 kinds |= TitleMatcher::TvSeries;
             else
@@ -374,7 +377,8 @@ int ownNumberAfterEpisode(QStringView media, QStringView ep) {
 //     another year, the later season the name counts into; otherwise the marks and the tag
 //     words of the text tell the entry from its siblings;
 //  9. a film named by the number, alone after the title or with a subtitle, instead of the
-//     series' episode;
+//     series' episode; a number alone after the title of a show whose numbered sequel is listed
+//     numbers a sequel, not an episode;
 // 10. the title in the other script;
 // 11. the number read as the episode may be the title's, with a subtitle after it;
 // 12. a title spelled another way of romanising it;
@@ -563,6 +567,14 @@ int RecognizeMedia(const TitleMatcher& m, const QString& text, NameEpSet& R, int
                 return titledId;
             }
     }
+    // "Show 3 [BD 1080p]" beside the series "Show" and "Show 2" (or "Show II", "Show 2nd Season",
+    // "Show S2"): a number of one digit right after the title with no mark of an episode and no
+    // leading zero, where the list holds a numbered sequel of the show, numbers a sequel the list
+    // does not hold rather than an episode of the first season: nothing is written. ("Show 11"
+    // stays the episode: a sequel's number has one digit.)
+    if (id > 0 && R.Ep.size() == 1 && R.Ep[0] >= u'2' && R.Ep[0] <= u'9' && R.Season == 0 && R.Part == 0 &&
+        !R.Specials && episodeEndsTitle(media, R) && m.HoldsLaterSeasonOf(id, R.Name))
+        return -1;
     // 10. A title given in two scripts: both together, then the other one when the first finds nothing.
     for (const bool both : {true, false}) {
         if (id != -1 || m.MatchedOutOfRange()) break;

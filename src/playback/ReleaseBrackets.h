@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -16,6 +17,43 @@
 #include "playback/ReleaseScripts.h"
 
 namespace ReleaseRules {
+
+// The ASCII bracket a full-width or CJK bracket is read as: "（" as "(", "［" as "[", and "【", "「",
+// "『", "〔", "〖" as "[" (their closers alike); any other character is itself.
+inline QChar asciiBracketOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x300C) return c;
+    switch (u) {
+    case 0xFF08:
+        return u'(';
+    case 0xFF09:
+        return u')';
+    case 0xFF3B:
+    case 0x3010:
+    case 0x300C:
+    case 0x300E:
+    case 0x3014:
+    case 0x3016:
+        return u'[';
+    case 0xFF3D:
+    case 0x3011:
+    case 0x300D:
+    case 0x300F:
+    case 0x3015:
+    case 0x3017:
+        return u']';
+    default:
+        return c;
+    }
+}
+// Rewrites the full-width and CJK brackets of `s` as ASCII ones (asciiBracketOf); false, and no
+// copy made, when it holds none.
+inline bool asciiBrackets(QString& s) {
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return asciiBracketOf(c) != c; })) return false;
+    for (QChar& c : s)
+        c = asciiBracketOf(c);
+    return true;
+}
 
 // "[2023]", "(2023)": a year in brackets is neither the episode nor the title: it leaves the name,
 // and the first one is kept in `year`.

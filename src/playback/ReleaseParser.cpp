@@ -141,16 +141,8 @@ static bool namesNoTitle(QStringView name) {
 
 static void normalizeName(QString& s, NameEpSet& r, bool cutExtension, SeasonMarks& marks,
                           QString* numberedFolder = nullptr) {
-    // Full-width brackets are brackets.
-    const auto fullWidthBracket = [](QChar c) { return c.unicode() >= 0x300C && c.unicode() <= 0x3011; };
-    if (std::any_of(s.cbegin(), s.cend(), fullWidthBracket))
-        for (QChar& c : s) {
-            const char16_t u = c.unicode();
-            if (u == 0x3010 || u == 0x300C || u == 0x300E)
-                c = u'[';
-            else if (u == 0x3011 || u == 0x300D || u == 0x300F)
-                c = u']';
-        }
+    // Full-width and CJK brackets are brackets.
+    ReleaseRules::asciiBrackets(s);
     // A Roman numeral written as one character ("Ⅱ", "ⅲ") is its letters, as a title writes them.
     const auto romanNumeral = [](QChar c) { return c.unicode() >= 0x2160 && c.unicode() <= 0x217F; };
     if (std::any_of(s.cbegin(), s.cend(), romanNumeral)) {

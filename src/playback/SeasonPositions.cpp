@@ -9,6 +9,7 @@
 
 #include "listservice/TAnimeObject.h"
 #include "playback/ReleaseParser.h"
+#include "playback/TitleKeyIndex.h"
 #include "playback/TitleFacts.h"
 #include "playback/TitleMatcher.h"
 #include "playback/TitleTraits.h"
@@ -303,4 +304,19 @@ int TitleMatcher::CountedFromSeasonStart(int id, int episode, int& own) const {
     if (!answer) return -1;
     own = *answer;
     return id;
+}
+
+bool TitleMatcher::HoldsLaterSeasonOf(int id, const QString& name) const {
+    if (!entries_) return false;
+    // the first seasons the name's words and the entry's titles stand at
+    QList<SeasonPosition> firsts = SeasonPositionsOf(name);
+    if (const TAnime* found = entryOf(id)) firsts += found->titleFacts().positions();
+    const TitleKeyIndex& index = keyIndex();
+    return std::any_of(firsts.begin(), firsts.end(), [&](const SeasonPosition& first) {
+        if (first.season != 1 || first.part != 1 || first.leadingWords) return false;
+        const auto later = index.laterSeasonsOf(first);
+        return std::any_of(later.begin(), later.end(), [&](const TitleKeyIndex::PlacedPosition* placed) {
+            return isSeriesEntry(*(*entries_)[size_t(placed->at)]);
+        });
+    });
 }

@@ -71,6 +71,16 @@ public:
         return out;
     }
 
+    // The later seasons of the base `p` stands under (any season past the first, any part).
+    std::vector<const PlacedPosition*> laterSeasonsOf(const SeasonPosition& p) const {
+        std::vector<const PlacedPosition*> out;
+        const auto found = positions_.constFind(p.key);
+        if (found != positions_.cend())
+            for (const PlacedPosition& placed : *found)
+                if (placed.position.season > 1 && placed.position.base == p.base) out.push_back(&placed);
+        return out;
+    }
+
 private:
     struct Key {
         qsizetype at, words, joined;

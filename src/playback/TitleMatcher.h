@@ -152,6 +152,11 @@ public:
     // when the season's earlier parts are listed, each with a known count, and the episode lies
     // beyond them and within the entry's known count; -1 otherwise.
     int CountedFromSeasonStart(int id, int episode, int& own) const;
+    // True when the list holds a later season of the show a name names at its first season, as a
+    // series (TV or web) under any spelling of its number ("Show 2", "Show II", "Show Season 2",
+    // "Show 2nd Season", "Show S2"): the show of `name` (its words) or of a title of the entry
+    // `id`. Status filters and the round's kinds aside.
+    bool HoldsLaterSeasonOf(int id, const QString& name) const;
     // The one entry in range whose title or synonym, folded over the spellings of romanised
     // Japanese (FoldedTitleKey), is the name's; -1 when none or more than one. An entry whose
     // count excludes the episode gives -1 and MatchedOutOfRange().

@@ -275,8 +275,9 @@ TEST_F(RecognitionProgramE2E, SeasonFoldersAndSpecialsNameTheirEntries) {
 }
 
 // A kind the name gives picks the entry of that kind over another kind's spelled as the name is; a
-// number ending a listed film's title names the film, not the series' episode; a word after the
-// release group that the program cannot place never updates the untagged show.
+// number ending a listed film's title names the film, not the series' episode, and one numbering a
+// sequel the list does not hold names nothing; a word after the release group that the program
+// cannot place never updates the untagged show.
 TEST_F(RecognitionProgramE2E, KindWordsFilmNumbersAndUnknownTagsNameTheirEntry) {
     const auto putKind = [this](int id, const char* title, const char* type, int episodes, int watched) {
         QJsonObject node = FakeListService::animeNode(id, QString::fromUtf8(title));
@@ -289,16 +290,21 @@ TEST_F(RecognitionProgramE2E, KindWordsFilmNumbersAndUnknownTagsNameTheirEntry) 
     putKind(703, "Kamome Densha", "tv", 12, 1);
     putKind(704, "Kamome Densha 2", "movie", 1, 0);
     putKind(705, "Tanpopo Shokudou", "tv", 12, 3);
+    putKind(706, "Raiun Basha", "tv", 12, 1);
+    putKind(707, "Raiun Basha 2", "tv", 12, 0);
     ASSERT_NO_FATAL_FAILURE(startUpdatingAtOnce());
 
     play("[Grp] [Mini] Tanpopo Shokudou - 04 [1080p].mkv", 12); // (two polls at least)
-    play("[Grp] Suzukaze Ryokan (TV) - 02 [1080p].mkv", 40, [&] { return !patched(701).isEmpty(); });
+    play("[Grp] Raiun Basha 3 [BD 1080p].mkv", 12);
+    play("[Grp] Suzukaze Ryokan (TV) - 02 [1080p].mkv", 40, [&] { return patched(701).size() == 1; });
+    play("[Grp] Suzukaze Ryokan（TV）- 03 [1080p].mkv", 40, [&] { return patched(701).size() == 2; });
     play("[Grp] Kamome Densha 2 [BD 1080p].mkv", 40, [&] { return !patched(704).isEmpty(); });
 
-    EXPECT_EQ(patched(701), QStringList{"2"});
+    EXPECT_EQ(patched(701), (QStringList{"2", "3"}));
     EXPECT_TRUE(patched(702).isEmpty()) << "the name says the TV series, not the OVA";
     EXPECT_EQ(patched(704), QStringList{"1"});
     EXPECT_TRUE(patched(703).isEmpty()) << "the film's number is no episode of the series";
     EXPECT_TRUE(patched(705).isEmpty()) << "an unplaced word may name a spin-off, never the show";
+    EXPECT_TRUE(patched(706).isEmpty() && patched(707).isEmpty()) << "an unlisted sequel's number is no episode";
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
 }

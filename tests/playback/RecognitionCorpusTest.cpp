@@ -1762,6 +1762,22 @@ TEST_F(RecognitionCorpus, AKindTheTextNamesRulesOutEntriesOfOtherKinds) {
                            {"劇場版 Ginsen Kyou.mkv", 5110, 1},
                            {"[Grp] Ginsen Kyou 劇場版 [BD].mkv", 5110, 1},
                            {"[Grp][Ginsen Kyou][Movie][BD 1080p].mp4", 5110, 1},
+                           // in every bracket the parser reads as one, full-width or CJK
+                           {"[Grp] Suzukaze Ryokan（TV）- 02 [1080p].mkv", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan［TV］- 02.mkv", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan【TV】02.mkv", 5101, 2},
+                           {"[Grp] Suzukaze Ryokan - 02（TV）.mkv", 5101, 2},
+                           {"[Grp] Kawasemi Dori（OVA）- 02.mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori［OVA］- 02.mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori「OVA」- 02.mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori〔OAD〕- 02.mkv", 5104, 2},
+                           {"[Grp] Kawasemi Dori - 02【OVA】.mkv", 5104, 2},
+                           {"[Grp] Hiiragi Sou（ONA）- 03.mkv", 5106, 3},
+                           {"[Grp] Hiiragi Sou【ONA】- 03.mkv", 5106, 3},
+                           {"[Grp] Tsumugi Ito（Special）- 01.mkv", 5108, 1},
+                           {"[Grp] Tsumugi Ito - 02『SP』.mkv", 5108, 2},
+                           {"[Grp] Ginsen Kyou（Movie）[BD 1080p].mkv", 5110, 1},
+                           {"[Grp][Ginsen Kyou]【Movie】[BD].mp4", 5110, 1},
                        });
     checkInEitherOrder("a kind the text names, found before", list,
                        {
@@ -1816,6 +1832,8 @@ TEST_F(RecognitionCorpus, ANumberEndingAListedTitleIsNoEpisode) {
                            {"Kamome_Densha_2_[BD].mkv", 5202, 1},
                            {"[Grp] Fuyu no Tou 3 [1080p].mkv", 5206, 1},
                            {"[Grp] Hibari Yama 2 [1080p].mkv", 0, 0},
+                           // a sequel the list does not hold, of a show whose numbered sequel it does
+                           {"[Grp] Hibari Yama 3 [1080p].mkv", 0, 0},
                        });
     checkInEitherOrder("a number ending a listed title, found before", list,
                        {
@@ -1828,6 +1846,44 @@ TEST_F(RecognitionCorpus, ANumberEndingAListedTitleIsNoEpisode) {
                            {"[Grp] Hibari Yama 2 - 05 [1080p].mkv", 5204, 5},
                            {"[Grp] Hibari Yama - 02 [1080p].mkv", 5203, 2},
                            {"[Grp] Fuyu no Tou - 03 [1080p].mkv", 5205, 3},
+                       });
+    // A number alone after the title of a show whose numbered sequel is listed, in any spelling of
+    // its number, numbers a sequel the list does not hold: nothing is written. A show with no
+    // numbered sequel listed, or a film numbered so, keeps the number as the episode, and so do a
+    // mark of an episode, a leading zero and a number of two digits.
+    const std::initializer_list<ListEntry> sequels = {
+        {5211, "Raiun Basha", {}, 12, 0, 4, 1},   {5212, "Raiun Basha 2", {}, 12, 0, 4, 1},
+        {5213, "Mizore Michi", {}, 12, 0, 4, 1},  {5214, "Mizore Michi II", {}, 12, 0, 4, 1},
+        {5215, "Kogane Mura", {}, 12, 0, 4, 1},   {5216, "Kogane Mura Season 2", {}, 12, 0, 4, 1},
+        {5217, "Yuuhi Touge", {}, 12, 0, 4, 1},   {5218, "Yuuhi Touge 2nd Season", {}, 12, 0, 4, 1},
+        {5219, "Hoshizora Kan", {}, 12, 0, 4, 1}, {5220, "Hoshizora Kan S2", {}, 12, 0, 4, 1},
+        {5221, "Sakura Numa", {}, 12, 0, 4, 1},   {5222, "Sakura Numa 3rd Season", {}, 12, 0, 4, 1},
+        {5223, "Tsuki Kaidou", {}, 12, 0, 4, 5},  {5224, "Tsuki Kaidou 2", {}, 12, 0, 4, 5},
+        {5225, "Usagi Koya", {}, 12, 0, 4, 1},    {5226, "Kamome Sen", {}, 12, 0, 4, 1},
+        {5227, "Kamome Sen 2", {}, 1, 0, 4, 3},
+    };
+    checkInEitherOrder("an unlisted numbered sequel", sequels,
+                       {
+                           {"[Grp] Raiun Basha 3 [BD 1080p].mkv", 0, 0},
+                           {"Raiun.Basha.3.1080p.BluRay.x264.mkv", 0, 0},
+                           {"Raiun_Basha_3_[BD].mkv", 0, 0},
+                           {"[Grp] Mizore Michi 3 [BD 1080p].mkv", 0, 0},
+                           {"[Grp] Kogane Mura 3 [BD 1080p].mkv", 0, 0},
+                           {"[Grp] Yuuhi Touge 3 [BD 1080p].mkv", 0, 0},
+                           {"[Grp] Hoshizora Kan 3 [BD 1080p].mkv", 0, 0},
+                           {"[Grp] Sakura Numa 2 [BD 1080p].mkv", 0, 0},
+                           {"[Grp] Tsuki Kaidou 3 [1080p].mkv", 0, 0},
+                       });
+    checkInEitherOrder("an unlisted numbered sequel, found before", sequels,
+                       {
+                           {"[Grp] Raiun Basha - 03 [1080p].mkv", 5211, 3},
+                           {"[Grp] Raiun Basha 03 [1080p].mkv", 5211, 3},
+                           {"Raiun Basha Ep 3.mkv", 5211, 3},
+                           {"[Grp] Raiun Basha 11 [1080p].mkv", 5211, 11},
+                           {"Raiun_Basha_12_[HQ].mp4", 5211, 12},
+                           {"[Grp] Raiun Basha 2 - 05 [1080p].mkv", 5212, 5},
+                           {"[Grp] Usagi Koya 3 [1080p].mkv", 5225, 3},
+                           {"[Grp] Kamome Sen 3 [1080p].mkv", 5226, 3},
                        });
 }
 
