@@ -22,7 +22,7 @@ constexpr quint32 entryKinds = TitleTraits::Ova | TitleTraits::Ona | TitleTraits
 // The season a name names ("Show S2", "Show 2nd Season", "Show II", "Show 2", "Show 第2期"), 0 for
 // none; `without` receives the name without the words that name it.
 int seasonNamedBy(const QString& name, QString* without = nullptr) {
-    const QString lower = name.toLower();
+    const QString lower = lowerCased(name);
     QList<QStringView> words;
     for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
         words.push_back(w);

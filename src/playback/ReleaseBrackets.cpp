@@ -306,6 +306,11 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
     qsizetype titleGroup = -1;
     bool pairInOne = false; // the title group holds both titles
     for (qsizetype gi = 0; gi < groups.size(); ++gi) {
+        // Past a third title, and past the group after the title's, a group can give the episode
+        // only: a name of many groups reads the rest for that alone, or not at all.
+        const bool titlesTold = titles >= 3 && gi > titleGroup + 1;
+        if (titlesTold && !episode.isEmpty())
+            break;
         const Group& g = groups[gi];
         const QStringView text = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
         // A number is the episode, or nothing of the title (eight digits are a checksum: a tag);
@@ -320,6 +325,8 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
                 episode = QString::number(cjkCountOf(text, kind));
             continue;
         }
+        if (titlesTold)
+            continue;
         if (isTagGroup(text) || isLabelGroup(text))
             continue;
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))

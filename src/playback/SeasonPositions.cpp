@@ -19,7 +19,7 @@ using namespace TitleWords;
 QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
     // words of letters and digits, with the marks that end them ("gintama'", "gintama.")
     QStringList words;
-    const QString t = title.toLower();
+    const QString t = lowerCased(title);
     const auto apostrophe = [](QChar c) { return c == u'\'' || c == QChar(0x2019); };
     for (qsizetype i = 0; i < t.size();) {
         if (!t[i].isLetterOrNumber()) {
