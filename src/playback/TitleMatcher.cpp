@@ -228,8 +228,9 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
         const QString& given = v.given;
         std::vector<QString>& later = v.later;
         // The later spellings of the chain (five in all; the bound only guards against a name that
-        // keeps rewriting), and the text they all start with.
-        for (QString variant = given; later.size() < 15;) {
+        // keeps rewriting), and the text they all start with. (Every spelling the chain rewrites
+        // holds a "2": a name without one is not read for them.)
+        for (QString variant = given; later.size() < 15 && given.contains(u'2');) {
             const QString before = variant;
             if (!NextSeasonVariant(variant) || variant == before) break;
             later.push_back(variant);
