@@ -358,7 +358,16 @@ void KeepLongWords(QString& s) {
 QString LongWordsOf(const QString& s) {
     // Words as a delimited-text reader splits at blanks: characters up to U+0020 separate
     // words, and a double-quoted run ("" inside it stands for one quote) is one word.
-    QStringList kept;
+    // (the words kept are written straight into the text made: a long one costs no copy a word)
+    QString kept;
+    kept.reserve(s.size());
+    bool first = true;
+    const auto keep = [&](QStringView word) {
+        if (word.size() < 4 && !HasWideChar(word)) return;
+        if (!first) kept += Blank;
+        kept += word;
+        first = false;
+    };
     const auto separator = [](QChar c) { return c.unicode() <= 0x20; };
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -366,8 +375,8 @@ QString LongWordsOf(const QString& s) {
         while (i < n && separator(s[i]))
             ++i;
         if (i >= n) break;
-        QString word;
         if (s[i] == u'"') {
+            QString word;
             ++i;
             while (i < n) {
                 if (s[i] == u'"') {
@@ -381,15 +390,15 @@ QString LongWordsOf(const QString& s) {
                 }
                 word += s[i++];
             }
+            keep(word);
         } else {
             const qsizetype b = i;
             while (i < n && !separator(s[i]))
                 ++i;
-            word = s.mid(b, i - b);
+            keep(QStringView(s).mid(b, i - b));
         }
-        if (word.size() >= 4 || HasWideChar(word)) kept.append(word);
     }
-    return kept.join(Blank);
+    return first ? QString() : kept;
 }
 
 // ---- trimming and removing ---------------------------------------------------------------

@@ -22,7 +22,7 @@ constexpr quint32 entryKinds = TitleTraits::Ova | TitleTraits::Ona | TitleTraits
 // The season a name names ("Show S2", "Show 2nd Season", "Show II", "Show 2", "Show 第2期"), 0 for
 // none; `without` receives the name without the words that name it.
 int seasonNamedBy(const QString& name, QString* without = nullptr) {
-    const QString lower = name.toLower();
+    const QString lower = lowerCased(name);
     QList<QStringView> words;
     for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
         words.push_back(w);
@@ -261,6 +261,17 @@ QString spacedMedia(const QString& media) {
     return text;
 }
 
+// IsReleaseTagWord of `w` lower-cased (a word of ASCII is lower-cased without a copy).
+bool isReleaseTagWordInAnyCase(QStringView w) {
+    if (std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 128; }))
+        return IsReleaseTagWord(w.toString().toLower());
+    if (w.size() > 23) return false; // (no tag is as long)
+    char16_t lower[23];
+    for (qsizetype k = 0; k < w.size(); ++k)
+        lower[k] = foldAsciiLetter(w[k].unicode());
+    return IsReleaseTagWord(QStringView(lower, w.size()));
+}
+
 // The words that follow the number `number` standing alone in `media`, after " - " or not, up to
 // a bracket or a release's tag ("Show 2 - Beautiful Dreamer (1984).mkv": "Beautiful Dreamer";
 // "Show.2.Satsujin.Kousatsu.BDRip.x264": "Satsujin Kousatsu"); empty when there are none.
@@ -278,12 +289,14 @@ QString subtitleAfterNumber(const QString& media, const QString& number) {
         qsizetype end = i;
         while (end < text.size() && text[end] != u'[' && text[end] != u'(')
             ++end;
-        QStringList words;
-        for (const QString& w : CleanTitleChars(text.mid(i, end - i)).split(u' ', Qt::SkipEmptyParts)) {
-            if (IsReleaseTagWord(w.toLower())) break;
-            words << w;
+        // (the words up to a release's tag, read in place)
+        const QString words = CleanTitleChars(text.mid(i, end - i));
+        QString subtitle;
+        for (const QStringView w : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts)) {
+            if (isReleaseTagWordInAnyCase(w)) break;
+            if (!subtitle.isEmpty()) subtitle += u' ';
+            subtitle += w;
         }
-        const QString subtitle = words.join(u' ');
         if (std::any_of(subtitle.begin(), subtitle.end(), [](QChar c) { return c.isLetter(); })) return subtitle;
     }
     return {};
@@ -296,9 +309,21 @@ bool episodeEndsTitle(const QString& media, const NameEpSet& R) {
     if (R.UnNumbered || R.Ep.isEmpty() || R.Ep.front() == u'0' || !allDigits(R.Ep) || R.Ep.size() > 3 ||
         !R.EpDecimal.isEmpty())
         return false;
-    const QStringList nameWords = CleanTitleChars(R.Name).toLower().split(u' ', Qt::SkipEmptyParts);
-    if (nameWords.isEmpty()) return false;
-    const QString& last = nameWords.back();
+    // (the cleaned name's last word, read in place)
+    const QString cleanName = lowerCased(CleanTitleChars(R.Name));
+    QStringView last;
+    for (const QStringView w : QStringView(cleanName).tokenize(u' ', Qt::SkipEmptyParts))
+        last = w;
+    if (last.isEmpty()) return false;
+    // (a word of ASCII letters and digits is its own cleaned text)
+    const auto sameWord = [&](QStringView word) {
+        if (!std::all_of(word.begin(), word.end(), [](QChar c) { return isAlphaNumeric(c.unicode()); }))
+            return CleanTitleChars(word.toString()).toLower() == last;
+        if (word.size() != last.size()) return false;
+        for (qsizetype k = 0; k < word.size(); ++k)
+            if (foldAsciiLetter(word[k].unicode()) != last[k]) return false;
+        return true;
+    };
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     const QString text = spacedMedia(media);
     for (qsizetype at = text.indexOf(R.Ep); at >= 0; at = text.indexOf(R.Ep, at + 1)) {
@@ -314,8 +339,7 @@ bool episodeEndsTitle(const QString& media, const NameEpSet& R) {
             --wordStart;
         // (a word of other length than the last one, give or take its marks, is none of it)
         const qsizetype length = wordEnd - wordStart;
-        if (length >= last.size() && length <= last.size() + 3 &&
-            CleanTitleChars(text.mid(wordStart, length)).toLower() == last)
+        if (length >= last.size() && length <= last.size() + 3 && sameWord(QStringView(text).mid(wordStart, length)))
             return true;
     }
     return false;

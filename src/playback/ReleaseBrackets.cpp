@@ -274,23 +274,28 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
                 return openEpisodeCounts(s);
         }
     }
-    QVarLengthArray<Group, 8> groups;
-    QString outside;
-    qsizetype at = 0;
-    while (at < s.size()) {
+    // The groups in order, each from its "[" to the first "]" after it: found again as they are
+    // read rather than kept (a name of many groups would fill a table of its own size).
+    const auto groupAfter = [&s](qsizetype at) -> Group {
         const qsizetype open = s.indexOf(u'[', at);
-        const qsizetype close = open < 0 ? -1 : s.indexOf(u']', open);
-        if (close < 0) {
+        return {open, open < 0 ? -1 : s.indexOf(u']', open)};
+    };
+    QString outside;
+    qsizetype groupCount = 0;
+    const Group firstGroup = groupAfter(0);
+    for (qsizetype at = 0; at < s.size();) {
+        const Group g = groupAfter(at);
+        if (g.close < 0) {
             outside += QStringView(s).mid(at);
             break;
         }
-        outside += QStringView(s).mid(at, open - at);
-        groups.append({open, close});
-        at = close + 1;
+        outside += QStringView(s).mid(at, g.open - at);
+        ++groupCount;
+        at = g.close + 1;
     }
     // Outside the groups only digits, separators, symbols ("★") and the counts of seasons and
     // episodes ("第2期 第3話"): a word of letters there may be the title.
-    if (groups.size() < 1)
+    if (groupCount < 1)
         return;
     bool counts = false;
     for (QStringView w : QStringView(outside).tokenize(Blank, Qt::SkipEmptyParts)) {
@@ -305,8 +310,14 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
     int titles = 0;
     qsizetype titleGroup = -1;
     bool pairInOne = false; // the title group holds both titles
-    for (qsizetype gi = 0; gi < groups.size(); ++gi) {
-        const Group& g = groups[gi];
+    for (qsizetype gi = 0, at = 0; gi < groupCount; ++gi) {
+        // Past a third title, and past the group after the title's, a group can give the episode
+        // only: a name of many groups reads the rest for that alone, or not at all.
+        const bool titlesTold = titles >= 3 && gi > titleGroup + 1;
+        if (titlesTold && !episode.isEmpty())
+            break;
+        const Group g = groupAfter(at);
+        at = g.close + 1;
         const QStringView text = QStringView(s).mid(g.open + 1, g.close - g.open - 1).trimmed();
         // A number is the episode, or nothing of the title (eight digits are a checksum: a tag);
         // so is a count of episodes ("[06集]", "[第06話]")
@@ -320,6 +331,8 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
                 episode = QString::number(cjkCountOf(text, kind));
             continue;
         }
+        if (titlesTold)
+            continue;
         if (isTagGroup(text) || isLabelGroup(text))
             continue;
         if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
@@ -348,11 +361,11 @@ void titleFromBracketGroups(QString& s, bool seasonNamed) {
     rest.replace(u'_', Blank);
     rest.removeIf([](QChar c) { return c.unicode() >= 256 && !c.isLetterOrNumber(); });
     TrimBlanks(rest);
-    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && groups.front().open == 0 && !counts) {
+    if (titles == 1 && s.startsWith(u'[') && !rest.isEmpty() && firstGroup.open == 0 && !counts) {
         qsizetype first = 0;
         while (first < s.size() && !isDigit(s[first]))
             ++first;
-        first = std::max(first, groups.front().close + 1);
+        first = std::max(first, firstGroup.close + 1);
         qsizetype end = first;
         while (end < s.size() && isDigit(s[end]))
             ++end;

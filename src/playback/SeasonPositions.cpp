@@ -18,25 +18,38 @@
 using namespace TitleWords;
 
 QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
-    // words of letters and digits, with the marks that end them ("gintama'", "gintama.")
-    QStringList words;
-    const QString t = title.toLower();
+    // words of letters and digits, with the marks that end them ("gintama'", "gintama."), written
+    // one after the other into one text that is never longer than the title (views of it: a long
+    // title costs no copy a word)
+    QList<QStringView> words;
+    const QString t = lowerCased(title);
+    QString written(t.size(), Qt::Uninitialized);
+    QChar* const text = written.data();
+    qsizetype end = 0;
     const auto apostrophe = [](QChar c) { return c == u'\'' || c == QChar(0x2019); };
     for (qsizetype i = 0; i < t.size();) {
         if (!t[i].isLetterOrNumber()) {
             ++i;
             continue;
         }
-        QString w;
+        const qsizetype start = end;
         while (i < t.size() && (t[i].isLetterOrNumber() || (apostrophe(t[i]) && i + 1 < t.size() && t[i + 1].isLetter()))) {
-            if (!apostrophe(t[i])) w += t[i];
+            if (!apostrophe(t[i])) text[end++] = t[i];
             ++i;
         }
         while (i < t.size() && (apostrophe(t[i]) || t[i] == QChar(0xB0) || t[i] == u'*' || t[i] == u'!' || t[i] == u'?' ||
-                                t[i] == u'#' || (t[i] == u'.' && (i + 1 == t.size() || t[i + 1] == u' ') && w.size() > 3)))
-            w += t[i++];
-        words << w;
+                                t[i] == u'#' || (t[i] == u'.' && (i + 1 == t.size() || t[i + 1] == u' ') && end - start > 3)))
+            text[end++] = t[i++];
+        words.push_back(QStringView(text + start, end - start));
     }
+    const auto joined = [](QList<QStringView>::const_iterator from, QList<QStringView>::const_iterator to) {
+        QString j;
+        for (auto w = from; w != to; ++w) {
+            if (w != from) j += u' ';
+            j += *w;
+        }
+        return j;
+    };
     const auto number = [](QStringView w) { return allDigits(w) && w.size() <= 2 ? w.toInt() : 0; };
     const auto ordinal = [&](QStringView w) {
         if (const int n = ordinalOf(w, number)) return n;
@@ -55,7 +68,7 @@ QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
     SeasonPosition p;
     int seasons = 0, parts = 0;
     qsizetype firstMark = -1;
-    QStringList kept;
+    QList<QStringView> kept;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringView w = words[i];
         const QStringView next = i + 1 < words.size() ? QStringView(words[i + 1]) : QStringView();
@@ -89,13 +102,13 @@ QList<SeasonPosition> SeasonPositionsOf(const QString& title) {
         if (firstMark < 0) firstMark = at;
     }
     if (seasons > 1 || parts > 1) return {};
-    p.base = kept.join(u' ');
+    p.base = joined(kept.cbegin(), kept.cend());
     p.key = qHash(p.base);
     QList<SeasonPosition> out;
     if (!p.base.isEmpty()) out << p;
     if (firstMark > 0 && firstMark < kept.size()) {
         SeasonPosition before = p;
-        before.base = words.mid(0, firstMark).join(u' ');
+        before.base = joined(words.cbegin(), words.cbegin() + firstMark);
         before.key = qHash(before.base);
         before.leadingWords = true;
         if (before.base != p.base) out << before;

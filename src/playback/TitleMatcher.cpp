@@ -101,6 +101,48 @@ const TitleKeyIndex& TitleMatcher::keyIndex() const {
     return *keyIndex_;
 }
 
+struct TitleMatcher::NameReading {
+    QString name;
+    std::optional<QList<SeasonPosition>> positions; // SeasonPositionsOf the name
+    // The spellings walkVariants tries: the name lower-cased, its later season spellings (with the
+    // name without its years and that one's spellings, or not), and the length of their common start.
+    struct Variants {
+        QString given;
+        std::vector<QString> later;
+        qsizetype common = 0;
+    };
+    std::optional<Variants> variants[2]; // [with the yearless spellings]
+    // The name as the word comparison reads it: its long words (none when it is too short for
+    // the comparison), and all its words and traits, lower-cased.
+    struct Words {
+        QString words;
+        QStringList list;
+        std::optional<PreparedWords> prepared;
+        QString lower;
+        std::optional<TitleTraits> traits;
+        std::optional<QList<QStringView>> all;
+    };
+    std::optional<Words> words;
+};
+
+std::shared_ptr<TitleMatcher::NameReading> TitleMatcher::readingOf(const QString& name) const {
+    if (!reading_ || reading_->name != name) {
+        reading_ = std::make_shared<NameReading>();
+        reading_->name = name;
+    }
+    return reading_;
+}
+
+qsizetype TitleMatcher::longestShownTitle() const {
+    if (longestShown_ < 0) {
+        longestShown_ = 0;
+        if (entries_)
+            for (const auto& e : *entries_)
+                longestShown_ = std::max(longestShown_, (e->pd_NameOverride.isEmpty() ? e->show_title : e->pd_NameOverride).size());
+    }
+    return longestShown_;
+}
+
 const TAnime* TitleMatcher::entryOf(int id) const {
     if (id <= 0 || !entries_) return nullptr;
     const auto found = std::find_if(entries_->begin(), entries_->end(),
@@ -177,35 +219,46 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
                                PreparePrefix&& preparePrefix) const {
     outOfRange_ = false;
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
-    const QString given = name.toLower();
-    // The later spellings of the chain (five in all; the bound only guards against a name that
-    // keeps rewriting), and the text they all start with.
-    std::vector<QString> later;
-    for (QString variant = given; later.size() < 15;) {
-        const QString before = variant;
-        if (!NextSeasonVariant(variant) || variant == before) break;
-        later.push_back(variant);
-    }
-    // The season the name names in every other spelling; then, since a year the name holds
-    // ("show 2019 s2") may be missing from the list's title, the name without it and its season
-    // spellings (a recognition round tries those after every matcher instead).
-    addSeasonSpellings(given, later);
-    if (!roundYear_) {
-        if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
-            if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
-            addSeasonSpellings(yearless, later);
+    // (the spellings are the same for every matcher of a round: made once for the name)
+    const std::shared_ptr<NameReading> reading = readingOf(name);
+    std::optional<NameReading::Variants>& made = reading->variants[roundYear_ ? 0 : 1];
+    if (!made) {
+        NameReading::Variants& v = made.emplace();
+        v.given = lowerCased(name);
+        const QString& given = v.given;
+        std::vector<QString>& later = v.later;
+        // The later spellings of the chain (five in all; the bound only guards against a name that
+        // keeps rewriting), and the text they all start with. (Every spelling the chain rewrites
+        // holds a "2": a name without one is not read for them.)
+        for (QString variant = given; later.size() < 15 && given.contains(u'2');) {
+            const QString before = variant;
+            if (!NextSeasonVariant(variant) || variant == before) break;
+            later.push_back(variant);
+        }
+        // The season the name names in every other spelling; then, since a year the name holds
+        // ("show 2019 s2") may be missing from the list's title, the name without it and its season
+        // spellings (a recognition round tries those after every matcher instead).
+        addSeasonSpellings(given, later);
+        if (!roundYear_) {
+            if (const QString yearless = withoutYears(given); !yearless.isEmpty()) {
+                if (std::find(later.begin(), later.end(), yearless) == later.end()) later.push_back(yearless);
+                addSeasonSpellings(yearless, later);
+            }
+        }
+        if (!later.empty()) {
+            QStringView common = later.front();
+            for (const QString& l : later) {
+                qsizetype n = 0;
+                while (n < common.size() && n < l.size() && common[n] == l[n])
+                    ++n;
+                common.truncate(n);
+            }
+            v.common = common.size();
         }
     }
-    QStringView common;
-    if (!later.empty()) {
-        common = later.front();
-        for (const QString& v : later) {
-            qsizetype n = 0;
-            while (n < common.size() && n < v.size() && common[n] == v[n])
-                ++n;
-            common.truncate(n);
-        }
-    }
+    const QString& given = made->given;
+    const std::vector<QString>& later = made->later;
+    const QStringView common = later.empty() ? QStringView() : QStringView(later.front()).left(made->common);
     // The name as given walks the whole list. An entry that no later spelling can match (its key
     // does not start as they all start) is dropped on the way: the later spellings walk only the
     // rest, in list order, each in turn, so the answer is the one a walk per spelling gives.
@@ -362,7 +415,9 @@ int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& 
                  ((c == u'p' || c == u'c') && (wordIs(u"part") || wordIs(u"cour")));
     }
     if (!marked) return -1;
-    const QList<SeasonPosition> positions = SeasonPositionsOf(name);
+    const std::shared_ptr<NameReading> reading = readingOf(name);
+    if (!reading->positions) reading->positions = SeasonPositionsOf(name);
+    const QList<SeasonPosition>& positions = *reading->positions;
     if (positions.isEmpty() || (positions.front().season < 2 && positions.front().part < 2)) return -1;
     const RangeSlot& slot = rangeSlot(a);
     std::vector<qsizetype> at; // the entries' places in the list
@@ -420,6 +475,7 @@ int TitleMatcher::Match2(const QString& name, int TTepcheck, int NPepcheck, int 
         for (RangeSlot& slot : ranges_) // the list may have changed while a box was open
             slot.key.reset();
         keyIndex_.reset();
+        longestShown_ = -1;
     }
     return result;
 }
@@ -429,7 +485,7 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
     outOfRange_ = false;
-    const QString noBlanks = WithoutBlanks(reducedTitle(name.toLower()));
+    const QString noBlanks = WithoutBlanks(reducedTitle(lowerCased(name)));
     if (!hasLetter(noBlanks)) return -1;
     return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
@@ -448,7 +504,7 @@ int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int 
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     outOfRange_ = false;
-    if (!hasLetter(reducedTitle(name.toLower()))) return -1;
+    if (!hasLetter(reducedTitle(lowerCased(name)))) return -1;
     return walkVariants(name, a, [](const QString& n, int) {
         return [reduced = reducedTitle(n)](const TAnime& e) {
             return e.data_hassynonym &&
@@ -469,7 +525,17 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     outOfRange_ = false;
     if (name.isEmpty() || NPepcheck == 0 || !entries_) return -1;
-    QString n = name.toLower();
+    // A name longer than every title starts none (lower-casing never shortens it): a long one is
+    // not read.
+    if (!FolderMode && name.size() > 256) {
+        qsizetype from = 0, to = name.size();
+        while (from < to && name[from] == u' ')
+            ++from;
+        while (to > from && name[to - 1] == u' ')
+            --to;
+        if (to - from > longestShownTitle()) return -1;
+    }
+    QString n = lowerCased(name);
     TrimBlanks(n);
     if (!n.contains(QLatin1Char(' '))) return -1;
     // The rest of the title must not add a number or a kind the name lacks ("Show" is not
@@ -514,30 +580,53 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
                              const QAbstractItemView* FIDs) const {
     outOfRange_ = false;
     if (name.isEmpty() || a.NPepcheck == 0 || !entries_) return -1;
-    QString words;
-    QStringList nameWords;
-    if (!PNList) {
-        words = name.toLower();
-        if (words.size() < 4) return -1;
-        KeepLongWords(words);
-        TrimRightBlanks(words);
-        if (words.size() < 4) return -1;
-        // The name's words, split once: comparing them with an entry's ready word list is the
-        // word comparison of the name with the entry's key.
-        SplitToList(nameWords, QLatin1Char(' '), words);
+    // The name's words and their joined text, made once for the name (the titles' and the
+    // synonyms' comparisons read the same), or the words given.
+    const std::shared_ptr<NameReading> reading = PNList ? nullptr : readingOf(name);
+    std::optional<PreparedWords> givenWords;
+    NameReading::Words* own = nullptr;
+    if (reading) {
+        if (!reading->words) {
+            NameReading::Words& w = reading->words.emplace();
+            w.lower = lowerCased(name);
+            if (w.lower.size() >= 4) {
+                w.words = w.lower;
+                KeepLongWords(w.words);
+                TrimRightBlanks(w.words);
+            }
+            if (w.words.size() >= 4) {
+                // The name's words, split once: comparing them with an entry's ready word list is
+                // the word comparison of the name with the entry's key.
+                SplitToList(w.list, QLatin1Char(' '), w.words);
+                w.prepared.emplace(w.list);
+            }
+        }
+        own = &*reading->words;
+        if (!own->prepared) return -1;
+    } else {
+        givenWords.emplace(*PNList);
     }
-    // The name's side of every comparison below is the same: its joined text is made once.
-    const PreparedWords preparedName(PNList ? *PNList : nameWords);
+    static const QString noWords;
+    const QString& words = own ? own->words : noWords;
+    const QStringList& nameWords = own ? own->list : *PNList;
+    const PreparedWords& preparedName = own ? *own->prepared : *givenWords;
     // The key words leave out short words, and with them numbers and kind marks ("2", "s3",
     // "iii", "2.5", "OVA"): a name must not land on another season, part or kind of its show
     // (its first season's TV series, most often). An entry is taken only when its full key and
-    // the name carry the same numbers and kinds.
-    const QString lowerName = name.toLower();
-    const std::optional<TitleTraits> traits =
-        PNList ? std::nullopt : std::optional<TitleTraits>(TitleTraitsOf(lowerName));
-    QList<QStringView> allNameWords;
-    for (QStringView w : QStringView(lowerName).tokenize(u' ', Qt::SkipEmptyParts))
-        allNameWords.push_back(w);
+    // the name carry the same numbers and kinds. (The name's traits and all its words are read
+    // at the first key that shares its words.)
+    const auto traits = [own]() -> const TitleTraits& {
+        if (!own->traits) own->traits = TitleTraitsOf(own->lower);
+        return *own->traits;
+    };
+    const auto allWords = [own]() -> const QList<QStringView>& {
+        if (!own->all) {
+            QList<QStringView>& all = own->all.emplace();
+            for (QStringView w : QStringView(own->lower).tokenize(u' ', Qt::SkipEmptyParts))
+                all.push_back(w);
+        }
+        return *own->all;
+    };
     struct Candidate {
         int id;
         int count;
@@ -561,18 +650,20 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             else
                 hit = key.size() >= 4 && MatchWords(words, key, count);
             if (!hit) return false;
-            if (traits) {
-                const TitleTraits keyTraits = keyTraitsFor(cachedKeyTraits(e, titleIndex, fullKey, title), e, *traits);
+            if (own) {
+                const TitleTraits& nameTraits = traits();
+                const QList<QStringView>& allNameWords = allWords();
+                const TitleTraits keyTraits = keyTraitsFor(cachedKeyTraits(e, titleIndex, fullKey, title), e, nameTraits);
                 // (a key's number a subtitle the name gives stands for may be left out: that helps
                 // only a name whose numbers are all the key's)
                 const auto relaxable = [&] {
-                    return std::all_of(traits->numbers.begin(), traits->numbers.end(), [&](const QString& n) {
+                    return std::all_of(nameTraits.numbers.begin(), nameTraits.numbers.end(), [&](const QString& n) {
                         return keyTraits.numbers.contains(n) || isYearNumber(n);
                     });
                 };
-                if (!TitleTraitsAgree(*traits, keyTraits, !roundYear_) &&
+                if (!TitleTraitsAgree(nameTraits, keyTraits, !roundYear_) &&
                     !(relaxable() &&
-                      TitleTraitsAgree(*traits,
+                      TitleTraitsAgree(nameTraits,
                                        withoutNumberNamedBySubtitle(
                                            withoutPartsNamedBySubtitle(keyTraits, fullKey, allNameWords), title,
                                            allNameWords),
@@ -582,8 +673,8 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
             // The entry's title says nothing the name leaves out: a name of one long word is not a
             // longer title that merely holds that word ("soraumi" is not "the end of soraumi"), and
             // short words tell siblings apart ("kuro hana s2" is not "kuro hana re 2nd season").
-            if (!PNList && ((nameWords.size() == 1 && !coversDistinctiveWords(allNameWords, fullKey)) ||
-                            !wordsAgree(allNameWords, fullKey, mainPartKey(title, fullKey), e)))
+            if (own && ((nameWords.size() == 1 && !coversDistinctiveWords(allWords(), fullKey)) ||
+                        !wordsAgree(allWords(), fullKey, mainPartKey(title, fullKey), e)))
                 return false;
             if (a.TTepcheck != -1 && e.my_watched_episodes >= a.TTepcheck) {
                 watched = true;
@@ -658,7 +749,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
 
 int TitleMatcher::MatchFolded(const QString& name, int NPepcheck, int MaxEps, bool Limit1Ep) const {
     outOfRange_ = false;
-    const QString folded = FoldedTitleKey(CleanTitleChars(name).toLower());
+    const QString folded = FoldedTitleKey(lowerCased(CleanTitleChars(name)));
     if (folded.size() < 4 || NPepcheck == 0 || !entries_) return -1;
     const Args a{-1, NPepcheck, MaxEps, Limit1Ep, false, false, 0};
     const TAnime* picked = nullptr;
@@ -696,7 +787,7 @@ bool TitleMatcher::HoldsWord(QStringView word) const {
 
 bool TitleMatcher::HoldsVersionedTitle(const QString& name) const {
     if (!entries_ || name.isEmpty()) return false;
-    const QString start = name.toLower() + u' ';
+    const QString start = lowerCased(name) + u' ';
     for (const auto& e : *entries_) {
         const QString& key = e->process_name_CleanW;
         if (!startsWithText(key, start)) continue;

@@ -224,6 +224,12 @@ private:
     const RangeSlot& rangeSlot(const Args& a) const;
     // The index of the list's title keys (made at the first use).
     const TitleKeyIndex& keyIndex() const;
+    // What the matchers read of a name, each part made at its first use and kept for the name
+    // last given: a round hands every matcher the same name, and a long one costs much to read.
+    struct NameReading;
+    std::shared_ptr<NameReading> readingOf(const QString& name) const;
+    // The longest title or user's name of an entry (made at the first use).
+    qsizetype longestShownTitle() const;
     // True when an entry may be taken for a name in place of the one it fits: the status filters
     // pass it, it has aired, and the round's year does not name another series than it.
     bool mayTakeInstead(const TAnime& e) const;
@@ -250,6 +256,8 @@ private:
     // kept for the matcher's life.
     mutable std::shared_ptr<const TitleKeyIndex> keyIndex_;
     mutable std::array<RangeSlot, 4> ranges_;
+    mutable std::shared_ptr<NameReading> reading_;
+    mutable qsizetype longestShown_ = -1;
     mutable size_t nextRange_ = 0;
     mutable bool outOfRange_ = false;
     mutable int outOfRangeId_ = 0;

@@ -12,6 +12,34 @@ QString numberText(QStringView digits) {
     return digits.mid(i).toString();
 }
 
+namespace {
+// A character of a block without case: CJK symbols, kana, ideographs, Hangul syllables.
+bool caseless(char16_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+} // namespace
+
+QString lowerCased(const QString& text) {
+    const char16_t* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype first = 0; // the first capital
+    for (; first < n; ++first) {
+        const char16_t c = s[first];
+        if (c >= u'A' && c <= u'Z') break;
+        if (c >= 128 && !caseless(c)) return text.toLower();
+    }
+    if (first == n) return text;
+    QString out(n, Qt::Uninitialized);
+    char16_t* const o = reinterpret_cast<char16_t*>(out.data());
+    std::copy(s, s + first, o);
+    for (qsizetype k = first; k < n; ++k) {
+        const char16_t c = s[k];
+        if (c >= 128 && !caseless(c)) return text.toLower();
+        o[k] = c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
+    }
+    return out;
+}
+
 // A title reduced to its letters and digits of every script and its blanks.
 QString reducedTitle(const QString& s) {
     QString r = s;

@@ -101,6 +101,10 @@ inline bool sameIgnoringCase(QStringView a, QStringView b) {
 }
 
 QString numberText(QStringView digits);
+// `text` as QString::toLower gives it. ASCII and the CJK and Hangul blocks, which have no case,
+// are read here a character at a time; a text holding anything else is left to Qt's case tables,
+// which cost far more a character (a long title is lower-cased by every matcher).
+QString lowerCased(const QString& text);
 QString reducedTitle(const QString& s);
 bool hasLetter(QStringView s);
 bool isParticle(QStringView w);

@@ -1823,10 +1823,14 @@ TEST_F(RecognitionCorpus, ANumberEndingAListedTitleIsNoEpisode) {
         {5204, "Hibari Yama 2", {}, 12, 0, 4, 1},
         {5205, "Fuyu no Tou", {}, 13, 0, 4, 1},
         {5206, "Fuyu no Tou 3", {}, 1, 0, 4, 4},
+        {5207, "Yuki Café", {}, 12, 0, 4, 1},
+        {5208, "Yuki Café 2", {}, 1, 0, 4, 3},
     };
     checkInEitherOrder("a number ending a listed title", list,
                        {
                            {"[Grp] Kamome Densha 2 [BD 1080p].mkv", 5202, 1},
+                           {"[Grp] KAMOME DENSHA 2 [BD 1080p].mkv", 5202, 1},
+                           {"[Grp] Yuki Café 2 [BD 1080p].mkv", 5208, 1},
                            {"Kamome Densha 2.mkv", 5202, 1},
                            {"[Grp] Kamome Densha 2 (BD 1080p).mkv", 5202, 1},
                            {"Kamome_Densha_2_[BD].mkv", 5202, 1},

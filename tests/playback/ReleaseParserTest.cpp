@@ -640,6 +640,10 @@ TEST_F(ReleaseParser, TheTitlesBracketIsChosenByWhatItHolds) {
         {"雾之堡垒 [第07话] [1080P]", "雾之堡垒", 7, 0},
         // a numeral ending one title of a pair ends the other as well
         {"[Kumo][雾之堡垒 II][Kiri no Toride][04][1080P]", "雾之堡垒 II", 4, 0},
+        // many groups of words: the title's is chosen among the first, the episode comes after all
+        {"[Kumo][Kiri no Toride][Extra][Omake][Tokuten][Furoku][07][1080p]", "Kiri no Toride", 7, 0},
+        {"[Kumo][Kiri][Toride][Extra][Omake][第07话]", "Kiri", 7, 0},
+        {"[Kumo][雾之堡垒][Kiri no Toride][Extra][Omake][Tokuten][09]", "雾之堡垒", 9, 0},
     };
     for (const auto& c : cases) {
         NameEpSet r;

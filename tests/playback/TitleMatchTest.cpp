@@ -9,6 +9,7 @@
 #include "playback/AnimeFixture.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
+#include "playback/TitleWords.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -119,6 +120,63 @@ TEST(TitleMatchers, Table) {
         const TitleMatcher m(&list, c.filters);
         EXPECT_EQ(run(m, c), c.expected) << c.label;
     }
+    // One matcher asked every case in turn answers each as a fresh one: what it keeps of the
+    // name it read last is that name's.
+    const TitleMatcher shared(&list, {});
+    for (const MatchCase& c : cases) {
+        const MatchStatusFilters& f = c.filters;
+        if (f.Watching && f.OnHold && f.PlanToWatch && f.Completed) {
+            EXPECT_EQ(run(shared, c), c.expected) << c.label << " (one matcher for all)";
+        }
+    }
+    // (outside a round a name is also compared without its year; within one the round does so)
+    const auto match1 = [&](const char* name) { return shared.Match1(name, -1, 1, -1, false, false, false, 0); };
+    EXPECT_EQ(match1("show name 2019"), 101);
+    shared.SetRoundYear(0);
+    EXPECT_EQ(match1("show name 2019"), -1) << "within a round";
+    shared.SetRoundYear(std::nullopt);
+    EXPECT_EQ(match1("show name 2019"), 101) << "after the round";
+}
+
+// Names longer than a few hundred characters: one that starts a longer title still starts it, and
+// one longer than every title starts none.
+TEST(TitleMatchers, LongNames) {
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QStringLiteral("Kotoba%1").arg(i);
+    const QString title = words.join(u' ');
+    ASSERT_GT(title.size(), 300);
+    TitleMatcher::Entries list;
+    list.push_back(AnimeFixture::makeEntry(7, title));
+    list.push_back(AnimeFixture::makeEntry(8, QStringLiteral("Short Title")));
+    const TitleMatcher m(&list, {});
+    const QString start = words.mid(0, 36).join(u' ');
+    ASSERT_GT(start.size(), 256);
+    for (const bool folder : {false, true}) {
+        EXPECT_EQ(m.Match7(start, -1, 1, -1, false, folder, false, 0), 7) << folder;
+        EXPECT_EQ(m.Match7(u' ' + start + u' ', -1, 1, -1, false, folder, false, 0), 7) << folder;
+        EXPECT_EQ(m.Match7(title + QStringLiteral(" Kotoba40"), -1, 1, -1, false, folder, false, 0), -1) << folder;
+    }
+    EXPECT_EQ(m.Match1(title.toUpper(), -1, 1, -1, false, false, false, 0), 7);
+}
+
+// The matchers' lower-casing gives what Qt's case tables give, in every script, the caseless
+// blocks it reads itself (CJK, kana, Hangul) each character of them.
+TEST(TitleMatchers, LowerCasingAsQtDoes) {
+    const char* const texts[] = {
+        "", "show name", "SHOW NAME 2ND SEASON", "Show 第2期 Ｓｈｏｗ", "ÉCOLE Überall", "ΑΒΓ Σ",
+        "İstanbul", "中文 DE", "\xf0\x90\x90\x80 deseret", "한국어 TV", "ＡＢＣ", "kana カナ ひらがな X",
+    };
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(TitleWords::lowerCased(text), text.toLower()) << t;
+        EXPECT_EQ(TitleWords::lowerCased(QStringLiteral("Ab ") + text), (QStringLiteral("Ab ") + text).toLower()) << t;
+    }
+    for (const auto& [from, to] : {std::pair<char16_t, char16_t>{0x3000, 0x9FFF}, {0xAC00, 0xD7A3}})
+        for (char16_t c = from; c <= to; ++c) {
+            const QString text = QStringLiteral("A") + QChar(c);
+            ASSERT_EQ(TitleWords::lowerCased(text), text.toLower()) << int(c);
+        }
 }
 
 // A name that keeps no letter or digit once reduced compares with nothing, and "!" tells two
