@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of every top-level window of the window-fit test, and of every page of the settings
-# window, as a user sees them: on a private X screen (Xvfb) with a window manager (openbox), on the
+# Screenshots of every top-level window of the window-fit test, of every page of the settings
+# window and of the program's message boxes (the long note of an exit that could not save everything
+# among them), as a user sees them: on a private X screen (Xvfb) with a window manager (openbox), on the
 # fit test's three screens (1366x768 at scale 1, 2560x1600 at QT_SCALE_FACTOR=2, and the smaller
 # 1280x800 at scale 2), one whole-screen PNG (frame included) per window or page in
 # <folder>/<font>/<width>x<height>-scale<n>, under each sans font the fit test uses (DejaVu Sans and
@@ -27,7 +28,7 @@ for font in "DejaVu Sans" "Noto Sans"; do
       SORVANE_WINDOW_FIT_ROOT_SHOTS="$out/$name" QT_SCALE_FACTOR=$3 ASAN_OPTIONS=detect_leaks=0 \
       bash "$here/with-sans-font.sh" "$font" \
       xvfb-run -a -n "$(bash "$here/display-number.sh")" -s "-screen 0 ${1}x${2}x24 -noreset" dbus-run-session -- \
-      bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow:WindowFitChild.SettingsPages*' || status=$?
+      bash "$here/with-wm.sh" "$program" -platform xcb --gtest_filter='WindowFitChild.OpenEachWindow:WindowFitChild.SettingsPages*:WindowFitChild.MessageBoxesShowTheirWholeText:WindowFitChild.ALongMessage*' || status=$?
     ls "$out/$name"
   done
 done

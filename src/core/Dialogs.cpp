@@ -51,18 +51,34 @@ int boxChromeHeight(const QWidget* parent) {
     return frame.top() + frame.bottom() + 6 * line;
 }
 
+// The longest piece of the text that no line may break inside (a long address, a path).
+int longestUnbreakable(const QFontMetrics& metrics, const QString& text) {
+    return metrics.boundingRect(QRect(0, 0, 1, 1 << 24), Qt::TextWordWrap, text).width();
+}
+
+// Room that the frame, the margins and the icon leave the text of a box across its screen.
+int boxTextWidthRoom(const Request& r, const QRect& area) {
+    const QMargins frame = ScreenFit::frameMargins(r.parent ? r.parent->window() : nullptr);
+    const QStyle* style = QApplication::style();
+    const int icon = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    return area.width() - frame.left() - frame.right() - icon - 4 * style->pixelMetric(QStyle::PM_LayoutLeftMargin);
+}
+
 // Whether the plain message box shows the whole text on its screen: it grows with its text, and
-// a text taller than the screen would leave it taller than the screen.
+// a text taller than the screen would leave it taller than the screen; a piece of text that no
+// line can break inside, wider than the screen has room for, would make it wider than the screen.
 bool textFitsAMessageBox(const Request& r) {
     const QRect area = screenArea(r.parent);
     const MessageWidths widths = messageWidths(area);
     const QFontMetrics metrics(QApplication::font());
     const QRect text = metrics.boundingRect(QRect(0, 0, widths.soft, 1 << 24), Qt::TextWordWrap, r.text);
-    return text.height() + boxChromeHeight(r.parent) <= area.height();
+    return text.height() + boxChromeHeight(r.parent) <= area.height() &&
+           longestUnbreakable(metrics, r.text) <= boxTextWidthRoom(r, area);
 }
 
-// A message box for a text taller than its screen allows: the icon, the text in a scrolled view
-// and the buttons, the whole inside the screen. It answers as the plain message box does: the
+// A message box for a text taller or wider than its screen allows: the icon, the text in a
+// scrolled view and the buttons, the whole inside the screen. A piece of text no line can break
+// inside that is wider than the view scrolls sideways (the text stays whole, to be read and copied). It answers as the plain message box does: the
 // button pressed; Escape is its Cancel, else its No, else its OK.
 class ScrolledMessageBox : public QDialog {
 public:
@@ -140,9 +156,15 @@ private:
         const int roomWidth = area.width() - frame.left() - frame.right() - around.width();
         const int textWidth = std::max(1, std::min(std::clamp(longest, widths.soft, widths.hard), roomWidth));
         area_->setMinimumWidth(textWidth + bar);
-        const int roomHeight = area.height() - frame.top() - frame.bottom() - around.height();
+        const int unbreakable = longestUnbreakable(metrics, text_->text());
+        const bool sideways = unbreakable > textWidth;
+        if (sideways) {
+            text_->setMinimumWidth(unbreakable);
+            area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        }
+        const int roomHeight = area.height() - frame.top() - frame.bottom() - around.height() - (sideways ? bar : 0);
         const int textHeight = std::min(text_->heightForWidth(textWidth), std::max(metrics.height() * 3, roomHeight));
-        resize(textWidth + around.width(), textHeight + around.height());
+        resize(textWidth + around.width(), textHeight + around.height() + (sideways ? bar : 0));
     }
 
     QLabel* text_ = nullptr;

@@ -473,7 +473,10 @@ bool SaveSettingsFileNow() {
 }
 
 bool ReadPreInit(bool& joinedClub, bool& wizardUsed) {
-    QFile file(SettingsFile(QStringLiteral("PreInit")));
+    const QString fileName = SettingsFile(QStringLiteral("PreInit"));
+    if (fileName.isEmpty())
+        return false;
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     joinedClub = false;
@@ -581,7 +584,10 @@ QString TakeExitNote() {
     }
     QStringList texts;
     QSet<QByteArray> seen, stillThere;
-    for (const QString& path : QStringList{SettingsFile(QLatin1String(kExitNote))} + elsewhere) {
+    // Without a profile only the notes kept elsewhere are read.
+    QStringList notes = elsewhere;
+    if (const QString own = SettingsFile(QLatin1String(kExitNote)); !own.isEmpty()) notes.prepend(own);
+    for (const QString& path : notes) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
@@ -656,7 +662,11 @@ QString placementsFile() { return SettingsFile(QStringLiteral("Settings.xml")); 
 PlacementEntries readPlacements(bool* whole = nullptr) {
     PlacementEntries entries;
     if (whole) *whole = false;
-    QFile file(placementsFile());
+    // Without a profile there is no file to read.
+    const QString fileName = placementsFile();
+    if (fileName.isEmpty())
+        return entries;
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return entries;
     QXmlStreamReader xml(&file);

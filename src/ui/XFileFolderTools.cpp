@@ -194,7 +194,7 @@ TFileFolderTools::TFileFolderTools() : QWidget(nullptr, Qt::Window) {
     connect(Anime1FilterClear, &QAction::triggered, Anime1Filter, &QLineEdit::clear);
     FilterWatching = new QCheckBox(QStringLiteral("Watching"));
     FilterOnHold = new QCheckBox(QStringLiteral("On-Hold"));
-    FilterPtw = new QCheckBox(QStringLiteral("Plan to W"));
+    FilterPtw = new QCheckBox(QStringLiteral("Plan to Watch"));
     FilterCompleted = new QCheckBox(QStringLiteral("Completed"));
     for (QCheckBox* c : {FilterWatching, FilterOnHold, FilterPtw, FilterCompleted}) c->setChecked(true);
     FilterAiring = new QCheckBox(QStringLiteral("Airing"));

@@ -360,12 +360,26 @@ TEST_F(SettingsFiles, RewriteKeepsTheExistingFilesPermissions) {
     EXPECT_EQ(mode(file), 0640);
 }
 
+namespace {
+// What Qt says about files while the test runs (an empty name opened or removed).
+QStringList& fileMessages() {
+    static QStringList said;
+    return said;
+}
+void recordFileMessages(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains(QLatin1String("file name"), Qt::CaseInsensitive)) fileMessages() << text;
+}
+} // namespace
+
 // Without a profile folder (none chosen yet, or a relative one) the store reads and writes
 // nothing: not a file appears in the folder the program was started in, and no failure is told.
 TEST_F(SettingsFiles, WithoutAProfileFolderNothingIsWrittenWhereTheProgramStarted) {
     TestUtil::TempDir started;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(started.path()));
+    // Without a profile no file is opened at all: Qt is never asked to open an empty name.
+    fileMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordFileMessages);
     for (const char* profile : {"", "Users/me/", "./"}) {
         SCOPED_TRACE(profile);
         UserDir = QString::fromLatin1(profile);
@@ -385,5 +399,7 @@ TEST_F(SettingsFiles, WithoutAProfileFolderNothingIsWrittenWhereTheProgramStarte
         EXPECT_EQ(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
     }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(fileMessages(), QStringList());
     QDir::setCurrent(before);
 }

@@ -359,6 +359,7 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 // ---- the window ---------------------------------------------------------------------------------
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QEnterEvent>
@@ -373,6 +374,7 @@ TEST_F(FileBatchTest, UndoOfAVanishedFileLogsAndEmpties) {
 
 #include <functional>
 
+#include "listservice/PluginAnimeList.h"
 #include "playback/PluginPlayNext.h"
 #include "support/CoreHarness.h"
 #include "support/ScriptedDialogs.h"
@@ -431,6 +433,20 @@ TEST_F(FileFolderToolsWindow, ScanThenAcceptAsksOnlyForChangedRows) {
     // 101 gets its folder; the other checked rows without a folder found ask for none; 102 is unchanged.
     EXPECT_TRUE(got.contains("101=" + roots.file("[G] Show_Name (2009)"))) << got.join(",").toStdString();
     for (const QString& g : got) EXPECT_FALSE(g.startsWith("102=")) << g.toStdString();
+}
+
+// Each status filter is named as the list names its status, whole.
+TEST_F(FileFolderToolsWindow, StatusFiltersAreNamedAsTheListNamesTheStatuses) {
+    ASSERT_TRUE(FileFolderTools);
+    const struct {
+        QCheckBox* filter;
+        int status;
+    } filters[] = {{FileFolderTools->FilterWatching, 1},
+                   {FileFolderTools->FilterOnHold, 3},
+                   {FileFolderTools->FilterPtw, 6},
+                   {FileFolderTools->FilterCompleted, 2}};
+    for (const auto& f : filters)
+        EXPECT_EQ(f.filter->text(), AnimeStatusToStr(f.status)) << "status " << f.status;
 }
 
 TEST_F(FileFolderToolsWindow, CreateFoldersMakesVisibleFoldersUnderTheBaseFolder) {

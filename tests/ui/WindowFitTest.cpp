@@ -50,6 +50,7 @@
 
 #include "core/AppCore.h"
 #include "core/Dialogs.h"
+#include "core/LinkOpener.h"
 #include "core/ScreenFit.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
@@ -63,6 +64,7 @@
 #include "playback/AnimeDBHelp.h"
 #include "playback/PluginNowPlaying.h"
 #include "plugins/AnimeChat.h"
+#include "platform/IrcText.h"
 #include "plugins/PluginTorrents.h"
 #include "plugins/XTorrentsWindow.h"
 #include "plugins/twitter.pinauth.h"
@@ -83,6 +85,7 @@
 #include "ui/AnimeFixture.h"
 #include "ui/AnimeListView.h"
 #include "ui/AnimePanels.h"
+#include "ui/ListPanels.h"
 #include "ui/AnimeDataWindow_unit.h"
 #include "ui/Bookmarks.h"
 #include "ui/NAnimeLogs.h"
@@ -142,10 +145,14 @@ QStringList cutLabels(const QWidget* window) {
                        .arg(need.height())
                        .arg(box.width())
                        .arg(box.height());
-        // Its text running past the right edge of the widget it lies in is cut there.
+        // Its text running past the right edge of the widget it lies in is cut there, unless that
+        // widget is a view that scrolls sideways.
         const QWidget* place = l->parentWidget();
+        const auto* area = place ? qobject_cast<const QAbstractScrollArea*>(place->parentWidget()) : nullptr;
+        const bool scrollsAcross =
+            area && area->viewport() == place && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
         const int textEnd = l->x() + ((l->alignment() & Qt::AlignRight) ? box.right() + 1 : box.left() + need.width());
-        if (place && textEnd > place->width() + 1)
+        if (place && !scrollsAcross && textEnd > place->width() + 1)
             out << QStringLiteral("%1 \"%2\" ends at %3, past its place's %4")
                        .arg(l->objectName(), l->text().left(60))
                        .arg(textEnd)
@@ -495,6 +502,20 @@ public:
                  return shownWithList();
              },
              [this] { h.window->ShowSignInNote(QString()); h.window->hide(); freeAnimeList(); }, false},
+            // The list service unreachable: the connection label tells it in red.
+            {"main window with a network failure",
+             [this] {
+                 QWidget* w = shownWithList();
+                 ShowStatusFailure(QStringLiteral("list service unreachable"),
+                                   QStringLiteral("Network Error: Connection refused"));
+                 return w;
+             },
+             [this] {
+                 ClearStatusFailure(QStringLiteral("list service unreachable"));
+                 h.window->hide();
+                 freeAnimeList();
+             },
+             false},
             // Placed before it was shown (the window manager then takes the place for the frame's),
             // larger than a small screen: the frame still ends inside the screen.
             {"a window placed before it was shown",
@@ -522,6 +543,16 @@ public:
              },
              [this] { torrents.reset(); }, false, 2},
             {"search", [] { ShowSearchWindow(1); return (QWidget*)MalSearchWindow.data(); },
+             [] { delete MalSearchWindow.data(); }, true},
+            // A search after the sign-in expired says so where its results would be.
+            {"search with an expired sign-in",
+             [] {
+                 ShowSearchWindow(1);
+                 MalSearchWindow->MALSearchEdit->setText(QStringLiteral("Alpha Saga"));
+                 MalSearchWindow->ShowSearchNote(
+                     false, QStringLiteral("Search Failed: Your sign-in has expired: press Sign in to renew it."));
+                 return (QWidget*)MalSearchWindow.data();
+             },
              [] { delete MalSearchWindow.data(); }, true},
             {"bookmarks", [] { OpenEpisodeBookmarks(); return (QWidget*)EpisodeBookmarks.data(); },
              [] { delete EpisodeBookmarks.data(); }, true, 2},
@@ -620,6 +651,18 @@ public:
              },
              [this] { nowPlaying.reset(); freeAnimeList(); }, true},
             {"chat", [] { return (QWidget*)OpenChatWindow(101, "Show Name", 4); }, [] {}, true, 2},
+            // Lines received with a carriage return, a line separator, a NUL and a right-to-left
+            // override inside them, shown as the IRC client passes them on.
+            {"chat with received lines holding control characters",
+             [] {
+                 TAnimeChatWindow* w = OpenChatWindow(101, "Show Name", 4);
+                 for (const QString& received :
+                      {QStringLiteral("one\rtwo"), QStringLiteral("first\u2028<carol> second"),
+                       QStringLiteral("nul") + QChar(0) + QStringLiteral("here"), QStringLiteral("see \u202Egnp.exe")})
+                     w->SorvIRCMAINSEVERChannelMsg({}, QStringLiteral("[4]bob_Sorvane"), {}, IrcText::oneLine(received), {});
+                 return (QWidget*)w;
+             },
+             [] {}, true, 2},
         };
     }
 
@@ -892,6 +935,44 @@ std::string marginsText(const QMargins& m) {
     return QStringLiteral("%1/%2/%3/%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()).toStdString();
 }
 
+// Shown by the X server and framed by its window manager.
+bool onTheScreen(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed() && !handle->frameMargins().isNull();
+}
+
+// The window's pictures, as <name>.png (blanks as "-"): the window itself in the folder the fit
+// table names, and on an X server (scripts/window-shots.sh names the folder) the whole screen as the
+// user sees it with the window up.
+void savePictures(QWidget* window, const QString& name) {
+    const QString file = QString(name).replace(' ', '-') + ".png";
+    if (const QString shots = qEnvironmentVariable("SORVANE_WINDOW_FIT_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        window->grab().save(shots + "/" + file);
+        // Each other page of its tab widgets as well, "<name>-tab<n>.png".
+        const QString stem = shots + "/" + QString(name).replace(' ', '-');
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisibleTo(window)) continue;
+            const int first = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == first || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                window->grab().save(stem + QStringLiteral("-tab%1.png").arg(i));
+            }
+            tabs->setCurrentIndex(first);
+        }
+    }
+    const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
+    if (root.isEmpty()) return;
+    QDir().mkpath(root);
+    // A window shown again a moment ago is mapped and framed by the window manager only later.
+    TestUtil::waitUntil([window] { return onTheScreen(window); }, 30000);
+    QCoreApplication::processEvents();
+    window->repaint(); // painted and on the X server before the screen is read
+    QGuiApplication::primaryScreen()->grabWindow(0).save(root + "/" + file);
+}
+
 TEST(WindowFitChild, OpenEachWindow) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "run by WindowFit with a chosen screen and scale";
     ASSERT_NO_FATAL_FAILURE(expectChosenFont());
@@ -904,8 +985,6 @@ TEST(WindowFitChild, OpenEachWindow) {
 
     ScreenFit::fitEveryWindow();
     ProgramWindows program;
-    const QString shots = qEnvironmentVariable("SORVANE_WINDOW_FIT_SHOTS");
-    if (!shots.isEmpty()) QDir().mkpath(shots);
     // The rows to open: every one unless the parent names some.
     const QRegularExpression rows(qEnvironmentVariable("SORVANE_WINDOW_FIT_ROWS"));
     for (const WindowRow& row : program.rows()) {
@@ -923,11 +1002,7 @@ TEST(WindowFitChild, OpenEachWindow) {
         if (!root.isEmpty() || framed) {
             QWindow* handle = w->windowHandle();
             // A loaded machine may take its time; the message says what was missing.
-            EXPECT_TRUE(TestUtil::waitUntil(
-                [&] {
-                    return handle && handle->isExposed() && !handle->frameMargins().isNull();
-                },
-                30000))
+            EXPECT_TRUE(TestUtil::waitUntil([w] { return onTheScreen(w); }, 30000))
                 << row.name << " was not framed: exposed " << (handle && handle->isExposed()) << ", margins "
                 << (handle ? marginsText(handle->frameMargins()) : "none") << ", window " << rectText(w->geometry())
                 << ", widget's frame " << rectText(w->frameGeometry()) << ", native window "
@@ -944,27 +1019,7 @@ TEST(WindowFitChild, OpenEachWindow) {
         // (Under a window manager only the frames are in question: the texts are read off screen.)
         const QStringList faint = framed ? QStringList() : faintTexts(w);
         EXPECT_TRUE(faint.isEmpty()) << row.name << ", texts too faint on their ground:\n  " << faint.join("\n  ").toStdString();
-        if (!shots.isEmpty()) {
-            const QString shot = shots + "/" + QString(row.name).replace(' ', '-');
-            w->grab().save(shot + ".png");
-            // Each other page of its tab widgets as well, "<row>-tab<n>.png".
-            for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
-                if (!tabs->isVisibleTo(w)) continue;
-                const int first = tabs->currentIndex();
-                for (int i = 0; i < tabs->count(); ++i) {
-                    if (i == first || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
-                    tabs->setCurrentIndex(i);
-                    QCoreApplication::processEvents();
-                    w->grab().save(shot + QStringLiteral("-tab%1.png").arg(i));
-                }
-                tabs->setCurrentIndex(first);
-            }
-        }
-        if (!root.isEmpty()) {
-            QDir().mkpath(root);
-            w->repaint(); // painted and on the X server before the screen is read
-            screen->grabWindow(0).save(root + "/" + QString(row.name).replace(' ', '-') + ".png");
-        }
+        savePictures(w, QLatin1String(row.name));
         ProgramWindows::close(row, before);
     }
 }
@@ -1010,18 +1065,11 @@ TEST(WindowFitChild, SettingsPagesKeepThePageButtonsAndTheEndingButtonsInView) {
         }
         return out;
     };
-    // Run on an X server (scripts/window-shots.sh): the whole screen is saved with each page.
-    const QString root = qEnvironmentVariable("SORVANE_WINDOW_FIT_ROOT_SHOTS");
-    if (!root.isEmpty()) QDir().mkpath(root);
     const auto check = [&](const QString& how, const QString& heading) {
         QCoreApplication::processEvents();
         const QStringList wrong = wrongWith(heading);
         EXPECT_TRUE(wrong.isEmpty()) << how.toStdString() << ":\n  " << wrong.join("\n  ").toStdString();
-        if (!root.isEmpty()) {
-            SettingsWindow->repaint();
-            QGuiApplication::primaryScreen()->grabWindow(0).save(
-                root + "/settings-page-" + SettingsWindow->CurrentGroup->objectName() + ".png");
-        }
+        savePictures(SettingsWindow, "settings-page-" + SettingsWindow->CurrentGroup->objectName());
     };
     // The main menu's "Plugins", then every page button and every plug-in page.
     ShowSettingsWindowOnPage("ButtonPlugins", "PluginsGroup");
@@ -1125,6 +1173,9 @@ bool lookAtTheBox(const std::function<void()>& ask, const std::function<void(QDi
             return;
         }
         seen = true;
+        // On an X server the box is looked at once its window manager has framed it.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            TestUtil::waitUntil([shown] { return onTheScreen(shown); }, 30000);
         QCoreApplication::processEvents();
         look(shown);
         shown->reject();
@@ -1146,6 +1197,9 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
         QString text;
         int buttons;
         int icon;
+        // A text with a piece no line can break inside, wider than a small screen: the box scrolls
+        // it sideways there, whole.
+        bool mayScroll = false;
     } boxes[] = {
         {"settings file unreadable",
          QStringLiteral("The settings file SettingsExtended.xml could not be read. It was kept as %1.unreadable-2026-12-"
@@ -1162,6 +1216,11 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
          Dialogs::OkCancel, Dialogs::IconError},
         {"several lines", QStringList(QList<QString>(8, "A line of a report.")).join('\n'), Dialogs::Ok,
          Dialogs::IconInformation},
+        // A link no browser could open: the address (the torrent search of a long title) to copy.
+        {"link not opened",
+         LinkNotOpenedText(TorrentSearchUrl(QStringLiteral("The Long Voyage of the Northern Sea: Second Season "
+                                                           "- Chapter of the Winter Harbour"))),
+         Dialogs::Ok, Dialogs::IconWarning, true},
     };
     const Dialogs::Handler old = Dialogs::setHandler(nullptr);
     for (const auto& box : boxes) {
@@ -1169,10 +1228,13 @@ TEST(WindowFitChild, MessageBoxesShowTheirWholeText) {
         QStringList wrong;
         const bool seen = lookAtTheBox([&] { Dialogs::message(box.text, "Sorvane", box.buttons, box.icon); },
                                        [&](QDialog* shown) {
-                                           if (!qobject_cast<QMessageBox*>(shown)) wrong << "no plain message box";
                                            wrong << unfitParts(shown, true);
-                                           for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
-                                               if (a->isVisibleTo(shown)) wrong << "scrolls";
+                                           if (!box.mayScroll) {
+                                               if (!qobject_cast<QMessageBox*>(shown)) wrong << "no plain message box";
+                                               for (const QScrollArea* a : shown->findChildren<QScrollArea*>())
+                                                   if (a->isVisibleTo(shown)) wrong << "scrolls";
+                                           }
+                                           savePictures(shown, QStringLiteral("box-") + box.name);
                                        });
         EXPECT_TRUE(seen);
         EXPECT_TRUE(wrong.isEmpty()) << box.name << ":\n  " << wrong.join("\n  ").toStdString();
@@ -1234,6 +1296,7 @@ TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
                 }
                 if (shown->width() < std::min(room.width() / 2, 500) - 20)
                     wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
+                savePictures(shown, QStringLiteral("long-message-%1-lines").arg(lines));
             });
         EXPECT_TRUE(seen);
         EXPECT_EQ(answer, Dialogs::IdOk) << "Escape is the OK of a box that has only OK";
