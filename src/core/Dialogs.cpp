@@ -155,7 +155,10 @@ private:
                            margins.top() + margins.bottom() + grid->verticalSpacing() + buttons_->sizeHint().height());
         const int roomWidth = area.width() - frame.left() - frame.right() - around.width();
         const int textWidth = std::max(1, std::min(std::clamp(longest, widths.soft, widths.hard), roomWidth));
-        area_->setMinimumWidth(textWidth + bar);
+        // The box opens textWidth wide, but may be made narrower (the text wraps again): the frame
+        // it was measured with is a guess until the window manager has framed it, and a wider real
+        // frame must narrow the box rather than leave it too wide for the screen.
+        area_->setMinimumWidth(std::min(textWidth, metrics.averageCharWidth() * 20) + bar);
         const int unbreakable = longestUnbreakable(metrics, text_->text());
         const bool sideways = unbreakable > textWidth;
         if (sideways) {

@@ -150,6 +150,14 @@ namespace {
 
 // The connection label's width on a window with room for it.
 constexpr int kStatusLabelWidth = 200;
+constexpr int kStatusLabelLeft = 520; // the connection label's place on a wide enough window
+constexpr int kCaptionLeft = 320;     // the hover caption: right of the top buttons
+constexpr int kCaptionWidth = 190;
+constexpr int kCaptionGap = 10;         // between the caption and the connection label
+constexpr int kLeastCaptionWidth = 80;  // a button's name ("Now Playing")
+// The room a narrow window keeps for the connection label's longer texts ("Network Error:
+// Connection refused"); the label itself grows to its text as far as the room goes.
+constexpr int kStatusLabelRoom = 240;
 
 template <class W, class... A>
 W* named(const char* name, A&&... args) {
@@ -286,7 +294,7 @@ void TSorvMain::buildTopArea() {
     NewMalMessages->hide();
 
     MenuButtonsCaption = named<QLabel>("MenuButtonsCaption", this);
-    MenuButtonsCaption->setGeometry(320, 20, 190, 20);
+    MenuButtonsCaption->setGeometry(kCaptionLeft, 20, kCaptionWidth, 20);
     const struct {
         TNImgButton* b;
         const char* text;
@@ -304,7 +312,7 @@ void TSorvMain::buildTopArea() {
 
     StatusLabel = named<QLabel>("StatusLabel", QStringLiteral("Idle"), this);
     StatusLabel->setStyleSheet(QStringLiteral("color: #FF0000;"));
-    StatusLabel->setGeometry(520, 20, kStatusLabelWidth, 20);
+    StatusLabel->setGeometry(kStatusLabelLeft, 20, kStatusLabelWidth, 20);
     StatusLab = named<QLabel>("StatusLab", QStringLiteral("Status: Idle"), this);
     StatusLab->setGeometry(8, 525, 500, 20);
     FiltersIncludeText = named<QLineEdit>("FiltersIncludeText", this);
@@ -807,8 +815,14 @@ void TSorvMain::FormResize() {
     // (the whole text in its tool tip) rather than running on under the field.
     const int statusRoom = FiltersIncludeText->x() - 4 - StatusLab->x();
     if (statusRoom > 0 && StatusLab->width() > statusRoom) StatusLab->resize(statusRoom, StatusLab->height());
-    // The connection label likewise ends at the window's edge, and has its width back on a wider
-    // window.
+    // The connection label stands right of the hover caption; on a narrow window it moves left, as
+    // far as leaves the caption room for a button's name, so that its text ends inside the window
+    // whole, and the caption ends before it. Narrower still, it ends at the window's edge (its text
+    // cut, whole in its tool tip), and has its width back on a wider window.
+    const int labelX =
+        std::clamp(width() - 4 - kStatusLabelRoom, kCaptionLeft + kLeastCaptionWidth + kCaptionGap, kStatusLabelLeft);
+    StatusLabel->move(labelX, StatusLabel->y());
+    MenuButtonsCaption->resize(std::min(kCaptionWidth, labelX - kCaptionGap - kCaptionLeft), MenuButtonsCaption->height());
     const int labelRoom = width() - 4 - StatusLabel->x();
     if (labelRoom > 0) StatusLabel->resize(std::min(kStatusLabelWidth, labelRoom), StatusLabel->height());
 }

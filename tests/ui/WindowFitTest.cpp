@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppCore.h"
+#include "core/WholeText.h"
 #include "core/Dialogs.h"
 #include "core/LinkOpener.h"
 #include "core/ScreenFit.h"
@@ -508,6 +509,11 @@ public:
                  QWidget* w = shownWithList();
                  ShowStatusFailure(QStringLiteral("list service unreachable"),
                                    QStringLiteral("Network Error: Connection refused"));
+                 QCoreApplication::processEvents();
+                 // On every screen of the table the failure stands whole on the label, right of
+                 // the top buttons, not cut to "Network Error: …" with the rest in a tool tip.
+                 const auto* label = w->findChild<QLabel*>(QStringLiteral("StatusLabel"));
+                 EXPECT_EQ(label->text(), WholeTextOf(label)) << "the connection label is cut at width " << w->width();
                  return w;
              },
              [this] {
@@ -1296,6 +1302,12 @@ TEST(WindowFitChild, ALongMessageFitsTheScreenAndItsTextScrolls) {
                 }
                 if (shown->width() < std::min(room.width() / 2, 500) - 20)
                     wrong << QStringLiteral("a box %1 wide on a screen %2 wide").arg(shown->width()).arg(room.width());
+                // Sized with a guessed frame, the box must be able to give way to a wider real one
+                // (else the fit wraps the whole box in a second scroll area).
+                if (const int least = shown->layout()->totalMinimumSize().width(); least > room.width() / 2)
+                    wrong << QStringLiteral("a box that cannot be narrower than %1 on a screen %2 wide")
+                                 .arg(least)
+                                 .arg(room.width());
                 savePictures(shown, QStringLiteral("long-message-%1-lines").arg(lines));
             });
         EXPECT_TRUE(seen);
