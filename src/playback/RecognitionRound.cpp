@@ -24,9 +24,7 @@ constexpr quint32 entryKinds = TitleTraits::Ova | TitleTraits::Ona | TitleTraits
 int seasonNamedBy(const QString& name, QString* without = nullptr) {
     const QString lower = lowerCased(name);
     QList<QStringView> words;
-    for (QStringView w : QStringView(lower).tokenize(u' ', Qt::SkipEmptyParts))
-        words.push_back(w);
-    const SeasonSpelling s = seasonSpellingOf(words);
+    const SeasonSpelling s = seasonSpellingOfText(lower, words);
     if (s.season > 1) {
         if (without) {
             QStringList rest;
@@ -291,13 +289,35 @@ QString subtitleAfterNumber(const QString& media, const QString& number) {
             ++end;
         // (the words up to a release's tag, read in place)
         const QString words = CleanTitleChars(text.mid(i, end - i));
-        QString subtitle;
+        // (the cleaned words stand one blank apart: the subtitle is the text up to the last word
+        // before a tag; the last two words found to be no tag are not looked up again, since a
+        // long text repeats its words)
+        qsizetype kept = 0;
+        QStringView seen[2];
         for (const QStringView w : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts)) {
-            if (isReleaseTagWordInAnyCase(w)) break;
-            if (!subtitle.isEmpty()) subtitle += u' ';
-            subtitle += w;
+            if (w != seen[0] && w != seen[1]) {
+                if (isReleaseTagWordInAnyCase(w)) break;
+                seen[1] = seen[0];
+                seen[0] = w;
+            }
+            kept = w.data() - words.constData() + w.size();
         }
+        const QString subtitle = words.left(kept);
         if (std::any_of(subtitle.begin(), subtitle.end(), [](QChar c) { return c.isLetter(); })) return subtitle;
+    }
+    return {};
+}
+
+// The last word of `name` cleaned and lower-cased (of lowerCased(CleanTitleChars(name))), without
+// cleaning all of it: cleaning reads nothing across a blank, so the cleaned name is its cleaned
+// blank-parted pieces joined, and its last word is that of the last piece that cleans to a word.
+QString lastCleanedWord(const QString& name) {
+    for (qsizetype end = name.size(); end > 0;) {
+        const qsizetype blank = name.lastIndexOf(u' ', end - 1);
+        const QString piece = lowerCased(CleanTitleChars(name.mid(blank + 1, end - blank - 1)));
+        if (!piece.isEmpty()) return piece.mid(piece.lastIndexOf(u' ') + 1);
+        if (blank < 0) break;
+        end = blank;
     }
     return {};
 }
@@ -309,11 +329,7 @@ bool episodeEndsTitle(const QString& media, const NameEpSet& R) {
     if (R.UnNumbered || R.Ep.isEmpty() || R.Ep.front() == u'0' || !allDigits(R.Ep) || R.Ep.size() > 3 ||
         !R.EpDecimal.isEmpty())
         return false;
-    // (the cleaned name's last word, read in place)
-    const QString cleanName = lowerCased(CleanTitleChars(R.Name));
-    QStringView last;
-    for (const QStringView w : QStringView(cleanName).tokenize(u' ', Qt::SkipEmptyParts))
-        last = w;
+    const QString last = lastCleanedWord(R.Name);
     if (last.isEmpty()) return false;
     // (a word of ASCII letters and digits is its own cleaned text)
     const auto sameWord = [&](QStringView word) {

@@ -83,14 +83,53 @@ SeasonSpelling seasonSpellingOf(const QList<QStringView>& words) {
     return {};
 }
 
+namespace {
+// True when a word of `name` may be "season" or an "s" with one or two digits (a word that names
+// a season wherever it stands).
+bool mayHoldSeasonWord(QStringView name) {
+    for (qsizetype i = name.indexOf(u's'); i >= 0; i = name.indexOf(u's', i + 1)) {
+        if (i > 0 && name[i - 1] != u' ') continue;
+        qsizetype end = i + 1;
+        while (end < name.size() && name[end] != u' ')
+            ++end;
+        const QStringView w = name.mid(i, end - i);
+        if (w == u"season" || (w.size() >= 2 && w.size() <= 3 && allDigits(w.mid(1)))) return true;
+    }
+    return false;
+}
+} // namespace
+
+SeasonSpelling seasonSpellingOfText(QStringView name, QList<QStringView>& words) {
+    words.clear();
+    // Without a word "season" or "s2", only the last word may spell a season, read beside the word
+    // before it and by whether two words come before it: the last three words give the answer
+    // every word would, and a long name is split whole only where they name a season.
+    if (!mayHoldSeasonWord(name)) {
+        qsizetype end = name.size();
+        while (words.size() < 3) {
+            while (end > 0 && name[end - 1] == u' ')
+                --end;
+            if (end == 0) break;
+            qsizetype start = end;
+            while (start > 0 && name[start - 1] != u' ')
+                --start;
+            words.prepend(name.mid(start, end - start));
+            end = start;
+        }
+        if (seasonSpellingOf(words).season < 2) return {};
+        words.clear();
+    }
+    for (QStringView w : name.tokenize(u' ', Qt::SkipEmptyParts))
+        words.push_back(w);
+    return seasonSpellingOf(words);
+}
+
 // Other spellings of the season a lower-case name names ("show s3" is also "show season 3", "show
 // 3rd season", "show third season", "show 3rd", "show iii", "show 3"), each once, none when it
 // names no later season.
 void addSeasonSpellings(const QString& name, std::vector<QString>& out) {
     QList<QStringView> words;
-    for (QStringView w : QStringView(name).tokenize(u' ', Qt::SkipEmptyParts))
-        words.push_back(w);
-    const SeasonSpelling s = seasonSpellingOf(words);
+    const SeasonSpelling s = seasonSpellingOfText(name, words);
     if (s.season < 2) return;
     const auto join = [&](qsizetype from, qsizetype to) {
         QString r;

@@ -26,5 +26,8 @@ struct SeasonSpelling {
 };
 
 SeasonSpelling seasonSpellingOf(const QList<QStringView>& words);
+// seasonSpellingOf the words of `name` (split at blanks), which `words` receives where it names a
+// later season; a long name without a season word is not split whole.
+SeasonSpelling seasonSpellingOfText(QStringView name, QList<QStringView>& words);
 void addSeasonSpellings(const QString& name, std::vector<QString>& out);
 } // namespace TitleWords

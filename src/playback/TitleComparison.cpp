@@ -80,7 +80,31 @@ QString cleanTitleChars(QStringView text) {
 
 } // namespace ReleaseRules
 
+namespace {
+// True when cleaning leaves `text` as it is: every character one that is kept as it stands, and
+// each blank a single one between two of them (most names the matchers are given were cleaned
+// already, and a long one costs much to clean again).
+bool isCleanTitleText(QStringView text) {
+    if (text.isEmpty()) return true;
+    if (text.front() == Blank || text.back() == Blank) return false;
+    const char16_t* const d = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = d[i];
+        if (u >= 256) {
+            if (u == 0x2019 || u == 0x02BC || u == 0x2018) return false;
+        } else if (u == u' ') {
+            if (d[i - 1] == u' ') return false;
+        } else if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'&' ||
+                     u == u'!')) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 QString CleanTitleChars(const QString& text) {
+    if (isCleanTitleText(text)) return text;
     return cleanTitleChars(text);
 }
 

@@ -54,6 +54,16 @@ bool titleHoldsYear(const TAnime& e, int year) {
     return false;
 }
 
+// True when `name` holds a "2" after a blank, or after an "s" or "S" that follows one: the
+// spellings NextSeasonVariant rewrites (" 2nd", " s2", " 2nd season", " season 2") all do.
+bool mayNameSecondSeason(QStringView name) {
+    for (qsizetype i = name.indexOf(u'2', 1); i >= 0; i = name.indexOf(u'2', i + 1)) {
+        const QChar before = name[i - 1];
+        if (before == u' ' || ((before == u's' || before == u'S') && i >= 2 && name[i - 2] == u' ')) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const std::vector<const TAnime*>& TitleMatcher::range(const Args& a) const {
@@ -103,6 +113,17 @@ const TitleKeyIndex& TitleMatcher::keyIndex() const {
 
 struct TitleMatcher::NameReading {
     QString name;
+    // The name lower-cased, and that reduced as the blank-free matchers compare it: every matcher
+    // of a round reads them, and a long name costs much to make them.
+    std::optional<QString> lower, reduced;
+    const QString& lowered() {
+        if (!lower) lower = lowerCased(name);
+        return *lower;
+    }
+    const QString& reducedLower() {
+        if (!reduced) reduced = reducedTitle(lowered());
+        return *reduced;
+    }
     std::optional<QList<SeasonPosition>> positions; // SeasonPositionsOf the name
     // The spellings walkVariants tries: the name lower-cased, its later season spellings (with the
     // name without its years and that one's spellings, or not), and the length of their common start.
@@ -224,13 +245,13 @@ int TitleMatcher::walkVariants(const QString& name, const Args& a, Prepare&& pre
     std::optional<NameReading::Variants>& made = reading->variants[roundYear_ ? 0 : 1];
     if (!made) {
         NameReading::Variants& v = made.emplace();
-        v.given = lowerCased(name);
+        v.given = reading->lowered();
         const QString& given = v.given;
         std::vector<QString>& later = v.later;
         // The later spellings of the chain (five in all; the bound only guards against a name that
         // keeps rewriting), and the text they all start with. (Every spelling the chain rewrites
-        // holds a "2": a name without one is not read for them.)
-        for (QString variant = given; later.size() < 15 && given.contains(u'2');) {
+        // holds a " 2" or an " s2": a name without one is not read for them.)
+        for (QString variant = given; later.size() < 15 && mayNameSecondSeason(given);) {
             const QString before = variant;
             if (!NextSeasonVariant(variant) || variant == before) break;
             later.push_back(variant);
@@ -407,9 +428,10 @@ int TitleMatcher::matchPosition(bool synonyms, const QString& name, const Args& 
     // (a name naming a later season or part holds a word starting with "s" and a digit, or
     // "season", "part" or "cour"; most names hold none)
     bool marked = false;
+    const char16_t* const d = QStringView(name).utf16();
     for (qsizetype i = 0; i + 1 < name.size() && !marked; ++i) {
-        const char16_t c = foldAsciiLetter(name[i].unicode());
-        if (i > 0 && name[i - 1] != u' ') continue;
+        if (i > 0 && d[i - 1] != u' ') continue;
+        const char16_t c = foldAsciiLetter(d[i]);
         const auto wordIs = [&](QStringView w) { return QStringView(name).mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0; };
         marked = (c == u's' && (name[i + 1].isDigit() || wordIs(u"season"))) ||
                  ((c == u'p' || c == u'c') && (wordIs(u"part") || wordIs(u"cour")));
@@ -485,11 +507,13 @@ int TitleMatcher::Match5(const QString& name, int TTepcheck, int NPepcheck, int 
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     // The blank-free form is made once from the name as given, before the season rounds.
     outOfRange_ = false;
-    const QString noBlanks = WithoutBlanks(reducedTitle(lowerCased(name)));
+    const std::shared_ptr<NameReading> reading = readingOf(name);
+    const QString noBlanks = WithoutBlanks(reading->reducedLower());
     if (!hasLetter(noBlanks)) return -1;
-    return walkVariants(name, a, [&noBlanks](const QString& n, int round) {
+    // (the first round's spelling is the name lower-cased, already reduced)
+    return walkVariants(name, a, [&noBlanks, &reading](const QString& n, int round) {
         // The blank-free comparison is the same in every round: only the first can succeed.
-        return [reduced = reducedTitle(n), &noBlanks, round](const TAnime& e) {
+        return [reduced = round == 0 ? reading->reducedLower() : reducedTitle(n), &noBlanks, round](const TAnime& e) {
             return reducesTo(e.process_name_CleanW, reduced, false) ||
                    (round == 0 && reducesTo(e.process_name_CleanW, noBlanks, true));
         };
@@ -504,9 +528,10 @@ int TitleMatcher::Match6(const QString& name, int TTepcheck, int NPepcheck, int 
                          bool FolderMode, bool SingleIDCheck, int SID) const {
     const Args a{TTepcheck, NPepcheck, MaxEps, Limit1Ep, FolderMode, SingleIDCheck, SID};
     outOfRange_ = false;
-    if (!hasLetter(reducedTitle(lowerCased(name)))) return -1;
-    return walkVariants(name, a, [](const QString& n, int) {
-        return [reduced = reducedTitle(n)](const TAnime& e) {
+    const std::shared_ptr<NameReading> reading = readingOf(name);
+    if (!hasLetter(reading->reducedLower())) return -1;
+    return walkVariants(name, a, [&reading](const QString& n, int round) {
+        return [reduced = round == 0 ? reading->reducedLower() : reducedTitle(n)](const TAnime& e) {
             return e.data_hassynonym &&
                    std::any_of(e.process_series_synonym_CleanW.begin(), e.process_series_synonym_CleanW.end(),
                                [&](const QString& syn) { return reducesTo(syn, reduced, false); });
@@ -535,7 +560,7 @@ int TitleMatcher::Match7(const QString& name, int TTepcheck, int NPepcheck, int 
             --to;
         if (to - from > longestShownTitle()) return -1;
     }
-    QString n = lowerCased(name);
+    QString n = readingOf(name)->lowered();
     TrimBlanks(n);
     if (!n.contains(QLatin1Char(' '))) return -1;
     // The rest of the title must not add a number or a kind the name lacks ("Show" is not
@@ -588,7 +613,7 @@ int TitleMatcher::matchWords(bool synonyms, const QString& name, const Args& a, 
     if (reading) {
         if (!reading->words) {
             NameReading::Words& w = reading->words.emplace();
-            w.lower = lowerCased(name);
+            w.lower = reading->lowered();
             if (w.lower.size() >= 4) {
                 w.words = w.lower;
                 KeepLongWords(w.words);

@@ -851,6 +851,13 @@ TEST(ReleaseParserHelpers, CleanTitleCharsWorksPerCharacter) {
         {"'Quoted' ‘Title’ Rock 'n' Roll", "Quoted Title Rock n Roll"},
         {"Working'!!", "Working !!"},
         {"...", ""},
+        // a text that cleaning leaves as it is, and texts one character away from one
+        {"Clean Title 2 & Co!", "Clean Title 2 & Co!"},
+        {"Clean  Title", "Clean Title"},
+        {" Clean Title", "Clean Title"},
+        {"Clean Title ", "Clean Title"},
+        {"Shinʼichi Show", "Shinichi Show"},
+        {"Clean Tïtle", "Clean Title"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanTitleChars(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -9,6 +9,7 @@
 #include "playback/AnimeFixture.h"
 #include "listservice/TAnimeObject.h"
 #include "playback/PluginRecognition.h"
+#include "playback/SeasonSpellings.h"
 #include "playback/TitleWords.h"
 #include "support/ScriptedDialogs.h"
 
@@ -289,6 +290,32 @@ TEST(TitleMatchers, SeasonVariantChain) {
     QString plain = "2nd";
     EXPECT_FALSE(NextSeasonVariant(plain));
     EXPECT_EQ(plain, "2nd");
+}
+
+// A name is read for its season without splitting all of it where it holds no word "season" or
+// "s2": the words and the answer are those of a reading of every word.
+TEST(TitleMatchers, SeasonSpellingOfATextReadsAsEveryWord) {
+    const QString many = QString("ep 1 ").repeated(2000);
+    const QString cases[] = {
+        "abc 2",        "b 2",           "abc part 2",   "abc cour 3",     "abc ii",       "a part ii",
+        "abc 3rd",      "abc 2nd season", "abc second season", "abc s2 ep 5", "abc season 3 x", "abc 02",
+        "abc  3  ",     "abc",           "",             "   ",            "abc sx 2",     "s2 abc",
+        many + "iii",   many + "part 2", many + "3",     many + "s4 x",    many,           many + "x season 2 y",
+    };
+    for (const QString& name : cases) {
+        QList<QStringView> all;
+        for (QStringView w : QStringView(name).tokenize(u' ', Qt::SkipEmptyParts))
+            all.push_back(w);
+        const TitleWords::SeasonSpelling expected = TitleWords::seasonSpellingOf(all);
+        QList<QStringView> words;
+        const TitleWords::SeasonSpelling s = TitleWords::seasonSpellingOfText(name, words);
+        EXPECT_EQ(s.season, expected.season) << name.right(40).toStdString();
+        if (expected.season > 1) {
+            EXPECT_EQ(s.from, expected.from) << name.right(40).toStdString();
+            EXPECT_EQ(s.to, expected.to) << name.right(40).toStdString();
+            EXPECT_EQ(words, all) << name.right(40).toStdString();
+        }
+    }
 }
 
 TEST(TitleMatchers, NamedSeasonReadsTheSeasonATitleNames) {
